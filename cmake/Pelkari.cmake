@@ -1,0 +1,59 @@
+# Shared build rules: every folder declares its library with
+# pelkari_library(), every test executable with pelkari_test().
+
+find_package(Qt5 5.15 REQUIRED COMPONENTS
+  Core Gui Widgets Sql Network SerialPort WebSockets WebChannel Bluetooth
+  Xml Multimedia PrintSupport Svg Concurrent Test LinguistTools)
+
+# All targets see the same Qt modules, so they share compile definitions
+# and can reuse one precompiled header.
+add_library(pelkari_qt INTERFACE)
+target_link_libraries(pelkari_qt INTERFACE
+  Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Network Qt5::SerialPort
+  Qt5::WebSockets Qt5::WebChannel Qt5::Bluetooth Qt5::Xml Qt5::Multimedia
+  Qt5::PrintSupport Qt5::Svg Qt5::Concurrent Qt5::Test)
+target_compile_definitions(pelkari_qt INTERFACE
+  QT_DEPRECATED_WARNINGS QT_MESSAGELOGCONTEXT)
+
+add_library(pelkari_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(pelkari_pch PUBLIC pelkari_qt)
+target_precompile_headers(pelkari_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
+set_target_properties(pelkari_pch PROPERTIES AUTOMOC OFF)
+
+option(PELKARI_PCH "Use precompiled Qt headers" ON)
+
+function(pelkari_use_pch target)
+  if(PELKARI_PCH)
+    target_precompile_headers(${target} REUSE_FROM pelkari_pch)
+  endif()
+endfunction()
+
+# pelkari_library(<name> [DEPENDS <libs>...] [SOURCES <extra>...])
+# Takes every source, header, form and resource file of the folder.
+function(pelkari_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC pelkari_qt ${ARG_DEPENDS} ${ARG_LIBS})
+  pelkari_use_pch(${name})
+endfunction()
+
+# pelkari_test(<name> LABEL <folder> SOURCES <files>... [LIBS <libs>...])
+# One Qt Test executable registered with CTest under the folder's label.
+function(pelkari_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS})
+  pelkari_use_pch(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABEL}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELKARI_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELKARI_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

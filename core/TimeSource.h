@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+
+// The one place the program asks for "now". Tests pin or move it so that
+// rules built on elapsed time run without waiting.
+class TimeSource
+{
+public:
+    static QDateTime now();
+    static QTime currentTime() { return now().time(); }
+
+    // Test seams: a fixed "now" that only moves when told to.
+    static void setNow(const QDateTime &now);
+    static void advance(qint64 msecs);
+    static void reset();
+    static bool isFixed();
+};

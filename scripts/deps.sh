@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need.
+# Only what is missing is installed, so a prepared machine pays nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+  libqt5sql5-sqlite libqt5sql5-mysql
+  libqt5serialport5-dev libqt5websockets5-dev libqt5webchannel5-dev
+  qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev
+  libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
+  mariadb-server mariadb-client sqlite3
+  python3 python3-lxml python3-crcmod python3-openpyxl
+  xmlsec1 libxml2-utils openssl
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The packaged MariaDB service is never used; the tests start their own server.
+if command -v systemctl >/dev/null 2>&1; then
+  systemctl disable --now mariadb >/dev/null 2>&1 || true
+fi

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throw-away MariaDB server on
+# 127.0.0.1 and runs the whole test suite against it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/deps.sh
+bash scripts/build.sh
+
+# Throw-away MariaDB: own data folder, own port, no system service touched.
+dbdir="$root/build/mariadb-test"
+rm -rf "$dbdir"; mkdir -p "$dbdir"
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+mariadb-install-db --no-defaults --datadir="$dbdir/data" --user=root \
+  --auth-root-authentication-method=normal >"$dbdir/install.log" 2>&1
+mariadbd --no-defaults --datadir="$dbdir/data" --socket="$dbdir/sock" --port="$port" \
+  --bind-address=127.0.0.1 --user=root --skip-log-bin --pid-file="$dbdir/pid" \
+  --max-connections=500 >"$dbdir/server.log" 2>&1 &
+dbpid=$!
+export XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+cleanup() {
+  kill "$dbpid" 2>/dev/null || true
+  wait "$dbpid" 2>/dev/null || true
+  rm -rf "$XDG_RUNTIME_DIR"
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 120); do
+  if mariadb-admin --no-defaults --protocol=tcp -h 127.0.0.1 -P "$port" -u root ping >/dev/null 2>&1; then
+    break
+  fi
+  if ! kill -0 "$dbpid" 2>/dev/null; then
+    echo "MariaDB test server failed to start:"; cat "$dbdir/server.log"; exit 1
+  fi
+  sleep 0.5
+done
+mariadb-admin --no-defaults --protocol=tcp -h 127.0.0.1 -P "$port" -u root ping >/dev/null
+
+export PELKARI_TEST_MYSQL_HOST=127.0.0.1
+export PELKARI_TEST_MYSQL_PORT=$port
+export PELKARI_TEST_MYSQL_USER=root
+export PELKARI_TEST_MYSQL_PASSWORD=
+export QT_QPA_PLATFORM=offscreen
+
+ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
