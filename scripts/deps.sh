@@ -12,7 +12,7 @@ packages=(
   libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
   mariadb-server mariadb-client sqlite3
   python3 python3-lxml python3-crcmod python3-openpyxl
-  xmlsec1 libxml2-utils openssl
+  xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core
 )
 
