@@ -15,6 +15,25 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+namespace {
+
+// The filter line's options are enums of its own declaration; read their
+// number whether or not the variant knows how to convert them.
+int enumValue(const QVariant &value, int fallback)
+{
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (ok)
+        return number;
+    if (QMetaType::sizeOf(value.userType()) == int(sizeof(int)))
+        return *static_cast<const int *>(value.constData());
+    return fallback;
+}
+
+} // namespace
+
 JSONSelector::JSONSelector(QWidget *parent)
     : QDialog(parent)
 {
@@ -128,10 +147,8 @@ void JSONSelector::filterChanged()
         return;
     m_proxy->setFilterKeyColumn(filterColumn);
     // A plain line edit has neither property: fixed text, any case.
-    const QVariant sensitivity = m_filter->property("caseSensitivity");
-    const QVariant syntax = m_filter->property("patternSyntax");
-    const Qt::CaseSensitivity cs = sensitivity.isValid() ? Qt::CaseSensitivity(sensitivity.toInt()) : Qt::CaseInsensitive;
-    const QRegExp::PatternSyntax ps = syntax.isValid() ? QRegExp::PatternSyntax(syntax.toInt()) : QRegExp::FixedString;
+    const auto cs = Qt::CaseSensitivity(enumValue(m_filter->property("caseSensitivity"), Qt::CaseInsensitive));
+    const auto ps = QRegExp::PatternSyntax(enumValue(m_filter->property("patternSyntax"), QRegExp::FixedString));
     m_proxy->setFilterRegExp(QRegExp(m_filter->text(), cs, ps));
     resizeToContents();
 }
