@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(QFileInfo)
 
 class TestFolderWatcher : public QObject
 {
@@ -81,6 +80,10 @@ QStringList TestFolderWatcher::names(const QSignalSpy &spy)
 
 void TestFolderWatcher::properties()
 {
+    // Components of the object table are made by class name.
+    QScopedPointer<QObject> made(FileSystemWatcher::staticMetaObject.newInstance());
+    QVERIFY(qobject_cast<FileSystemWatcher *>(made.data()));
+
     FileSystemWatcher watcher;
     QCOMPARE(watcher.actionDelay(), 100);
     QCOMPARE(watcher.filter(), QString());
@@ -259,10 +262,6 @@ void TestFolderWatcher::failedMoveIsNotForgotten()
     const QString archive = QDir("arhiva").absolutePath();
     m_watcher->setMovePath(archive);
     write("sale.csv", "1");
-    // The archive already holds a file of that name and moment.
-    QFile clash(archive + "/sale.20221025143005123.csv");
-    QVERIFY(clash.open(QIODevice::WriteOnly));
-    clash.close();
 
     QSignalSpy detected(m_watcher, &FileSystemWatcher::fileDetected);
     QSignalSpy ready(m_watcher, &FileSystemWatcher::fileReady);
@@ -277,6 +276,10 @@ void TestFolderWatcher::failedMoveIsNotForgotten()
     log.setQuiet(true);
     m_watcher->findFiles();
     m_clock->advance(100);
+    // The archive already holds a file of that name and moment.
+    QFile clash(m_watcher->archiveName(QFileInfo(m_in + "/sale.csv"), TimeSource::now()));
+    QVERIFY(clash.open(QIODevice::WriteOnly));
+    clash.close();
     m_watcher->processFiles();
     QTRY_VERIFY(log.contains(QtCriticalMsg, "not renamed to"));
     QVERIFY(log.contains(QtWarningMsg, "not forgotten"));

@@ -114,7 +114,10 @@ void TestResources::extractAllTwice()
     TempWorkDir dir;
     LogCapture log;
     log.setQuiet(true);
-    ResourceBrowser browser;
+    QScopedPointer<QObject> made(ResourceBrowser::staticMetaObject.newInstance());
+    auto *browserMade = qobject_cast<ResourceBrowser *>(made.data());
+    QVERIFY(browserMade);
+    ResourceBrowser &browser = *browserMade;
     browser.extractAll();
     const QString copy = dir.path() + "/resources/test/report/racun.lrxml";
     QCOMPARE(readAll(copy), readAll(":/test/report/racun.lrxml"));
