@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -86,8 +87,15 @@ void JsonConfig::loadConfig()
         qCritical() << objectName() << "Greska otvaranja config.json";
         return;
     }
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
+    if (error.error != QJsonParseError::NoError) {
+        // A damaged file must not wipe the settings already held.
+        qCritical() << objectName() << "Greska citanja config.json" << error.errorString() << error.offset;
+        return;
+    }
+    const QJsonObject object = document.object();
     setUrl(object.value(QStringLiteral("url")).toString());
     setUuid(object.value(QStringLiteral("uuid")).toString());
     setName(object.value(QStringLiteral("name")).toString());

@@ -75,14 +75,23 @@ void TestJsonConfig::partialFileKeepsPropertiesEmpty()
     QCOMPARE(saved.value("url").toString(), QString("ws://10.0.0.5:4483"));
     QVERIFY(!saved.value("uuid").toString().isEmpty());
 
-    // Not JSON at all: everything becomes empty, without a message.
+    // Not JSON at all: reported, and the settings held stay as they were.
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("nije json");
     file.close();
+    config.setObjectName("cfg");
     LogCapture log;
+    log.setQuiet(true);
+    config.loadConfig();
+    QCOMPARE(config.url(), QString("ws://10.0.0.5:4483"));
+    QVERIFY(log.contains(QtCriticalMsg, "\"cfg\" Greska citanja config.json"));
+
+    // Valid JSON that is no object reads as an empty object.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[1]");
+    file.close();
     config.loadConfig();
     QCOMPARE(config.url(), QString());
-    QVERIFY(log.lines().isEmpty());
 }
 
 void TestJsonConfig::unwritableFolder()
