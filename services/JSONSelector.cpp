@@ -3,6 +3,8 @@
 #include "JSONArrayTableModel.h"
 #include "Object.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -19,8 +22,12 @@ namespace {
 
 // The filter line's options are enums of its own declaration; read their
 // number whether or not the variant knows how to convert them.
-int enumValue(const QVariant &value, int fallback)
+int enumValue(const QObject *object, const char *name, int fallback)
 {
+    const int index = object->metaObject()->indexOfProperty(name);
+    if (index < 0 || object->metaObject()->property(index).userType() == QMetaType::UnknownType)
+        return fallback;
+    const QVariant value = object->property(name);
     if (!value.isValid())
         return fallback;
     bool ok = false;
@@ -147,8 +154,20 @@ void JSONSelector::filterChanged()
         return;
     m_proxy->setFilterKeyColumn(filterColumn);
     // A plain line edit has neither property: fixed text, any case.
-    const auto cs = Qt::CaseSensitivity(enumValue(m_filter->property("caseSensitivity"), Qt::CaseInsensitive));
-    const auto ps = QRegExp::PatternSyntax(enumValue(m_filter->property("patternSyntax"), QRegExp::FixedString));
+    const auto cs = Qt::CaseSensitivity(enumValue(m_filter, "caseSensitivity", Qt::CaseInsensitive));
+    int syntax = enumValue(m_filter, "patternSyntax", -1);
+    if (syntax < 0) {
+        // The syntax type may not be known to the meta-type system; the
+        // checked entry of the edit's syntax menu carries it as data.
+        const auto groups = m_filter->findChildren<QActionGroup *>();
+        for (const QActionGroup *group : groups) {
+            if (group->checkedAction() && group->checkedAction()->data().isValid()) {
+                syntax = group->checkedAction()->data().toInt();
+                break;
+            }
+        }
+    }
+    const auto ps = QRegExp::PatternSyntax(syntax < 0 ? int(QRegExp::FixedString) : syntax);
     m_proxy->setFilterRegExp(QRegExp(m_filter->text(), cs, ps));
     resizeToContents();
 }

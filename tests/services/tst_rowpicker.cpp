@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include "Object.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,24 +19,39 @@
 #include <QTableView>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(QRegExp::PatternSyntax)
-
-// Stand-in for the widgets' filter line: the same properties and signal,
-// found by the dialog through the class registry.
+// Stand-in for the widgets' filter line, shaped like it: a case property,
+// a syntax property of a type the meta-type system does not know, and the
+// syntax menu whose checked entry carries the syntax as data. The dialog
+// finds it through the class registry.
 class FilterLineEdit : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(Qt::CaseSensitivity caseSensitivity MEMBER caseSensitivity)
-    Q_PROPERTY(QRegExp::PatternSyntax patternSyntax MEMBER patternSyntax)
+    Q_PROPERTY(QRegExp::PatternSyntax patternSyntax READ patternSyntax)
 
 public:
     Q_INVOKABLE explicit FilterLineEdit(QWidget *parent = nullptr)
         : QLineEdit(parent)
+        , group(new QActionGroup(this))
     {
+        for (int syntax : {int(QRegExp::FixedString), int(QRegExp::RegExp2), int(QRegExp::Wildcard)}) {
+            QAction *action = group->addAction(QString::number(syntax));
+            action->setCheckable(true);
+            action->setData(syntax);
+        }
+        group->actions().first()->setChecked(true);
         connect(this, &QLineEdit::textChanged, this, &FilterLineEdit::filterChanged);
+        connect(group, &QActionGroup::triggered, this, &FilterLineEdit::filterChanged);
+    }
+    QRegExp::PatternSyntax patternSyntax() const { return QRegExp::PatternSyntax(group->checkedAction()->data().toInt()); }
+    void choose(QRegExp::PatternSyntax syntax)
+    {
+        for (QAction *action : group->actions())
+            if (action->data().toInt() == int(syntax))
+                action->trigger();
     }
     Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive;
-    QRegExp::PatternSyntax patternSyntax = QRegExp::FixedString;
+    QActionGroup *group;
 
 signals:
     void filterChanged();
@@ -225,9 +242,10 @@ void TestRowPicker::filterLineFromRegistry()
     QCOMPARE(edit->objectName(), QString("filter"));
     QAbstractItemModel *proxy = dialog.tableView()->model();
 
-    edit->patternSyntax = QRegExp::RegExp2;
     edit->caseSensitivity = Qt::CaseSensitive;
     edit->setText("^P.*a$");
+    QCOMPARE(proxy->rowCount(), 0);  // fixed text at first
+    edit->choose(QRegExp::RegExp2);
     QCOMPARE(proxy->rowCount(), 1);
     QCOMPARE(proxy->index(0, 0).data().toInt(), 2);
 
