@@ -30,6 +30,7 @@ private slots:
     void nullNode();
     void signingRequestMatchesLxml();
     void wholeDocumentMatchesXmllint();
+    void signedRequestVerifiesWithXmlsec();
 
 private:
     // Builds a request as the e-fiscalization client does: no namespace
@@ -238,6 +239,48 @@ void TestC14n::wholeDocumentMatchesXmllint()
     const QByteArray expected = TestEnv::run("xmllint", {"--exc-c14n", file.fileName()}, QByteArray(), &exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(doc.write(doc.documentElement()), expected);
+}
+
+// The whole signing road: digest of the request, RSA-SHA256 over the
+// canonical SignedInfo, checked by xmlsec1 as the tax service checks it.
+void TestC14n::signedRequestVerifiesWithXmlsec()
+{
+    TempWorkDir dir;
+    int exitCode = -1;
+    TestEnv::run("openssl", {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", "key.pem"},
+                 QByteArray(), &exitCode);
+    QCOMPARE(exitCode, 0);
+    TestEnv::run("openssl", {"pkey", "-in", "key.pem", "-pubout", "-out", "pub.pem"}, QByteArray(), &exitCode);
+    QCOMPARE(exitCode, 0);
+
+    DomCanonicalWriter doc;
+    QDomElement request = buildRequest(doc);
+    const QByteArray digest = QCryptographicHash::hash(doc.write(request), QCryptographicHash::Sha256);
+    QDomElement signature = buildSignature(doc, digest);
+    const QByteArray signedInfo = doc.write(signature.firstChildElement("SignedInfo"));
+    const QByteArray rsa = TestEnv::run("openssl", {"dgst", "-sha256", "-sign", "key.pem"}, signedInfo, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QDomElement value = doc.createElement("SignatureValue");
+    value.appendChild(doc.createTextNode(QString::fromLatin1(rsa.toBase64())));
+    signature.appendChild(value);
+    request.appendChild(signature);
+
+    QFile file(dir.filePath("signed.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(doc.toByteArray(-1));
+    file.close();
+    const QByteArray out = TestEnv::run("xmlsec1",
+        {"--verify", "--pubkey-pem", "pub.pem", "--id-attr:Id", "RegisterInvoiceRequest", file.fileName()},
+        QByteArray(), &exitCode);
+    QVERIFY2(exitCode == 0, out.constData());
+
+    // A changed amount breaks it: the check above is not vacuous.
+    file.open(QIODevice::WriteOnly);
+    file.write(doc.toByteArray(-1).replace("TotPrice=\"12.10\"", "TotPrice=\"12.11\""));
+    file.close();
+    TestEnv::run("xmlsec1", {"--verify", "--pubkey-pem", "pub.pem", "--id-attr:Id", "RegisterInvoiceRequest", file.fileName()},
+                 QByteArray(), &exitCode);
+    QVERIFY(exitCode != 0);
 }
 
 QTEST_MAIN(TestC14n)
