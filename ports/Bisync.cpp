@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <cstring>
+
 Bisync::Bisync(QObject *parent)
     : ProtocolLayer(parent)
 {
@@ -17,7 +19,7 @@ qint64 Bisync::write(QByteArray data)
     QByteArray frame;
     frame.reserve(data.size() * 2 + 6);
     frame.append(DLE).append(STX);
-    for (const char c : data) {
+    for (const char c : qAsConst(data)) {
         frame.append(c);
         if (c == DLE)
             frame.append(DLE);
@@ -29,7 +31,11 @@ qint64 Bisync::write(QByteArray data)
 
 void Bisync::read(QByteArray data)
 {
-    for (const char c : data) {
+    const char *p = data.constData();
+    const int n = data.size();
+    int i = 0;
+    while (i < n) {
+        const char c = p[i];
         if (m_escape) {
             m_escape = false;
             switch (c) {
@@ -41,7 +47,7 @@ void Bisync::read(QByteArray data)
                 m_crcCountdown = 2;
                 break;
             case DLE:
-                m_frame.append(DLE);
+                appendBounded(&c, 1);
                 break;
             case NAK:
                 qCritical() << "BisyncProtokol: nije razumio komandu (CRC)";
@@ -51,36 +57,59 @@ void Bisync::read(QByteArray data)
                                       << QString(QChar::fromLatin1(c));
                 break;
             }
+            ++i;
         } else if (m_crcCountdown > 0) {
             m_frame.append(c);
+            ++i;
             if (--m_crcCountdown == 0)
                 processFrame();
         } else if (c == DLE) {
             m_escape = true;
+            ++i;
         } else {
-            m_frame.append(c);
-        }
-        if (m_frame.size() > maxFrameSize) {
-            qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << m_frame.size();
-            m_frame.truncate(0);
-            m_crcCountdown = 0;
+            // the run up to the next DLE goes in one piece
+            const void *dle = std::memchr(p + i, DLE, size_t(n - i));
+            const int end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            appendBounded(p + i, end - i);
+            i = end;
         }
     }
+}
+
+void Bisync::appendBounded(const char *bytes, int size)
+{
+    if (m_frame.size() + size > maxFrameSize) {
+        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << m_frame.size() + size;
+        m_frame.truncate(0);
+        m_crcCountdown = 0;
+        return;
+    }
+    m_frame.append(bytes, size);
 }
 
 QByteArray Bisync::expand(const char *data, int size, int countLimit)
 {
     QByteArray out;
     out.reserve(size + 2);
-    for (int i = 0; i < size; ++i) {
-        const char c = data[i];
-        if ((c == 0x00 || c == char(0xFF)) && i + 1 < countLimit) {
+    int i = 0;
+    while (i < size) {
+        // copy the stretch up to the next run marker in one piece
+        int end = i;
+        while (end < size && data[end] != 0x00 && data[end] != char(0xFF))
+            ++end;
+        out.append(data + i, end - i);
+        i = end;
+        if (i >= size)
+            break;
+        const char marker = data[i];
+        if (i + 1 < countLimit) {
             const int count = qint8(data[++i]);
             if (count > 0)
-                out.append(count, c);
+                out.append(count, marker);
         } else {
-            out.append(c);
+            out.append(marker);
         }
+        ++i;
     }
     return out;
 }

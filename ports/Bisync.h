@@ -31,6 +31,7 @@ public slots:
 
 private:
     void processFrame();
+    void appendBounded(const char *bytes, int size);
 
     QByteArray m_frame;
     bool m_escape = false;

@@ -9,8 +9,21 @@ T reflected(const uchar *data, int len, T init, T poly)
     T crc = init;
     for (int i = 0; i < len; ++i) {
         crc ^= T(data[i]);
+        // branch-free: the polynomial is masked in when the low bit is set
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? T((crc >> 1) ^ poly) : T(crc >> 1);
+            crc = T((crc >> 1) ^ (poly & T(0 - (crc & 1))));
+    }
+    return crc;
+}
+
+// The reflected 0xA001 register a byte at a time, still without a table:
+// the eight shifts of one byte fold into the byte's parity and two shifts.
+quint16 reflectedA001(const uchar *data, int len, quint16 crc)
+{
+    for (int i = 0; i < len; ++i) {
+        const unsigned x = (crc ^ data[i]) & 0xFFu;
+        const unsigned parity = unsigned(__builtin_parity(x));
+        crc = quint16((crc >> 8) ^ (0xC001u & (0u - parity)) ^ (x << 6) ^ (x << 7));
     }
     return crc;
 }
@@ -33,7 +46,7 @@ quint16 crc16Ccitt(const uchar *data, int len)
     for (int i = 0; i < len; ++i) {
         crc ^= quint16(data[i] << 8);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+            crc = quint16((crc << 1) ^ (0x1021 & (0 - (crc >> 15))));
     }
     return crc;
 }
@@ -46,7 +59,7 @@ quint16 crc16Dnp(const uchar *data, int len)
 
 quint16 crc16Modbus(const uchar *data, int len)
 {
-    return reflected<quint16>(data, len, 0xFFFF, 0xA001);
+    return reflectedA001(data, len, 0xFFFF);
 }
 
 quint16 crc16Modbus(const QByteArray &data)
@@ -56,7 +69,7 @@ quint16 crc16Modbus(const QByteArray &data)
 
 quint16 crc16Arc(const uchar *data, int len)
 {
-    return reflected<quint16>(data, len, 0, 0xA001);
+    return reflectedA001(data, len, 0);
 }
 
 quint16 crc16Arc(const QByteArray &data)

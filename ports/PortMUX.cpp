@@ -1,6 +1,7 @@
 #include "PortMUX.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 
 #include <cstring>
 
@@ -58,6 +59,8 @@ void PortMUX::read(QByteArray data)
     const char *p = data.constData();
     const int n = data.size();
     int i = 0;
+    m_runsThisChunk = 0;
+    m_wholeChunkRun = false;
     while (i < n) {
         const char c = p[i];
         if (m_pendingTilde) {
@@ -82,6 +85,8 @@ void PortMUX::read(QByteArray data)
         const void *tilde = std::memchr(p + i, '~', size_t(n - i));
         const int end = tilde ? int(static_cast<const char *>(tilde) - p) : n;
         if (m_receiveChannel) {
+            ++m_runsThisChunk;
+            m_wholeChunkRun = i == 0 && end == n;
             append(m_receiveChannel, p + i, end - i);
         } else {
             for (int k = i; k < end; ++k)
@@ -90,12 +95,56 @@ void PortMUX::read(QByteArray data)
         }
         i = end;
     }
-    emit received(data);
-    deliver();
+    if (m_rawListeners.loadRelaxed() > 0)
+        emit received(data);
+    deliver(data);
 }
 
-void PortMUX::deliver()
+void PortMUX::connectNotify(const QMetaMethod &signal)
 {
+    countListeners(signal, 1);
+}
+
+void PortMUX::disconnectNotify(const QMetaMethod &signal)
+{
+    countListeners(signal, -1);
+}
+
+void PortMUX::countListeners(const QMetaMethod &signal, int delta)
+{
+    static const QMetaMethod raw = QMetaMethod::fromSignal(qOverload<QByteArray>(&PortMUX::received));
+    static const QMetaMethod general = QMetaMethod::fromSignal(qOverload<QByteArray, char>(&PortMUX::received));
+    static const QMetaMethod numbered[10] = {
+        QMetaMethod::fromSignal(&PortMUX::received0), QMetaMethod::fromSignal(&PortMUX::received1),
+        QMetaMethod::fromSignal(&PortMUX::received2), QMetaMethod::fromSignal(&PortMUX::received3),
+        QMetaMethod::fromSignal(&PortMUX::received4), QMetaMethod::fromSignal(&PortMUX::received5),
+        QMetaMethod::fromSignal(&PortMUX::received6), QMetaMethod::fromSignal(&PortMUX::received7),
+        QMetaMethod::fromSignal(&PortMUX::received8), QMetaMethod::fromSignal(&PortMUX::received9)};
+    // An invalid method stands for "all signals" (a disconnect of everything).
+    if (!signal.isValid()) {
+        if (delta < 0) {
+            m_rawListeners.storeRelaxed(0);
+            m_generalListeners.storeRelaxed(0);
+            for (QAtomicInt &n : m_digitListeners)
+                n.storeRelaxed(0);
+        }
+        return;
+    }
+    if (signal == raw)
+        m_rawListeners.fetchAndAddRelaxed(delta);
+    else if (signal == general)
+        m_generalListeners.fetchAndAddRelaxed(delta);
+    for (int i = 0; i < 10; ++i) {
+        if (signal == numbered[i])
+            m_digitListeners[i].fetchAndAddRelaxed(delta);
+    }
+}
+
+void PortMUX::deliver(const QByteArray &chunk)
+{
+    // Signals nobody listens to are skipped: on a busy line every copy of
+    // a byte array counts. A count that overstates only costs a copy.
+    const bool toGeneral = m_generalListeners.loadRelaxed() > 0;
     for (int word = 0; word < 4; ++word) {
         while (m_used[word]) {
             const int bit = __builtin_ctzll(m_used[word]);
@@ -103,24 +152,35 @@ void PortMUX::deliver()
             const int index = (word << 6) | bit;
             const char channel = char(index ^ 0x80);
             QByteArray &buffer = m_buffers[index];
-            // a copy, so the buffer keeps its block for the next chunk
-            const QByteArray bytes(buffer.constData(), buffer.size());
-            buffer.truncate(0);
-            if (bytes.isEmpty())
+            const int digit = (channel >= '0' && channel <= '9') ? channel - '0' : -1;
+            const bool toDigit = digit >= 0 && m_digitListeners[digit].loadRelaxed() > 0;
+            if (buffer.isEmpty() || (!toGeneral && !toDigit)) {
+                buffer.truncate(0);
                 continue;
-            emit received(bytes, channel);
-            switch (channel) {
-            case '0': emit received0(bytes); break;
-            case '1': emit received1(bytes); break;
-            case '2': emit received2(bytes); break;
-            case '3': emit received3(bytes); break;
-            case '4': emit received4(bytes); break;
-            case '5': emit received5(bytes); break;
-            case '6': emit received6(bytes); break;
-            case '7': emit received7(bytes); break;
-            case '8': emit received8(bytes); break;
-            case '9': emit received9(bytes); break;
-            default: break;
+            }
+            // a copy, so the buffer keeps its block for the next chunk
+            const bool whole = m_runsThisChunk == 1 && m_wholeChunkRun && buffer.size() == chunk.size();
+            QByteArray bytes = whole ? chunk : QByteArray(buffer.constData(), buffer.size());
+            buffer.truncate(0);
+            if (toGeneral) {
+                if (toDigit)
+                    emit received(bytes, channel);
+                else
+                    emit received(std::move(bytes), channel);
+            }
+            if (!toDigit)
+                continue;
+            switch (digit) {
+            case 0: emit received0(std::move(bytes)); break;
+            case 1: emit received1(std::move(bytes)); break;
+            case 2: emit received2(std::move(bytes)); break;
+            case 3: emit received3(std::move(bytes)); break;
+            case 4: emit received4(std::move(bytes)); break;
+            case 5: emit received5(std::move(bytes)); break;
+            case 6: emit received6(std::move(bytes)); break;
+            case 7: emit received7(std::move(bytes)); break;
+            case 8: emit received8(std::move(bytes)); break;
+            case 9: emit received9(std::move(bytes)); break;
             }
         }
     }

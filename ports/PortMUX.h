@@ -2,6 +2,7 @@
 
 #include "PortInterface.h"
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QObject>
 
@@ -56,15 +57,28 @@ public slots:
     qint64 write9(QByteArray data) { return write(data, '9'); }
     void read(QByteArray data, char channel);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
+    void countListeners(const QMetaMethod &signal, int delta);
+
     // Buffers indexed so that their order is the channel byte's order as a
     // signed number; `m_used` marks the non-empty ones.
     static int slot(char channel) { return uchar(channel) ^ 0x80; }
     void append(char channel, const char *bytes, int size);
-    void deliver();
+    void deliver(const QByteArray &chunk);
 
     std::array<QByteArray, 256> m_buffers;
     std::array<quint64, 4> m_used{};
+    // One plain run covering the whole chunk is delivered as the chunk
+    // itself, so a stream cut into small chunks costs no copy per chunk.
+    int m_runsThisChunk = 0;
+    bool m_wholeChunkRun = false;
     char m_receiveChannel = 0;
+    QAtomicInt m_rawListeners;
+    QAtomicInt m_generalListeners;
+    std::array<QAtomicInt, 10> m_digitListeners{};
     bool m_pendingTilde = false;
 };

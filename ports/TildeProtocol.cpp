@@ -127,7 +127,8 @@ void TildeProtocol::read(QByteArray data)
     const uchar delimiter = uchar(m_addressDelimiter & 0xFF);
     const char *p = data.constData();
     const int n = data.size();
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    while (i < n) {
         const char c = p[i];
         if (c == Tilde) {
             if (!m_addressBuffer.isEmpty() || !m_payloadBuffer.isEmpty()) {
@@ -135,6 +136,7 @@ void TildeProtocol::read(QByteArray data)
                 resetBuffers();
             }
             m_state = Address;
+            ++i;
             continue;
         }
         switch (m_state) {
@@ -145,33 +147,45 @@ void TildeProtocol::read(QByteArray data)
                 addressEnded();
                 if (m_state == Payload)
                     m_payloadBuffer.append(c);
+            } else if (m_addressBuffer.size() >= maxAddressSize) {
+                dropOversized();
             } else {
                 m_addressBuffer.append(c);
-                if (m_addressBuffer.size() > maxAddressSize)
-                    dropOversized();
             }
+            ++i;
             break;
-        case Payload:
-            if (c == CR || c == LF) {
-                m_state = Idle;
-                if (!m_payloadBuffer.isEmpty())
-                    receivedData();
-            } else {
-                m_payloadBuffer.append(c);
-                if (m_payloadBuffer.size() > maxPayloadSize)
+        case Payload: {
+            // take the run of payload bytes in one piece
+            int end = i;
+            while (end < n && p[end] != CR && p[end] != LF && p[end] != Tilde)
+                ++end;
+            if (end > i) {
+                if (m_payloadBuffer.size() + (end - i) > maxPayloadSize)
                     dropOversized();
+                else
+                    m_payloadBuffer.append(p + i, end - i);
+                i = end;
+                break;
             }
+            m_state = Idle;
+            if (!m_payloadBuffer.isEmpty())
+                receivedData();
+            ++i;
             break;
+        }
         case Idle:
             if (c == LF) {
-                m_payloadBuffer.append(c);
-                if (m_payloadBuffer.size() > maxPayloadSize)
+                if (m_payloadBuffer.size() >= maxPayloadSize)
                     dropOversized();
+                else
+                    m_payloadBuffer.append(c);
             }
+            ++i;
             break;
         default:
             qWarning() << "Tilda protokol:  Greska stanja protokola" << m_addressBuffer << m_state;
             m_state = Idle;
+            ++i;
             break;
         }
     }
@@ -199,9 +213,27 @@ void TildeProtocol::receivedData()
     }
     const QByteArray payload = QByteArray::fromPercentEncoding(m_payloadBuffer);
     resetBuffers();
-    if (m_currentMaster)
-        QMetaObject::invokeMethod(m_currentMaster, "read", Qt::AutoConnection, Q_ARG(QByteArray, payload));
+    deliverToMaster(payload);
     emit received(payload);
+}
+
+void TildeProtocol::deliverToMaster(const QByteArray &payload)
+{
+    QObject *master = m_currentMaster;
+    if (!master)
+        return;
+    // the slot is looked up once per master, not once per frame
+    if (master != m_readTarget) {
+        m_readTarget = master;
+        const QMetaObject *meta = master->metaObject();
+        m_readMethod = meta->method(meta->indexOfMethod("read(QByteArray)"));
+    }
+    if (!m_readMethod.isValid()) {
+        qWarning() << "Tilda protokol: " << master->objectName() << " nema slot read(QByteArray)";
+        return;
+    }
+    // automatic: a master in another thread is called through its queue
+    m_readMethod.invoke(master, Qt::AutoConnection, Q_ARG(QByteArray, payload));
 }
 
 void TildeProtocol::writeV1(QByteArray data)
@@ -220,7 +252,7 @@ void TildeProtocol::writeV1(QByteArray data)
 
 void TildeProtocol::readV1(QByteArray data)
 {
-    for (const char c : data) {
+    for (const char c : qAsConst(data)) {
         if (m_state == Idle) {
             if (c == Tilde) {
                 m_state = Address;
@@ -256,9 +288,7 @@ void TildeProtocol::readV1(QByteArray data)
             if (c == CR) {
                 m_state = Idle;
                 if (!m_payloadBuffer.isEmpty()) {
-                    if (m_currentMaster)
-                        QMetaObject::invokeMethod(m_currentMaster, "read", Qt::AutoConnection,
-                                                  Q_ARG(QByteArray, m_payloadBuffer));
+                    deliverToMaster(m_payloadBuffer);
                     emit received(m_payloadBuffer);
                 }
             } else {

@@ -2,6 +2,8 @@
 
 #include "ProtocolLayer.h"
 
+#include <QMetaMethod>
+
 // A text bus shared by several devices on one line. A frame is "~", the
 // device's address, a delimiter, the escaped payload, an optional check
 // character and a carriage return.
@@ -44,11 +46,14 @@ private:
     void addressEnded();
     void dropOversized();
     void resetBuffers();
+    void deliverToMaster(const QByteArray &payload);
 
     int m_state = Idle;
     QByteArray m_addressBuffer;
     QByteArray m_payloadBuffer;
     QPointer<QObject> m_currentMaster;
+    QPointer<QObject> m_readTarget;
+    QMetaMethod m_readMethod;
     int m_addressDelimiter = 32;
     int m_bufferSize = 250;
 };

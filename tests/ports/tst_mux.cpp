@@ -32,6 +32,15 @@ void watch(PortMUX &mux, Deliveries &d)
 
 } // namespace
 
+class FakeSink : public QObject
+{
+    Q_OBJECT
+public:
+    QByteArray got;
+public slots:
+    void read(QByteArray data) { got += data; }
+};
+
 class TestMux : public QObject
 {
     Q_OBJECT
@@ -146,6 +155,26 @@ private slots:
         line.clear();
         writer.write7(QByteArray(65, 'x'));
         QCOMPARE(line.at(0).at(0).toByteArray(), "~7" + QByteArray(65, 'x'));
+    }
+
+    void listenersAddedLaterAreServed()
+    {
+        PortMUX mux;
+        mux.read("~5early");
+        QSignalSpy five(&mux, &PortMUX::received5);
+        QSignalSpy raw(&mux, qOverload<QByteArray>(&PortMUX::received));
+        mux.read("late");
+        QCOMPARE(five.count(), 1);
+        QCOMPARE(five.at(0).at(0).toByteArray(), QByteArray("late"));
+        QCOMPARE(raw.count(), 1);
+        // a string-based connection counts as well
+        FakeSink sink;
+        QVERIFY(connect(&mux, SIGNAL(received6(QByteArray)), &sink, SLOT(read(QByteArray))));
+        mux.read("~6six");
+        QCOMPARE(sink.got, QByteArray("six"));
+        disconnect(&mux, SIGNAL(received6(QByteArray)), &sink, SLOT(read(QByteArray)));
+        mux.read("more");
+        QCOMPARE(sink.got, QByteArray("six"));
     }
 
     void createdByClassName()
