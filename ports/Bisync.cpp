@@ -67,7 +67,7 @@ void Bisync::read(QByteArray data)
             m_escape = true;
             ++i;
         } else {
-            // the run up to the next DLE goes in one piece
+            // the run up to the next DLE goes at once
             const void *dle = std::memchr(p + i, DLE, size_t(n - i));
             const int end = dle ? int(static_cast<const char *>(dle) - p) : n;
             appendBounded(p + i, end - i);
@@ -93,7 +93,7 @@ QByteArray Bisync::expand(const char *data, int size, int countLimit)
     out.reserve(size + 2);
     int i = 0;
     while (i < size) {
-        // copy the stretch up to the next run marker in one piece
+        // copy the stretch up to the next run marker at once
         int end = i;
         while (end < size && data[end] != 0x00 && data[end] != char(0xFF))
             ++end;

@@ -81,7 +81,7 @@ void PortMUX::read(QByteArray data)
             ++i;
             continue;
         }
-        // a run of plain bytes up to the next tilde goes in one piece
+        // a run of plain bytes up to the next tilde goes at once
         const void *tilde = std::memchr(p + i, '~', size_t(n - i));
         const int end = tilde ? int(static_cast<const char *>(tilde) - p) : n;
         if (m_receiveChannel) {

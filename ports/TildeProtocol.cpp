@@ -155,7 +155,7 @@ void TildeProtocol::read(QByteArray data)
             ++i;
             break;
         case Payload: {
-            // take the run of payload bytes in one piece
+            // take the run of payload bytes at once
             int end = i;
             while (end < n && p[end] != CR && p[end] != LF && p[end] != Tilde)
                 ++end;

@@ -59,7 +59,7 @@ private slots:
         NewLineProtocol p;
         QSignalSpy spy(&p, &Port::received);
         const QByteArray longLine(NewLineProtocol::maxLineSize + 1, 'x');
-        // in pieces, so the bound holds across chunks
+        // fed in several chunks, so the bound holds across them
         p.read("before\n" + longLine.left(1000));
         p.read(longLine.mid(1000));
         p.read("tail of the long line\nafter\n");

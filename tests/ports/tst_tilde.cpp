@@ -193,6 +193,9 @@ private slots:
                                        << QString("Prekinut paket");
         QTest::newRow("lower-case letter ends address") << QByteArray("~Aok\r") << QList<QByteArray>{"ok"}
                                                         << QList<QByteArray>{} << QString();
+        // the check still covers the delimiter the device left out
+        QTest::newRow("checked, no delimiter") << "~AW1open" + QByteArray(1, TildeProtocol::checkCharacter("AW1 open")) + "\r"
+                                               << QList<QByteArray>{} << QList<QByteArray>{"open"} << QString();
         QTest::newRow("noise before frame") << QByteArray("garbage~A x\r") << QList<QByteArray>{"x"}
                                             << QList<QByteArray>{} << QString();
     }
