@@ -87,9 +87,8 @@ void JobMonitor::setShowForm(bool showForm)
         emit guiShow();
     else
         emit guiHide();
-    if (m_showForm == showForm)
+    if (m_showForm.exchange(showForm) == showForm)
         return;
-    m_showForm = showForm;
     emit showFormChanged(showForm);
 }
 

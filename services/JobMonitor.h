@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 class ProgressForm;
 
 // Reports an operation of jobs and tasks to the log and, through signals,
@@ -20,7 +22,7 @@ public:
     Q_INVOKABLE JobMonitor();
     ~JobMonitor() override;
 
-    bool showForm() const { return m_showForm; }
+    bool showForm() const { return m_showForm.load(); }
     int taskCount() const;
     ProgressForm *progressForm() const { return m_progressForm; }
 
@@ -46,5 +48,5 @@ private:
     void build();
 
     QPointer<ProgressForm> m_progressForm;
-    bool m_showForm = true;
+    std::atomic<bool> m_showForm{true};
 };
