@@ -1,6 +1,7 @@
 // 100 000 debug lines through the message handler with the log file on:
 // how long the logging thread spends per line, the slowest single call,
 // and how long until the whole burst is in the file.
+#include "CoreMessageHandler.h"
 #include "MessageHandler.h"
 
 #include <QCoreApplication>
@@ -29,16 +30,26 @@ int main(int argc, char *argv[])
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
 
-    new MessageHandler;
+    // "core" as second argument: the same burst without the log file, for
+    // comparing what the file writer costs the logging thread.
+    const bool withFile = !(argc > 2 && QByteArray(argv[2]) == "core");
+    if (withFile)
+        new MessageHandler;
+    else
+        new CoreMessageHandler;
     qDebug("start");
 
     QElapsedTimer burst;
     qint64 slowest = 0;
+    int overMillisecond = 0;
     burst.start();
     for (int i = 0; i < lines; ++i) {
         const qint64 before = burst.nsecsElapsed();
         qDebug("benchmark line %d of the burst", i);
-        slowest = qMax(slowest, burst.nsecsElapsed() - before);
+        const qint64 took = burst.nsecsElapsed() - before;
+        slowest = qMax(slowest, took);
+        if (took > 1000000)
+            ++overMillisecond;
     }
     const qint64 callerNs = burst.nsecsElapsed();
 
@@ -48,7 +59,7 @@ int main(int argc, char *argv[])
     qint64 seen = 0;
     qint64 offset = 0;
     const qint64 expected = lines + 1;
-    while (seen < expected && burst.elapsed() < 600000) {
+    while (withFile && seen < expected && burst.elapsed() < 600000) {
         if (file.open(QIODevice::ReadOnly)) {
             file.seek(offset);
             const QByteArray chunk = file.readAll();
@@ -68,6 +79,12 @@ int main(int argc, char *argv[])
     std::printf("lines: %d\n", lines);
     std::printf("logging thread: %.1f ms, %.0f lines/s, %.2f us/line, slowest call %.2f ms\n",
                 callerNs / 1e6, lines / (callerNs / 1e9), callerNs / 1e3 / lines, slowest / 1e6);
+    std::printf("calls over 1 ms: %d\n", overMillisecond);
+    if (!withFile) {
+        std::printf("no log file in this run\n");
+        std::fflush(stdout);
+        return 0;
+    }
     std::printf("in the file: %lld of %lld lines after %.1f ms, %.0f lines/s\n",
                 seen, expected, totalNs / 1e6, seen / (totalNs / 1e9));
     std::fflush(stdout);
