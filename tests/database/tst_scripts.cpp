@@ -1,6 +1,8 @@
 #include "Baza.h"
 #include "DbFixture.h"
 #include "FixedClock.h"
+#include "Job.h"
+#include "JobCenter.h"
 #include "LogCapture.h"
 
 #include <QApplication>
@@ -83,7 +85,21 @@ private slots:
         Baza *baza = Baza::instance();
         LogCapture log;
         log.setQuiet(true);
+        {
+            QSettings settings("./data/settings.ini", QSettings::IniFormat);
+            settings.setValue("jobcenter/gui", false);
+        }
+        JobCenter::instance();
+        QSignalSpy jobs(JobCenter::current(), &JobCenter::jobCreated);
         QVERIFY(!baza->dbExec("CREATE TABLE f (id INT);INSERT INTO nowhere VALUES (1);INSERT INTO f VALUES (2)"));
+        QCOMPARE(jobs.count(), 1);
+        const Job *job = jobs.at(0).at(0).value<Job *>();
+        QCOMPARE(job->name(), QString("Izvršavanje upita"));
+        QCOMPARE(job->total(), 3);
+        QCOMPARE(job->completed(), 3);
+        QCOMPARE(job->errorCount(), 1);
+        QVERIFY(job->isFinished());
+        QVERIFY(!job->lastError().isEmpty());
         QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
         QVERIFY(!baza->lastError().isEmpty());
         // The run goes on after a failure.
