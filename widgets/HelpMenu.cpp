@@ -20,7 +20,7 @@ void HelpMenu::addAbout()
 void HelpMenu::showAbout()
 {
     // Critical, so that it reaches the tray icon's message.
-    qCritical().noquote() << "Qt verzija: " << QT_VERSION_STR;
+    qCritical().noquote() << QStringLiteral("Qt verzija: " QT_VERSION_STR);
 }
 
 void HelpMenu::addFile(QString text, QString file)
