@@ -16,8 +16,7 @@ ReceiptForm::ReceiptForm(QWidget *parent)
 
 ReceiptForm::~ReceiptForm()
 {
-    // The document belongs to the caller: detach it before the edit goes,
-    // or the edit would delete it only if it were its parent; keep it safe.
+    // The edit does not own the caller's document, so it outlives the form.
     delete ui;
 }
 

@@ -6,6 +6,7 @@
 #include "StackedWidget.h"
 #include "TabWidget.h"
 #include "VBoxLayout.h"
+#include "WidgetKitClasses.h"
 
 #include <QAction>
 #include <QLabel>
@@ -224,6 +225,39 @@ private slots:
         form.setIcon(":/RES/Settings.png");
         QCOMPARE(icon.count(), 1);
         QCOMPARE(windowIcon.count(), 1);
+    }
+
+    void layoutIconClimbsToThePageButton()
+    {
+        // The main window wraps a layout in a page that follows its icon.
+        StackedWidget stack;
+        auto *page = new QWidget;
+        auto *layout = new VBoxLayout(page);
+        connect(layout, &VBoxLayout::windowIconChanged, page, &QWidget::setWindowIcon);
+        stack.addWidget(page);
+        QAction *button = stack.toolBar()->actions().value(0);
+        QVERIFY(button);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("green.png");
+        QPixmap green(16, 16);
+        green.fill(Qt::green);
+        QVERIFY(green.save(file));
+        layout->setIcon(file);
+        QCOMPARE(iconColour(button->icon()), QColor(Qt::green).rgb());
+        delete stack.toolBar();
+    }
+
+    void loaderCreatesEveryContainerByName()
+    {
+        WidgetKitClasses::registerAll();
+        for (const char *name : {"HBoxLayout", "VBoxLayout", "TabWidget", "Splitter", "StackedWidget",
+                                 "LayoutForm", "ToolsMenu", "HelpMenu", "DigitalValueForm", "SoundEffect"}) {
+            const QMetaObject *mo = Object::metaObjectOfClass(name);
+            QVERIFY2(mo, name);
+            QScopedPointer<QObject> made(mo->newInstance());
+            QVERIFY2(made, name);
+            QCOMPARE(QString(made->metaObject()->className()), QString(name));
+        }
     }
 
     void tabBroughtForwardBySender()
