@@ -51,8 +51,8 @@ ToolsMenu::ToolsMenu(QWidget *parent)
 
 QString ToolsMenu::databaseName()
 {
-    // The database service tells its own name when it can; otherwise the
-    // default connection's database (for SQLite the file) is the one in use.
+    // The database service tells its own name when it can; otherwise a
+    // connection's database (for SQLite the file) is the one in use.
     if (QObject *db = Object::objects().value(QStringLiteral("/db"))) {
         for (const char *property : {"databaseName", "dbName"}) {
             const QVariant value = db->property(property);
@@ -60,8 +60,17 @@ QString ToolsMenu::databaseName()
                 return value.toString();
         }
     }
-    if (QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
-        return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
+    // Every thread's connection opens the same database.
+    QStringList names = QSqlDatabase::connectionNames();
+    names.sort();
+    names.prepend(QLatin1String(QSqlDatabase::defaultConnection));
+    for (const QString &name : qAsConst(names)) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        const QString database = QSqlDatabase::database(name, false).databaseName();
+        if (!database.isEmpty())
+            return database;
+    }
     return QString();
 }
 

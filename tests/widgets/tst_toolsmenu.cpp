@@ -152,6 +152,19 @@ private slots:
         QCOMPARE(DialogAnswerer::instance()->pending(), 0);
     }
 
+    void dropNamesTheConnectionsDatabase()
+    {
+        m_db.databaseName.clear();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "thread_1");
+            db.setDatabaseName("data/pos_test.sqlite");
+        }
+        ToolsMenu menu;
+        QCOMPARE(subMenus(&menu, "Baza").value(0)->actions().value(0)->text(), QString("Drop data/pos__test.sqlite"));
+        QSqlDatabase::removeDatabase("thread_1");
+        m_db.databaseName = "pos_main_db";
+    }
+
     void portMonitorMenus()
     {
         QObject owner;
