@@ -1,6 +1,6 @@
 #include "ActiveIcon.h"
 
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -21,7 +21,7 @@ QTimer *ActiveIcon::blinkTimer()
 ActiveIcon::ActiveIcon(QObject *parent)
     : Object(parent)
 {
-    WidgetResources::ensure();
+    WidgetKitResources::ensure();
     connect(blinkTimer(), SIGNAL(timeout()), this, SLOT(onTimer()));
 }
 

@@ -1,14 +1,14 @@
 #include "DateTimeRangeToolButton.h"
 
 #include "TimeSource.h"
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 
 #include <QAction>
 
 DateTimeRangeToolButton::DateTimeRangeToolButton(QWidget *parent)
     : QToolButton(parent)
 {
-    WidgetResources::ensure();
+    WidgetKitResources::ensure();
     const QIcon icon(QStringLiteral(":/RES/calendar.png"));
     const struct {
         QString text;

@@ -1,14 +1,14 @@
 #include "DigitalValueForm.h"
 
 #include "Object.h"
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 #include "ui_DigitalValueForm.h"
 
 #include <QDebug>
 
 DigitalValueForm::DigitalValueForm(QWidget *parent)
     : QWidget(parent)
-    , ui((WidgetResources::ensure(), new Ui::DigitalValueForm))
+    , ui((WidgetKitResources::ensure(), new Ui::DigitalValueForm))
 {
     ui->setupUi(this);
     ui->action->addAction(ui->actionImpuls);

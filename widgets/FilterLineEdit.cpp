@@ -1,6 +1,6 @@
 #include "FilterLineEdit.h"
 
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -12,7 +12,7 @@ FilterLineEdit::FilterLineEdit(QWidget *parent)
     , m_caseAction(nullptr)
     , m_syntaxGroup(new QActionGroup(this))
 {
-    WidgetResources::ensure();
+    WidgetKitResources::ensure();
     connect(this, &QLineEdit::textChanged, this, &FilterLineEdit::filterChanged);
 
     auto *menu = new QMenu(this);

@@ -1,6 +1,6 @@
 #include "NumpadForm.h"
 
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 #include "ui_NumpadForm.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 NumpadForm::NumpadForm(QWidget *parent)
     : QDialog(parent)
-    , ui((WidgetResources::ensure(), new Ui::NumpadForm))
+    , ui((WidgetKitResources::ensure(), new Ui::NumpadForm))
 {
     ui->setupUi(this);
     const QRect desktop = QApplication::desktop()->geometry();

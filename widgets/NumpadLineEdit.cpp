@@ -1,14 +1,14 @@
 #include "NumpadLineEdit.h"
 
 #include "NumpadForm.h"
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 
 #include <QAction>
 
 NumpadLineEdit::NumpadLineEdit(QWidget *parent)
     : LineEdit(parent)
 {
-    WidgetResources::ensure();
+    WidgetKitResources::ensure();
     setTitle(QStringLiteral("Unesite vrijednost"));
     connect(this, &QLineEdit::returnPressed, this, &QLineEdit::selectAll);
     QAction *calculator = addAction(QIcon(QStringLiteral(":/RES/Calculator.png")), QLineEdit::TrailingPosition);

@@ -2,7 +2,7 @@
 
 #include "Launcher.h"
 #include "Object.h"
-#include "WidgetResources.h"
+#include "WidgetKitResources.h"
 
 #include <QAction>
 #include <QDebug>
@@ -13,7 +13,7 @@
 ToolsMenu::ToolsMenu(QWidget *parent)
     : QMenu(parent)
 {
-    WidgetResources::ensure();
+    WidgetKitResources::ensure();
     setIcon(QIcon(QStringLiteral(":/RES/Settings.png")));
 
     const struct {

@@ -2,6 +2,6 @@
 
 // The icons of the widget kit live in a resource file of this static
 // library; a static library's resources must be pulled in explicitly.
-namespace WidgetResources {
+namespace WidgetKitResources {
 void ensure();
 }
