@@ -12,6 +12,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 namespace SimpleXlsx {
 
 namespace {
@@ -31,6 +33,18 @@ QString leftCodePoints(const QString &text, int count)
     if (points.size() <= count)
         return text;
     return QString::fromUcs4(points.constData(), count);
+}
+
+// libxlsxwriter treats a width as characters and adds Excel's cell padding
+// (5 px at 7 px a digit) before writing it; the file should carry the
+// width as given, so the padding is taken off first.
+double writerWidth(double width)
+{
+    const double digit = 7.0;
+    const double padding = 5.0;
+    if (width < 1.0 + padding / digit)
+        return width;
+    return std::round(width * digit - padding) / digit;
 }
 
 } // namespace
@@ -132,7 +146,7 @@ CWorksheet &CWorkbook::addSheet(const std::string &title, const std::vector<Colu
         m_titles.append(name);
         for (const ColumnWidth &width : columnWidths) {
             const lxw_error error = worksheet_set_column(sheet, lxw_col_t(width.colFrom), lxw_col_t(width.colTo),
-                                                         double(width.width), nullptr);
+                                                         writerWidth(double(width.width)), nullptr);
             if (error != LXW_NO_ERROR)
                 fail(QStringLiteral("Column width %1-%2: %3")
                          .arg(width.colFrom).arg(width.colTo).arg(QString::fromUtf8(lxw_strerror(error))));
