@@ -7,6 +7,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsTextItem>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionGraphicsItem>
@@ -313,7 +314,14 @@ void GraphicsItem::focusOutEvent(QFocusEvent *event)
 
 bool GraphicsItem::sceneEvent(QEvent *event)
 {
-    if (event->type() == QEvent::GraphicsSceneContextMenu)
+    if (event->type() == QEvent::GraphicsSceneContextMenu) {
         emit contextMenuRequest(this, static_cast<QGraphicsSceneContextMenuEvent *>(event));
+        // Handled here: otherwise the area under an object would open its
+        // own menu right after the object's.
+        if (isSignalConnected(QMetaMethod::fromSignal(&GraphicsItem::contextMenuRequest))) {
+            event->accept();
+            return true;
+        }
+    }
     return QGraphicsObject::sceneEvent(event);
 }

@@ -24,12 +24,12 @@ void poll(std::function<QWidget *()> find, std::function<void(QWidget *)> action
 
 void onNextModal(std::function<void(QWidget *)> action)
 {
-    poll([] { return QApplication::activeModalWidget(); }, action, 10000);
+    poll([] { return QApplication::activeModalWidget(); }, action, 1000);
 }
 
 void onNextPopup(std::function<void(QWidget *)> action)
 {
-    poll([] { return QApplication::activePopupWidget(); }, action, 10000);
+    poll([] { return QApplication::activePopupWidget(); }, action, 1000);
 }
 
 } // namespace ModalHelper
