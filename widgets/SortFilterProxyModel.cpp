@@ -7,6 +7,53 @@ SortFilterProxyModel::SortFilterProxyModel(QObject *parent)
 {
 }
 
+template<typename Setter>
+void SortFilterProxyModel::refilter(Setter setter)
+{
+    beginResetModel();
+    {
+        // The base maps every row under the old and the new filter and then
+        // removes rows range by range. With every row held back both maps
+        // are trivial and nothing is removed; the one real pass runs when
+        // the view asks again after the reset.
+        const QSignalBlocker blocker(this);
+        m_holdRows = true;
+        setter();
+        m_holdRows = false;
+    }
+    endResetModel();
+}
+
+void SortFilterProxyModel::setFilterFixedString(const QString &pattern)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterFixedString(pattern); });
+}
+
+void SortFilterProxyModel::setFilterWildcard(const QString &pattern)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterWildcard(pattern); });
+}
+
+void SortFilterProxyModel::setFilterRegExp(const QString &pattern)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterRegExp(pattern); });
+}
+
+void SortFilterProxyModel::setFilterRegExp(const QRegExp &regExp)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterRegExp(regExp); });
+}
+
+void SortFilterProxyModel::setFilterRegularExpression(const QString &pattern)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterRegularExpression(pattern); });
+}
+
+void SortFilterProxyModel::setFilterRegularExpression(const QRegularExpression &regularExpression)
+{
+    refilter([&] { QSortFilterProxyModel::setFilterRegularExpression(regularExpression); });
+}
+
 int SortFilterProxyModel::columnCount(const QModelIndex &parent) const
 {
     if (!sourceModel())
@@ -70,7 +117,7 @@ void SortFilterProxyModel::sort(int column, Qt::SortOrder order)
 bool SortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     QAbstractItemModel *source = sourceModel();
-    if (!source)
+    if (!source || m_holdRows)
         return false;
     // Whichever of the base's two expressions the owner set.
     const QRegularExpression regular = filterRegularExpression();

@@ -1,5 +1,6 @@
 #include "SortFilterProxyModel.h"
 
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -92,6 +93,33 @@ private slots:
         // the same through the regular-expression setter
         proxy.setFilterRegularExpression(QRegularExpression(QRegularExpression::escape(filter)));
         QCOMPARE(proxy.rowCount(), rows);
+    }
+
+    // A new filter text resets the proxy once instead of removing rows range
+    // by range (which made a view crawl on large tables).
+    void newFilterResetsOnce()
+    {
+        SortFilterProxyModel proxy;
+        proxy.setSourceModel(stockModel(&proxy));
+        proxy.filterColumns = {1};
+        proxy.setFilterFixedString(QString());
+        QCOMPARE(proxy.rowCount(), 3);
+        QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&proxy, &QAbstractItemModel::rowsRemoved);
+        proxy.setFilterFixedString(QStringLiteral("a"));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(proxy.rowCount(), 3);
+        proxy.setFilterRegExp(QStringLiteral("^š"));
+        QCOMPARE(proxy.rowCount(), 1);
+        QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("r2c0"));
+        proxy.setFilterWildcard(QStringLiteral("*ušk*"));
+        QCOMPARE(proxy.rowCount(), 1);
+        QCOMPARE(reset.count(), 3);
+        QCOMPARE(removed.count(), 0);
+        // through the base class the filter still works
+        static_cast<QSortFilterProxyModel &>(proxy).setFilterFixedString(QStringLiteral("jab"));
+        QCOMPARE(proxy.rowCount(), 1);
     }
 
     void emptyMapPassesThrough()
