@@ -73,9 +73,8 @@ bool exportThroughView(const QString &fileName)
     GeneratedModel model;
     TableView view;
     view.setModel(&model);
-    view.setProperty("file", QStringLiteral("unused"));
-    // A fixed target without the download folder: reuse the writer path.
-    view.setProperty("file", QVariant());
+    // The "file" setting writes without a dialog into the download folder,
+    // which the XDG user dirs point at the bench's folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(QFileInfo(fileName).absolutePath()));
     QFile dirs(QFileInfo(fileName).absolutePath() + QStringLiteral("/user-dirs.dirs"));
     if (!dirs.open(QIODevice::WriteOnly))
