@@ -13,9 +13,17 @@
 
 #include <cmath>
 
+// Resources of a static library are registered on first use.
+static void initTableViewResources()
+{
+    Q_INIT_RESOURCE(tableview);
+}
+
 TableView::TableView(QWidget *parent)
     : QTableView(parent)
 {
+    static const bool registered = (initTableViewResources(), true);
+    Q_UNUSED(registered)
 }
 
 void TableView::setSaveName(QString saveName)

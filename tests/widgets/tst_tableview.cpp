@@ -37,6 +37,7 @@ private slots:
         QCOMPARE(view.actions().size(), 2);
         QAction *action = view.actions().first();
         QCOMPARE(action->text(), QStringLiteral("Sačuvaj kao Excell (.xlsx)"));
+        QVERIFY(!action->icon().isNull());
         // The dialog is cancelled: the name is logged empty and nothing is written.
         TempWorkDir dir;
         QStandardItemModel model(1, 1);
