@@ -74,7 +74,8 @@ qint64 UdpSocket::write(QByteArray data)
 {
     if (!m_socket)
         return 0;
-    const qint64 written = m_socket->writeDatagram(data, QHostAddress(m_address), quint16(m_port));
+    const QHostAddress peer(m_address);
+    const qint64 written = peer.isNull() ? -1 : m_socket->writeDatagram(data, peer, quint16(m_port));
     if (written < 0) {
         qCritical() << objectName() << "Datagram not sent to" << m_address << m_port << m_socket->errorString();
         return 0;
