@@ -52,6 +52,45 @@ tcflag_t sizeFlag(int byteSize, bool *ok)
 
 } // namespace
 
+bool PosixSerialBackend::applyLineSettings(const LineSettings &settings, termios *tio)
+{
+    speed_t speed;
+    bool sizeOk = false;
+    const tcflag_t size = sizeFlag(settings.byteSize, &sizeOk);
+    if (!speedOf(settings.baudRate, &speed) || !sizeOk || settings.parity < 0 || settings.parity > 4
+        || settings.stopBits < 0 || settings.stopBits > 2)
+        return false;
+#ifndef CMSPAR
+    if (settings.parity >= 3)
+        return false;
+#endif
+
+    ::cfmakeraw(tio);
+    tio->c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+#ifdef CMSPAR
+    tio->c_cflag &= ~CMSPAR;
+#endif
+    tio->c_cflag |= size | CLOCAL | CREAD;
+    switch (settings.parity) {
+    case 1: tio->c_cflag |= PARENB | PARODD; break;
+    case 2: tio->c_cflag |= PARENB; break;
+#ifdef CMSPAR
+    case 3: tio->c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 4: tio->c_cflag |= PARENB | CMSPAR; break;
+#endif
+    }
+    if (settings.parity != 0)
+        tio->c_iflag |= INPCK;
+    // POSIX knows one or two stop bits; one and a half runs as two.
+    if (settings.stopBits != 0)
+        tio->c_cflag |= CSTOPB;
+    tio->c_cc[VMIN] = 0;
+    tio->c_cc[VTIME] = 0;
+    ::cfsetispeed(tio, speed);
+    ::cfsetospeed(tio, speed);
+    return true;
+}
+
 PosixSerialBackend::PosixSerialBackend()
 {
     if (::pipe(m_wakePipe) == 0) {
@@ -93,39 +132,8 @@ bool PosixSerialBackend::open(const LineSettings &settings, OpenStep *failedStep
     if (::tcgetattr(fd, &tio) != 0)
         return fail(GetState, errno);
 
-    speed_t speed;
-    bool sizeOk = false;
-    const tcflag_t size = sizeFlag(settings.byteSize, &sizeOk);
-    if (!speedOf(settings.baudRate, &speed) || !sizeOk || settings.parity < 0 || settings.parity > 4
-        || settings.stopBits < 0 || settings.stopBits > 2)
+    if (!applyLineSettings(settings, &tio))
         return fail(SetState, EINVAL);
-
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-#ifdef CMSPAR
-    tio.c_cflag &= ~CMSPAR;
-#endif
-    tio.c_cflag |= size | CLOCAL | CREAD;
-    switch (settings.parity) {
-    case 1: tio.c_cflag |= PARENB | PARODD; break;
-    case 2: tio.c_cflag |= PARENB; break;
-#ifdef CMSPAR
-    case 3: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case 4: tio.c_cflag |= PARENB | CMSPAR; break;
-#else
-    case 3:
-    case 4: return fail(SetState, EINVAL);
-#endif
-    }
-    if (settings.parity != 0)
-        tio.c_iflag |= INPCK;
-    // POSIX knows one or two stop bits; one and a half runs as two.
-    if (settings.stopBits != 0)
-        tio.c_cflag |= CSTOPB;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
         return fail(SetState, errno);
 

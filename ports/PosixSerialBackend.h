@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+struct termios;
+
 // Serial backend on termios and poll. Modem-line changes, breaks and line
 // errors are found by polling the modem status and the driver's error
 // counters between waits, where the driver offers them.
@@ -26,6 +28,10 @@ public:
     int lastErrorCode() const override { return m_lastError; }
     void pause(int ms) override;
     void interrupt() override;
+
+    // Fills the line part of `tio` (raw mode, speed, size, parity, stop
+    // bits); false when a setting has no POSIX form.
+    static bool applyLineSettings(const LineSettings &settings, termios *tio);
 
     // How often the modem lines and error counters are looked at.
     static constexpr int pollIntervalMs = 50;
