@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcess>
+
+// A python script from this folder that serves on 127.0.0.1 and prints its
+// port as its first line.
+class PythonServer
+{
+public:
+    explicit PythonServer(const QString &script);
+    ~PythonServer();
+    int port() const { return m_port; }
+    // Further lines the script printed, waiting up to timeoutMs for `count`.
+    QStringList lines(int count, int timeoutMs = 10000);
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QStringList m_lines;
+};
