@@ -29,3 +29,12 @@ QStringList PythonServer::lines(int count, int timeoutMs)
     }, timeoutMs);
     return m_lines;
 }
+
+bool PythonServer::waitForLine(const QString &line, int timeoutMs)
+{
+    return QTest::qWaitFor([this, &line]() {
+        while (m_process.canReadLine())
+            m_lines << QString::fromUtf8(m_process.readLine().trimmed());
+        return m_lines.contains(line);
+    }, timeoutMs);
+}

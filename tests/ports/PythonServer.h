@@ -12,6 +12,8 @@ public:
     int port() const { return m_port; }
     // Further lines the script printed, waiting up to timeoutMs for `count`.
     QStringList lines(int count, int timeoutMs = 10000);
+    // True once the script printed that line, waiting up to timeoutMs.
+    bool waitForLine(const QString &line, int timeoutMs = 10000);
 
 private:
     QProcess m_process;
