@@ -16,7 +16,12 @@ void UdpSocket::setPort(int port)
 {
     if (m_port == port)
         return;
-    delete m_socket;
+    // A listener may change the port from inside this socket's own delivery.
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        m_socket->deleteLater();
+    }
     m_socket = new QUdpSocket(this);
     connect(m_socket, SIGNAL(readyRead()), this, SLOT(fetchData()));
     if (!m_socket->bind(QHostAddress::Any, quint16(port))) {
@@ -45,15 +50,16 @@ void UdpSocket::setPeerOnly(bool peerOnly)
 
 void UdpSocket::fetchData()
 {
-    if (!m_socket)
+    QUdpSocket *socket = m_socket;
+    if (!socket)
         return;
     const QHostAddress peer(m_address);
-    while (m_socket->hasPendingDatagrams()) {
-        const qint64 size = m_socket->pendingDatagramSize();
+    while (socket == m_socket && socket->hasPendingDatagrams()) {
+        const qint64 size = socket->pendingDatagramSize();
         QByteArray data(int(qMax<qint64>(size, 0)), Qt::Uninitialized);
         QHostAddress sender;
         quint16 senderPort = 0;
-        const qint64 got = m_socket->readDatagram(data.data(), data.size(), &sender, &senderPort);
+        const qint64 got = socket->readDatagram(data.data(), data.size(), &sender, &senderPort);
         if (got < 0)
             continue;
         data.resize(int(got));

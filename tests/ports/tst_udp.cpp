@@ -52,6 +52,25 @@ private slots:
         QCOMPARE(received.at(2).at(0).toByteArray(), QByteArray("4567"));
     }
 
+    // A listener that moves the socket to another port while a datagram
+    // is being delivered.
+    void portChangedFromDelivery()
+    {
+        const quint16 first = freeUdpPort();
+        const quint16 second = freeUdpPort();
+        UdpSocket udp;
+        udp.setPort(first);
+        QSignalSpy received(&udp, &UdpSocket::received);
+        connect(&udp, &UdpSocket::received, &udp, [&udp, second]() { udp.setPort(second); });
+        QUdpSocket device;
+        device.writeDatagram("one", QHostAddress::LocalHost, first);
+        device.writeDatagram("two", QHostAddress::LocalHost, first);
+        QTRY_COMPARE(udp.getPort(), int(second));
+        device.writeDatagram("three", QHostAddress::LocalHost, second);
+        QTRY_VERIFY(received.count() >= 2);
+        QCOMPARE(received.last().at(0).toByteArray(), QByteArray("three"));
+    }
+
     void peerOnlyDropsForeignDatagrams()
     {
         const quint16 port = freeUdpPort();
