@@ -121,6 +121,25 @@ private slots:
         QVERIFY(log.count(QtWarningMsg, "closing port (user)") >= 3);
     }
 
+    // The retry that finds the device opens it and stops retrying.
+    void retryOpensOnceTheDeviceIsThere()
+    {
+        SerialPort port;
+        port.setAddress("/nonexistent/ttyS8");
+        auto *timer = port.findChild<QTimer *>("reopenTimer");
+        timer->setInterval(10);
+        port.open();
+        QVERIFY(timer->isActive());
+
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        QSignalSpy connected(&port, &Port::connected);
+        port.setAddress(pty.a());
+        QTRY_VERIFY(port.isOpen());
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(!timer->isActive());
+    }
+
     void writeBeforeOpenSendsNothing()
     {
         SerialPort port;
