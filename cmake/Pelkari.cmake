@@ -28,13 +28,16 @@ function(pelkari_use_pch target)
   endif()
 endfunction()
 
-# pelkari_library(<name> [DEPENDS <libs>...] [SOURCES <extra>...])
+# pelkari_library(<name> [DEPENDS <libs>...] [SOURCES <extra>...] [EXCLUDE <files>...])
 # Takes every source, header, form and resource file of the folder.
 function(pelkari_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES;LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${sources} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   # Only folders that exist (and come earlier) are linked, so a folder can

@@ -68,7 +68,7 @@ signals:
 public slots:
     void setId(int id);
     void setPath(QString path);
-    virtual bool saveProperty(QString property, QVariant value);
+    bool saveProperty(QString property, QVariant value);
     void setLastError(QString lastError);
     void setBusy(bool busy);
 

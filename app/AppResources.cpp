@@ -1,0 +1,9 @@
+#include "AppResources.h"
+
+#include <QtGlobal>
+
+void initAppResources()
+{
+    Q_INIT_RESOURCE(translation);
+    Q_INIT_RESOURCE(style);
+}

@@ -1,0 +1,93 @@
+#include "CommandLine.h"
+#include "TempWorkDir.h"
+#include "TestEnv.h"
+
+#include <QtTest>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("port swallows type") << QStringList{"p", "--db-port", "--db-type", "qmysql"} << "db-port" << QVariant("--db-type");
+        QTest::newRow("type upper-cased in same pass") << QStringList{"p", "--db-port", "--db-type", "qmysql"} << "db-type" << QVariant("QMYSQL");
+        QTest::newRow("value missing at end") << QStringList{"p", "--db-port"} << "db-port" << QVariant();
+        QTest::newRow("db-init recorded") << QStringList{"p", "--db-init"} << "db-init" << QVariant(true);
+        QTest::newRow("active text") << QStringList{"p", "--active", "1"} << "active" << QVariant("1");
+        QTest::newRow("unknown ignored") << QStringList{"p", "--foo", "bar"} << "foo" << QVariant();
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, key);
+        QFETCH(QVariant, expected);
+        CommandLine cl;
+        cl.parse(args);
+        QCOMPARE(cl.options.value(key), expected);
+    }
+
+    void flagsAndProperties()
+    {
+        CommandLine a;
+        a.parse({"p", "--single", "--multiple", "--no-gui", "--property", "a:b:c", "--property", "abc", "--property", "a:"});
+        QCOMPARE(a.single, false);
+        QCOMPARE(a.console, true);
+        QCOMPARE(a.properties.size(), 3);
+        QCOMPARE(a.properties.at(0), qMakePair(QString("a"), QString("c")));
+        QCOMPARE(a.properties.at(1), qMakePair(QString("abc"), QString("abc")));
+        QCOMPARE(a.properties.at(2), qMakePair(QString("a"), QString("")));
+        QCOMPARE(a.passArguments, (QStringList{"p", "--single", "--multiple", "--no-gui", "--property", "--property", "--property"}));
+
+        CommandLine b;
+        b.parse({"p", "--multiple", "--single"});
+        QCOMPARE(b.single, true);
+
+        CommandLine h;
+        h.parse({"p", "--db-name", "x", "--help", "--no-gui"});
+        QVERIFY(h.help);
+        QVERIFY(!h.console);
+        QCOMPARE(h.passArguments, (QStringList{"p", "--db-name", "--help"}));
+
+        CommandLine m;
+        m.parse({"p", "--db-password", "tajna"});
+        QCOMPARE(m.maskedOptions().value("db-password").toString(), QString("***"));
+        QCOMPARE(m.dbPassword, QString("tajna"));
+    }
+
+    void settingsFileFallbacks()
+    {
+        TempWorkDir dir;
+        QDir().mkpath("data");
+        int code = -1;
+        TestEnv::run(TestEnv::python(), {"-c",
+            "import configparser\n"
+            "c = configparser.ConfigParser()\n"
+            "c['database'] = {'type': 'qsqlite', 'name': 'iz_fajla', 'username': 'korisnik', 'port': '3307'}\n"
+            "c['application'] = {'locale': 'sr-Cyrl-RS'}\n"
+            "c.write(open('data/settings.ini', 'w'))\n"}, {}, &code);
+        QCOMPARE(code, 0);
+
+        CommandLine cl;
+        cl.parse({"p", "--db-name", "sa_komandne", "--db-port"});
+        const QString locale = cl.applySettingsFile("./data/settings.ini");
+        QCOMPARE(locale, QString("sr-Cyrl-RS"));
+        QCOMPARE(cl.dbName, QString("sa_komandne"));
+        QCOMPARE(cl.dbUsername, QString("korisnik"));
+        QCOMPARE(cl.dbType, QString("qsqlite")); // the file's text stays as written
+        QCOMPARE(cl.dbPort, QString("3307"));    // a --db-port without value adds nothing
+        QVERIFY(cl.dbHost.isEmpty());
+
+        CommandLine none;
+        none.parse({"p"});
+        QCOMPARE(none.applySettingsFile("./data/missing.ini"), QString("sr-Latn-ME"));
+    }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

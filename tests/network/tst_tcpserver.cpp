@@ -1,0 +1,116 @@
+#include "LogCapture.h"
+#include "TcpServer.h"
+#include "TestEnv.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+class TestTcpServer : public QObject
+{
+    Q_OBJECT
+
+    static QTcpSocket *connectClient(QObject *parent, int port)
+    {
+        auto *c = new QTcpSocket(parent);
+        c->connectToHost(QHostAddress::LocalHost, quint16(port));
+        return c;
+    }
+
+private slots:
+    void listensAndBroadcasts()
+    {
+        TcpServer server;
+        QSignalSpy portSpy(&server, &TcpServer::portChanged);
+        server.setPort(0);
+        QVERIFY(server.isListening());
+        const int port = server.getPort();
+        QVERIFY(port > 0);
+        QCOMPARE(portSpy.count(), 1);
+
+        // A second listener on the same port fails: that tells a second instance apart.
+        TcpServer second;
+        second.setPort(port);
+        QVERIFY(!second.isListening());
+        QCOMPARE(second.getPort(), 0);
+
+        // Already listening: the new listen fails, the first port stays, yet the signal comes.
+        server.setPort(port + 1);
+        QCOMPARE(server.getPort(), port);
+        QCOMPARE(portSpy.count(), 2);
+
+        QSignalSpy received(&server, &TcpServer::received);
+        QSignalSpy sent(&server, &TcpServer::sent);
+        server.write("nobody");
+        QCOMPARE(sent.count(), 1);
+
+        QObject owner;
+        QTcpSocket *a = connectClient(&owner, port);
+        QTcpSocket *b = connectClient(&owner, port);
+        QTRY_COMPARE(server.socketCount(), 2);
+        a->write("hello");
+        QTRY_VERIFY(!received.isEmpty());
+        QCOMPARE(received.first().first().toByteArray(), QByteArray("hello"));
+
+        server.write("all");
+        QTRY_COMPARE(b->bytesAvailable(), qint64(3));
+        QTRY_COMPARE(a->bytesAvailable(), qint64(3));
+        QCOMPARE(b->readAll(), QByteArray("all"));
+
+        a->disconnectFromHost();
+        QTRY_COMPARE(server.socketCount(), 1);
+    }
+
+    void pythonClientWord()
+    {
+        TcpServer server;
+        server.setListenAddress("127.0.0.1");
+        server.setPort(0);
+        QVERIFY(server.isListening());
+        QSignalSpy received(&server, &TcpServer::received);
+        QProcess py;
+        py.start(TestEnv::python(), {"-c", QString("import socket; s=socket.create_connection(('127.0.0.1', %1)); s.sendall(b'pelkari'); s.close()").arg(server.getPort())});
+        QTRY_VERIFY(!received.isEmpty());
+        QCOMPARE(received.first().first().toByteArray(), QByteArray("pelkari"));
+        if (py.state() != QProcess::NotRunning)
+            py.waitForFinished();
+        QCOMPARE(py.exitCode(), 0);
+    }
+
+    void acceptList()
+    {
+        LogCapture log;
+        TcpServer server;
+        server.setObjectName("srv");
+        server.setPort(0);
+        QSignalSpy changed(&server, &TcpServer::acceptListChanged);
+        server.setAcceptList("10.1.2.3");
+        server.setAcceptList("10.1.2.3");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(server.acceptList(), QString("10.1.2.3"));
+
+        QObject owner;
+        QTcpSocket *refused = connectClient(&owner, server.getPort());
+        QTRY_VERIFY(log.contains(QtCriticalMsg, "Connection refused "));
+        QTRY_COMPARE(refused->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(server.socketCount(), 0);
+
+        server.setAcceptList("127.0.0.1,10.1.2.3");
+        connectClient(&owner, server.getPort());
+        QTRY_COMPARE(server.socketCount(), 1);
+
+        // Parts that are no addresses: "," refuses everybody, a lone bad part accepts all.
+        server.setAcceptList("x,y");
+        QCOMPARE(server.acceptList(), QString(","));
+        log.clear();
+        connectClient(&owner, server.getPort());
+        QTRY_COMPARE(log.count(QtCriticalMsg, "Connection refused "), 1);
+        server.setAcceptList("bogus");
+        QCOMPARE(server.acceptList(), QString());
+        connectClient(&owner, server.getPort());
+        QTRY_COMPARE(server.socketCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestTcpServer)
+#include "tst_tcpserver.moc"
