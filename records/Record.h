@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 class QSqlQuery;
+class SqlCondition;
 
 // One table row: stored column values as last read from or written to the
 // table, pending changes on top of them, validation messages and the
@@ -88,6 +89,7 @@ public:
     // --- loading with bound values: the condition holds "?" placeholders
     // that are filled from values, in order. Outside text goes this way.
     void dbLoadWhere(const QString &condition, const QVariantList &values);
+    void dbLoadWhere(const SqlCondition &condition);
 
     // --- writing
     QSqlQuery *prepareInsert() const;

@@ -3,9 +3,12 @@
 
 #include "Baza.h"
 #include "SecretColumns.h"
+#include "SqlCondition.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,9 +21,38 @@ namespace {
 const QString sqliteDriver = QStringLiteral("QSQLITE");
 const QString postgresDriver = QStringLiteral("QPSQL");
 
+// Display names of tables for log lines. The database service gives them
+// once it has its table names; until then the record layer knows the few.
+template<typename B>
+auto translatedName(B *service, const QString &table, int) -> decltype(service->trTableName(table))
+{
+    return service->trTableName(table);
+}
+
+template<typename B>
+QString translatedName(B *, const QString &table, long)
+{
+    static const QMap<QString, QString> names{
+        {"access_record", "Access Record"}, {"document", "Document"}, {"document_item", "Document Item"},
+        {"fiscal_closure", "Fiscal Closure"}, {"item", "Item"}, {"collection", "Item Group"},
+        {"language", "Language"}, {"object", "Object"}, {"payment", "Payment"}, {"property", "Property"},
+        {"script", "Script"}, {"sequence", "Sequence"}, {"subject", "Subject"}, {"tax", "Tax"},
+        {"translation", "Translation"}, {"user", "User"}, {"shift", "Shift"}, {"variable", "Variable"}};
+    static const QList<QPair<QString, QString>> endings{
+        {"_graph", " [Graph]"}, {"_history", " [History]"}, {"_property", " [Property]"},
+        {"_translation", " [Translation]"}};
+    for (const auto &ending : endings) {
+        if (table.endsWith(ending.first)) {
+            const QString base = table.left(table.size() - ending.first.size());
+            return names.value(base, base) + ending.second;
+        }
+    }
+    return names.value(table, table);
+}
+
 QString displayName(const QString &table)
 {
-    return Baza::trTableName(table);
+    return translatedName(Baza::instance(), table, 0);
 }
 
 } // namespace
@@ -94,6 +126,22 @@ void Record::dbLoadWhere(const QString &condition, const QVariantList &values)
         executed = execQuery(query);
     }
     loadFirstRow(query, executed, condition, statement);
+}
+
+void Record::dbLoadWhere(const SqlCondition &condition)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString where = condition.toSql(db);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ") + where
+                              + QStringLiteral(" ORDER BY id DESC");
+    bool executed = query.prepare(statement);
+    if (executed) {
+        condition.bindValues(query);
+        executed = execQuery(query);
+    }
+    loadFirstRow(query, executed, where, statement);
 }
 
 void Record::dbLoadLast()
