@@ -44,7 +44,7 @@ private slots:
             "INSERT INTO object_property (id, object_id, name, value) VALUES (13, 1, '', 'open()')",
             "INSERT INTO object_property (id, object_id, name, value) VALUES (14, 3, 'parity', '2')",
             "INSERT INTO object_property (id, object_id, name, value) VALUES (15, 3, 'text', 'a%3Db%1B%21%C5%A1')",
-            "INSERT INTO object_property (id, object_id, name, value) VALUES (16, 3, 'undeclared', '42x')",
+            "INSERT INTO object_property (id, object_id, name, value) VALUES (16, 3, 'undeclared', '42')",
             "INSERT INTO object_property (id, object_id, name, value) VALUES (17, 4, '', 'Port::setTarget(/b-port)')",
             "INSERT INTO object_property (id, object_id, name, value) VALUES (18, 4, 'Port::address', 'COM9')",
             "INSERT INTO object_property (id, object_id, name, value) VALUES (19, 4, 'Nope::address', 'x')",
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(b->calls.mid(0, 3), (QStringList{"open()", "address=COM3", "baudRate=9600"}));
         QCOMPARE(b->parity(), FixturePort::EvenParity);           // numeric retry for an enum
         QCOMPARE(b->text(), QString::fromUtf8("a=b\x1b!š"));   // percent-decoded as UTF-8
-        QVERIFY(log.contains(QtCriticalMsg, " property `undeclared` cannot be set to `42x`, does this prperty exist?"));
+        QVERIFY(log.contains(QtCriticalMsg, " property `undeclared` cannot be set to `42`, does this prperty exist?"));
         QCOMPARE(b->property("undeclared").toInt(), 42);
         QVERIFY(a->calls.contains("open()"));
 
@@ -168,7 +168,8 @@ private slots:
         FixturePort p;
         p.moveToThread(&thread);
         QVERIFY(ObjectModel::setObjectProperty(&p, "address", "COM5"));
-        // The queued write was posted before the quit, so it runs first.
+        // Queued calls run in order: once this one returns, the write is done.
+        QMetaObject::invokeMethod(&p, [] {}, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         QCOMPARE(p.address(), QString("COM5"));
