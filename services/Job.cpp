@@ -1,0 +1,150 @@
+#include "Job.h"
+
+#include "JobCenter.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+Job::Job(const QString &name, QObject *parent)
+    : Object(parent)
+{
+    qRegisterMetaType<Job *>("Job*");
+    setName(name);
+    if (JobCenter *center = JobCenter::current())
+        emit center->jobCreated(this);
+    qDebug() << name << " ~ JOB Started/created";
+    emit started();
+}
+
+Job::~Job()
+{
+    qDebug() << name() << " ~ JOB Finished/deleted ";
+}
+
+QString Job::name() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_name;
+}
+
+QString Job::current() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_current;
+}
+
+void Job::setName(QString name)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_name == name)
+            return;
+        m_name = name;
+    }
+    emit nameChanged(name);
+}
+
+void Job::setCurrent(QString newCurrent)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_current == newCurrent)
+            return;
+        m_current = newCurrent;
+    }
+    emit curentChanged(newCurrent);
+}
+
+void Job::setTotal(int total)
+{
+    if (m_completed.exchange(0) != 0)
+        emit completedChanged(0);
+    if (m_total.exchange(total) != total)
+        emit totalChanged(total);
+}
+
+void Job::setCompleted(int completed)
+{
+    if (m_completed.exchange(completed) == completed)
+        return;
+    emit completedChanged(completed);
+}
+
+void Job::increment()
+{
+    emit completedChanged(++m_completed);
+}
+
+void Job::setErrorCount(int errorCount)
+{
+    if (m_errorCount.exchange(errorCount) == errorCount)
+        return;
+    emit errorCountChanged(errorCount);
+}
+
+void Job::setTerminate(bool cancelRequest)
+{
+    if (m_terminate.exchange(cancelRequest) == cancelRequest)
+        return;
+    emit terminateChanged(cancelRequest);
+}
+
+void Job::setBackground(bool background)
+{
+    if (m_background.exchange(background) == background)
+        return;
+    emit backgroundChanged();
+}
+
+void Job::startJob(bool notify)
+{
+    Q_UNUSED(notify)
+}
+
+void Job::endJob(bool notify)
+{
+    Q_UNUSED(notify)
+}
+
+bool Job::isSuccessful() const
+{
+    const int total = m_total.load();
+    return total != 0 && m_completed.load() == total && m_errorCount.load() == 0;
+}
+
+void Job::finish()
+{
+    if (m_total.load() == 0)
+        setTotal(1);
+    const int total = m_total.load();
+    if (m_completed.exchange(total) != total)
+        emit completedChanged(total);
+    emit finished(m_errorCount.load() == 0);
+
+    bool release;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_finished = true;
+        release = m_releaseOnFinish;
+    }
+    if (release)
+        deleteLater();
+}
+
+bool Job::isFinished() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_finished;
+}
+
+void Job::releaseWhenFinished()
+{
+    bool now;
+    {
+        QMutexLocker lock(&m_mutex);
+        now = m_finished;
+        m_releaseOnFinish = true;
+    }
+    if (now)
+        deleteLater();
+}

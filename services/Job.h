@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Object.h"
+
+#include <QMutex>
+#include <atomic>
+
+// The progress of one long operation: a title, a number of steps, the steps
+// done, the failed steps, the last failure (lastError) and a cancel request.
+// The working thread writes the counters while the GUI thread reads them,
+// so the counters are atomic.
+class Job : public Object
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY curentChanged)
+    Q_PROPERTY(int total READ total WRITE setTotal NOTIFY totalChanged)
+    Q_PROPERTY(int completed READ completed WRITE setCompleted NOTIFY completedChanged)
+    Q_PROPERTY(int errorCount READ errorCount WRITE setErrorCount NOTIFY errorCountChanged)
+    Q_PROPERTY(bool terminate READ terminate WRITE setTerminate NOTIFY terminateChanged)
+    Q_PROPERTY(bool background READ background WRITE setBackground NOTIFY backgroundChanged)
+
+public:
+    explicit Job(const QString &name, QObject *parent = nullptr);
+    ~Job() override;
+
+    QString name() const;
+    QString current() const;
+    int total() const { return m_total.load(); }
+    int completed() const { return m_completed.load(); }
+    int errorCount() const { return m_errorCount.load(); }
+    bool terminate() const { return m_terminate.load(); }
+    bool background() const { return m_background.load(); }
+    void setBackground(bool background);
+
+    void increment();
+    bool isSuccessful() const;
+
+    // True once finish() has run.
+    bool isFinished() const;
+    // The owner lets go of the job: it is deleted later as soon as it has
+    // finished (at once when it already has), never while its worker runs.
+    void releaseWhenFinished();
+
+signals:
+    void nameChanged(QString name);
+    void totalChanged(int total);
+    void completedChanged(int completed);
+    void terminateChanged(bool cancelRequest);
+    void errorCountChanged(int errorCount);
+    void curentChanged(QString current);
+    void started();
+    void finished(bool success);
+    void backgroundChanged();
+
+public slots:
+    void setCurrent(QString newCurrent);
+    void setName(QString name);
+    void setTotal(int total);
+    void startJob(bool notify = false);
+    void endJob(bool notify = false);
+    void setCompleted(int completed);
+    void setTerminate(bool cancelRequest = true);
+    void setErrorCount(int errorCount);
+    void finish();
+
+private:
+    mutable QMutex m_mutex;
+    QString m_name = QLatin1String("");
+    QString m_current;
+    std::atomic<int> m_total{0};
+    std::atomic<int> m_completed{0};
+    std::atomic<int> m_errorCount{0};
+    std::atomic<bool> m_terminate{false};
+    std::atomic<bool> m_background{false};
+    bool m_finished = false;
+    bool m_releaseOnFinish = false;
+};
+
+Q_DECLARE_METATYPE(Job *)

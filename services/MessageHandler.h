@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CoreMessageHandler.h"
+
+// The message handler that also writes every line to a per-run log file
+// under "log/" of the working directory, through a writer in its own thread.
+class MessageHandler : public CoreMessageHandler
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit MessageHandler(QObject *parent = nullptr);
+
+public slots:
+    void enableLog();
+};

@@ -1,0 +1,191 @@
+#include "Job.h"
+#include "JobCenter.h"
+#include "JobForm.h"
+#include "LogCapture.h"
+#include "TempWorkDir.h"
+#include "TestEnv.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+QList<JobForm *> rows()
+{
+    QList<JobForm *> result;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<JobForm *>(w))
+            result.append(form);
+    }
+    return result;
+}
+
+JobForm *rowOf(Job *job)
+{
+    for (JobForm *form : rows()) {
+        if (form->job() == job)
+            return form;
+    }
+    return nullptr;
+}
+
+QString label(QWidget *form, const char *name)
+{
+    auto *l = form->findChild<QLabel *>(name);
+    return l ? l->text() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+// A GUI application whose settings file has no "jobcenter/gui" yet.
+class TestJobCenter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!JobCenter::current());
+        LogCapture capture;
+        capture.setQuiet(true);
+        JobCenter::instance();
+        JobCenter::instance(); // a second call changes nothing
+        QVERIFY(JobCenter::current());
+        QCOMPARE(capture.count(QtDebugMsg, "JobCenter - kreirana instanca"), 1);
+    }
+
+    void missingSettingIsWrittenTrue()
+    {
+        int exitCode = -1;
+        const QByteArray out = TestEnv::run(TestEnv::python(),
+            {"-c", "import configparser,sys\n"
+                   "c=configparser.ConfigParser()\n"
+                   "c.read(sys.argv[1])\n"
+                   "print(c['jobcenter']['gui'])",
+             m_dir.filePath("data/settings.ini")},
+            QByteArray(), &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(out.trimmed(), QByteArray("true"));
+    }
+
+    void jobOfGuiThreadGetsItsRowAtOnce()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        QPointer<Job> job = new Job("Sinhronizacija");
+        QPointer<JobForm> row = rowOf(job);
+        QVERIFY(row); // before the constructor returned
+        QVERIFY(row->isVisible());
+        QVERIFY(capture.contains(QtDebugMsg, "JobCenter - Job started  \"Sinhronizacija\""));
+        QCOMPARE(row->windowTitle(), QString("Sinhronizacija"));
+
+        job->setTotal(10);
+        job->setCompleted(3);
+        QCOMPARE(label(row, "textProgress"), QString("3/10"));
+        job->setName("Novo ime");
+        QCOMPARE(label(row, "name"), QString("Novo ime"));
+
+        // A good end closes the row, which takes the job with it.
+        job->finish();
+        QTRY_VERIFY(!row);
+        QTRY_VERIFY(!job);
+    }
+
+    void jobFinishedOnPoolBeforeCentreSawIt()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        const int before = rows().size();
+        QPointer<Job> job;
+        QtConcurrent::run([&job] {
+            auto *j = new Job("Pull artikala");
+            j->setTotal(2);
+            j->increment();
+            j->increment();
+            j->finish();
+            job = j;
+        }).waitForFinished();
+        QVERIFY(job);
+        QTRY_VERIFY(capture.contains(QtWarningMsg, "\"Pull artikala\" Finished, no need for gui"));
+        QCOMPARE(rows().size(), before);
+        QVERIFY(!capture.contains("JobCenter - Job started  \"Pull artikala\""));
+        // Deleted later in its own (pool) thread, which has no event loop:
+        // what counts is that no row took it.
+    }
+
+    void failedJobKeepsItsRowOpen()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        Job *job = nullptr;
+        QtConcurrent::run([&job] {
+            auto *j = new Job("Push dokumenata");
+            j->setTotal(3);
+            j->increment();
+            j->setErrorCount(1);
+            j->setLastError("server <b>odbio</b>");
+            j->finish();
+            job = j;
+        }).waitForFinished();
+        QTRY_VERIFY(rowOf(job));
+        QPointer<JobForm> row = rowOf(job);
+        QCOMPARE(label(row, "errorCount"), QString("1"));
+        QCOMPARE(label(row, "lastError"), QString("server <b>odbio</b>"));
+        QCoreApplication::processEvents();
+        QVERIFY(row);
+        QVERIFY(row->isVisible());
+        row->close();
+        QTRY_VERIFY(!row);
+    }
+
+    void closingRowWhileWorkerRunsKeepsJob()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        QThread worker;
+        QObject context;
+        context.moveToThread(&worker);
+        worker.start();
+        QPointer<Job> job;
+        QMetaObject::invokeMethod(&context, [&job] {
+            job = new Job("Dugi posao");
+            job->setTotal(5);
+        }, Qt::BlockingQueuedConnection);
+        QVERIFY(job);
+        QTRY_VERIFY(rowOf(job));
+        QPointer<JobForm> row = rowOf(job);
+        row->close();
+        QTRY_VERIFY(!row);
+        // The worker still drives its job.
+        QMetaObject::invokeMethod(&context, [&job] {
+            job->increment();
+        }, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(job);
+        QCOMPARE(job->completed(), 1);
+        QMetaObject::invokeMethod(&context, [&job] {
+            job->finish();
+        }, Qt::BlockingQueuedConnection);
+        QTRY_VERIFY(!job);
+        worker.quit();
+        worker.wait();
+    }
+
+    void onJobFinishedLogsOnly()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        QMetaObject::invokeMethod(JobCenter::current(), "onJobFinished", Q_ARG(Job *, nullptr));
+        QVERIFY(capture.contains(QtWarningMsg, "JobCenter - obrisan JOB bez sendera"));
+    }
+
+private:
+    TempWorkDir m_dir;
+};
+
+QTEST_MAIN(TestJobCenter)
+#include "tst_jobcenter.moc"

@@ -1,0 +1,258 @@
+#include "CoreMessageHandler.h"
+#include "FixedClock.h"
+#include "MessageHandler.h"
+#include "TempWorkDir.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+const char childRoleVariable[] = "PELKARI_TEST_LOG_CHILD";
+
+QString threadIdText()
+{
+    return QString::number(quintptr(QThread::currentThreadId()), 16);
+}
+
+// The child: a program start as the entry does it, a MessageHandler, a
+// few messages from named and unnamed threads.
+int childMain(int argc, char *argv[])
+{
+    QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
+    QCoreApplication app(argc, argv);
+    const QByteArray role = qgetenv(childRoleVariable);
+    qDebug() << "prije handlera";
+    auto *handler = new MessageHandler;
+    Q_UNUSED(handler)
+    if (role == "fatal") {
+        qFatal("kraj svijeta");
+        return 0;
+    }
+    qWarning("Nema roditelja");
+    qDebug("Čačak đšž");
+    qInfo("informacija");
+    qCritical("greska");
+    QThread *unnamed = QThread::create([] { qWarning("iz neimenovane niti"); });
+    unnamed->start();
+    unnamed->wait();
+    QThread *named = QThread::create([] { qWarning("iz imenovane niti"); });
+    named->setObjectName(QStringLiteral("Radnik"));
+    named->start();
+    named->wait();
+    qDebug("zadnja linija");
+
+    // Wait until the writer thread has the last line on disk.
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        const QStringList files = QDir("log").entryList(QDir::Files);
+        if (files.size() == 1) {
+            QFile f("log/" + files.first());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("zadnja linija"))
+                return 0;
+        }
+        QThread::yieldCurrentThread();
+    }
+    return 3;
+}
+
+} // namespace
+
+class TestMessageHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineAndSignals()
+    {
+        QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
+        FixedClock clock(QDateTime(QDate(2022, 10, 25), QTime(14, 3, 7, 45)));
+        TempWorkDir dir;
+        auto *handler = new CoreMessageHandler;
+        QCOMPARE(CoreMessageHandler::instance(), handler);
+        QSignalSpy lines(handler, &CoreMessageHandler::onMessage);
+        QSignalSpy warnings(handler, &CoreMessageHandler::onWarning);
+        QSignalSpy debugs(handler, &CoreMessageHandler::onDebug);
+        QSignalSpy criticals(handler, &CoreMessageHandler::onCritical);
+        QSignalSpy infos(handler, &CoreMessageHandler::onInfo);
+        QSignalSpy received(handler, &CoreMessageHandler::messageReceived);
+
+        qWarning("Nema roditelja");
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(lines.at(0).at(0).toString(),
+                 "WARN \t2022-10-25 14:03:07.045\tMainThread\t" + threadIdText() + "\tNema roditelja\n");
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(), QString("Nema roditelja"));
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).value<QtMsgType>(), QtWarningMsg);
+        QCOMPARE(received.at(0).at(1).toString(), QString("Nema roditelja"));
+
+        // Nothing is dropped: debug reaches its signal too.
+        qDebug("programer");
+        qInfo("info");
+        qCritical("pukao");
+        QCOMPARE(debugs.count(), 1);
+        QCOMPARE(infos.count(), 1);
+        QCOMPARE(criticals.count(), 1);
+        QVERIFY(lines.at(1).at(0).toString().startsWith("DEBUG\t"));
+        QVERIFY(lines.at(2).at(0).toString().startsWith("INFO \t"));
+        QVERIFY(lines.at(3).at(0).toString().startsWith("ERROR\t"));
+
+        // An unknown type: no tag, no per-level signal, still received.
+        handler->handleMessage(QtMsgType(7), QMessageLogContext(), "nepoznato");
+        QCOMPARE(lines.last().at(0).toString(),
+                 "2022-10-25 14:03:07.045\tMainThread\t" + threadIdText() + "\tnepoznato\n");
+        QCOMPARE(warnings.count() + debugs.count() + infos.count() + criticals.count(), 4);
+        QCOMPARE(received.last().at(0).value<QtMsgType>(), QtMsgType(7));
+
+        // A thread without a name has no name field; its signals are queued.
+        QString workerId;
+        QThread *worker = QThread::create([&workerId] {
+            workerId = threadIdText();
+            qWarning("iz niti");
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QCOMPARE(lines.last().at(0).toString(),
+                 "WARN \t2022-10-25 14:03:07.045\t" + workerId + "\tiz niti\n");
+
+        // A handler alone writes no file.
+        QVERIFY(!QDir(dir.filePath("log")).exists());
+        delete handler;
+        QVERIFY(!CoreMessageHandler::current());
+        qDebug("poslije brisanja handlera"); // must not reach the destroyed handler
+    }
+
+    void unwritableLogIsReportedOnce()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0)));
+        TempWorkDir dir;
+        {
+            QFile blocker(dir.filePath("log")); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        auto *handler = new MessageHandler;
+        std::atomic<int> reports{0};
+        std::atomic<QThread *> writerThread{nullptr};
+        connect(handler, &CoreMessageHandler::onCritical, handler, [&](const QString &text) {
+            if (text.contains("Unable to open log file")) {
+                writerThread = QThread::currentThread();
+                ++reports;
+            }
+        }, Qt::DirectConnection);
+        for (int i = 0; i < 50; ++i)
+            qWarning("linija %d", i);
+        QTRY_VERIFY(writerThread.load());
+        QVERIFY(writerThread.load() != QThread::currentThread());
+
+        // A call queued behind the lines runs once the writer has had them all.
+        std::atomic<bool> drained{false};
+        QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(writerThread.load()),
+                                  [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained.load());
+        QCOMPARE(reports.load(), 1);
+
+        // Once the folder can be made, the next line gets through.
+        QVERIFY(QFile::remove(dir.filePath("log")));
+        QVERIFY(QDir(dir.path()).mkdir("log"));
+        qWarning("opet radi");
+        const QString path = dir.filePath("log/2026.03.01.08-00-00.log");
+        auto content = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(content().contains("\topet radi\n"));
+        delete handler;
+    }
+
+    void childProcessWritesStdoutAndLogFile()
+    {
+        TempWorkDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(childRoleVariable, "lines");
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().split('\n');
+
+        const QRegularExpression format(
+            "^(DEBUG|WARN |ERROR|FATAL|INFO )\\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\t(?:([^\\t]+)\\t)?([0-9a-f]+)\\t(.*)$");
+        QMap<QString, QRegularExpressionMatch> byText;
+        for (const QByteArray &raw : out) {
+            const QRegularExpressionMatch m = format.match(QString::fromLatin1(raw));
+            if (m.hasMatch())
+                byText.insert(m.captured(4), m);
+        }
+        // Before the handler existed Qt's default output was in place.
+        QVERIFY(!byText.contains("prije handlera"));
+        QVERIFY(byText.contains("Nema roditelja"));
+        QCOMPARE(byText["Nema roditelja"].captured(1), QString("WARN "));
+        QCOMPARE(byText["Nema roditelja"].captured(2), QString("MainThread"));
+        QCOMPARE(byText["informacija"].captured(1), QString("INFO "));
+        QCOMPARE(byText["greska"].captured(1), QString("ERROR"));
+        QVERIFY(byText["iz neimenovane niti"].captured(2).isEmpty());
+        QCOMPARE(byText["iz imenovane niti"].captured(2), QString("Radnik"));
+        // Standard output is Latin-1: letters outside it become "?".
+        QVERIFY(byText.contains("?a?ak ???"));
+
+        const QStringList files = QDir(dir.filePath("log")).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d\\.\\d\\d-\\d\\d-\\d\\d\\.log$").match(files.first()).hasMatch());
+        QFile log(dir.filePath("log/" + files.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        const QStringList fileLines = text.split('\n', Qt::SkipEmptyParts);
+        // The file keeps the text as raised, in the same format.
+        int matched = 0;
+        for (const QString &line : fileLines) {
+            if (format.match(line).hasMatch())
+                ++matched;
+        }
+        QCOMPARE(matched, fileLines.size());
+        QVERIFY(text.contains("\tMainThread\t"));
+        QVERIFY(text.contains(QString::fromUtf8("\tČačak đšž\n")));
+        QVERIFY(text.contains("\tzadnja linija\n"));
+        QVERIFY(!text.contains("prije handlera"));
+    }
+
+    void fatalEndsAfterStdout()
+    {
+        TempWorkDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(childRoleVariable, "fatal");
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY(QRegularExpression("(^|\\n)FATAL\\t[^\\n]*\\tMainThread\\t[0-9a-f]+\\tkraj svijeta\\n").match(QString::fromLatin1(out)).hasMatch());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsEmpty(childRoleVariable))
+        return childMain(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMessageHandler test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_messagehandler.moc"
