@@ -1,0 +1,613 @@
+#include "Baza.h"
+
+#include "RootLogin.h"
+#include "SqlScript.h"
+#include "SqlScriptRunner.h"
+#include "SqlVariablesDialog.h"
+#include "TimeSource.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QThread>
+
+static void initSqlResources()
+{
+    Q_INIT_RESOURCE(sql);
+}
+
+QString Baza::dbType = QStringLiteral("QMYSQL");
+QString Baza::dbHost = QStringLiteral("localhost");
+QString Baza::dbPort = QStringLiteral("3306");
+QString Baza::dbName = QStringLiteral("pelkari");
+QString Baza::dbUsername = QStringLiteral("pelkari");
+QString Baza::dbPassword = QStringLiteral("plunvex");
+QString Baza::memoryDbScript = QStringLiteral(":/sql/sql/collector.sql");
+QVariantMap Baza::sqlVariables;
+QMap<QString, QSqlRelationalTableModel *> Baza::relationalModels;
+
+namespace {
+
+const QString sqliteSchema = QStringLiteral(":/sql/sql/QSQLITE.sql");
+
+// Thread ids are reused once a thread ends, so a name alone does not prove
+// that a connection is ours: this flag does.
+thread_local bool t_ownsConnection = false;
+thread_local bool t_finishHooked = false;
+
+QString threadName() { return QThread::currentThread()->objectName(); }
+
+QStringList connectionNames() { return QSqlDatabase::connectionNames(); }
+
+void dropConnection(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Identifiers and account names go into set-up statements quoted, never raw.
+QString quotedIdentifier(QString name)
+{
+    return QLatin1Char('`') + name.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+QString localAccount(const QString &user)
+{
+    return quotedIdentifier(user) + QLatin1String("@`localhost`");
+}
+
+// The server's native password hash: the statement carries no password.
+QString nativePasswordHash(const QString &password)
+{
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
+    return QLatin1Char('*') + QString::fromLatin1(twice.toHex().toUpper());
+}
+
+bool validName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(QChar(0));
+}
+
+// MariaDB/MySQL error numbers the set-up treats as "already there".
+constexpr int errorDatabaseExists = 1007;
+constexpr int errorCreateUserFailed = 1396;
+constexpr int errorParse = 1064;
+
+} // namespace
+
+Baza::Baza(QObject *parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("Database"));
+}
+
+Baza *Baza::instance()
+{
+    static Baza *baza = [] {
+        initSqlResources();
+        return new Baza;
+    }();
+    return baza;
+}
+
+bool Baza::onOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+QString Baza::connectionName() const
+{
+    if (onOwnThread())
+        return QLatin1String(QSqlDatabase::defaultConnection);
+    return QString::number(quintptr(QThread::currentThreadId()), 16);
+}
+
+QString Baza::lastError() const
+{
+    QMutexLocker lock(&m_errorLock);
+    return m_lastError;
+}
+
+void Baza::setLastError(const QString &error)
+{
+    QMutexLocker lock(&m_errorLock);
+    m_lastError = error;
+}
+
+QString Baza::describe(const QSqlDatabase &db)
+{
+    return QStringLiteral("driver=%1 database=%2 host=%3 port=%4 user=%5 open=%6")
+        .arg(db.driverName(), db.databaseName(), db.hostName())
+        .arg(db.port())
+        .arg(db.userName())
+        .arg(db.isOpen() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Baza::removeStaleConnection(const QString &name)
+{
+    qWarning() << objectName() << "Konekcija" << name << "pripada zavrsenoj niti, uklanjam je";
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool Baza::hasRootCredentials() const
+{
+    return qEnvironmentVariableIsSet(rootUserVariable);
+}
+
+// The root login replaces the default connection and may open dialogs, so
+// it runs only on the main thread, with a person or with given credentials.
+bool Baza::setupAllowed() const
+{
+    if (!onOwnThread())
+        return false;
+    return hasRootCredentials() || qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
+QSqlDatabase Baza::database()
+{
+    const QString name = connectionName();
+    const bool own = onOwnThread() || t_ownsConnection;
+    if (!QSqlDatabase::contains(name) || !own) {
+        qWarning() << "Nit nema svoju db konekciju, kreiram novu" << name << threadName();
+        createThreadConnection();
+    }
+    if (!QSqlDatabase::contains(name))
+        return onOwnThread() ? QSqlDatabase::database() : QSqlDatabase();
+    QSqlDatabase db = QSqlDatabase::database(name, true);
+    if (db.isOpen())
+        return db;
+    qWarning() << objectName() << "Konekcija nije otvorena, otvaram" << name;
+    if (db.open())
+        return db;
+    qCritical() << objectName() << "Ne mogu da otvorim novu konekciju, vracam default";
+    // The default connection belongs to the main thread; a worker keeps its own.
+    return onOwnThread() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), true) : db;
+}
+
+bool Baza::createThreadConnection()
+{
+    const QString name = connectionName();
+    if (QSqlDatabase::contains(name)) {
+        if (onOwnThread() || t_ownsConnection) {
+            qDebug() << objectName() << "Konekcija za nit vec postoji" << name << threadName()
+                     << "Aktivne konekcije " << connectionNames();
+            return true;
+        }
+        removeStaleConnection(name);
+    }
+    qDebug() << objectName() << "Aktivne konekcije " << connectionNames() << "Kreiram konekciju za nit..." << name
+             << threadName();
+    bool setupDone = false;
+    forever {
+        QString error;
+        if (openConnection(name))
+            return true;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            error = db.lastError().text();
+        }
+        if (dbType != QLatin1String("QMYSQL") || !setupAllowed() || (setupDone && hasRootCredentials())) {
+            qCritical() << "Greska povezivanja sa serverom" << error;
+            setLastError(error);
+            return false;
+        }
+        if (!dbConnectRoot()) {
+            qCritical() << "Greska povezivanja sa serverom" << error;
+            setLastError(error);
+            return false;
+        }
+        qDebug() << objectName() << "Povezan root korisnik... kreiram bazu";
+        if (dbCreateDatabase()) {
+            qDebug() << objectName() << "Baza kreirana... pravim korisnika";
+            if (dbCreateUser() && dbGrantUser())
+                qDebug() << objectName() << "Kreiran korisnik i dodijeljena prava";
+        }
+        closeThreadConnection();
+        setupDone = true;
+    }
+}
+
+bool Baza::openConnection(const QString &name)
+{
+    qDebug() << "Podesavanje baze podataka - " << dbType;
+    QSqlDatabase db = QSqlDatabase::addDatabase(dbType, name);
+    if (!onOwnThread()) {
+        t_ownsConnection = true;
+        if (!t_finishHooked) {
+            t_finishHooked = true;
+            // Close what the thread left open, so its id can be reused safely.
+            connect(QThread::currentThread(), &QThread::finished, [name] {
+                if (t_ownsConnection && QSqlDatabase::contains(name))
+                    dropConnection(name);
+                t_ownsConnection = false;
+            });
+        }
+    }
+    if (dbType == QLatin1String("QMYSQL"))
+        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+    qDebug() << "Podesavanje parametara za povezivanje";
+    db.setHostName(dbHost);
+    db.setPort(dbPort.toInt());
+    db.setDatabaseName(dbName);
+    db.setUserName(dbUsername);
+    db.setPassword(dbPassword);
+    const bool sqlite = dbType == QLatin1String("QSQLITE");
+    const bool memory = dbName == QLatin1String(":memory:");
+    if (sqlite && !memory && !QFile::exists(dbName)) {
+        qDebug() << "Kreiram bazu is upita";
+        if (db.open()) {
+            dbExecFile(sqliteSchema);
+            db.close();
+        }
+    }
+    qDebug() << "Otvaranje konekcije sa bazom podataka" << describe(db);
+    QElapsedTimer timer;
+    timer.start();
+    if (!db.open())
+        return false;
+    qDebug() << objectName() << "Konekcija otvorena za " << timer.elapsed() << "ms";
+    if (sqlite && memory) {
+        // Every in-memory database starts empty: give it the schema first.
+        dbExecFile(sqliteSchema);
+        if (memoryDbScript != sqliteSchema && QFile::exists(memoryDbScript))
+            dbExecFile(memoryDbScript);
+    }
+    return true;
+}
+
+void Baza::closeThreadConnection()
+{
+    if (onOwnThread()) {
+        qWarning() << objectName() << "Pokrenuto zatvaranje glavne konekcije, greska?? Aktivne konekcije "
+                   << connectionNames();
+        return;
+    }
+    const QString name = connectionName();
+    if (QSqlDatabase::contains(name) && t_ownsConnection) {
+        qDebug() << objectName() << "Zatvaram konekciju za nit..." << name << threadName() << "Aktivne konekcije "
+                 << connectionNames();
+        dropConnection(name);
+        t_ownsConnection = false;
+        return;
+    }
+    if (QSqlDatabase::contains(name)) {
+        removeStaleConnection(name);
+        return;
+    }
+    qWarning() << objectName() << "Konekcija za nit NE postoji" << name << threadName() << "Aktivne konekcije "
+               << connectionNames();
+}
+
+void Baza::showFeatures()
+{
+    const QSqlDatabase db = database();
+    const QSqlDriver *driver = db.driver();
+    qDebug() << objectName() << "Driver features:";
+    static const QList<QPair<QSqlDriver::DriverFeature, const char *>> features = {
+        {QSqlDriver::Transactions, "Transactions"},
+        {QSqlDriver::QuerySize, "QuerySize"},
+        {QSqlDriver::BLOB, "BLOB"},
+        {QSqlDriver::Unicode, "Unicode"},
+        {QSqlDriver::PreparedQueries, "PreparedQueries"},
+        {QSqlDriver::NamedPlaceholders, "NamedPlaceholders"},
+        {QSqlDriver::PositionalPlaceholders, "PositionalPlaceholders"},
+        {QSqlDriver::LastInsertId, "LastInsertId"},
+        {QSqlDriver::BatchOperations, "BatchOperations"},
+        {QSqlDriver::SimpleLocking, "SimpleLocking"},
+        {QSqlDriver::LowPrecisionNumbers, "LowPrecisionNumbers"},
+        {QSqlDriver::EventNotifications, "EventNotifications"},
+        {QSqlDriver::FinishQuery, "FinishQuery"},
+        {QSqlDriver::MultipleResultSets, "MultipleResultSets"},
+        {QSqlDriver::CancelQuery, "CancelQuery"},
+    };
+    for (const auto &feature : features) {
+        const bool has = driver && driver->hasFeature(feature.first);
+        const QString line = (has ? QLatin1String(" + QSqlDriver::") : QLatin1String(" - QSqlDriver::"))
+            + QLatin1String(feature.second);
+        if (!has && feature.first == QSqlDriver::Transactions)
+            qCritical().noquote() << line;
+        else
+            qDebug().noquote() << line;
+    }
+}
+
+void Baza::dumpConnectionNames()
+{
+}
+
+bool Baza::dbExec(QString file, QString delimiter)
+{
+    const QList<SqlScript::Variable> variables = SqlScript::variables(file);
+    QStringList secrets;
+    if (!variables.isEmpty()) {
+        QList<SqlScript::Variable> missing;
+        for (const SqlScript::Variable &v : variables) {
+            QCoreApplication::processEvents();
+            if (!sqlVariables.contains(v.label))
+                missing.append(v);
+        }
+        QMap<QString, QString> asked;
+        if (!missing.isEmpty()) {
+            // Dialogs exist only on the GUI thread of a GUI program; elsewhere
+            // the caller must have supplied every variable.
+            if (!onOwnThread() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+                const QString error = QStringLiteral("Nedostaju vrijednosti sql varijabli: ") + missing.first().label;
+                qCritical() << objectName() << error;
+                setLastError(error);
+                return false;
+            }
+            SqlVariablesDialog dialog(missing);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            asked = dialog.values();
+        }
+        QMap<QString, QString> values;
+        for (const SqlScript::Variable &v : variables) {
+            const QString value = sqlVariables.contains(v.label) ? sqlVariables.value(v.label).toString()
+                                                                 : asked.value(v.label);
+            const bool secret = SqlScript::isSecretLabel(v.label);
+            if (secret && !value.isEmpty())
+                secrets << value;
+            qDebug() << objectName() << "Sql variabla :" << v.label << " postavljena na "
+                     << (secret ? QStringLiteral("***") : value);
+            values.insert(v.label, value);
+        }
+        file = SqlScript::substitute(file, values);
+        sqlVariables.clear();
+    }
+    qDebug().noquote() << objectName() << " Execute init script:\r\n" << SqlScript::masked(file, secrets);
+    SqlScriptRunner runner(objectName(), secrets);
+    const bool ok = runner.run(database(), SqlScript::pieces(file, delimiter));
+    if (!ok)
+        setLastError(runner.lastError());
+    return ok;
+}
+
+bool Baza::dbExecFile(QString fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return dbExec(QString());
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return dbExec(QString::fromUtf8(bytes), QStringLiteral(";"));
+}
+
+bool Baza::dbInitScenario(QString names)
+{
+    QStringList texts;
+    const QStringList list = names.split(QLatin1Char(','));
+    for (const QString &name : list) {
+        QFile file(QStringLiteral(":/sql/sql/") + dbType + QLatin1Char('/') + name.trimmed() + QLatin1String(".sql"));
+        QString text;
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        texts << text;
+    }
+    return dbExec(texts.join(QLatin1String(";\n")), QStringLiteral(";"));
+}
+
+bool Baza::dbConnectRoot()
+{
+    if (!setupAllowed()) {
+        const QString error = QStringLiteral("Prijava root korisnika moguca je samo na glavnoj niti programa sa GUI-jem");
+        qCritical() << objectName() << error;
+        setLastError(error);
+        return false;
+    }
+    qDebug() << "Povezivanje sa bazom (root) " << dbType;
+    QSqlDatabase db = QSqlDatabase::addDatabase(dbType);
+    const bool unattended = hasRootCredentials();
+    RootLogin *login = unattended ? nullptr : new RootLogin;
+    const auto cleanup = qScopeGuard([login] { delete login; });
+    forever {
+        QString user;
+        QString password;
+        if (unattended) {
+            user = qEnvironmentVariable(rootUserVariable);
+            password = qEnvironmentVariable(rootPasswordVariable);
+        } else {
+            if (!login->ask())
+                return false;
+            user = login->userName();
+            password = login->password();
+        }
+        db.setHostName(dbHost);
+        db.setPort(dbPort.toInt());
+        db.setDatabaseName(QString());
+        db.setUserName(user);
+        db.setPassword(password);
+        qDebug() << "Otvaranje konekcije sa bazom podataka (root)" << describe(db);
+        if (db.open())
+            return true;
+        qCritical() << objectName() << db.lastError().text();
+        setLastError(db.lastError().text());
+        if (unattended)
+            return false;
+    }
+}
+
+bool Baza::dbCreateDatabase()
+{
+    if (!validName(dbName)) {
+        qCritical() << objectName() << "Neispravan naziv baze" << dbName;
+        return false;
+    }
+    QSqlQuery query = sqlQuery(database());
+    const bool created = query.exec(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(dbName)
+                                    + QStringLiteral(" DEFAULT CHARACTER SET utf8 COLLATE utf8_general_ci"));
+    if (!created) {
+        if (query.lastError().nativeErrorCode().toInt() == errorDatabaseExists)
+            qWarning() << objectName() << "Baza vec postoji, ne inicijalizujem je ponovo" << dbName;
+        else
+            qCritical() << objectName() << query.lastError().text();
+    }
+    if (!query.exec(QStringLiteral("USE ") + quotedIdentifier(dbName))) {
+        qCritical() << objectName() << query.lastError().text();
+        setLastError(query.lastError().text());
+        return false;
+    }
+    // Only a database made just now gets the schema.
+    if (!created)
+        return true;
+    return dbExecFile(QStringLiteral(":/sql/sql/") + dbType + QLatin1String(".sql"));
+}
+
+bool Baza::dbCreateUser()
+{
+    if (!validName(dbUsername)) {
+        qCritical() << objectName() << "Neispravno korisnicko ime" << dbUsername;
+        return false;
+    }
+    QSqlDatabase db = database();
+    QSqlQuery query = sqlQuery(db);
+    // An existing account is never dropped: it may serve someone else.
+    bool created = query.exec(QStringLiteral("CREATE USER ") + localAccount(dbUsername)
+                              + QStringLiteral(" IDENTIFIED BY PASSWORD '") + nativePasswordHash(dbPassword) + QLatin1Char('\''));
+    if (!created && query.lastError().nativeErrorCode().toInt() == errorParse) {
+        // Servers without the hash form take the password as a literal that
+        // the driver escapes for the connection's own quoting rules.
+        QSqlField password(QStringLiteral("password"), QVariant::String);
+        password.setValue(dbPassword);
+        created = query.exec(QStringLiteral("CREATE USER ") + localAccount(dbUsername) + QStringLiteral(" IDENTIFIED BY ")
+                             + db.driver()->formatValue(password));
+    }
+    if (created)
+        return true;
+    if (query.lastError().nativeErrorCode().toInt() == errorCreateUserFailed) {
+        qWarning() << objectName() << "Korisnik vec postoji, ostavljam ga kakav jeste" << dbUsername;
+        return true;
+    }
+    qCritical() << objectName() << query.lastError().text();
+    setLastError(query.lastError().text());
+    return false;
+}
+
+bool Baza::dbGrantUser()
+{
+    QSqlQuery query = sqlQuery(database());
+    if (query.exec(QStringLiteral("GRANT ALL PRIVILEGES ON ") + quotedIdentifier(dbName) + QStringLiteral(".* TO ")
+                   + localAccount(dbUsername)))
+        return true;
+    qCritical() << objectName() << query.lastError().text();
+    setLastError(query.lastError().text());
+    return false;
+}
+
+void Baza::dbDropUser()
+{
+    QSqlQuery query = sqlQuery(database());
+    if (!query.exec(QStringLiteral("DROP USER ") + localAccount(dbUsername)))
+        qCritical() << objectName() << "Error executing query " << query.lastQuery() << query.lastError().text();
+}
+
+void Baza::dbDropDatabase()
+{
+    QSqlQuery query = sqlQuery(database());
+    if (!query.exec(QStringLiteral("DROP DATABASE ") + quotedIdentifier(dbName)))
+        qCritical() << objectName() << "Error executing query " << query.lastQuery() << query.lastError().text();
+}
+
+bool Baza::dbDrop()
+{
+    if (dbType == QLatin1String("QSQLITE")) {
+        QFile::remove(dbName);
+        QCoreApplication::exit(0);
+        return false;
+    }
+    if (!dbConnectRoot())
+        return false;
+    const QString own = connectionName();
+    const QStringList names = connectionNames();
+    for (const QString &name : names) {
+        if (name != own)
+            QSqlDatabase::removeDatabase(name);
+    }
+    dbDropUser();
+    dbDropDatabase();
+    QCoreApplication::exit(0);
+    return false;
+}
+
+bool Baza::importDatabase()
+{
+    QFile file(dbName + QLatin1String(".sql"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCritical() << objectName() << "greska prilikom importa baze" << file.errorString();
+        setLastError(file.errorString());
+        return false;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    QSqlDatabase db = database();
+    int done = 0;
+    int failed = 0;
+    QString statement;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(QLatin1String("--")) || line.isEmpty())
+            continue;
+        // Keep the line break: a statement's lines may not begin with blanks.
+        if (!statement.isEmpty())
+            statement += QLatin1Char('\n');
+        statement += line;
+        if (!line.trimmed().endsWith(QLatin1Char(';')))
+            continue;
+        QSqlQuery query = sqlQuery(db);
+        if (query.exec(statement)) {
+            ++done;
+        } else {
+            ++failed;
+            setLastError(query.lastError().text());
+            qCritical().noquote() << objectName() << " Greska izvrsavanja upita \r\n" << statement << "\r\n"
+                                  << db.lastError().text() << query.lastError().text();
+        }
+        statement.clear();
+    }
+    if (!statement.trimmed().isEmpty()) {
+        ++failed;
+        setLastError(QStringLiteral("Nezavrsen upit na kraju fajla"));
+        qCritical().noquote() << objectName() << "Nezavrsen upit na kraju fajla, nije izvrsen:" << statement;
+    }
+    qDebug() << objectName() << "izvseni upiti (uspjeli/neuspjeli) " << done << "/" << failed;
+    return failed == 0;
+}
+
+void Baza::migrate()
+{
+    QSqlQuery query = sqlQuery(database());
+    if (!query.exec(QStringLiteral("select * from migration"))) {
+        qCritical() << objectName() << query.lastError().text();
+        setLastError(query.lastError().text());
+        return;
+    }
+    const int column = query.record().indexOf(QStringLiteral("version"));
+    while (query.next()) {
+        if (query.value(column).toString() == QLatin1String("init"))
+            return;
+    }
+    const QString schema = QStringLiteral(":/sql/schema.sql");
+    if (QFile::exists(schema))
+        dbExecFile(schema);
+    // Seconds since 1970, bound, so both engines take the same statement.
+    query.prepare(QStringLiteral("insert into migration (version, apply_time) VALUES ('init', ?)"));
+    query.addBindValue(TimeSource::now().toSecsSinceEpoch());
+    if (!execQuery(query))
+        qCritical() << objectName() << query.lastError().text();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "SqlQuery.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+class QSqlRelationalTableModel;
+
+// The process-wide database service: hands every thread its own open
+// connection to the installation's database (MySQL/MariaDB or SQLite),
+// sets a new MySQL server up on the first start, and runs SQL scripts.
+class Baza : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Baza *instance();
+
+    // The calling thread's open connection; a closed one when nothing opens.
+    QSqlDatabase database();
+    bool createThreadConnection();
+    void closeThreadConnection();
+
+    // The name under which the calling thread's connection is registered.
+    QString connectionName() const;
+    // Why the last set-up or script step failed, for callers and tests.
+    QString lastError() const;
+
+    // Connection settings, read each time a connection is created.
+    static QString dbType;
+    static QString dbHost;
+    static QString dbPort;
+    static QString dbName;
+    static QString dbUsername;
+    static QString dbPassword;
+    static QString memoryDbScript;
+    // Script variables by label, supplied by the installer.
+    static QVariantMap sqlVariables;
+    static QMap<QString, QSqlRelationalTableModel *> relationalModels;
+
+    // Root credentials for set-ups without a person at the screen.
+    static constexpr const char *rootUserVariable = "PELKARI_DB_ROOT_USER";
+    static constexpr const char *rootPasswordVariable = "PELKARI_DB_ROOT_PASSWORD";
+
+signals:
+    void napraviTabele();
+
+public slots:
+    void showFeatures();
+    void dumpConnectionNames();
+
+    bool dbExec(QString file, QString delimiter = QStringLiteral(";"));
+    bool dbExecFile(QString fileName);
+    bool dbInitScenario(QString names);
+    bool dbConnectRoot();
+    bool dbCreateDatabase();
+    bool dbCreateUser();
+    bool dbGrantUser();
+    void dbDropUser();
+    void dbDropDatabase();
+    bool dbDrop();
+    bool importDatabase();
+    void migrate();
+
+private:
+    explicit Baza(QObject *parent = nullptr);
+
+    bool onOwnThread() const;
+    bool hasRootCredentials() const;
+    bool setupAllowed() const;
+    bool openConnection(const QString &name);
+    void initNewSqliteFile(const QString &name);
+    void removeStaleConnection(const QString &name);
+    static QString describe(const QSqlDatabase &db);
+    void setLastError(const QString &error);
+
+    mutable QMutex m_errorLock;
+    QString m_lastError;
+};

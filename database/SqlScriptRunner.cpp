@@ -1,0 +1,75 @@
+#include "SqlScriptRunner.h"
+
+#include "Job.h"
+#include "SqlQuery.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+
+SqlScriptRunner::SqlScriptRunner(const QString &logName, const QStringList &secrets)
+    : m_logName(logName)
+    , m_secrets(secrets)
+{
+}
+
+bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> &pieces)
+{
+    // The job centre shows the run and takes care of the job.
+    Job *job = new Job(QStringLiteral("Izvršavanje upita"));
+    job->setObjectName(job->name());
+    job->setTotal(pieces.size());
+    auto fail = [job](const QString &error) {
+        job->setErrorCount(job->errorCount() + 1);
+        job->setLastError(error);
+    };
+    const bool backslashEscapes = db.driverName() == QLatin1String("QMYSQL");
+    QString pending;
+    for (const SqlScript::Piece &piece : pieces) {
+        QCoreApplication::processEvents();
+        if (pending.isEmpty() && piece.text.trimmed().isEmpty()) {
+            job->increment();
+            continue;
+        }
+        pending += piece.text;
+        if (SqlScript::endsInsideQuotes(pending, backslashEscapes)) {
+            // The delimiter was part of a quoted value: put it back as it was.
+            pending += piece.delimiter;
+            job->increment();
+            continue;
+        }
+        const QString statement = pending.trimmed();
+        pending.clear();
+        if (!statement.isEmpty() && !execute(db, statement))
+            fail(m_lastError);
+        job->increment();
+    }
+    if (!pending.trimmed().isEmpty()) {
+        ++m_errorCount;
+        m_lastError = QStringLiteral("Nezavrsen navodnik na kraju skripte, upit nije izvrsen");
+        fail(m_lastError);
+        qCritical().noquote() << m_logName << m_lastError << SqlScript::masked(pending.trimmed(), m_secrets);
+    }
+    job->finish();
+    return m_errorCount == 0;
+}
+
+bool SqlScriptRunner::execute(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query = sqlQuery(db);
+    if (query.exec(statement)) {
+        qDebug().noquote() << m_logName << " Executed SQL: " << SqlScript::masked(statement, m_secrets);
+        return true;
+    }
+    const QString error = SqlScript::masked(query.lastError().text(), m_secrets);
+    if (statement.startsWith(QLatin1String("--"))) {
+        qWarning().noquote() << m_logName << "Skip executing query " << SqlScript::masked(statement, m_secrets) << error;
+        return true;
+    }
+    ++m_errorCount;
+    m_lastError = error;
+    qCritical().noquote() << m_logName << "Error executing query " << SqlScript::masked(statement, m_secrets) << error;
+    return false;
+}

@@ -1,0 +1,1 @@
+INSERT INTO sequence (name, value) VALUES ('pos', {{Pocetak~5}})

@@ -1,0 +1,1 @@
+INSERT INTO sequence (name, value) VALUES ('retail', 7)

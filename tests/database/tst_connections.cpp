@@ -1,0 +1,240 @@
+#include "Baza.h"
+#include "DbFixture.h"
+#include "DialogAnswerer.h"
+#include "LogCapture.h"
+
+#include <QSemaphore>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+QString hexThreadId() { return QString::number(quintptr(QThread::currentThreadId()), 16); }
+
+// Runs a function on a new thread and waits for it.
+void runOnThread(const std::function<void()> &work)
+{
+    QThread *thread = QThread::create(work);
+    thread->setObjectName(QStringLiteral("TestWorker"));
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    delete thread;
+}
+
+int countRows(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    if (!q.exec("SELECT COUNT(*) FROM " + table) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+class TestConnections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    void mainThreadUsesDefaultConnection()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        LogCapture log;
+        QSqlDatabase first = Baza::instance()->database();
+        QSqlDatabase second = Baza::instance()->database();
+        QCOMPARE(log.lines().size(), 0);
+        QCOMPARE(first.connectionName(), QString(QSqlDatabase::defaultConnection));
+        QCOMPARE(second.connectionName(), first.connectionName());
+        QVERIFY(second.isOpen());
+
+        QVERIFY(Baza::instance()->createThreadConnection());
+        QVERIFY(log.contains(QtDebugMsg, "Konekcija za nit vec postoji"));
+        Baza::instance()->closeThreadConnection();
+        QVERIFY(log.contains(QtWarningMsg, "Pokrenuto zatvaranje glavne konekcije, greska?? Aktivne konekcije "));
+        QVERIFY(Baza::instance()->database().isOpen());
+    }
+
+    void workerGetsOwnConnection_data() { DbFixture::addEngineRows(); }
+    void workerGetsOwnConnection()
+    {
+        ENGINE_FIXTURE(fx);
+        LogCapture log;
+        QString name, expected, options;
+        bool open = false;
+        int rows = -1;
+        QStringList namesAfterClose;
+        runOnThread([&] {
+            QSqlDatabase db = Baza::instance()->database();
+            name = db.connectionName();
+            expected = hexThreadId();
+            options = db.connectOptions();
+            open = db.isOpen();
+            rows = countRows(db, "migration");
+            db = QSqlDatabase();
+            Baza::instance()->closeThreadConnection();
+            namesAfterClose = QSqlDatabase::connectionNames();
+            Baza::instance()->closeThreadConnection();
+        });
+        QVERIFY(log.contains(QtWarningMsg, "Nit nema svoju db konekciju, kreiram novu"));
+        QCOMPARE(name, expected);
+        QVERIFY(open);
+        QCOMPARE(rows, 1);
+        if (fx.engine() == DbFixture::Mysql)
+            QCOMPARE(options, QString("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+        // Only the worker's connection went away.
+        QCOMPARE(namesAfterClose, QStringList{QString(QSqlDatabase::defaultConnection)});
+        QVERIFY(log.contains(QtWarningMsg, "Konekcija za nit NE postoji"));
+        QVERIFY(fx.db().isOpen());
+    }
+
+    void finishedThreadLeavesNoConnection_data() { DbFixture::addEngineRows(); }
+    void finishedThreadLeavesNoConnection()
+    {
+        ENGINE_FIXTURE(fx);
+        QString name;
+        runOnThread([&] { name = Baza::instance()->database().connectionName(); });
+        QVERIFY(!name.isEmpty());
+        QVERIFY(!QSqlDatabase::connectionNames().contains(name));
+    }
+
+    // A connection left under a thread id by another thread does not stop a
+    // new thread with that id from working.
+    void recycledThreadId_data() { DbFixture::addEngineRows(); }
+    void recycledThreadId()
+    {
+        ENGINE_FIXTURE(fx);
+        QSemaphore idKnown, staleAdded;
+        QString id;
+        int rows = -1;
+        QThread *thread = QThread::create([&] {
+            id = hexThreadId();
+            idKnown.release();
+            staleAdded.acquire();
+            rows = countRows(Baza::instance()->database(), "migration");
+            Baza::instance()->closeThreadConnection();
+        });
+        thread->start();
+        idKnown.acquire();
+        {
+            QSqlDatabase stale = QSqlDatabase::addDatabase(Baza::dbType, id);
+            stale.setDatabaseName(Baza::dbName);
+        }
+        staleAdded.release();
+        QVERIFY(thread->wait(60000));
+        delete thread;
+        QCOMPARE(rows, 1);
+        QVERIFY(!QSqlDatabase::connectionNames().contains(id));
+    }
+
+    void poolJobOpensAndCloses_data() { DbFixture::addEngineRows(); }
+    void poolJobOpensAndCloses()
+    {
+        ENGINE_FIXTURE(fx);
+        QFuture<QPair<QString, int>> job = QtConcurrent::run([] {
+            QPair<QString, int> result;
+            if (Baza::instance()->createThreadConnection()) {
+                QSqlDatabase db = Baza::instance()->database();
+                result = {db.connectionName(), countRows(db, "sequence")};
+            }
+            Baza::instance()->closeThreadConnection();
+            return result;
+        });
+        // Waiting with waitForFinished() could run the job on this thread.
+        QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 60000);
+        QCOMPARE(job.result().second, 0);
+        QVERIFY(!job.result().first.isEmpty());
+        QVERIFY(job.result().first != QString(QSqlDatabase::defaultConnection));
+        QVERIFY(!QSqlDatabase::connectionNames().contains(job.result().first));
+    }
+
+    void newSqliteFileGetsSchema()
+    {
+        TempWorkDir dir;
+        DbFixture::dropConnections();
+        Baza::dbType = "QSQLITE";
+        Baza::dbName = dir.filePath("fresh.db");
+        Baza::dbPort = "not a number";
+        LogCapture log;
+        QSqlDatabase db = Baza::instance()->database();
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.port(), 0);
+        QVERIFY(log.contains("Kreiram bazu is upita"));
+        int code = -1;
+        const QByteArray tables = TestEnv::run("sqlite3", {Baza::dbName, ".tables"}, {}, &code);
+        QCOMPARE(code, 0);
+        for (const char *table : {"object", "object_property", "object_connection", "sequence", "migration"})
+            QVERIFY2(QString(tables).split(QRegularExpression("\\s+")).contains(table), table);
+        QSqlQuery q(db);
+        QVERIFY(q.exec("INSERT INTO object (`group`, class, name) VALUES ('g', 'Timer', 'kept')"));
+        db = QSqlDatabase();
+
+        // An existing file is opened as it is, never initialised again.
+        DbFixture::dropConnections();
+        log.clear();
+        db = Baza::instance()->database();
+        QVERIFY(db.isOpen());
+        QVERIFY(!log.contains("Kreiram bazu is upita"));
+        QVERIFY(!log.contains("Executed SQL"));
+        QCOMPARE(countRows(db, "object"), 1);
+        db = QSqlDatabase();
+        DbFixture::dropConnections();
+        Baza::dbPort = "3306";
+    }
+
+    void memoryDatabaseGetsSchema()
+    {
+        DbFixture::dropConnections();
+        Baza::dbType = "QSQLITE";
+        Baza::dbName = ":memory:";
+        QSqlDatabase db = Baza::instance()->database();
+        QVERIFY(db.isOpen());
+        QCOMPARE(countRows(db, "migration"), 1);
+        QSqlQuery q(db);
+        QVERIFY(q.exec("INSERT INTO sequence (name) VALUES ('x')"));
+        db = QSqlDatabase();
+        DbFixture::dropConnections();
+    }
+
+    void showFeaturesPrintsEveryFeature()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        LogCapture log;
+        Baza::instance()->showFeatures();
+        const auto lines = log.lines();
+        QCOMPARE(lines.size(), 16);
+        QVERIFY(lines.first().text.contains("Driver features:"));
+        QCOMPARE(lines.at(1).text, QString(" + QSqlDriver::Transactions"));
+        QCOMPARE(lines.at(15).text.mid(3), QString("QSqlDriver::CancelQuery"));
+    }
+
+    // Without a person and off the main thread a refused login fails plainly:
+    // no dialog, false, and a connection that is not open.
+    void refusedLoginOffMainThread()
+    {
+        REQUIRE_MYSQL();
+        TestEnv::MysqlDatabase scratch;
+        DbFixture::dropConnections();
+        DbFixture::useMysqlServer(scratch.name(), "nobody_here", "wrong");
+        const int dialogsBefore = DialogAnswerer::instance()->answered().size();
+        LogCapture log;
+        log.setQuiet(true);
+        bool created = true, open = true;
+        runOnThread([&] {
+            created = Baza::instance()->createThreadConnection();
+            open = Baza::instance()->database().isOpen();
+            Baza::instance()->closeThreadConnection();
+        });
+        QVERIFY(!created);
+        QVERIFY(!open);
+        QVERIFY(log.contains(QtCriticalMsg, "Greska povezivanja sa serverom"));
+        QCOMPARE(DialogAnswerer::instance()->answered().size(), dialogsBefore);
+        DbFixture::dropConnections();
+    }
+};
+
+QTEST_MAIN(TestConnections)
+#include "tst_connections.moc"
