@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Baza.h"
-#include "JobProgress.h"
+#include "Job.h"
 #include "Record.h"
 #include "SyncTableModel.h"
 
@@ -21,7 +21,6 @@
 
 #include <type_traits>
 
-class Job;
 
 // The table model of one record type: rows in display order, an index by
 // id, the model interface over them, single-row changes, and the merge of
@@ -237,12 +236,12 @@ public:
             received.append(static_cast<Record *>(it.value()));
 
         if (job)
-            JobProgress::setTotal(job, received.size());
+            job->setTotal(received.size());
         qDebug() << "Uporedjivanje " << received.size() << "zapisa...";
 
         for (Record *r : qAsConst(received)) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             r->addObserver(this);
             const int id = r->id();
             auto cached = rowsById.constFind(id);
@@ -263,10 +262,10 @@ public:
         }
 
         if (job)
-            JobProgress::setCompleted(job, JobProgress::total(job) - unseen.size());
+            job->setCompleted(job->total() - unseen.size());
         for (auto it = unseen.constBegin(); it != unseen.constEnd(); ++it) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             if (replace)
                 pendingDeletes.append(it.value());
             else
@@ -308,21 +307,21 @@ public:
         m_deleted.clear();
 
         if (job)
-            JobProgress::setCompleted(job, JobProgress::total(job)
+            job->setCompleted(job->total()
                                                - (pendingUpdates.size() + pendingDeletes.size() + pendingInserts.size()));
 
         int failedUpdates = 0;
         while (failedUpdates < pendingUpdates.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingUpdates.takeFirst();
             if (r->dbUpdate()) {
                 mergeResult.insert(r->id(), r);
                 m_updated.append(r);
             } else {
                 if (job) {
-                    JobProgress::setErrorCount(job, JobProgress::errorCount(job) + 1);
-                    JobProgress::setLastError(job, r->lastError());
+                    job->setErrorCount(job->errorCount() + 1);
+                    job->setLastError(r->lastError());
                 }
                 pendingUpdates.append(r);
                 ++failedUpdates;
@@ -332,7 +331,7 @@ public:
         int failedDeletes = 0;
         while (failedDeletes < pendingDeletes.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingDeletes.takeFirst();
             // The row may still be on screen: its values are cleared only
             // once the batch is in and the views have moved on.
@@ -342,8 +341,8 @@ public:
                     finishDelete(r);
             } else {
                 if (job) {
-                    JobProgress::setErrorCount(job, JobProgress::errorCount(job) + 1);
-                    JobProgress::setLastError(job, r->lastError());
+                    job->setErrorCount(job->errorCount() + 1);
+                    job->setLastError(r->lastError());
                 }
                 pendingDeletes.append(r);
                 ++failedDeletes;
@@ -355,7 +354,7 @@ public:
         QStringList preparedColumns;
         while (failedInserts < pendingInserts.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingInserts.takeFirst();
             // A row with another column set gets its own statement, so it
             // never inherits values bound for an earlier row.
@@ -375,7 +374,7 @@ public:
                 }
             } else {
                 if (job)
-                    JobProgress::setLastError(job, r->lastError() + QStringLiteral(" id:") + QString::number(r->id()));
+                    job->setLastError(r->lastError() + QStringLiteral(" id:") + QString::number(r->id()));
                 pendingInserts.append(r);
                 ++failedInserts;
             }
@@ -396,7 +395,7 @@ public:
             qWarning() << objectName() << "Broj grešaka prilikom sinhronizacije " << failures;
         commitErrors = failures;
         if (job)
-            JobProgress::setErrorCount(job, failures);
+            job->setErrorCount(failures);
     }
 
     void mergeJson(const QJsonArray &array)
@@ -517,7 +516,7 @@ private:
         qWarning() << objectName() << "Broj grešaka prilikom sinhronizacije " << writes;
         commitErrors = writes;
         if (job)
-            JobProgress::setErrorCount(job, writes);
+            job->setErrorCount(writes);
     }
 
     void applyMerge(const QList<Record *> &received)

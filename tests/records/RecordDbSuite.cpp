@@ -1,6 +1,7 @@
 #include "RecordDbSuite.h"
 
 #include "Baza.h"
+#include "Job.h"
 #include "LogCapture.h"
 #include "SqlCondition.h"
 #include "TestEnv.h"
@@ -442,17 +443,31 @@ void RecordDbSuite::mergeWithFailingRow()
     model.mergeArray(items(1, 3), false);
     QCOMPARE(model.rowCount(), 3);
     QVERIFY(m_db->addFailingTrigger());
+    // A row the table has but the model does not: its insert collides.
+    QVERIFY(m_db->exec("INSERT INTO rt_item (id, name) VALUES (50, 'outside')"));
 
     LogCapture log;
+    Job job("merge");
+    model.job = &job;
     QJsonArray array = items(1, 3);
     array[0] = item(1, "fail", 1.5);
     array[1] = item(2, "ok2", 3.0);
+    array.append(item(50, "dup", 1.0));
     model.mergeArray(array, false);
-    QCOMPARE(model.commitErrors, 1);
-    QVERIFY(log.contains(QtWarningMsg, "Broj grešaka prilikom sinhronizacije  1"));
+    model.job = nullptr;
+
+    QCOMPARE(model.commitErrors, 2);
+    QVERIFY(log.contains(QtWarningMsg, "Broj grešaka prilikom sinhronizacije  2"));
     QCOMPARE(model.at(0)->name(), QStringLiteral("n1")); // the old row stays shown
     QCOMPARE(model.at(1)->name(), QStringLiteral("ok2"));
-    QCOMPARE(m_db->cli("SELECT name FROM rt_item ORDER BY id"), (QStringList{"n1", "ok2", "n3"}));
+    QCOMPARE(ids(model), (QList<int>{1, 2, 3}));
+    // The rest of the batch is committed.
+    QCOMPARE(m_db->cli("SELECT name FROM rt_item ORDER BY id"), (QStringList{"n1", "ok2", "n3", "outside"}));
+
+    QCOMPARE(job.total(), 4);
+    QCOMPARE(job.completed(), 4);
+    QCOMPARE(job.errorCount(), 2);
+    QVERIFY2(job.lastError().endsWith(" id:50"), qPrintable(job.lastError()));
 }
 
 void RecordDbSuite::mergeReleasesRows()
