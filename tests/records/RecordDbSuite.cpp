@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "Job.h"
 #include "LogCapture.h"
+#include "MigrationModel.h"
 #include "SqlCondition.h"
 #include "TestEnv.h"
 #include "TestRows.h"
@@ -535,4 +536,40 @@ void RecordDbSuite::mergeFromWorkerWhileViewReads()
     QCOMPARE(model.thread(), QThread::currentThread());
     QCOMPARE(m_db->cli("SELECT COUNT(*), MIN(name) FROM rt_item"), QStringList{"280|w2-1"});
     QCOMPARE(TestItem::live.loadAcquire(), 280);
+}
+
+void RecordDbSuite::migrationModel()
+{
+    if (!m_db->isSqlite())
+        QVERIFY(m_db->exec("CREATE TABLE IF NOT EXISTS migration (version VARCHAR(180) NOT NULL PRIMARY KEY, "
+                           "apply_time BIGINT DEFAULT NULL, query VARCHAR(4000) DEFAULT NULL)"));
+    QVERIFY(m_db->exec("DELETE FROM migration"));
+    const QList<QPair<QString, QVariant>> versions{
+        {"20220922001357", qint64(1663800000)}, {"init", 0}, {"20210101000000", QVariant()}};
+    for (const auto &v : versions) {
+        Migration row;
+        row.setValue("version", v.first);
+        row.setValue("apply_time", v.second);
+        QVERIFY2(row.dbSave(), qPrintable(row.lastError()));
+    }
+    QCOMPARE(m_db->cli("SELECT version, apply_time FROM migration ORDER BY version"),
+             (QStringList{"20210101000000|NULL", "20220922001357|1663800000", "init|0"}));
+
+    MigrationModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.load();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("20210101000000"));
+    QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("init"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(),
+             QDateTime::fromSecsSinceEpoch(1663800000).toString("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(!model.data(model.index(2, 1)).isValid()); // 0: not applied
+    QVERIFY(model.version("init"));
+    QVERIFY(!model.version("19990101000000"));
+
+    // A failed load keeps what is shown.
+    QVERIFY(m_db->exec("ALTER TABLE migration RENAME TO migration_old"));
+    model.load();
+    QCOMPARE(model.rowCount(), 3);
+    QVERIFY(m_db->exec("ALTER TABLE migration_old RENAME TO migration"));
 }
