@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Baza.h"
+#include "ColumnIndex.h"
 #include "Job.h"
 #include "Record.h"
 #include "SyncTableModel.h"
@@ -45,6 +46,14 @@ public:
             // they live where their views live.
             moveToThread(QCoreApplication::instance()->thread());
         }
+        // Any change of the row set, also by a model class's own loading,
+        // makes the column index stale.
+        const auto stale = [this] { m_columnIndex.invalidate(); };
+        QObject::connect(this, &QAbstractItemModel::modelReset, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsRemoved, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsInserted, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsMoved, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::layoutChanged, this, stale, Qt::DirectConnection);
     }
 
     ~SyncTableTemplate() override
@@ -111,6 +120,8 @@ public:
 
     T *find(const QString &column, const QVariant &value) const
     {
+        if (value.userType() == QMetaType::QString && m_columnIndex.covers(column))
+            return toT(m_columnIndex.find(rows, column, value.toString()));
         for (Record *row : rows) {
             if (row->value(column) == value)
                 return toT(row);
@@ -223,6 +234,9 @@ public:
         releaseAll(gone);
         endRemoveRows();
     }
+
+    // Code that changes an indexed column of a shown row in place says so.
+    void invalidateIndexes() { m_columnIndex.invalidate(); }
 
     // ------------------------------------------------------ merge and batch
 
@@ -408,6 +422,7 @@ public:
             auto cached = rowsById.constFind(record->id());
             if (cached != rowsById.constEnd() && record->id() != 0) {
                 cached.value()->fromJson(object);
+                m_columnIndex.invalidate();
                 delete fresh;
             } else {
                 addRow(fresh, false);
@@ -449,6 +464,10 @@ public:
     }
 
 protected:
+    // Columns that find() answers through an index (barcodes, codes): text
+    // look-ups on them skip the walk over all rows.
+    void setIndexedColumns(const QStringList &columns) { m_columnIndex.setColumns(columns); }
+
     // Stops observing the row and deletes it when nobody else holds it.
     void releaseRow(Record *row)
     {
@@ -563,6 +582,7 @@ private:
         QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
     }
 
+    mutable ColumnIndex m_columnIndex;
     QList<Record *> m_updated;
     QList<Record *> m_inserted;
     QList<Record *> m_deleted;
