@@ -541,6 +541,7 @@ private:
     void applyMerge(const QList<Record *> &received)
     {
         QSet<Record *> keep;
+        keep.reserve(mergeResult.size());
         for (Record *row : qAsConst(mergeResult))
             keep.insert(row);
         QList<Record *> candidates = rows;
@@ -563,6 +564,7 @@ private:
         m_inserted.clear();
 
         QSet<Record *> released;
+        released.reserve(candidates.size() - keep.size());
         for (Record *row : qAsConst(candidates)) {
             if (row && !keep.contains(row) && !released.contains(row)) {
                 released.insert(row);
