@@ -200,16 +200,20 @@ QDebug operator<<(QDebug debug, const Record *record)
 
 void Record::fromJson(const QJsonObject &object)
 {
-    const QVariantMap members = object.toVariantMap();
-    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
-        QVariant v = it.value();
-        const int type = columnType(m_tableName, it.key());
+    // One look at the cache per row; the column names it holds are shared
+    // by every row instead of each row keeping its own copies.
+    const TableSchema schema = tableSchema(m_tableName, false);
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString key = it.key();
+        auto known = schema.types.constFind(key);
+        const int type = known != schema.types.constEnd() ? known.value() : 0;
+        QVariant v;
         // JSON null is SQL NULL: an invalid value, whatever the column type.
-        if (type == QMetaType::UnknownType || v.userType() == QMetaType::Nullptr)
-            v = QVariant();
-        else
+        if (type != QMetaType::UnknownType && !it.value().isNull()) {
+            v = it.value().toVariant();
             v.convert(type);
-        setValue(it.key(), v);
+        }
+        setValue(known != schema.types.constEnd() ? known.key() : key, v);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "Observable.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -125,8 +127,18 @@ protected:
     QJsonObject m_property;
 
 private:
+    // What the cache knows of one table, taken under one lock.
+    struct TableSchema
+    {
+        QStringList columns;
+        QSet<QString> columnSet;
+        QHash<QString, int> types;
+    };
+    static TableSchema tableSchema(const QString &table, bool needColumns = true);
+    QStringList writtenColumns(const TableSchema &schema) const;
+    QVariant writeValue(const QString &driverName, const QString &column, const TableSchema &schema) const;
+
     void loadFirstRow(QSqlQuery &query, bool executed, const QString &what, const QString &statement);
-    QVariant writeValue(const QString &driverName, const QString &column) const;
     void reportWriteFailure(const QSqlQuery &query) const;
     void warnWriteFailure(const QString &error) const;
 };

@@ -127,6 +127,15 @@ int Record::columnType(const QString &table, const QString &column)
     return found->value(column, 0);
 }
 
+Record::TableSchema Record::tableSchema(const QString &table, bool needColumns)
+{
+    if (needColumns ? !hasColumnList(table) : !hasTypeMap(table))
+        loadTableSchema(table);
+    SchemaCache &c = cache();
+    QReadLocker locker(&c.lock);
+    return TableSchema{c.columns.value(table), c.columnSets.value(table), c.types.value(table)};
+}
+
 void Record::clearColumnCache()
 {
     SchemaCache &c = cache();

@@ -166,18 +166,23 @@ void Record::dbLoadLast()
 
 QStringList Record::writtenColumns() const
 {
+    return writtenColumns(tableSchema(m_tableName));
+}
+
+QStringList Record::writtenColumns(const TableSchema &schema) const
+{
     QStringList written;
     for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it) {
-        if (hasColumn(m_tableName, it.key()))
+        if (schema.columnSet.contains(it.key()))
             written.append(it.key());
     }
     return written;
 }
 
-QVariant Record::writeValue(const QString &driverName, const QString &column) const
+QVariant Record::writeValue(const QString &driverName, const QString &column, const TableSchema &schema) const
 {
     const QVariant v = value(column);
-    if (driverName == sqliteDriver && v.isValid() && columnType(m_tableName, column) == QMetaType::QDateTime) {
+    if (driverName == sqliteDriver && v.isValid() && schema.types.value(column) == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
         // An unreadable date-time is no value, not an empty text.
         if (!dt.isValid())
@@ -228,9 +233,14 @@ bool Record::dbInsert(QSqlQuery *prepared)
         prepared = own.get();
     }
     const QString driverName = db.driverName();
-    for (const QString &column : columns(m_tableName)) {
-        if (m_changes.contains(column))
-            prepared->bindValue(QLatin1Char(':') + column, writeValue(driverName, column), QSql::In);
+    const TableSchema schema = tableSchema(m_tableName);
+    QString placeholder;
+    for (const QString &column : schema.columns) {
+        if (m_changes.contains(column)) {
+            placeholder.resize(0);
+            placeholder.append(QLatin1Char(':')).append(column);
+            prepared->bindValue(placeholder, writeValue(driverName, column, schema), QSql::In);
+        }
     }
     if (!execQuery(*prepared)) {
         const QString error = prepared->lastError().text();
@@ -273,7 +283,8 @@ bool Record::dbUpdate()
     QSqlQuery query = sqlQuery(db);
     const QSqlDriver *driver = query.driver();
     const QString table = driver->escapeIdentifier(m_tableName, QSqlDriver::TableName);
-    const QStringList written = writtenColumns();
+    const TableSchema schema = tableSchema(m_tableName);
+    const QStringList written = writtenColumns(schema);
     if (written.isEmpty())
         return true;
 
@@ -287,7 +298,7 @@ bool Record::dbUpdate()
     query.prepare(text);
     const QString driverName = db.driverName();
     for (const QString &column : written)
-        query.addBindValue(writeValue(driverName, column), QSql::In);
+        query.addBindValue(writeValue(driverName, column, schema), QSql::In);
 
     bool ok = execQuery(query);
     QString error = ok ? QString() : query.lastError().text();

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Baza.h"
-#include "JobProgress.h"
+#include "ColumnIndex.h"
+#include "Job.h"
 #include "Record.h"
 #include "SyncTableModel.h"
 
@@ -21,7 +22,6 @@
 
 #include <type_traits>
 
-class Job;
 
 // The table model of one record type: rows in display order, an index by
 // id, the model interface over them, single-row changes, and the merge of
@@ -46,6 +46,14 @@ public:
             // they live where their views live.
             moveToThread(QCoreApplication::instance()->thread());
         }
+        // Any change of the row set, also by a model class's own loading,
+        // makes the column index stale.
+        const auto stale = [this] { m_columnIndex.invalidate(); };
+        QObject::connect(this, &QAbstractItemModel::modelReset, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsRemoved, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsInserted, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::rowsMoved, this, stale, Qt::DirectConnection);
+        QObject::connect(this, &QAbstractItemModel::layoutChanged, this, stale, Qt::DirectConnection);
     }
 
     ~SyncTableTemplate() override
@@ -112,6 +120,8 @@ public:
 
     T *find(const QString &column, const QVariant &value) const
     {
+        if (value.userType() == QMetaType::QString && m_columnIndex.covers(column))
+            return toT(m_columnIndex.find(rows, column, value.toString()));
         for (Record *row : rows) {
             if (row->value(column) == value)
                 return toT(row);
@@ -225,6 +235,9 @@ public:
         endRemoveRows();
     }
 
+    // Code that changes an indexed column of a shown row in place says so.
+    void invalidateIndexes() { m_columnIndex.invalidate(); }
+
     // ------------------------------------------------------ merge and batch
 
     void mergeRecords(const QMap<int, T *> &incoming, bool replace)
@@ -237,12 +250,12 @@ public:
             received.append(static_cast<Record *>(it.value()));
 
         if (job)
-            JobProgress::setTotal(job, received.size());
+            job->setTotal(received.size());
         qDebug() << "Uporedjivanje " << received.size() << "zapisa...";
 
         for (Record *r : qAsConst(received)) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             r->addObserver(this);
             const int id = r->id();
             auto cached = rowsById.constFind(id);
@@ -263,10 +276,10 @@ public:
         }
 
         if (job)
-            JobProgress::setCompleted(job, JobProgress::total(job) - unseen.size());
+            job->setCompleted(job->total() - unseen.size());
         for (auto it = unseen.constBegin(); it != unseen.constEnd(); ++it) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             if (replace)
                 pendingDeletes.append(it.value());
             else
@@ -308,21 +321,21 @@ public:
         m_deleted.clear();
 
         if (job)
-            JobProgress::setCompleted(job, JobProgress::total(job)
+            job->setCompleted(job->total()
                                                - (pendingUpdates.size() + pendingDeletes.size() + pendingInserts.size()));
 
         int failedUpdates = 0;
         while (failedUpdates < pendingUpdates.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingUpdates.takeFirst();
             if (r->dbUpdate()) {
                 mergeResult.insert(r->id(), r);
                 m_updated.append(r);
             } else {
                 if (job) {
-                    JobProgress::setErrorCount(job, JobProgress::errorCount(job) + 1);
-                    JobProgress::setLastError(job, r->lastError());
+                    job->setErrorCount(job->errorCount() + 1);
+                    job->setLastError(r->lastError());
                 }
                 pendingUpdates.append(r);
                 ++failedUpdates;
@@ -332,7 +345,7 @@ public:
         int failedDeletes = 0;
         while (failedDeletes < pendingDeletes.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingDeletes.takeFirst();
             // The row may still be on screen: its values are cleared only
             // once the batch is in and the views have moved on.
@@ -342,8 +355,8 @@ public:
                     finishDelete(r);
             } else {
                 if (job) {
-                    JobProgress::setErrorCount(job, JobProgress::errorCount(job) + 1);
-                    JobProgress::setLastError(job, r->lastError());
+                    job->setErrorCount(job->errorCount() + 1);
+                    job->setLastError(r->lastError());
                 }
                 pendingDeletes.append(r);
                 ++failedDeletes;
@@ -355,7 +368,7 @@ public:
         QStringList preparedColumns;
         while (failedInserts < pendingInserts.size()) {
             if (job)
-                JobProgress::increment(job);
+                job->increment();
             Record *r = pendingInserts.takeFirst();
             // A row with another column set gets its own statement, so it
             // never inherits values bound for an earlier row.
@@ -375,7 +388,7 @@ public:
                 }
             } else {
                 if (job)
-                    JobProgress::setLastError(job, r->lastError() + QStringLiteral(" id:") + QString::number(r->id()));
+                    job->setLastError(r->lastError() + QStringLiteral(" id:") + QString::number(r->id()));
                 pendingInserts.append(r);
                 ++failedInserts;
             }
@@ -396,7 +409,7 @@ public:
             qWarning() << objectName() << "Broj grešaka prilikom sinhronizacije " << failures;
         commitErrors = failures;
         if (job)
-            JobProgress::setErrorCount(job, failures);
+            job->setErrorCount(failures);
     }
 
     void mergeJson(const QJsonArray &array)
@@ -409,6 +422,7 @@ public:
             auto cached = rowsById.constFind(record->id());
             if (cached != rowsById.constEnd() && record->id() != 0) {
                 cached.value()->fromJson(object);
+                m_columnIndex.invalidate();
                 delete fresh;
             } else {
                 addRow(fresh, false);
@@ -450,6 +464,10 @@ public:
     }
 
 protected:
+    // Columns that find() answers through an index (barcodes, codes): text
+    // look-ups on them skip the walk over all rows.
+    void setIndexedColumns(const QStringList &columns) { m_columnIndex.setColumns(columns); }
+
     // Stops observing the row and deletes it when nobody else holds it.
     void releaseRow(Record *row)
     {
@@ -517,12 +535,13 @@ private:
         qWarning() << objectName() << "Broj grešaka prilikom sinhronizacije " << writes;
         commitErrors = writes;
         if (job)
-            JobProgress::setErrorCount(job, writes);
+            job->setErrorCount(writes);
     }
 
     void applyMerge(const QList<Record *> &received)
     {
         QSet<Record *> keep;
+        keep.reserve(mergeResult.size());
         for (Record *row : qAsConst(mergeResult))
             keep.insert(row);
         QList<Record *> candidates = rows;
@@ -545,6 +564,7 @@ private:
         m_inserted.clear();
 
         QSet<Record *> released;
+        released.reserve(candidates.size() - keep.size());
         for (Record *row : qAsConst(candidates)) {
             if (row && !keep.contains(row) && !released.contains(row)) {
                 released.insert(row);
@@ -564,6 +584,7 @@ private:
         QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
     }
 
+    mutable ColumnIndex m_columnIndex;
     QList<Record *> m_updated;
     QList<Record *> m_inserted;
     QList<Record *> m_deleted;

@@ -29,4 +29,6 @@ private:
     // The failure message comes back through the message handler as a line
     // for this very writer; report a failure once until a write succeeds.
     bool m_failureReported = false;
+    bool m_writing = false;
+    QString m_backlog;
 };

@@ -1,7 +1,9 @@
 #include "RecordDbSuite.h"
 
 #include "Baza.h"
+#include "Job.h"
 #include "LogCapture.h"
+#include "MigrationModel.h"
 #include "SqlCondition.h"
 #include "TestEnv.h"
 #include "TestRows.h"
@@ -442,17 +444,31 @@ void RecordDbSuite::mergeWithFailingRow()
     model.mergeArray(items(1, 3), false);
     QCOMPARE(model.rowCount(), 3);
     QVERIFY(m_db->addFailingTrigger());
+    // A row the table has but the model does not: its insert collides.
+    QVERIFY(m_db->exec("INSERT INTO rt_item (id, name) VALUES (50, 'outside')"));
 
     LogCapture log;
+    Job job("merge");
+    model.job = &job;
     QJsonArray array = items(1, 3);
     array[0] = item(1, "fail", 1.5);
     array[1] = item(2, "ok2", 3.0);
+    array.append(item(50, "dup", 1.0));
     model.mergeArray(array, false);
-    QCOMPARE(model.commitErrors, 1);
-    QVERIFY(log.contains(QtWarningMsg, "Broj grešaka prilikom sinhronizacije  1"));
+    model.job = nullptr;
+
+    QCOMPARE(model.commitErrors, 2);
+    QVERIFY(log.contains(QtWarningMsg, "Broj grešaka prilikom sinhronizacije  2"));
     QCOMPARE(model.at(0)->name(), QStringLiteral("n1")); // the old row stays shown
     QCOMPARE(model.at(1)->name(), QStringLiteral("ok2"));
-    QCOMPARE(m_db->cli("SELECT name FROM rt_item ORDER BY id"), (QStringList{"n1", "ok2", "n3"}));
+    QCOMPARE(ids(model), (QList<int>{1, 2, 3}));
+    // The rest of the batch is committed.
+    QCOMPARE(m_db->cli("SELECT name FROM rt_item ORDER BY id"), (QStringList{"n1", "ok2", "n3", "outside"}));
+
+    QCOMPARE(job.total(), 4);
+    QCOMPARE(job.completed(), 4);
+    QCOMPARE(job.errorCount(), 2);
+    QVERIFY2(job.lastError().endsWith(" id:50"), qPrintable(job.lastError()));
 }
 
 void RecordDbSuite::mergeReleasesRows()
@@ -520,4 +536,40 @@ void RecordDbSuite::mergeFromWorkerWhileViewReads()
     QCOMPARE(model.thread(), QThread::currentThread());
     QCOMPARE(m_db->cli("SELECT COUNT(*), MIN(name) FROM rt_item"), QStringList{"280|w2-1"});
     QCOMPARE(TestItem::live.loadAcquire(), 280);
+}
+
+void RecordDbSuite::migrationModel()
+{
+    if (!m_db->isSqlite())
+        QVERIFY(m_db->exec("CREATE TABLE IF NOT EXISTS migration (version VARCHAR(180) NOT NULL PRIMARY KEY, "
+                           "apply_time BIGINT DEFAULT NULL, query VARCHAR(4000) DEFAULT NULL)"));
+    QVERIFY(m_db->exec("DELETE FROM migration"));
+    const QList<QPair<QString, QVariant>> versions{
+        {"20220922001357", qint64(1663800000)}, {"init", 0}, {"20210101000000", QVariant()}};
+    for (const auto &v : versions) {
+        Migration row;
+        row.setValue("version", v.first);
+        row.setValue("apply_time", v.second);
+        QVERIFY2(row.dbSave(), qPrintable(row.lastError()));
+    }
+    QCOMPARE(m_db->cli("SELECT version, apply_time FROM migration ORDER BY version"),
+             (QStringList{"20210101000000|NULL", "20220922001357|1663800000", "init|0"}));
+
+    MigrationModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.load();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("20210101000000"));
+    QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("init"));
+    QCOMPARE(model.data(model.index(1, 1)).toString(),
+             QDateTime::fromSecsSinceEpoch(1663800000).toString("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(!model.data(model.index(2, 1)).isValid()); // 0: not applied
+    QVERIFY(model.version("init"));
+    QVERIFY(!model.version("19990101000000"));
+
+    // A failed load keeps what is shown.
+    QVERIFY(m_db->exec("ALTER TABLE migration RENAME TO migration_old"));
+    model.load();
+    QCOMPARE(model.rowCount(), 3);
+    QVERIFY(m_db->exec("ALTER TABLE migration_old RENAME TO migration"));
 }

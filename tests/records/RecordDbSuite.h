@@ -33,6 +33,7 @@ private slots:
     void mergeWithFailingRow();
     void mergeReleasesRows();
     void mergeFromWorkerWhileViewReads();
+    void migrationModel();
 
 private:
     DbFixture::Engine m_engine;

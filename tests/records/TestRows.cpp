@@ -11,6 +11,7 @@ TestItemModel::TestItemModel(QObject *parent)
     : SyncTableTemplate<TestItem>(parent)
 {
     setObjectName(QStringLiteral("TestItemModel"));
+    setIndexedColumns({QStringLiteral("barcode")});
 }
 
 int TestItemModel::columnCount(const QModelIndex &parent) const

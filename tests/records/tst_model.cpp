@@ -167,6 +167,22 @@ private slots:
         QCOMPARE(model.find("barcode", "300")->id(), 3);
         QVERIFY(!model.find("barcode", "999"));
 
+        // The barcode look-up goes through an index; it answers as the walk.
+        TestItem *numeric = row(4, "n");
+        numeric->setValue("barcode", 400);
+        model.addRow(numeric);
+        model.addRow(row(5, "dup", "100"));
+        QCOMPARE(model.find("barcode", "400")->id(), 4); // an integer 400 equals the text
+        QCOMPARE(model.find("barcode", "100")->id(), 1); // the first shown wins
+        model.at(0)->setValue("barcode", "101"); // edited in place
+        QCOMPARE(model.find("barcode", "100")->id(), 5);
+        model.invalidateIndexes();
+        QCOMPARE(model.find("barcode", "101")->id(), 1);
+        model.removeRow(5);
+        model.removeRow(4);
+        model.at(0)->setValue("barcode", "100");
+        model.invalidateIndexes();
+
         QMultiMap<QString, QVariant> criteria;
         QCOMPARE(model.filter(criteria).keys(), (QList<int>{1, 2, 3}));
         criteria.insert("barcode", "100");

@@ -3,6 +3,7 @@
 #include "MessageHandler.h"
 #include "TempWorkDir.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -127,6 +130,48 @@ private slots:
         delete handler;
         QVERIFY(!CoreMessageHandler::current());
         qDebug("poslije brisanja handlera"); // must not reach the destroyed handler
+    }
+
+    void unwritableLogIsReportedOnce()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0)));
+        TempWorkDir dir;
+        {
+            QFile blocker(dir.filePath("log")); // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        auto *handler = new MessageHandler;
+        std::atomic<int> reports{0};
+        std::atomic<QThread *> writerThread{nullptr};
+        connect(handler, &CoreMessageHandler::onCritical, handler, [&](const QString &text) {
+            if (text.contains("Unable to open log file")) {
+                writerThread = QThread::currentThread();
+                ++reports;
+            }
+        }, Qt::DirectConnection);
+        for (int i = 0; i < 50; ++i)
+            qWarning("linija %d", i);
+        QTRY_VERIFY(writerThread.load());
+        QVERIFY(writerThread.load() != QThread::currentThread());
+
+        // A call queued behind the lines runs once the writer has had them all.
+        std::atomic<bool> drained{false};
+        QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(writerThread.load()),
+                                  [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained.load());
+        QCOMPARE(reports.load(), 1);
+
+        // Once the folder can be made, the next line gets through.
+        QVERIFY(QFile::remove(dir.filePath("log")));
+        QVERIFY(QDir(dir.path()).mkdir("log"));
+        qWarning("opet radi");
+        const QString path = dir.filePath("log/2026.03.01.08-00-00.log");
+        auto content = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(content().contains("\topet radi\n"));
+        delete handler;
     }
 
     void childProcessWritesStdoutAndLogFile()

@@ -6,6 +6,7 @@
 #include "UserMessagesForm.h"
 
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
@@ -125,6 +126,17 @@ private slots:
         form.resize(500, 300);
         QTRY_COMPARE(view(form)->size(), QSize(500, 300));
         QCOMPARE(actions->x() + actions->width(), 500 - 20);
+
+        // The panel is faint until the mouse is over it.
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(actions->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->opacity(), 0.25);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(actions, &enter);
+        QCOMPARE(effect->opacity(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(actions, &leave);
+        QCOMPARE(effect->opacity(), 0.25);
     }
 
     void formBuiltBeforeHandlerStaysEmpty()

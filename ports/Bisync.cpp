@@ -1,0 +1,131 @@
+#include "Bisync.h"
+
+#include "Checksum.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstring>
+
+Bisync::Bisync(QObject *parent)
+    : ProtocolLayer(parent)
+{
+    m_frame.reserve(256);
+}
+
+qint64 Bisync::write(QByteArray data)
+{
+    const quint16 crc = crc16Modbus(data);
+    QByteArray frame;
+    frame.reserve(data.size() * 2 + 6);
+    frame.append(DLE).append(STX);
+    for (const char c : qAsConst(data)) {
+        frame.append(c);
+        if (c == DLE)
+            frame.append(DLE);
+    }
+    frame.append(DLE).append(ETX).append(char(crc >> 8)).append(char(crc & 0xFF));
+    emit sent(frame);
+    return frame.size();
+}
+
+void Bisync::read(QByteArray data)
+{
+    const char *p = data.constData();
+    const int n = data.size();
+    int i = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (m_escape) {
+            m_escape = false;
+            switch (c) {
+            case STX:
+                m_frame.truncate(0);
+                m_crcCountdown = 0;
+                break;
+            case ETX:
+                m_crcCountdown = 2;
+                break;
+            case DLE:
+                appendBounded(&c, 1);
+                break;
+            case NAK:
+                qCritical() << "BisyncProtokol: nije razumio komandu (CRC)";
+                break;
+            default:
+                qCritical().noquote() << QCoreApplication::translate("Bisync", "BisyncProtokol:  unknown escape command")
+                                      << QString(QChar::fromLatin1(c));
+                break;
+            }
+            ++i;
+        } else if (m_crcCountdown > 0) {
+            m_frame.append(c);
+            ++i;
+            if (--m_crcCountdown == 0)
+                processFrame();
+        } else if (c == DLE) {
+            m_escape = true;
+            ++i;
+        } else {
+            // the run up to the next DLE goes at once
+            const void *dle = std::memchr(p + i, DLE, size_t(n - i));
+            const int end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            appendBounded(p + i, end - i);
+            i = end;
+        }
+    }
+}
+
+void Bisync::appendBounded(const char *bytes, int size)
+{
+    if (m_frame.size() + size > maxFrameSize) {
+        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << m_frame.size() + size;
+        m_frame.truncate(0);
+        m_crcCountdown = 0;
+        return;
+    }
+    m_frame.append(bytes, size);
+}
+
+QByteArray Bisync::expand(const char *data, int size, int countLimit)
+{
+    QByteArray out;
+    out.reserve(size + 2);
+    int i = 0;
+    while (i < size) {
+        // copy the stretch up to the next run marker at once
+        int end = i;
+        while (end < size && data[end] != 0x00 && data[end] != char(0xFF))
+            ++end;
+        out.append(data + i, end - i);
+        i = end;
+        if (i >= size)
+            break;
+        const char marker = data[i];
+        if (i + 1 < countLimit) {
+            const int count = qint8(data[++i]);
+            if (count > 0)
+                out.append(count, marker);
+        } else {
+            out.append(marker);
+        }
+        ++i;
+    }
+    return out;
+}
+
+void Bisync::processFrame()
+{
+    const int size = m_frame.size();
+    // A run marker in the last payload position takes the first CRC byte
+    // as its count, so counts may be read up to the whole buffer.
+    QByteArray payload = expand(m_frame.constData(), size - 2, size);
+    payload.append(m_frame.at(size - 1)).append(m_frame.at(size - 2));
+    m_frame.truncate(0);
+    if (crc16Modbus(payload) != 0) {
+        qCritical() << "BisyncProtokol: CRC error" << payload.toHex(' ').toUpper();
+        return;
+    }
+    payload.chop(2);
+    emit received(payload);
+}

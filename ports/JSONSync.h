@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Port.h"
+
+#include <QJsonObject>
+
+#include <functional>
+
+// Turns each received chunk into one JSON object and JSON objects into
+// indented JSON text. Every written object carries the process clock under
+// "clock".
+class JSONSync : public Port
+{
+    Q_OBJECT
+
+public:
+    explicit JSONSync(QObject *parent);
+
+    // The clock component registers itself here; without it "clock" is an
+    // empty object.
+    using ClockProvider = std::function<QJsonObject()>;
+    static void setClockProvider(ClockProvider provider);
+    static QJsonObject clockObject();
+
+signals:
+    void receivedJSON(QJsonObject response);
+
+public slots:
+    void writeJSON(QJsonObject request);
+    void read(QByteArray data) override;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+// The byte-stream convention for components that already have a QObject
+// base of their own: `received` carries bytes upward, `write` takes bytes
+// to transmit. Implementers declare received/sent as signals and
+// read/write as slots, and list the interface in Q_INTERFACES.
+class PortInterface
+{
+public:
+    virtual void received(QByteArray data) = 0;
+    virtual void sent(QByteArray data) = 0;
+    virtual void read(QByteArray data) = 0;
+    virtual qint64 write(QByteArray data) = 0;
+    // Wires this component to the port found by path or id: our `sent` to
+    // its `write`, its `received` to our `read`.
+    virtual void setPort(QString path);
+
+    // Kept by implementers that time or count their traffic.
+    QDateTime lastReadTime;
+    QDateTime lastWriteTime;
+    qint64 bytesRead = 0;
+    qint64 bytesWritten = 0;
+
+protected:
+    ~PortInterface() = default;
+};
+
+Q_DECLARE_INTERFACE(PortInterface, "morvanek.PortInterface")

@@ -1,0 +1,189 @@
+#include "LogCapture.h"
+#include "Object.h"
+#include "SystemTrayIcon.h"
+#include "TempWorkDir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QStringList entries(QMenu *menu)
+{
+    QStringList result;
+    for (QAction *a : menu->actions())
+        result << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return result;
+}
+
+} // namespace
+
+class TestTray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructionBuildsMenuAndKeepsRunning()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        LogCapture capture;
+        capture.setQuiet(true);
+        SystemTrayIcon tray;
+        QCOMPARE(capture.contains(QtCriticalMsg, "SystemTrayIcon nije dostupan na ovom OS-u"),
+                 !QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+        QVERIFY(tray.contextMenu());
+        QCOMPARE(entries(tray.contextMenu()), (QStringList{"-", "Prikazi", "Sakrij", "-", "Izadji"}));
+        QVERIFY(tray.defaultIcon().isNull());
+        QVERIFY(tray.widget().isEmpty());
+        QVERIFY(!tray.isVisible());
+
+        QObject parent;
+        auto *child = new SystemTrayIcon(&parent);
+        QCOMPARE(child->parent(), &parent);
+    }
+
+    void menusAndActionsStackOnTop()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        SystemTrayIcon tray;
+        tray.setObjectName("tray");
+        QMenu a("A"), b("B"), c("C");
+        Object::registerObject("/menu-a", &a);
+        Object::registerObject("/menu-b", &b);
+        Object::registerObject("/menu-c", &c);
+        tray.addMenu("/menu-a");
+        tray.addMenu("/menu-b");
+        tray.addMenu("/menu-c");
+        QCOMPARE(entries(tray.contextMenu()), (QStringList{"C", "B", "A", "-", "Prikazi", "Sakrij", "-", "Izadji"}));
+
+        QAction action("Sinhronizuj");
+        Object::registerObject("/sync-action", &action);
+        tray.addAction("/sync-action");
+        QCOMPARE(entries(tray.contextMenu()).first(), QString("Sinhronizuj"));
+
+        // Missing objects and objects of the wrong kind are refused.
+        QWidget notAMenu;
+        Object::registerObject("/not-a-menu", &notAMenu);
+        const QStringList before = entries(tray.contextMenu());
+        tray.addMenu("/nema");
+        tray.addMenu("/not-a-menu");
+        tray.addAction("/not-a-menu");
+        tray.addAction("/menu-a");
+        QCOMPARE(entries(tray.contextMenu()), before);
+        QCOMPARE(capture.count(QtCriticalMsg, "\"tray\" Nije pronadjen meni za tray icon (addMenu)  \"/nema\""), 1);
+        QCOMPARE(capture.count(QtCriticalMsg, "Nije pronadjen meni za tray icon (addMenu)"), 2);
+        QCOMPARE(capture.count(QtCriticalMsg, "Nije pronadjen meni za tray icon (addAction)"), 2);
+        QVERIFY(capture.contains(QtWarningMsg, "Search object error, object with path /nema"));
+    }
+
+    void widgetModeShowsAndHidesOneWindow()
+    {
+        TempWorkDir dir;
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath("icon.png")));
+
+        LogCapture capture;
+        capture.setQuiet(true);
+        SystemTrayIcon tray;
+        QSignalSpy iconSpy(&tray, &SystemTrayIcon::defaultIconChanged);
+        tray.setDefaultIcon(dir.filePath("icon.png"));
+        QCOMPARE(iconSpy.count(), 1);
+        QVERIFY(!tray.icon().isNull());
+
+        auto *window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> guard = window;
+        Object::registerObject("/gui", window);
+        QObject plain;
+        Object::registerObject("/plain", &plain);
+
+        QSignalSpy widgetSpy(&tray, &SystemTrayIcon::widgetChanged);
+        tray.setWidget("/plain"); // not a widget: refused
+        tray.setWidget("/nema");
+        QCOMPARE(widgetSpy.count(), 0);
+        QCOMPARE(capture.count(QtCriticalMsg, "Nije pronadjen widget za tray icon"), 2);
+        tray.setWidget("/gui");
+        QCOMPARE(widgetSpy.count(), 1);
+        tray.setWidget("/gui");
+        QCOMPARE(widgetSpy.count(), 1);
+        QVERIFY(!window->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(!window->windowIcon().isNull());
+
+        // The same icon path again: no signal, but the icon is set again.
+        window->setWindowIcon(QIcon());
+        tray.setDefaultIcon(dir.filePath("icon.png"));
+        QCOMPARE(iconSpy.count(), 1);
+        QVERIFY(!window->windowIcon().isNull());
+
+        window->show();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard);
+        QVERIFY(window->isHidden());
+        tray.showWidgets();
+        QVERIFY(window->isVisible());
+        tray.hideWidgets();
+        QVERIFY(window->isHidden());
+        QVERIFY(tray.isVisible());
+        delete window;
+    }
+
+    void windowListMode()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        SystemTrayIcon tray;
+        QWidget one, two, hidden;
+        one.show();
+        two.show();
+
+        tray.showWidgets(); // nothing remembered yet
+        QCOMPARE(capture.count(QtCriticalMsg, "\"\""), 1);
+        QVERIFY(hidden.isHidden());
+
+        tray.hideWidgets();
+        QVERIFY(one.isHidden());
+        QVERIFY(two.isHidden());
+        tray.showWidgets();
+        QVERIFY(one.isVisible());
+        QVERIFY(two.isVisible());
+        QVERIFY(hidden.isHidden());
+        one.hide();
+        tray.showWidgets(); // the list was emptied
+        QVERIFY(one.isHidden());
+
+        // "Sakrij" and "Prikazi" in the menu do the same.
+        QAction *hide = tray.contextMenu()->actions().at(2);
+        QCOMPARE(hide->text(), QString("Sakrij"));
+        hide->trigger();
+        QVERIFY(two.isHidden());
+        tray.contextMenu()->actions().at(1)->trigger();
+        QVERIFY(two.isVisible());
+    }
+
+    void iconsByKind()
+    {
+        SystemTrayIcon tray;
+        QSignalSpy active(&tray, &SystemTrayIcon::activeIconChanged);
+        QSignalSpy error(&tray, &SystemTrayIcon::errorIconChanged);
+        tray.setActiveIcon(":/nema/active.png");
+        tray.setActiveIcon(":/nema/active.png");
+        tray.setErrorIcon(":/nema/error.png");
+        QCOMPARE(active.count(), 1);
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(tray.property("activeIcon").toString(), QString(":/nema/active.png"));
+        tray.showErrorIcon();
+        QVERIFY(!tray.icon().isNull());
+        tray.showDefaultIcon(); // no default path: an empty icon
+        QVERIFY(tray.icon().isNull());
+    }
+};
+
+QTEST_MAIN(TestTray)
+#include "tst_tray.moc"

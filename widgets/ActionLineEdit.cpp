@@ -1,0 +1,6 @@
+#include "ActionLineEdit.h"
+
+ActionLineEdit::ActionLineEdit(QWidget *parent)
+    : LineEdit(parent)
+{
+}
