@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Port.h"
+
+#include <QSerialPort>
+
+class QThread;
+class QTimer;
+
+// Serial line through Qt's serial port module. The line always runs 8N1;
+// `internalParity` emulates 7 data bits plus parity in software. Any line
+// error closes the device and retries the open every 5 seconds.
+class SerialPort : public Port
+{
+    Q_OBJECT
+    Q_PROPERTY(int baudRate READ baudRate WRITE setBaudRate NOTIFY baudRateChanged)
+    Q_PROPERTY(int internalParity READ internalParity WRITE setInternalParity NOTIFY internalParityChanged)
+
+public:
+    Q_INVOKABLE explicit SerialPort(QObject *parent);
+    Q_INVOKABLE SerialPort();
+    ~SerialPort() override;
+
+    int baudRate() const { return m_baudRate; }
+    int internalParity() const { return m_internalParity; }
+    QSerialPort *device() const { return m_device; }
+
+    // Bytes the device may hold unsent before further writes are refused.
+    static constexpr qint64 maxQueued = 4 * 1024 * 1024;
+    static QByteArray applyParity(const QByteArray &data, int parity);
+
+signals:
+    void received(QByteArray data) override;
+    void sent(QByteArray data) override;
+    void baudRateChanged(int baudRate);
+    void internalParityChanged(int internalParity);
+
+public slots:
+    void read(QByteArray data) override;
+    qint64 write(QByteArray data) override;
+    void start();
+    void open() override;
+    void close() override;
+    void setBaudRate(int baudRate);
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void setInternalParity(int internalParity);
+
+private:
+    QSerialPort *m_device = nullptr;
+    QTimer *m_reopenTimer = nullptr;
+    QThread *m_thread = nullptr;
+    int m_baudRate = 9600;
+    int m_internalParity = 0;
+};
