@@ -15,6 +15,8 @@ Registry &objectRegistry()
     return registry;
 }
 
+quint64 generation = 0;
+
 QMap<QString, const QMetaObject *> &classRegistry()
 {
     static QMap<QString, const QMetaObject *> registry;
@@ -140,6 +142,7 @@ void Object::registerObject(const QString &path, QObject *object)
     else
         object->setProperty("path", path);
     objectRegistry().insert(path, object);
+    ++generation;
 
     // Children of widgets belong to the widget's own business.
     if (object->isWidgetType())
@@ -219,4 +222,9 @@ QMap<QString, QObject *> Object::objects()
             result.insert(it.key(), it.value().data());
     }
     return result;
+}
+
+quint64 Object::registryGeneration()
+{
+    return generation;
 }

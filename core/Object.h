@@ -52,6 +52,9 @@ public:
     static QList<QObject *> objectsOfClass(const QString &className);
     // The registry in path order; objects destroyed since registering are left out.
     static QMap<QString, QObject *> objects();
+    // Changes whenever something is registered; lets walks over the
+    // registry notice that it grew under them.
+    static quint64 registryGeneration();
 
     static bool invoke(QObject *object, const QString &callText);
     static bool invoke(const QString &pathOrId, const QString &callText);

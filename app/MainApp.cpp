@@ -1,0 +1,161 @@
+#include "MainApp.h"
+
+#include "Baza.h"
+#include "ObjectModel.h"
+#include "Record.h"
+#include "RegisteredClasses.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QSqlError>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+MainApp *application = nullptr;
+uchar checkByte = 0;
+}
+
+std::function<bool()> MainApp::installerRunner;
+
+MainApp::MainApp(QObject *parent)
+    : Object(parent)
+{
+    setObjectName(QStringLiteral("Aplikacija"));
+    if (!application)
+        application = this;
+}
+
+MainApp *MainApp::instance()
+{
+    if (!application) {
+        auto *app = new MainApp;
+        app->init();
+    }
+    return application;
+}
+
+QString MainApp::clipboardText() const
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return gui ? gui->clipboard()->text(QClipboard::Clipboard) : QString();
+}
+
+void MainApp::setClipboardText(QString text)
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui || gui->clipboard()->text(QClipboard::Clipboard) == text)
+        return;
+    gui->clipboard()->setText(text, QClipboard::Clipboard);
+    qDebug() << objectName() << " Kopiran tekst u clipboard " << text;
+    emit clipboardTextChanged(text);
+}
+
+void MainApp::callMethod(QString object, QString method)
+{
+    Object::invoke(object, method);
+}
+
+void MainApp::makeConnection(QString sender, QString signal, QString receiver, QString slot)
+{
+    QObject *from = Object::findObject(sender);
+    QObject *to = Object::findObject(receiver);
+    if (!from || !to)
+        return;
+    qDebug() << "Uspostavljanje konekcije" << from->objectName() << to->objectName();
+    QObject::connect(from, signal.toUtf8().constData(), to, slot.toUtf8().constData(), Qt::AutoConnection);
+}
+
+void MainApp::registerObjects()
+{
+    qDebug() << objectName() << "Registracija objekata";
+    registerCreatableClasses();
+}
+
+void MainApp::serverCommand(QByteArray command)
+{
+    if (command != QByteArrayLiteral("pelkari")) {
+        qDebug() << objectName() << "nepoznata naredba za instancu" << command;
+        return;
+    }
+    const QList<QObject *> windows = Object::objectsOfClass(QStringLiteral("MainWindow"));
+    if (windows.isEmpty())
+        return;
+    if (auto *window = qobject_cast<QWidget *>(windows.first())) {
+        window->show();
+        window->raise();
+        window->show();
+        window->setWindowState(Qt::WindowActive);
+    }
+}
+
+void MainApp::salji(uchar ch)
+{
+    if (ch == '~') {
+        checkByte = 0;
+        return;
+    }
+    if (ch == 13) {
+        if (checkByte < 32)
+            checkByte += 32;
+        else if (checkByte == 126)
+            checkByte = 'a';
+        else if (checkByte == 127)
+            checkByte = 'b';
+        qDebug() << "Suma tx" << int(checkByte) << QChar(checkByte);
+        return;
+    }
+    checkByte ^= ch;
+}
+
+void MainApp::fail(const QString &text)
+{
+    setProperty("error", text);
+}
+
+void MainApp::init()
+{
+    ObjectModel *model = ObjectModel::instance();
+    registerObjects();
+    Baza *baza = Baza::instance();
+    baza->setObjectName(QStringLiteral("Database"));
+    Object::registerObject(QStringLiteral("/"), this);
+    Object::registerObject(QStringLiteral("/db"), baza);
+
+    QSqlDatabase db = baza->database();
+    if (!db.isOpen()) {
+        const QString text = QStringLiteral("Greska povezivanja sa bazom podataka\r\n") + db.lastError().text();
+        qCritical() << text;
+        fail(text);
+        return;
+    }
+
+    Record::registerColumnType(QStringLiteral("document"), QStringLiteral("issue_date"), QVariant::DateTime);
+    Record::loadSchema();
+
+    for (;;) {
+        model->loadObjects();
+        if (Object::objects().size() > 2)
+            break;
+        const bool accepted = installerRunner ? installerRunner() : false;
+        if (!accepted) {
+            const QString text = QStringLiteral("Greska instalacije:\r\n") + QSqlDatabase::database().lastError().text()
+                                 + QStringLiteral("\r\nbroj objekata: ") + QString::number(Object::objects().size() - 2);
+            qCritical() << objectName() << text;
+            fail(text);
+            return;
+        }
+    }
+
+    baza->showFeatures();
+    model->loadConnections();
+    model->loadProperties();
+
+    const QList<QObject *> threads = Object::objectsOfClass(QStringLiteral("QThread"));
+    for (QObject *o : threads) {
+        auto *thread = qobject_cast<QThread *>(o);
+        if (thread && !thread->isRunning())
+            qWarning() << thread->objectName() << " - nit nije pokrenuta";
+    }
+}

@@ -1,0 +1,69 @@
+#include "RegisteredClasses.h"
+
+#include "Object.h"
+
+#include "Timer.h"
+#include "TimerAt.h"
+
+#include "Console.h"
+#include "CoreMessageHandler.h"
+#include "FileSystemWatcher.h"
+#include "MessageHandler.h"
+#include "MessageLoggerForm.h"
+#include "MessagePopupForm.h"
+#include "ResourceBrowser.h"
+#include "SystemTrayIcon.h"
+
+#include "DeviceImitator.h"
+#include "IODeviceMonitorForm.h"
+#include "NewLineProtocol.h"
+#include "PortLogger.h"
+#include "PortMUX.h"
+#include "PortSerial.h"
+#include "PrinterPort.h"
+#include "SerialPort.h"
+#include "TcpSocket.h"
+#include "TildeProtocol.h"
+#include "UdpSocket.h"
+#include "WebSocket.h"
+
+#include "WidgetKitClasses.h"
+
+#include "TcpServer.h"
+
+void registerCreatableClasses()
+{
+    const QMetaObject *classes[] = {
+        // component framework
+        &TimerAt::staticMetaObject,
+        &Timer::staticMetaObject,
+        // application services
+        &MessageHandler::staticMetaObject,
+        &CoreMessageHandler::staticMetaObject,
+        &MessageLoggerForm::staticMetaObject,
+        &MessagePopupForm::staticMetaObject,
+        &SystemTrayIcon::staticMetaObject,
+        &FileSystemWatcher::staticMetaObject,
+        &Console::staticMetaObject,
+        &ResourceBrowser::staticMetaObject,
+        // ports
+        &TildeProtocol::staticMetaObject,
+        &NewLineProtocol::staticMetaObject,
+        &UdpSocket::staticMetaObject,
+        &TcpSocket::staticMetaObject,
+        &PortSerial::staticMetaObject,
+        &PortMUX::staticMetaObject,
+        &PortLogger::staticMetaObject,
+        &DeviceImitator::staticMetaObject,
+        &SerialPort::staticMetaObject,
+        &PrinterPort::staticMetaObject,
+        &WebSocket::staticMetaObject,
+        &IODeviceMonitorForm::staticMetaObject,
+        // network servers
+        &TcpServer::staticMetaObject,
+    };
+    for (const QMetaObject *mo : classes)
+        Object::registerClass(mo);
+    // containers, menus and small widgets
+    WidgetKitClasses::registerAll();
+}

@@ -1,0 +1,35 @@
+#include "VostranaInstaller.h"
+
+#include "Baza.h"
+#include "IntroPage.h"
+#include "OfflinePage.h"
+
+#include <QDebug>
+#include <QPixmap>
+
+VostranaInstaller::VostranaInstaller(QWidget *parent)
+    : QWizard(parent)
+{
+    setObjectName(QStringLiteral("VostranaInstaller"));
+    // The online pages (central-server login, company choice, printer and
+    // fiscal parameters) are not part of this build; IntroPage offers the
+    // online kinds only when their first page exists.
+    setPage(Intro, new IntroPage);
+    setPage(Offline, new OfflinePage);
+    setStartId(Intro);
+    setWizardStyle(QWizard::ModernStyle);
+    setPixmap(QWizard::LogoPixmap, QPixmap(QStringLiteral(":/RES/vostrana.png")));
+    setWindowTitle(tr("Vostrana installer"));
+    setButtonText(QWizard::NextButton, QStringLiteral("Sledeće >>"));
+    setButtonText(QWizard::BackButton, QStringLiteral("Prethodno <<"));
+    setButtonText(QWizard::CancelButton, QStringLiteral("Odustani"));
+    setButtonText(QWizard::FinishButton, QStringLiteral("Potvrdi"));
+    connect(this, &QWizard::accepted, this, &VostranaInstaller::install);
+}
+
+void VostranaInstaller::install()
+{
+    const QString scenario = property("scenario").toString();
+    qDebug() << scenario;
+    Baza::instance()->dbInitScenario(scenario);
+}

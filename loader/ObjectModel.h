@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Record.h"
+#include "SyncTableTemplate.h"
+
+// While set, each component's legacy configuration string (the old
+// `object.config` column) is applied before its property rows.
+extern bool legacyObjectConfig;
+
+// Turns the component tables into running components: creates the active
+// `object` rows by class name, wires `object_connection` and applies
+// `object_property`. As a model it keeps the loaded `object` rows by id.
+class ObjectModel : public SyncTableTemplate<Record>
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit ObjectModel(QObject *parent = nullptr);
+
+    static ObjectModel *instance();
+    static QObject *createInstance(const QString &className);
+    static bool setObjectProperty(QObject *object, const QString &name, const QVariant &value);
+
+    void loadObjects();
+    void loadConnections();
+    void loadProperties();
+    void applyConfigString(QObject *object);
+    void loadObjectProperties(QObject *object);
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The `object` row of a loaded component, or null.
+    Record *row(int id) const { return rowsById.value(id, nullptr); }
+    // The registry path of a component row: its path, or "/" and its id when NULL.
+    static QString pathOf(const Record *row);
+
+public slots:
+    bool saveProperty(QObject *object, QString property, QVariant value);
+};

@@ -1,0 +1,6 @@
+#include "RecordAction.h"
+
+RecordAction::RecordAction(QObject *parent)
+    : QAction(parent)
+{
+}

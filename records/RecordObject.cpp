@@ -1,0 +1,6 @@
+#include "RecordObject.h"
+
+RecordObject::RecordObject(QObject *parent)
+    : Object(parent)
+{
+}

@@ -1,0 +1,387 @@
+// Loading a record from its table and writing it back.
+#include "Record.h"
+
+#include "Baza.h"
+#include "SecretColumns.h"
+#include "SqlCondition.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMap>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("QSQLITE");
+const QString postgresDriver = QStringLiteral("QPSQL");
+
+// Display names of tables for log lines. The database service gives them
+// once it has its table names; until then the record layer knows the few.
+template<typename B>
+auto translatedName(B *service, const QString &table, int) -> decltype(service->trTableName(table))
+{
+    return service->trTableName(table);
+}
+
+template<typename B>
+QString translatedName(B *, const QString &table, long)
+{
+    static const QMap<QString, QString> names{
+        {"access_record", "Access Record"}, {"document", "Document"}, {"document_item", "Document Item"},
+        {"fiscal_closure", "Fiscal Closure"}, {"item", "Item"}, {"collection", "Item Group"},
+        {"language", "Language"}, {"object", "Object"}, {"payment", "Payment"}, {"property", "Property"},
+        {"script", "Script"}, {"sequence", "Sequence"}, {"subject", "Subject"}, {"tax", "Tax"},
+        {"translation", "Translation"}, {"user", "User"}, {"shift", "Shift"}, {"variable", "Variable"}};
+    static const QList<QPair<QString, QString>> endings{
+        {"_graph", " [Graph]"}, {"_history", " [History]"}, {"_property", " [Property]"},
+        {"_translation", " [Translation]"}};
+    for (const auto &ending : endings) {
+        if (table.endsWith(ending.first)) {
+            const QString base = table.left(table.size() - ending.first.size());
+            return names.value(base, base) + ending.second;
+        }
+    }
+    return names.value(table, table);
+}
+
+QString displayName(const QString &table)
+{
+    return translatedName(Baza::instance(), table, 0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- loading
+
+Record *Record::fromSqlRecord(const QSqlRecord &row)
+{
+    m_changes.clear();
+    m_values.clear();
+    for (int i = 0; i < row.count(); ++i)
+        m_values.insert(row.fieldName(i), row.isNull(i) ? QVariant() : row.value(i));
+    m_state = InStep;
+    return this;
+}
+
+void Record::loadFirstRow(QSqlQuery &query, bool executed, const QString &what, const QString &statement)
+{
+    if (executed && query.next()) {
+        fromSqlRecord(query.record());
+        m_state = InStep;
+        return;
+    }
+    qWarning() << m_tableName << what << "not found" << statement << query.lastError().text();
+    // A failed SELECT says nothing about the row: keeping the state stops a
+    // later save from turning an update into a duplicate insert.
+    if (executed)
+        m_state = New;
+}
+
+void Record::dbLoad(int id)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ID = ")
+                              + QString::number(id);
+    const bool executed = query.exec(statement);
+    if (executed && query.next()) {
+        fromSqlRecord(query.record());
+        m_state = InStep;
+        return;
+    }
+    qWarning() << m_tableName << id << "not found" << statement << query.lastError().text();
+    if (executed)
+        m_state = New;
+}
+
+void Record::dbLoadWhere(const QString &condition)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ") + condition
+                              + QStringLiteral(" ORDER BY id DESC");
+    const bool executed = query.exec(statement);
+    loadFirstRow(query, executed, condition, statement);
+}
+
+void Record::dbLoadWhere(const QString &condition, const QVariantList &values)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ") + condition
+                              + QStringLiteral(" ORDER BY id DESC");
+    bool executed = query.prepare(statement);
+    if (executed) {
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        executed = execQuery(query);
+    }
+    loadFirstRow(query, executed, condition, statement);
+}
+
+void Record::dbLoadWhere(const SqlCondition &condition)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString where = condition.toSql(db);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName + QStringLiteral(" WHERE ") + where
+                              + QStringLiteral(" ORDER BY id DESC");
+    bool executed = query.prepare(statement);
+    if (executed) {
+        condition.bindValues(query);
+        executed = execQuery(query);
+    }
+    loadFirstRow(query, executed, where, statement);
+}
+
+void Record::dbLoadLast()
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    const QString statement = QStringLiteral("SELECT * FROM ") + m_tableName
+                              + QStringLiteral(" WHERE ID = (SELECT MAX(ID) FROM ") + m_tableName + QStringLiteral(")");
+    if (!query.exec(statement)) {
+        qWarning() << m_tableName << "Greska odabira poslednjeg unosa" << query.lastError().text();
+        return;
+    }
+    if (query.next()) {
+        fromSqlRecord(query.record());
+        return;
+    }
+    qWarning() << m_tableName << " last record not found" << query.lastError().text();
+}
+
+// ---------------------------------------------------------------- writing
+
+QStringList Record::writtenColumns() const
+{
+    return writtenColumns(tableSchema(m_tableName));
+}
+
+QStringList Record::writtenColumns(const TableSchema &schema) const
+{
+    QStringList written;
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it) {
+        if (schema.columnSet.contains(it.key()))
+            written.append(it.key());
+    }
+    return written;
+}
+
+QVariant Record::writeValue(const QString &driverName, const QString &column, const TableSchema &schema) const
+{
+    const QVariant v = value(column);
+    if (driverName == sqliteDriver && v.isValid() && schema.types.value(column) == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        // An unreadable date-time is no value, not an empty text.
+        if (!dt.isValid())
+            return QVariant(QVariant::String);
+        return dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate);
+    }
+    return v;
+}
+
+QSqlQuery *Record::prepareInsert() const
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlDriver *driver = db.driver();
+    QStringList names;
+    QStringList placeholders;
+    for (const QString &column : writtenColumns()) {
+        names.append(driver->escapeIdentifier(column, QSqlDriver::FieldName));
+        placeholders.append(QLatin1Char(':') + column);
+    }
+    const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)")
+                             .arg(driver->escapeIdentifier(m_tableName, QSqlDriver::TableName),
+                                  names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    auto *query = new QSqlQuery(sqlQuery(db));
+    query->prepare(text);
+    return query;
+}
+
+void Record::reportWriteFailure(const QSqlQuery &query) const
+{
+    QSqlDatabase db = Baza::instance()->database();
+    qDebug().noquote() << "Greška čuvanja zapisa " << id() << name() << "\r\nData: " << logText()
+                       << "\r\nConnection: " << db.connectionName() << "\r\nExecutedQuery: " << query.executedQuery()
+                       << "\r\nError: " << query.lastError() << "\r\nErrorNumber: "
+                       << query.lastError().nativeErrorCode();
+}
+
+void Record::warnWriteFailure(const QString &error) const
+{
+    qWarning().noquote() << displayName(m_tableName) << id() << name() << ", SQL Greska: " + error;
+}
+
+bool Record::dbInsert(QSqlQuery *prepared)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    std::unique_ptr<QSqlQuery> own;
+    if (!prepared) {
+        own.reset(prepareInsert());
+        prepared = own.get();
+    }
+    const QString driverName = db.driverName();
+    const TableSchema schema = tableSchema(m_tableName);
+    QString placeholder;
+    for (const QString &column : schema.columns) {
+        if (m_changes.contains(column)) {
+            placeholder.resize(0);
+            placeholder.append(QLatin1Char(':')).append(column);
+            prepared->bindValue(placeholder, writeValue(driverName, column, schema), QSql::In);
+        }
+    }
+    if (!execQuery(*prepared)) {
+        const QString error = prepared->lastError().text();
+        reportWriteFailure(*prepared);
+        warnWriteFailure(error);
+        m_lastError = error;
+        return false;
+    }
+
+    int newId = 0;
+    if (driverName != postgresDriver) {
+        newId = prepared->lastInsertId().toInt();
+    } else {
+        QSqlQuery sequence = sqlQuery(db);
+        const QString name = prepared->driver()->escapeIdentifier(m_tableName + QStringLiteral("_id_seq"),
+                                                                  QSqlDriver::FieldName);
+        if (!sequence.exec(QStringLiteral("SELECT CURRVAL('") + name + QStringLiteral("')")) || !sequence.next()) {
+            qWarning() << "unable to generate sequence " << name;
+            return false;
+        }
+        newId = sequence.value(0).toInt();
+    }
+    if (newId != 0)
+        setValue(QStringLiteral("id"), newId);
+    else if (id() == 0)
+        qWarning() << m_tableName << "Zapis nema ID";
+
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
+        m_values.insert(it.key(), it.value());
+    m_changes.clear();
+    m_state = InStep;
+    if (recordDebugEnabled())
+        qDebug().noquote() << "Kreiran zapis " << displayName(m_tableName) << logText();
+    return true;
+}
+
+bool Record::dbUpdate()
+{
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    const QSqlDriver *driver = query.driver();
+    const QString table = driver->escapeIdentifier(m_tableName, QSqlDriver::TableName);
+    const TableSchema schema = tableSchema(m_tableName);
+    const QStringList written = writtenColumns(schema);
+    if (written.isEmpty())
+        return true;
+
+    QStringList items;
+    items.reserve(written.size());
+    for (const QString &column : written)
+        items.append(driver->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral(" = ?"));
+    const int rowId = id();
+    const QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
+                         + QStringLiteral(" WHERE id = ") + QString::number(rowId);
+    query.prepare(text);
+    const QString driverName = db.driverName();
+    for (const QString &column : written)
+        query.addBindValue(writeValue(driverName, column, schema), QSql::In);
+
+    bool ok = execQuery(query);
+    QString error = ok ? QString() : query.lastError().text();
+    if (ok && query.numRowsAffected() <= 0) {
+        // Drivers that count changed rather than matched rows report 0 for
+        // an update that changes nothing, so ask whether the row is there.
+        QSqlQuery probe = sqlQuery(db);
+        probe.prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ?"));
+        probe.addBindValue(rowId);
+        if (!execQuery(probe) || !probe.next()) {
+            ok = false;
+            error = QStringLiteral("nema zapisa sa id ") + QString::number(rowId);
+        }
+    }
+    if (!ok) {
+        warnWriteFailure(error);
+        reportWriteFailure(query);
+        m_lastError = error;
+        return false;
+    }
+
+    if (recordDebugEnabled())
+        qDebug().noquote() << displayName(m_tableName) << "Ažuriran zapis" << rowId << written
+                           << SecretColumns::masked(m_changes);
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
+        m_values.insert(it.key(), it.value());
+    m_changes.clear();
+    return true;
+}
+
+bool Record::dbSave()
+{
+    if (m_state != New)
+        return dbUpdate();
+    return dbInsert(nullptr);
+}
+
+bool Record::deleteFromTable()
+{
+    if (m_state == New) {
+        qDebug() << "Preskacem upit dbDelete " << m_tableName << "Zapis nije ucitan iz baze";
+        return true;
+    }
+    QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
+    const bool executed = query.exec(QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE ID = ")
+                                     + QString::number(id()));
+    if (!executed || query.numRowsAffected() <= 0) {
+        m_lastError = QStringLiteral(" greska brisanja zapisa ") + QString::number(id()) + QLatin1Char(' ')
+                      + query.lastError().text();
+        qWarning() << m_tableName << m_lastError;
+        return false;
+    }
+    if (recordDebugEnabled())
+        qDebug() << "Obrisan zapis " << m_tableName << logText().constData();
+    return true;
+}
+
+bool Record::dbDelete()
+{
+    const bool wasNew = m_state == New;
+    if (!deleteFromTable())
+        return false;
+    if (!wasNew)
+        clearValues();
+    return true;
+}
+
+void Record::clearValues()
+{
+    m_values.clear();
+    m_changes.clear();
+}
+
+void Record::dbDetach()
+{
+    const QString idColumn = QStringLiteral("id");
+    m_changes.remove(idColumn);
+    m_values.remove(idColumn);
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
+        m_values.remove(it.key());
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        m_changes.insert(it.key(), it.value());
+    m_values.clear();
+    m_state = New;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+// Columns whose values never reach a log line in the clear (passwords, PINs,
+// tokens, keys): log output of rows goes through these.
+class SecretColumns
+{
+public:
+    static bool isSecret(const QString &column);
+    static QJsonObject masked(const QJsonObject &row);
+    static QVariantMap masked(const QVariantMap &values);
+    static QString maskText() { return QStringLiteral("***"); }
+};

@@ -1,0 +1,6 @@
+#include "SyncTableModel.h"
+
+SyncTableModel::SyncTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
