@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on the embedded
-# SQLite database under ./data (working directory: ./run).
+# SQLite database under ./run/data (the program's working directory is ./run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 mkdir -p run/data
 cd run
-exec ../build/pelkari --db-type QSQLITE --db-name data/pelkari.sqlite "$@"
+args=(--db-type QSQLITE --db-name data/pelkari.sqlite)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: starting as a console service (--no-gui). The installer and the screens need a display."
+  args+=(--no-gui)
+fi
+exec ../build/pelkari "${args[@]}" "$@"
