@@ -1,0 +1,89 @@
+#include "Baza.h"
+#include "IntroPage.h"
+#include "MainApp.h"
+#include "OfflinePage.h"
+#include "TempWorkDir.h"
+#include "Timer.h"
+#include "VostranaInstaller.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QtTest>
+
+class TestInstaller : public QObject
+{
+    Q_OBJECT
+
+    // Drives a shown wizard through the local kind with the given scenario.
+    static void driveLocal(VostranaInstaller *w, const QString &scenario, bool cancel)
+    {
+        QTimer::singleShot(0, w, [w, scenario, cancel] {
+            if (cancel) {
+                w->button(QWizard::CancelButton)->click();
+                return;
+            }
+            w->findChild<QRadioButton *>("local")->setChecked(true);
+            w->button(QWizard::NextButton)->click();
+            auto *combo = w->findChild<QComboBox *>("scenario");
+            combo->setEditText(scenario);
+            w->button(QWizard::FinishButton)->click();
+        });
+    }
+
+private slots:
+    void pages()
+    {
+        TempWorkDir dir;
+        VostranaInstaller w;
+        w.show();
+        QCOMPARE(w.currentId(), int(VostranaInstaller::Intro));
+        // No kind chosen: Next stays on the page and writes nothing.
+        w.button(QWizard::NextButton)->click();
+        QCOMPARE(w.currentId(), int(VostranaInstaller::Intro));
+        QVERIFY(!QFile::exists("data/settings.ini"));
+
+        w.findChild<QRadioButton *>("local")->setChecked(true);
+        w.button(QWizard::NextButton)->click();
+        QCOMPARE(w.currentId(), int(VostranaInstaller::Offline));
+        QCOMPARE(w.property("country").toString(), QString("me"));
+        QCOMPARE(QSettings("data/settings.ini", QSettings::IniFormat).value("application/locale").toString(), QString("sr-Latn-ME"));
+        auto *combo = w.findChild<QComboBox *>("scenario");
+        QCOMPARE(combo->currentText(), QString("pos_rs"));
+        QVERIFY(combo->isEditable());
+        QCOMPARE(w.button(QWizard::FinishButton)->text(), QString("Potvrdi"));
+        // Online kinds wait for their pages.
+        QVERIFY(!w.findChild<QRadioButton *>("montenegrin")->isEnabled());
+    }
+
+    void acceptedInstallationLoadsWithoutRestart()
+    {
+        Q_INIT_RESOURCE(installer_scenario);
+        TempWorkDir dir;
+        Baza::dbType = "QSQLITE";
+        Baza::dbName = dir.filePath("install.sqlite");
+        Object::registerClass(&Timer::staticMetaObject);
+
+        int runs = 0;
+        MainApp::installerRunner = [&runs] {
+            ++runs;
+            auto *w = new VostranaInstaller;
+            // First a cancelled-looking empty scenario, then the real one.
+            driveLocal(w, runs == 1 ? QString() : QStringLiteral("tstinstall"), false);
+            return w->exec() == QDialog::Accepted;
+        };
+        MainApp app;
+        app.init();
+        QVERIFY2(!app.property("error").isValid(), qPrintable(app.property("error").toString()));
+        QCOMPARE(runs, 2); // an empty scenario creates nothing, so the wizard came back
+        auto *timer = qobject_cast<Timer *>(Object::findObject("/tick"));
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), 1500);
+        QCOMPARE(Object::findObject("/"), &app);
+        QCOMPARE(Object::findObject("/db"), Baza::instance());
+    }
+};
+
+QTEST_MAIN(TestInstaller)
+#include "tst_installer.moc"
