@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>

@@ -2,6 +2,7 @@
 
 #include "TimeSource.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 // Method calls given as text: "start()", "setInterval(250)", "Port::open()".
 #include "Object.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGenericArgument>
 #include <QMetaMethod>
