@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
@@ -84,6 +85,7 @@ bool validName(const QString &name)
 // MariaDB/MySQL error numbers the set-up treats as "already there".
 constexpr int errorDatabaseExists = 1007;
 constexpr int errorCreateUserFailed = 1396;
+constexpr int errorParse = 1064;
 
 } // namespace
 
@@ -473,10 +475,20 @@ bool Baza::dbCreateUser()
         qCritical() << objectName() << "Neispravno korisnicko ime" << dbUsername;
         return false;
     }
-    QSqlQuery query = sqlQuery(database());
+    QSqlDatabase db = database();
+    QSqlQuery query = sqlQuery(db);
     // An existing account is never dropped: it may serve someone else.
-    if (query.exec(QStringLiteral("CREATE USER ") + localAccount(dbUsername) + QStringLiteral(" IDENTIFIED BY PASSWORD '")
-                   + nativePasswordHash(dbPassword) + QLatin1Char('\'')))
+    bool created = query.exec(QStringLiteral("CREATE USER ") + localAccount(dbUsername)
+                              + QStringLiteral(" IDENTIFIED BY PASSWORD '") + nativePasswordHash(dbPassword) + QLatin1Char('\''));
+    if (!created && query.lastError().nativeErrorCode().toInt() == errorParse) {
+        // Servers without the hash form take the password as a literal that
+        // the driver escapes for the connection's own quoting rules.
+        QSqlField password(QStringLiteral("password"), QVariant::String);
+        password.setValue(dbPassword);
+        created = query.exec(QStringLiteral("CREATE USER ") + localAccount(dbUsername) + QStringLiteral(" IDENTIFIED BY ")
+                             + db.driver()->formatValue(password));
+    }
+    if (created)
         return true;
     if (query.lastError().nativeErrorCode().toInt() == errorCreateUserFailed) {
         qWarning() << objectName() << "Korisnik vec postoji, ostavljam ga kakav jeste" << dbUsername;

@@ -19,6 +19,7 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
 {
     // The job centre shows the run and takes care of the job.
     Job *job = new Job(QStringLiteral("Izvršavanje upita"));
+    job->setObjectName(job->name());
     job->setTotal(pieces.size());
     auto fail = [job](const QString &error) {
         job->setErrorCount(job->errorCount() + 1);

@@ -245,6 +245,22 @@ private slots:
         QVERIFY(log.contains("***"));
     }
 
+    // The server quotes the text near a syntax error; a secret there is masked too.
+    void secretsMaskedInServerErrors()
+    {
+        REQUIRE_MYSQL();
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        Baza::sqlVariables.insert("*Lozinka", "T4jna!sifra");
+        LogCapture log;
+        log.setQuiet(true);
+        QVERIFY(!Baza::instance()->dbExec("INSERT INTO sequence VALUES garbage ('{{*Lozinka}}')"));
+        QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
+        QVERIFY(!log.contains("T4jna!sifra"));
+        QVERIFY(!Baza::instance()->lastError().contains("T4jna!sifra"));
+        QVERIFY(Baza::instance()->lastError().contains("***"));
+    }
+
     void workerWithoutVariablesFails()
     {
         DbFixture fx(DbFixture::Sqlite);

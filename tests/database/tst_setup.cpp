@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QtTest>
 
 namespace {
@@ -160,6 +162,21 @@ private slots:
         const QStringList grants = grantsOf(names.user);
         QCOMPARE(grants.filter("GRANT SELECT ON `" + other.name() + "`.*").size(), 1);
         QCOMPARE(grants.filter("GRANT ALL PRIVILEGES ON `" + names.database + "`.*").size(), 1);
+    }
+
+    // Servers without the hash form get the password as a literal escaped
+    // by the driver: it must read back unchanged.
+    void passwordLiteralRoundTrips()
+    {
+        REQUIRE_MYSQL();
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        const QString password = "p'w\\;x\"--";
+        QSqlField field("password", QVariant::String);
+        field.setValue(password);
+        QSqlQuery q(fx.db());
+        QVERIFY(q.exec("SELECT " + fx.db().driver()->formatValue(field)) && q.next());
+        QCOMPARE(q.value(0).toString(), password);
     }
 
     void cancelledLoginFails()
