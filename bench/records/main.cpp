@@ -125,8 +125,12 @@ double floorInsert(const QJsonArray &array)
     query.prepare(QString("INSERT INTO bench_floor (%1) VALUES (%2)").arg(benchColumns.join(", "), placeholders.join(", ")));
     for (const QJsonValue &v : array) {
         const QJsonObject o = v.toObject();
-        for (int i = 0; i < benchColumns.size(); ++i)
-            query.bindValue(i, o.value(benchColumns.at(i)).toVariant());
+        for (int i = 0; i < benchColumns.size(); ++i) {
+            QVariant v = o.value(benchColumns.at(i)).toVariant();
+            if (benchColumns.at(i) == QLatin1String("created"))
+                v = QDateTime::fromString(v.toString(), Qt::ISODate); // MariaDB takes no offset in DATETIME text
+            query.bindValue(i, v);
+        }
         if (!query.exec())
             std::fprintf(stderr, "floor insert failed: %s\n", qPrintable(query.lastError().text()));
     }
