@@ -76,10 +76,12 @@ void DBTranslator::storeNewText(const QString &context, const QString &comment, 
         return;
     }
     query.addBindValue(QStringLiteral("en"));
-    query.addBindValue(context);
-    query.addBindValue(comment);
-    query.addBindValue(text);
-    query.addBindValue(QString(QLatin1String("")));
+    // A null text would be stored as NULL: an absent comment is empty.
+    const auto notNull = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
+    query.addBindValue(notNull(context));
+    query.addBindValue(notNull(comment));
+    query.addBindValue(notNull(text));
+    query.addBindValue(QStringLiteral(""));
     if (!execQuery(query))
         qWarning() << query.lastError().text();
 }
