@@ -1,5 +1,6 @@
 #include "Baza.h"
 
+#include "DisplayNames.h"
 #include "RootLogin.h"
 #include "SqlScript.h"
 #include "SqlScriptRunner.h"
@@ -18,6 +19,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlRelationalTableModel>
 #include <QTextStream>
 #include <QThread>
 
@@ -610,4 +612,90 @@ void Baza::migrate()
     query.addBindValue(TimeSource::now().toSecsSinceEpoch());
     if (!execQuery(query))
         qCritical() << objectName() << query.lastError().text();
+}
+
+QString Baza::trTableName(QString table)
+{
+    return DisplayNames::tableName(table);
+}
+
+QString Baza::trFieldName(QString table, QString field)
+{
+    return DisplayNames::fieldName(table, field);
+}
+
+QString Baza::trFieldValue(QString table, QString field, QString value)
+{
+    return DisplayNames::fieldValue(table, field, value);
+}
+
+void Baza::translateFieldColumn(QAbstractItemModel *model, const QString &table)
+{
+    DisplayNames::translateColumns(model, table);
+}
+
+QSqlRelationalTableModel *Baza::relationalTableModel(QString table)
+{
+    if (QSqlRelationalTableModel *model = relationalModels.value(table))
+        return model;
+    if (!onOwnThread())
+        qWarning() << objectName() << "relationalTableModel called off the main thread" << table;
+    QSqlDatabase db = onOwnThread() ? database() : QSqlDatabase::database();
+    auto *model = new QSqlRelationalTableModel(nullptr, db);
+    model->setTable(table);
+    // Rows whose key is empty or dangling stay visible.
+    model->setJoinMode(QSqlRelationalTableModel::LeftJoin);
+    const QSqlRecord columns = model->record();
+    for (int column = 0; column < columns.count(); ++column)
+        model->setHeaderData(column, Qt::Horizontal, trFieldName(table, columns.fieldName(column)), Qt::EditRole);
+    detectRelations(model);
+    model->select();
+    relationalModels.insert(table, model);
+    return model;
+}
+
+void Baza::detectRelations(QSqlRelationalTableModel *m_table)
+{
+    if (!m_table)
+        return;
+    QSqlDatabase db = database();
+    const QString table = m_table->tableName();
+    if (db.driverName() == QLatin1String("QMYSQL")) {
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral(
+            "SELECT COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME"
+            " FROM information_schema.KEY_COLUMN_USAGE"
+            " WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? AND REFERENCED_TABLE_SCHEMA = ?"));
+        query.addBindValue(dbName);
+        query.addBindValue(table);
+        query.addBindValue(dbName);
+        if (!execQuery(query)) {
+            qCritical() << "detect relations error " << query.lastError().text();
+            return;
+        }
+        while (query.next()) {
+            const int column = m_table->fieldIndex(query.value(0).toString());
+            if (column < 0)
+                continue;
+            const QSqlRelation relation(query.value(1).toString(), query.value(2).toString(), QStringLiteral("name"));
+            m_table->setRelation(column, relation);
+            qDebug() << column << relation.tableName() << relation.indexColumn()
+                     << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
+        }
+        return;
+    }
+    const QStringList tables = db.tables();
+    const QSqlRecord columns = m_table->record();
+    for (int column = 0; column < columns.count(); ++column) {
+        const QString field = columns.fieldName(column);
+        if (!field.endsWith(QLatin1String("_id")))
+            continue;
+        const QString referenced = field.left(field.size() - 3);
+        if (!tables.contains(referenced))
+            continue;
+        qDebug() << " Podesavam relaciju za polje " << table + QLatin1Char('.') + field;
+        const QSqlRelation relation(referenced, QStringLiteral("id"), QStringLiteral("name"));
+        m_table->setRelation(column, relation);
+        qDebug() << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class QAbstractItemModel;
 class QSqlRelationalTableModel;
 
 // The process-wide database service: hands every thread its own open
@@ -43,6 +44,9 @@ public:
     static QVariantMap sqlVariables;
     static QMap<QString, QSqlRelationalTableModel *> relationalModels;
 
+    // Relabels a model's column headers with the display names of a table.
+    static void translateFieldColumn(QAbstractItemModel *model, const QString &table);
+
     // Root credentials for set-ups without a person at the screen.
     static constexpr const char *rootUserVariable = "PELKARI_DB_ROOT_USER";
     static constexpr const char *rootPasswordVariable = "PELKARI_DB_ROOT_PASSWORD";
@@ -66,6 +70,14 @@ public slots:
     bool dbDrop();
     bool importDatabase();
     void migrate();
+
+    // Display names of tables, fields and stored values (context "Baza").
+    QString trTableName(QString table);
+    QString trFieldName(QString table, QString field);
+    QString trFieldValue(QString table, QString field, QString value);
+    // The one model of a table that every view shares; main thread only.
+    QSqlRelationalTableModel *relationalTableModel(QString table);
+    void detectRelations(QSqlRelationalTableModel *m_table);
 
 private:
     explicit Baza(QObject *parent = nullptr);
