@@ -190,7 +190,7 @@ QString RecordSelectForm::matchingIds(const QString &text, bool *ok) const
     QSqlQuery query = sqlQuery();
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '%4'")
                             .arg(AdminSql::field(QStringLiteral("id")), AdminSql::table(table),
-                                 AdminSql::field(m_filterField), likeEscape);
+                                 AdminSql::field(m_filterField), QString(likeEscape));
     if (!query.prepare(sql)) {
         qCritical().noquote() << objectName() << "filter" << query.lastError().text();
         *ok = false;
