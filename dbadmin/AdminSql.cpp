@@ -1,0 +1,34 @@
+#include "AdminSql.h"
+
+#include "Baza.h"
+#include "Record.h"
+
+#include <QSqlDatabase>
+
+QStringList AdminSql::tables()
+{
+    return Baza::instance()->database().tables(QSql::Tables);
+}
+
+bool AdminSql::hasTable(const QString &table)
+{
+    return !table.isEmpty() && tables().contains(table, Qt::CaseSensitive);
+}
+
+bool AdminSql::hasColumn(const QString &table, const QString &column)
+{
+    return !table.isEmpty() && !column.isEmpty() && Record::hasColumn(table, column);
+}
+
+QString AdminSql::quoted(const QString &name, QSqlDriver::IdentifierType type)
+{
+    const QSqlDatabase db = Baza::instance()->database();
+    if (!db.driver())
+        return name;
+    return db.driver()->escapeIdentifier(name, type);
+}
+
+QString AdminSql::qualified(const QString &table, const QString &field)
+{
+    return AdminSql::table(table) + QLatin1Char('.') + AdminSql::field(field);
+}

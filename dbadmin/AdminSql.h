@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDriver>
+#include <QString>
+#include <QStringList>
+
+// Schema look-ups and identifier quoting shared by the table administration
+// screens: names reach SQL only after the schema knows them, quoted by the
+// driver of the main thread's connection.
+class AdminSql
+{
+public:
+    // Plain tables (no views) of the calling thread's connection.
+    static QStringList tables();
+    static bool hasTable(const QString &table);
+    // Whether the schema cache knows the column of the table.
+    static bool hasColumn(const QString &table, const QString &column);
+    static QString quoted(const QString &name, QSqlDriver::IdentifierType type);
+    static QString table(const QString &name) { return quoted(name, QSqlDriver::TableName); }
+    static QString field(const QString &name) { return quoted(name, QSqlDriver::FieldName); }
+    // `table`.`field`, as a relational model's joins need it.
+    static QString qualified(const QString &table, const QString &field);
+};

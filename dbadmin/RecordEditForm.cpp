@@ -1,0 +1,180 @@
+#include "RecordEditForm.h"
+#include "ui_RecordEditForm.h"
+
+#include "NullSqlRelationalDelegate.h"
+
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QDebug>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlRelationalTableModel>
+
+RecordEditForm::RecordEditForm(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::RecordEditForm)
+{
+    ui->setupUi(this);
+    m_mapper = new QDataWidgetMapper(this);
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setOrientation(Qt::Horizontal);
+    m_mapper->setItemDelegate(new NullSqlRelationalDelegate());
+    connect(this, SIGNAL(currentRowChanged(QModelIndex)), m_mapper, SLOT(setCurrentModelIndex(QModelIndex)));
+}
+
+RecordEditForm::~RecordEditForm()
+{
+    QAbstractItemDelegate *delegate = m_mapper->itemDelegate();
+    delete m_mapper;
+    delete delegate;
+    delete ui;
+}
+
+QWidget *RecordEditForm::fieldWidget(int fieldIndex)
+{
+    if (!m_model)
+        return nullptr;
+    if (QSqlTableModel *relation = m_model->relationModel(fieldIndex)) {
+        auto *combo = new QComboBox();
+        combo->setModel(relation);
+        combo->setModelColumn(relation->fieldIndex(m_model->relation(fieldIndex).displayColumn()));
+        m_mapper->addMapping(combo, fieldIndex);
+        qWarning() << "kreiran combobox" << fieldIndex;
+        return combo;
+    }
+    auto *edit = new QLineEdit(this);
+    m_mapper->addMapping(edit, m_model->fieldIndex(m_model->record().fieldName(fieldIndex)));
+    return edit;
+}
+
+QWidget *RecordEditForm::recordWidget()
+{
+    auto *widget = new QWidget(this);
+    auto *layout = new QFormLayout();
+    if (m_model) {
+        const int count = m_model->record().count();
+        for (int i = 0; i < count; ++i) {
+            auto *label = new QLabel(m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+            layout->addRow(label, fieldWidget(i));
+        }
+    }
+    widget->setLayout(layout);
+    return widget;
+}
+
+QSqlRelationalTableModel *RecordEditForm::model()
+{
+    return m_model;
+}
+
+void RecordEditForm::setModel(QSqlRelationalTableModel *model)
+{
+    m_model = model;
+    m_mapper->setModel(model);
+    ui->fields->addRow(recordWidget());
+}
+
+QModelIndex RecordEditForm::currentRow()
+{
+    return m_currentRow;
+}
+
+void RecordEditForm::setCurrentRow(QModelIndex currentRow)
+{
+    if (currentRow == m_currentRow)
+        return;
+    m_currentRow = currentRow;
+    emit currentRowChanged(currentRow);
+}
+
+void RecordEditForm::on_refresh_clicked()
+{
+    if (!m_model)
+        return;
+    m_mapper->revert();
+}
+
+void RecordEditForm::on_insert_clicked()
+{
+    if (!m_model)
+        return;
+    QSqlRecord record = m_model->record(-1);
+    const int count = record.count();
+    // Column 0, the id, stays null: the database assigns it.
+    for (int i = 1; i < count; ++i) {
+        QWidget *editor = m_mapper->mappedWidgetAt(i);
+        if (!editor)
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            QAbstractItemModel *choices = combo->model();
+            const int row = combo->currentIndex();
+            record.setValue(i, row >= 0 ? choices->index(row, 0).data(Qt::DisplayRole) : QVariant());
+            continue;
+        }
+        const QMetaProperty property = editor->metaObject()->userProperty();
+        const QVariant value = property.isValid() ? property.read(editor) : QVariant();
+        if (value.toString().isEmpty())
+            record.setNull(i);
+        else
+            record.setValue(i, value);
+    }
+
+    const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const int row = m_model->rowCount();
+    if (!m_model->insertRows(row, 1))
+        qCritical().noquote() << m_model->lastError().text();
+    if (!m_model->setRecord(row, record))
+        qCritical().noquote() << m_model->lastError().text();
+    if (!m_model->submitAll())
+        qCritical().noquote() << m_model->lastError().text();
+    m_model->setFilter(QString());
+    m_mapper->toLast();
+    m_model->setEditStrategy(strategy);
+}
+
+void RecordEditForm::on_remove_clicked()
+{
+    if (!m_model)
+        return;
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("deleteRecordQuestion"));
+    box.setWindowTitle(tr("Delete record?"));
+    box.setInformativeText(tr("Are you sure that you want to delete current record"));
+    QPushButton *remove = box.addButton(tr("Delete"), QMessageBox::AcceptRole);
+    remove->setObjectName(QStringLiteral("delete"));
+    box.addButton(tr("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    box.exec();
+    if (box.clickedButton() != remove)
+        return;
+
+    const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    if (m_model->removeRows(m_mapper->currentIndex(), 1))
+        qDebug().noquote() << tr("%1: Deleted record from %2").arg(objectName(), m_model->tableName());
+    else
+        qCritical().noquote() << tr("%1: Error deleting record - %2").arg(objectName(), m_model->lastError().text());
+    if (!m_model->submitAll())
+        qCritical().noquote() << m_model->lastError().text();
+    m_model->setEditStrategy(strategy);
+    m_model->select();
+}
+
+void RecordEditForm::on_save_clicked()
+{
+    if (!m_model)
+        return;
+    const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    if (!m_mapper->submit())
+        qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), m_model->lastError().text());
+    if (!m_model->submitAll())
+        qCritical().noquote() << m_model->lastError().text();
+    m_model->setEditStrategy(strategy);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QWidget>
+
+class QDataWidgetMapper;
+class QSqlRelationalTableModel;
+
+namespace Ui {
+class RecordEditForm;
+}
+
+// One row of any table as a column of labelled editors, with reload, insert,
+// delete and save. Works on the shared model of the table it is given.
+class RecordEditForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QModelIndex currentRow READ currentRow WRITE setCurrentRow NOTIFY currentRowChanged)
+
+public:
+    explicit RecordEditForm(QWidget *parent = nullptr);
+    ~RecordEditForm() override;
+
+signals:
+    void currentRowChanged(QModelIndex currentRow);
+
+public slots:
+    QWidget *fieldWidget(int fieldIndex);
+    QWidget *recordWidget();
+    QSqlRelationalTableModel *model();
+    void setModel(QSqlRelationalTableModel *model);
+    QModelIndex currentRow();
+    void setCurrentRow(QModelIndex currentRow);
+
+private slots:
+    void on_refresh_clicked();
+    void on_insert_clicked();
+    void on_remove_clicked();
+    void on_save_clicked();
+
+private:
+    Ui::RecordEditForm *ui;
+    QSqlRelationalTableModel *m_model = nullptr;
+    QDataWidgetMapper *m_mapper = nullptr;
+    QModelIndex m_currentRow;
+};

@@ -1,0 +1,189 @@
+#include "AdminDbFixture.h"
+#include "AdminTestHelpers.h"
+#include "LogCapture.h"
+
+#include "Baza.h"
+#include "DialogAnswerer.h"
+#include "RecordEditForm.h"
+
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlRelationalTableModel>
+#include <QtTest>
+
+class TestRecordEdit : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QWidget *editor(RecordEditForm &form, int column)
+    {
+        return form.findChild<QDataWidgetMapper *>()->mappedWidgetAt(column);
+    }
+    static QLineEdit *line(RecordEditForm &form, int column) { return qobject_cast<QLineEdit *>(editor(form, column)); }
+    static QComboBox *combo(RecordEditForm &form, int column) { return qobject_cast<QComboBox *>(editor(form, column)); }
+    static void click(RecordEditForm &form, const char *button)
+    {
+        form.findChild<QPushButton *>(QLatin1String(button))->click();
+    }
+    static int rowOfId(QSqlTableModel *model, int id)
+    {
+        const QStringList ids = columnValues(model, QStringLiteral("id"));
+        return ids.indexOf(QString::number(id));
+    }
+
+    // item: id, name, collection_id (relation to collection), price
+    static constexpr int collectionColumn = 2;
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    void editorsFollowRelations_data() { AdminDbFixture::addEngineRows(); }
+    void editorsFollowRelations()
+    {
+        ADMIN_FIXTURE(db);
+        LogCapture log;
+        RecordEditForm form;
+        form.setModel(Baza::instance()->relationalTableModel(QStringLiteral("item")));
+        for (int column : {0, 1, 3})
+            QVERIFY2(line(form, column), qPrintable(QString::number(column)));
+        QComboBox *collection = combo(form, collectionColumn);
+        QVERIFY(collection);
+        QStringList choices;
+        for (int i = 0; i < collection->count(); ++i)
+            choices << collection->itemText(i);
+        QCOMPARE(sorted(choices), QStringList({"Hrana", "Pića"}));
+        QCOMPARE(log.count(QtWarningMsg, QStringLiteral("kreiran combobox 2")), 1);
+        QCOMPARE(log.count(QStringLiteral("kreiran combobox")), 1);
+
+        RecordEditForm taxes;
+        taxes.setModel(Baza::instance()->relationalTableModel(QStringLiteral("tax")));
+        QCOMPARE(taxes.findChildren<QComboBox *>().size(), 0);
+        for (int column : {0, 1, 2})
+            QVERIFY(line(taxes, column) && line(taxes, column)->isEnabled() && !line(taxes, column)->isReadOnly());
+    }
+
+    void insertWritesEditors_data() { AdminDbFixture::addEngineRows(); }
+    void insertWritesEditors()
+    {
+        ADMIN_FIXTURE(db);
+        QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setModel(model);
+        model->setFilter(QStringLiteral("item.id = 1"));
+        QCOMPARE(model->rowCount(), 1);
+
+        line(form, 0)->setText(QStringLiteral("999"));
+        line(form, 1)->setText(QStringLiteral("Novi artikal"));
+        combo(form, collectionColumn)->setCurrentIndex(combo(form, collectionColumn)->findText(QStringLiteral("Hrana")));
+        line(form, 3)->setText(QStringLiteral("2.5"));
+        click(form, "insert");
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT name, collection_id, price FROM item WHERE id > 10")),
+                 QStringList({"Novi artikal\t2\t2.5"}));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE id = 999")), QStringList({"0"}));
+        // The filter of another pane is gone and the editors show the last row.
+        QCOMPARE(model->filter(), QString());
+        QCOMPARE(model->rowCount(), 11);
+        QCOMPARE(form.findChild<QDataWidgetMapper *>()->currentIndex(), 10);
+        QCOMPARE(model->editStrategy(), QSqlTableModel::OnRowChange);
+
+        line(form, 1)->setText(QStringLiteral("Bez grupe"));
+        combo(form, collectionColumn)->setCurrentIndex(-1);
+        line(form, 3)->clear();
+        click(form, "insert");
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE name = 'Bez grupe' AND collection_id IS NULL AND price IS NULL")),
+                 QStringList({"1"}));
+    }
+
+    void refusedInsertIsLogged_data() { AdminDbFixture::addEngineRows(); }
+    void refusedInsertIsLogged()
+    {
+        ADMIN_FIXTURE(db);
+        QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("tax"));
+        RecordEditForm form;
+        form.setModel(model);
+        LogCapture log;
+        click(form, "insert"); // tax.name may not be NULL
+        QVERIFY2(log.contains(QtCriticalMsg, QString()), qPrintable(log.dump()));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM tax")), QStringList({"2"}));
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(!model->isDirty());
+    }
+
+    void saveWritesCurrentRow_data() { AdminDbFixture::addEngineRows(); }
+    void saveWritesCurrentRow()
+    {
+        ADMIN_FIXTURE(db);
+        QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setObjectName(QStringLiteral("opste"));
+        form.setModel(model);
+
+        LogCapture log;
+        click(form, "save");
+        QVERIFY2(log.contains(QtCriticalMsg, QStringLiteral("opste: Error saving record")), qPrintable(log.dump()));
+
+        QSignalSpy moved(&form, &RecordEditForm::currentRowChanged);
+        const QModelIndex kafa = model->index(rowOfId(model, 1), 0);
+        form.setCurrentRow(kafa);
+        form.setCurrentRow(kafa);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("Kafa"));
+        QCOMPARE(combo(form, collectionColumn)->currentText(), QStringLiteral("Pića"));
+
+        line(form, 1)->setText(QStringLiteral("Espresso"));
+        combo(form, collectionColumn)->setCurrentIndex(combo(form, collectionColumn)->findText(QStringLiteral("Hrana")));
+        line(form, 3)->clear();
+        click(form, "save");
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT name, collection_id, price IS NULL FROM item WHERE id = 1")),
+                 QStringList({"Espresso\t2\t1"}));
+
+        // Reload drops what was typed and not saved.
+        line(form, 1)->setText(QStringLiteral("nesačuvano"));
+        click(form, "refresh");
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("Espresso"));
+    }
+
+    void deleteAsksFirst_data() { AdminDbFixture::addEngineRows(); }
+    void deleteAsksFirst()
+    {
+        ADMIN_FIXTURE(db);
+        QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setObjectName(QStringLiteral("opste"));
+        form.setModel(model);
+        form.setCurrentRow(model->index(rowOfId(model, 10), 0));
+
+        LogCapture log;
+        DialogAnswerer::instance()->answer(QStringLiteral("deleteRecordQuestion"), QStringLiteral("cancel"));
+        click(form, "remove");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE id = 10")), QStringList({"1"}));
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.dump()));
+
+        DialogAnswerer::instance()->answer(QStringLiteral("deleteRecordQuestion"), QStringLiteral("delete"));
+        click(form, "remove");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE id = 10")), QStringList({"0"}));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item")), QStringList({"9"}));
+        QVERIFY2(log.contains(QtDebugMsg, QStringLiteral("opste: Deleted record from item")), qPrintable(log.dump()));
+        QCOMPARE(model->rowCount(), 9);
+    }
+
+    void buttonsWithoutModelDoNothing()
+    {
+        RecordEditForm form;
+        LogCapture log;
+        const int answered = DialogAnswerer::instance()->answered().size();
+        for (const char *button : {"refresh", "insert", "remove", "save"})
+            click(form, button);
+        QCOMPARE(DialogAnswerer::instance()->answered().size(), answered);
+        QVERIFY(log.lines().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRecordEdit)
+#include "tst_recordedit.moc"

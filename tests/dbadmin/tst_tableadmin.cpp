@@ -1,0 +1,199 @@
+#include "AdminDbFixture.h"
+#include "AdminTestHelpers.h"
+
+#include "AdminSql.h"
+#include "Baza.h"
+#include "RecordEditForm.h"
+#include "RecordPropertiesAdministrationForm.h"
+#include "RecordSelectForm.h"
+#include "TableAdministrationForm.h"
+#include "TableAdministrationMenu.h"
+#include "TableGraphAdministrationForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlRelationalTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+class TestTableAdmin : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList captions(TableAdministrationForm &form)
+    {
+        QStringList texts;
+        for (int i = 0; i < form.tabWidget()->count(); ++i)
+            texts << form.tabWidget()->tabText(i);
+        return texts;
+    }
+    static QList<TableAdministrationForm *> openWindows()
+    {
+        QList<TableAdministrationForm *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TableAdministrationForm *>(widget))
+                windows << form;
+        return windows;
+    }
+
+private slots:
+    void tabsFollowCompanionTables_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("tabs");
+        for (int engine : {int(AdminDbFixture::Sqlite), int(AdminDbFixture::Mysql)}) {
+            const char *e = engine == AdminDbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s all four", e) << engine << "item"
+                                            << QStringList({"General", "Properties", "Graph", "History", "Translation"});
+            QTest::addRow("%s history and translation", e) << engine << "subject" << QStringList({"General", "History", "Translation"});
+            // TAX_PROPERTY differs in case and tax_graph is a view.
+            QTest::addRow("%s look-alikes only", e) << engine << "tax" << QStringList({"General"});
+            QTest::addRow("%s no such table", e) << engine << "nema_je" << QStringList({"General"});
+        }
+    }
+    void tabsFollowCompanionTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, tabs);
+        ADMIN_FIXTURE(db);
+        TableAdministrationForm form;
+        QCOMPARE(form.objectName(), QStringLiteral("TableAdministrationForm"));
+        QCOMPARE(captions(form).size(), 5);
+        QSignalSpy named(&form, &TableAdministrationForm::tableNameChanged);
+        form.setTableName(table);
+        QCOMPARE(named.count(), 1);
+        QCOMPARE(captions(form), tabs);
+        QCOMPARE(form.model(), Baza::instance()->relationalTableModel(table));
+        QCOMPARE(form.recordSelectForm()->model(), form.model());
+        QCOMPARE(form.recordEditForm()->model(), form.model());
+        // Panes without their companion never learn the table.
+        QCOMPARE(form.recordPropertiesAdministrationForm()->tableName(), tabs.contains("Properties") ? table : QString());
+        QCOMPARE(form.tableGraphAdministrationForm()->tableName(), tabs.contains("Graph") ? table : QString());
+
+        form.setTableName(table);
+        QCOMPARE(named.count(), 1);
+        QCOMPARE(captions(form), tabs);
+    }
+
+    void currentRecordReachesPanes_data() { AdminDbFixture::addEngineRows(); }
+    void currentRecordReachesPanes()
+    {
+        ADMIN_FIXTURE(db);
+        TableAdministrationForm form;
+        form.setTableName(QStringLiteral("item"));
+        QSqlRelationalTableModel *model = form.model();
+        auto *list = form.recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
+        const int row = columnValues(model, QStringLiteral("id")).indexOf(QStringLiteral("1"));
+        list->setCurrentIndex(model->index(row, model->fieldIndex(QStringLiteral("name"))));
+
+        RecordPropertiesAdministrationForm *properties = form.recordPropertiesAdministrationForm();
+        QCOMPARE(properties->recordId(), QStringLiteral("1"));
+        QCOMPARE(sorted(columnValues(properties->model(), QStringLiteral("name"))), QStringList({"aroma", "boja"}));
+        QCOMPARE(form.recordEditForm()->currentRow().row(), row);
+        auto *name = qobject_cast<QLineEdit *>(form.recordEditForm()->findChild<QDataWidgetMapper *>()->mappedWidgetAt(1));
+        QCOMPARE(name->text(), QStringLiteral("Kafa"));
+
+        form.currentRowChanged(QModelIndex());
+        QCOMPARE(properties->recordId(), QString());
+
+        // The graph pane shows the layers of the table.
+        QVERIFY(form.tableGraphAdministrationForm()->findChild<QComboBox *>(QStringLiteral("layer"))->count() > 0);
+    }
+
+    void historyDetection()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        TableAdministrationForm form;
+        form.setTableName(QStringLiteral("item"));
+        form.detectHistoryTable();
+        QVERIFY(form.tabWidget()->isTabEnabled(3));
+        TableAdministrationForm taxes;
+        taxes.setTableName(QStringLiteral("tax"));
+        taxes.detectHistoryTable();
+        QCOMPARE(taxes.tabWidget()->count(), 1);
+    }
+
+    void menuListsTables_data()
+    {
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one") << "item" << QStringList({"item"});
+        QTest::newRow("blank and empty parts stay") << "subject, item,,tax" << QStringList({"subject", " item", "", "tax"});
+        QTest::newRow("star with more") << "*,item" << QStringList({"*", "item"});
+    }
+    void menuListsTables()
+    {
+        QFETCH(QString, tables);
+        QFETCH(QStringList, names);
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        TableAdministrationMenu menu;
+        QCOMPARE(menu.objectName(), QStringLiteral("tableAdministrationMenu"));
+        QSignalSpy changed(&menu, &TableAdministrationMenu::tablesChanged);
+        menu.setTables(tables);
+        menu.setTables(tables);
+        QCOMPARE(changed.count(), 1);
+        const QList<QAction *> actions = menu.actions();
+        QCOMPARE(actions.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(actions.at(i)->objectName(), QStringLiteral("tableAdministrationMenu_") + names.at(i));
+            QCOMPARE(actions.at(i)->text(), Baza::instance()->trTableName(names.at(i)));
+        }
+    }
+
+    void menuStarListsEveryTable_data() { AdminDbFixture::addEngineRows(); }
+    void menuStarListsEveryTable()
+    {
+        ADMIN_FIXTURE(db);
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("*"));
+        QStringList names;
+        for (QAction *action : menu.actions())
+            names << action->objectName().mid(int(strlen("tableAdministrationMenu_")));
+        QCOMPARE(names, AdminSql::tables());
+        QVERIFY(names.contains(QStringLiteral("item_property")));
+        QVERIFY(!names.contains(QStringLiteral("tax_graph")));
+        // Later texts append.
+        menu.setTables(QStringLiteral("item"));
+        QCOMPARE(menu.actions().size(), names.size() + 1);
+    }
+
+    void menuOpensIndependentWindows()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("tax,item"));
+        QAction *item = menu.findChild<QAction *>(QStringLiteral("tableAdministrationMenu_item"));
+        QVERIFY(item);
+        item->trigger();
+        item->trigger();
+        const QList<TableAdministrationForm *> windows = openWindows();
+        QCOMPARE(windows.size(), 2);
+        QVERIFY(windows.at(0) != windows.at(1));
+        for (TableAdministrationForm *window : windows) {
+            QCOMPARE(window->objectName(), QStringLiteral("tableAdministrationForm_item"));
+            QCOMPARE(window->tableName(), QStringLiteral("item"));
+            QVERIFY(window->isVisible());
+            QVERIFY(!window->parent());
+            QCOMPARE(window->model(), windows.at(0)->model());
+        }
+        // A filter typed in one window narrows the other.
+        windows.at(0)->recordSelectForm()->setFilter(QStringLiteral("Kafa"));
+        QCOMPARE(windows.at(1)->model()->rowCount(), 1);
+        for (TableAdministrationForm *window : windows)
+            window->close();
+        QTRY_COMPARE(openWindows().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestTableAdmin)
+#include "tst_tableadmin.moc"
