@@ -27,7 +27,16 @@
 #include "UdpSocket.h"
 #include "WebSocket.h"
 
+#include "GraphicsSelector.h"
 #include "WidgetKitClasses.h"
+
+#include "GenericWidget.h"
+#include "ObjectExplorer.h"
+
+#include "SQLForm.h"
+#include "TableAdministrationForm.h"
+#include "TableAdministrationMenu.h"
+#include "TableJSON.h"
 
 #include "TcpServer.h"
 
@@ -35,8 +44,15 @@ void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
         // component framework
+        &ObjectExplorer::staticMetaObject,
+        &GenericWidget::staticMetaObject,
         &TimerAt::staticMetaObject,
         &Timer::staticMetaObject,
+        // table administration
+        &TableAdministrationForm::staticMetaObject,
+        &TableAdministrationMenu::staticMetaObject,
+        &SQLForm::staticMetaObject,
+        &TableJSON::staticMetaObject,
         // application services
         &MessageHandler::staticMetaObject,
         &CoreMessageHandler::staticMetaObject,
@@ -59,6 +75,8 @@ void registerCreatableClasses()
         &PrinterPort::staticMetaObject,
         &WebSocket::staticMetaObject,
         &IODeviceMonitorForm::staticMetaObject,
+        // floor plan
+        &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
     };
