@@ -3,6 +3,8 @@
 #include "Object.h"
 #include "ObjectModel.h"
 
+#include <QThread>
+
 ObjectProperty::ObjectProperty()
 {
     setTableName(QStringLiteral("object_property"));
@@ -55,8 +57,17 @@ void ObjectProperty::setValue(const QString &text)
     QObject *component = object();
     if (!component)
         return;
-    if (isMethod())
+    if (isMethod()) {
         Object::invoke(component, text);
-    else
-        component->setProperty(name().toUtf8().constData(), text);
+        return;
+    }
+    const QByteArray property = name().toUtf8();
+    if (component->thread() != QThread::currentThread()) {
+        // A component living in another thread takes its settings there.
+        QMetaObject::invokeMethod(component, [component, property, text] {
+            component->setProperty(property.constData(), text);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    component->setProperty(property.constData(), text);
 }

@@ -112,6 +112,24 @@ private slots:
         QVERIFY(!m->setData(m->index(rowOf(m, 10), 3), "x", Qt::DisplayRole));
     }
 
+    void editOfComponentInAnotherThreadIsQueued()
+    {
+        ObjectPropertyModel *m = ObjectPropertyModel::instance();
+        auto *port = qobject_cast<FixturePort *>(Object::findObject("/port"));
+        QThread thread;
+        thread.start();
+        port->moveToThread(&thread);
+        QVERIFY(m->setData(m->index(rowOf(m, 10), 3), "38400"));
+        QCOMPARE(stored(10), QString("38400"));
+        // Queued calls run in order: once this one returns, the write is done.
+        QMetaObject::invokeMethod(port, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(port, [port] { port->moveToThread(QCoreApplication::instance()->thread()); },
+                                  Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(port->baudRate(), 38400);
+    }
+
     void form()
     {
         ObjectPropertiesForm form;
