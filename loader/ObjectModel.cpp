@@ -140,16 +140,7 @@ void ObjectModel::loadObjects()
             lowestId = id;
     }
 
-    qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << index.size();
-    beginResetModel();
-    const QList<Record *> old = rows;
-    rowsById = index;
-    rows = index.values();
-    for (Record *r : qAsConst(rows))
-        r->addObserver(this);
-    for (Record *r : old)
-        releaseRow(r);
-    endResetModel();
+    resetToIndex(index);
 }
 
 void ObjectModel::loadConnections()

@@ -52,16 +52,7 @@ void ObjectPropertyModel::load()
             delete earlier;
         index.insert(row->id(), row);
     }
-    qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << index.size();
-    beginResetModel();
-    const QList<Record *> old = rows;
-    rowsById = index;
-    rows = index.values();
-    for (Record *r : qAsConst(rows))
-        r->addObserver(this);
-    for (Record *r : old)
-        releaseRow(r);
-    endResetModel();
+    resetToIndex(index);
 }
 
 int ObjectPropertyModel::columnCount(const QModelIndex &) const

@@ -464,6 +464,22 @@ public:
     }
 
 protected:
+    // Replaces every row by the rows of a freshly loaded index (rows in id
+    // order), observing the new rows and letting the old ones go.
+    void resetToIndex(const QMap<int, Record *> &index)
+    {
+        qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << index.size();
+        beginResetModel();
+        const QList<Record *> old = rows;
+        rowsById = index;
+        rows = index.values();
+        for (Record *r : qAsConst(rows))
+            r->addObserver(this);
+        for (Record *r : old)
+            releaseRow(r);
+        endResetModel();
+    }
+
     // Columns that find() answers through an index (barcodes, codes): text
     // look-ups on them skip the walk over all rows.
     void setIndexedColumns(const QStringList &columns) { m_columnIndex.setColumns(columns); }
