@@ -6,7 +6,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS
   Xml Multimedia PrintSupport Svg Concurrent Test LinguistTools)
 
 # All targets see the same Qt modules, so they share compile definitions
-# and can reuse one precompiled header.
+# and the tests can reuse one precompiled header.
 add_library(pelkari_qt INTERFACE)
 target_link_libraries(pelkari_qt INTERFACE
   Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Network Qt5::SerialPort
@@ -15,16 +15,18 @@ target_link_libraries(pelkari_qt INTERFACE
 target_compile_definitions(pelkari_qt INTERFACE
   QT_DEPRECATED_WARNINGS QT_MESSAGELOGCONTEXT)
 
-add_library(pelkari_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
-target_link_libraries(pelkari_pch PUBLIC pelkari_qt)
-target_precompile_headers(pelkari_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch.h)
-set_target_properties(pelkari_pch PROPERTIES AUTOMOC OFF)
+# Library code is compiled without a forced header, so every file includes
+# what it uses. Tests share one precompiled Qt Test header.
+add_library(pelkari_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
+target_link_libraries(pelkari_test_pch PUBLIC pelkari_qt)
+target_precompile_headers(pelkari_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/test_pch.h)
+set_target_properties(pelkari_test_pch PROPERTIES AUTOMOC OFF)
 
-option(PELKARI_PCH "Use precompiled Qt headers" ON)
+option(PELKARI_PCH "Use the precompiled Qt Test header in tests" ON)
 
-function(pelkari_use_pch target)
+function(pelkari_use_test_pch target)
   if(PELKARI_PCH)
-    target_precompile_headers(${target} REUSE_FROM pelkari_pch)
+    target_precompile_headers(${target} REUSE_FROM pelkari_test_pch)
   endif()
 endfunction()
 
@@ -49,7 +51,6 @@ function(pelkari_library name)
     endif()
   endforeach()
   target_link_libraries(${name} PUBLIC pelkari_qt ${deps} ${ARG_LIBS})
-  pelkari_use_pch(${name})
 endfunction()
 
 # pelkari_test(<name> LABEL <folder> SOURCES <files>... [LIBS <libs>...])
@@ -58,9 +59,9 @@ function(pelkari_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS})
-  pelkari_use_pch(${name})
+  pelkari_use_test_pch(${name})
   # A test includes its own moc output, so the generated moc file is empty:
-  # loading the large shared header for it would be pure cost.
+  # loading the precompiled header for it would be pure cost.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${name} COMMAND ${name})
@@ -92,7 +93,7 @@ function(pelkari_folder_tests)
     add_library(${support} STATIC ${helpers})
     target_include_directories(${support} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${support} PUBLIC testsupport ${libs})
-    pelkari_use_pch(${support})
+    pelkari_use_test_pch(${support})
     list(APPEND libs ${support})
   endif()
   foreach(test IN LISTS tests)

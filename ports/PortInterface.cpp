@@ -3,6 +3,7 @@
 #include "Object.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QSqlError>
 #include <QtTest>
 
 class TestDisplayNames : public QObject

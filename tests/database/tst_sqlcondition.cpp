@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "SqlCondition.h"
 
+#include <QSqlError>
 #include <QtTest>
 
 namespace {

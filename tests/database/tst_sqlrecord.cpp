@@ -4,6 +4,8 @@
 #include "SqlRecord.h"
 
 #include <QSqlTableModel>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QtTest>
 
 class TestSqlRecord : public QObject

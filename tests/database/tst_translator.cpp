@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QtTest>
 
 class TestTranslator : public QObject

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QtTest>
 
 // The form on the test MariaDB and on an SQLite file.

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebSocketServer>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QLabel>
 #include <QtTest>
 
 class TestDialogs : public QObject

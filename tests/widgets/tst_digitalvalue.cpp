@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
+#include <QAction>
 #include <QtTest>
 
 // Stand-ins with the field devices' properties, signals and slots.

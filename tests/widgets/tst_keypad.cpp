@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QLayout>
 #include <QtTest>
 
 class TestKeypad : public QObject

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QDialog>
 #include <QtTest>
 
 class KeyHost : public QWidget
