@@ -125,7 +125,8 @@ void RecordPropertiesAdministrationForm::on_insert_clicked()
     QSqlRecord record = m_model->record();
     record.setValue(referenceColumn(), id);
     record.setNull(QStringLiteral("id"));
-    record.setValue(QStringLiteral("name"), QString());
+    // An empty name, not NULL: the pair is there to be named in the view.
+    record.setValue(QStringLiteral("name"), QLatin1String(""));
     record.setValue(QStringLiteral("value"), QStringLiteral("?"));
     if (!m_model->insertRecord(-1, record))
         qWarning().noquote() << m_model->query().lastQuery() << m_model->lastError().text();

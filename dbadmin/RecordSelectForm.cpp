@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QItemSelectionModel>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 
 namespace {
@@ -77,9 +76,10 @@ void RecordSelectForm::setTableHeader()
     const int columns = m_model->columnCount();
     for (int i = 0; i < columns; ++i)
         ui->table->hideColumn(i);
-    const QSqlRecord record = m_model->record();
+    // Columns of the table itself: a relation's display field named like
+    // the filter field is not the filter field.
     for (const QString &field : {QStringLiteral("id"), m_filterField}) {
-        const int column = record.indexOf(field);
+        const int column = AdminSql::columnIndex(m_model->tableName(), field);
         if (column >= 0)
             ui->table->showColumn(column);
     }
