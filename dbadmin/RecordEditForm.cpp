@@ -2,6 +2,7 @@
 #include "ui_RecordEditForm.h"
 
 #include "NullSqlRelationalDelegate.h"
+#include "WidgetKitResources.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -20,6 +21,8 @@ RecordEditForm::RecordEditForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::RecordEditForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
@@ -75,9 +78,17 @@ QSqlRelationalTableModel *RecordEditForm::model()
 
 void RecordEditForm::setModel(QSqlRelationalTableModel *model)
 {
+    // A second model replaces the editors: those of the first would stay
+    // mapped to sections that mean other columns now.
+    if (m_recordWidget) {
+        m_mapper->clearMapping();
+        ui->fields->removeRow(m_recordWidget);
+        m_recordWidget = nullptr;
+    }
     m_model = model;
     m_mapper->setModel(model);
-    ui->fields->addRow(recordWidget());
+    m_recordWidget = recordWidget();
+    ui->fields->addRow(m_recordWidget);
 }
 
 QModelIndex RecordEditForm::currentRow()

@@ -46,5 +46,6 @@ private:
     Ui::RecordEditForm *ui;
     QSqlRelationalTableModel *m_model = nullptr;
     QDataWidgetMapper *m_mapper = nullptr;
+    QWidget *m_recordWidget = nullptr;
     QModelIndex m_currentRow;
 };

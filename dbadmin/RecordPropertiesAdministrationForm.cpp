@@ -2,6 +2,7 @@
 #include "ui_RecordPropertiesAdministrationForm.h"
 
 #include "AdminSql.h"
+#include "WidgetKitResources.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -28,6 +29,8 @@ RecordPropertiesAdministrationForm::RecordPropertiesAdministrationForm(QWidget *
     : QWidget(parent)
     , ui(new Ui::RecordPropertiesAdministrationForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
 }
 

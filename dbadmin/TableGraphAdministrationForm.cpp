@@ -3,6 +3,7 @@
 
 #include "AdminSql.h"
 #include "SqlQuery.h"
+#include "WidgetKitResources.h"
 
 #include <QDebug>
 #include <QHash>
@@ -15,6 +16,8 @@ TableGraphAdministrationForm::TableGraphAdministrationForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TableGraphAdministrationForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
     connect(ui->layer, &QComboBox::editTextChanged, this,
             [this](const QString &) { loadRelationLayer(ui->layer->currentText()); });

@@ -64,6 +64,14 @@ private slots:
         QCOMPARE(taxes.findChildren<QComboBox *>().size(), 0);
         for (int column : {0, 1, 2})
             QVERIFY(line(taxes, column) && line(taxes, column)->isEnabled() && !line(taxes, column)->isReadOnly());
+
+        // A second model replaces the editors of the first.
+        form.setModel(Baza::instance()->relationalTableModel(QStringLiteral("tax")));
+        QCOMPARE(form.findChildren<QComboBox *>().size(), 0);
+        QCOMPARE(form.findChildren<QLineEdit *>().size(), 3);
+        QVERIFY(!editor(form, 3));
+        form.setCurrentRow(form.model()->index(0, 0));
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("PDV 21"));
     }
 
     void insertWritesEditors_data() { AdminDbFixture::addEngineRows(); }

@@ -2,10 +2,12 @@
 #include "AdminTestHelpers.h"
 
 #include "AdminSql.h"
+#include "AppResources.h"
 #include "Baza.h"
 #include "RecordEditForm.h"
 #include "RecordPropertiesAdministrationForm.h"
 #include "RecordSelectForm.h"
+#include "SQLForm.h"
 #include "TableAdministrationForm.h"
 #include "TableAdministrationMenu.h"
 #include "TableGraphAdministrationForm.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlRelationalTableModel>
 #include <QTabWidget>
@@ -164,6 +167,25 @@ private slots:
         // Later texts append.
         menu.setTables(QStringLiteral("item"));
         QCOMPARE(menu.actions().size(), names.size() + 1);
+    }
+
+    // The button icons of every pane, the database menu's icon included,
+    // are found once the program's resources are in.
+    void iconsAreFound()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        initAppResources();
+        TableAdministrationForm form;
+        SQLForm sql;
+        QList<QPushButton *> buttons = form.findChildren<QPushButton *>() + sql.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 4 + 4 + 4 + 1);
+        for (QPushButton *button : buttons)
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        TableAdministrationMenu menu;
+        QVERIFY(!menu.icon().isNull());
+        for (const char *name : {":/RES/revert.png", ":/RES/Edit.png"})
+            QCOMPARE(QImage(QLatin1String(name)).size(), QSize(32, 32));
     }
 
     void menuOpensIndependentWindows()
