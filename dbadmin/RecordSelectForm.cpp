@@ -87,6 +87,14 @@ void RecordSelectForm::setTableHeader()
     ui->filter->clear();
 }
 
+void RecordSelectForm::forgetCurrentRow()
+{
+    if (!m_currentRow.isValid())
+        return;
+    m_currentRow = QModelIndex();
+    emit currentRowChanged(m_currentRow);
+}
+
 QSqlRelationalTableModel *RecordSelectForm::model()
 {
     return m_model;
@@ -94,8 +102,13 @@ QSqlRelationalTableModel *RecordSelectForm::model()
 
 void RecordSelectForm::setModel(QSqlRelationalTableModel *model)
 {
+    disconnect(m_resetConnection);
     m_model = model;
     ui->table->setModel(model);
+    // A reload empties the view's current row without a word; say so, or a
+    // click on the row that held the same position would look like no change.
+    if (model)
+        m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, &RecordSelectForm::forgetCurrentRow);
     QItemSelectionModel *selection = ui->table->selectionModel();
     if (selection) {
         connect(ui->filter, &QLineEdit::textChanged, selection, &QItemSelectionModel::clearSelection);

@@ -4,6 +4,7 @@
 #include "AdminSql.h"
 #include "AppResources.h"
 #include "Baza.h"
+#include "DialogAnswerer.h"
 #include "RecordEditForm.h"
 #include "RecordPropertiesAdministrationForm.h"
 #include "RecordSelectForm.h"
@@ -108,6 +109,40 @@ private slots:
 
         // The graph pane shows the layers of the table.
         QVERIFY(form.tableGraphAdministrationForm()->findChild<QComboBox *>(QStringLiteral("layer"))->count() > 0);
+    }
+
+    // A reload of the shared model drops the list's current row; the next
+    // click, on whatever row, reaches the panes again.
+    void clickAfterReloadReachesPanes_data() { AdminDbFixture::addEngineRows(); }
+    void clickAfterReloadReachesPanes()
+    {
+        ADMIN_FIXTURE(db);
+        DialogAnswerer::instance()->setRejectUnanswered(true);
+        TableAdministrationForm form;
+        form.setTableName(QStringLiteral("item"));
+        QSqlRelationalTableModel *model = form.model();
+        auto *list = form.recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
+        auto *mapper = form.recordEditForm()->findChild<QDataWidgetMapper *>();
+        auto *name = qobject_cast<QLineEdit *>(mapper->mappedWidgetAt(1));
+        const int nameColumn = model->fieldIndex(QStringLiteral("name"));
+        const int kafa = columnValues(model, QStringLiteral("id")).indexOf(QStringLiteral("1"));
+        QVERIFY(kafa >= 0 && kafa + 1 < model->rowCount());
+        const QString next = columnValues(model, QStringLiteral("name")).at(kafa + 1);
+
+        list->setCurrentIndex(model->index(kafa, nameColumn));
+        QCOMPARE(name->text(), QStringLiteral("Kafa"));
+        QCOMPARE(form.recordPropertiesAdministrationForm()->recordId(), QStringLiteral("1"));
+        DialogAnswerer::instance()->answer(QStringLiteral("deleteRecordQuestion"), QStringLiteral("delete"));
+        form.recordEditForm()->findChild<QPushButton *>(QStringLiteral("remove"))->click();
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE id = 1")), QStringList({"0"}));
+        // The record is gone, and with it the list's current row.
+        QVERIFY(!form.recordSelectForm()->currentRow().isValid());
+        QCOMPARE(form.recordPropertiesAdministrationForm()->recordId(), QString());
+
+        // The row that took its place answers a click.
+        list->setCurrentIndex(model->index(kafa, nameColumn));
+        QCOMPARE(name->text(), next);
+        QCOMPARE(mapper->currentIndex(), kafa);
     }
 
     void historyDetection()
