@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>

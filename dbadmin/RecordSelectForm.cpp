@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
+#include <QStringList>
 
 namespace {
 

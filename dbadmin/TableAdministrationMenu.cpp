@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QSignalMapper>
+#include <QStringList>
 
 TableAdministrationMenu::TableAdministrationMenu(QWidget *parent)
     : QMenu(parent)

@@ -23,6 +23,7 @@
 #include <QSqlRelationalTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 
 class TestTableAdmin : public QObject
@@ -185,6 +186,24 @@ private slots:
             QCOMPARE(actions.at(i)->objectName(), QStringLiteral("tableAdministrationMenu_") + names.at(i));
             QCOMPARE(actions.at(i)->text(), Baza::instance()->trTableName(names.at(i)));
         }
+    }
+
+    // The menu names tables as the program's compiled Serbian catalogue does.
+    void menuUsesDisplayNames()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        initAppResources();
+        QTranslator serbian;
+        QVERIFY(serbian.load(QStringLiteral(":/translation/sr-Latn-ME.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&serbian));
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("item,item_history,subject_translation,nema_je"));
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts << action->text();
+        QCoreApplication::removeTranslator(&serbian);
+        QCOMPARE(texts, QStringList({"Artikli", "Artikli [Istorija]", "Subjekti [Prevod]", "nema_je"}));
     }
 
     void menuStarListsEveryTable_data() { AdminDbFixture::addEngineRows(); }
