@@ -132,6 +132,10 @@ void TableGraphAdministrationForm::loadRelationLayer(QString layer)
         if (item != top && !placed.contains(item))
             delete item;
     model->appendRow(top);
+    // The box reloads on every keystroke: the tree of the last load goes.
+    QAbstractItemModel *previous = ui->treeView->model();
     ui->treeView->setModel(model);
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
     ui->treeView->expandAll();
 }
