@@ -20,6 +20,13 @@ bool AdminSql::hasColumn(const QString &table, const QString &column)
     return !table.isEmpty() && !column.isEmpty() && Record::hasColumn(table, column);
 }
 
+int AdminSql::columnIndex(const QString &table, const QString &column)
+{
+    if (table.isEmpty() || column.isEmpty())
+        return -1;
+    return Record::columns(table).indexOf(column);
+}
+
 QString AdminSql::quoted(const QString &name, QSqlDriver::IdentifierType type)
 {
     const QSqlDatabase db = Baza::instance()->database();

@@ -15,6 +15,10 @@ public:
     static bool hasTable(const QString &table);
     // Whether the schema cache knows the column of the table.
     static bool hasColumn(const QString &table, const QString &column);
+    // Position of a column of the table itself, -1 when it has none. A
+    // relational model keeps the table's positions but names a relation
+    // column after the related table's display field.
+    static int columnIndex(const QString &table, const QString &column);
     static QString quoted(const QString &name, QSqlDriver::IdentifierType type);
     static QString table(const QString &name) { return quoted(name, QSqlDriver::TableName); }
     static QString field(const QString &name) { return quoted(name, QSqlDriver::FieldName); }

@@ -2,6 +2,7 @@
 #include "ui_RecordEditForm.h"
 
 #include "NullSqlRelationalDelegate.h"
+#include "WidgetKitResources.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -20,6 +21,8 @@ RecordEditForm::RecordEditForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::RecordEditForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
@@ -75,9 +78,17 @@ QSqlRelationalTableModel *RecordEditForm::model()
 
 void RecordEditForm::setModel(QSqlRelationalTableModel *model)
 {
+    // A second model replaces the editors: those of the first would stay
+    // mapped to sections that mean other columns now.
+    if (m_recordWidget) {
+        m_mapper->clearMapping();
+        ui->fields->removeRow(m_recordWidget);
+        m_recordWidget = nullptr;
+    }
     m_model = model;
     m_mapper->setModel(model);
-    ui->fields->addRow(recordWidget());
+    m_recordWidget = recordWidget();
+    ui->fields->addRow(m_recordWidget);
 }
 
 QModelIndex RecordEditForm::currentRow()
@@ -172,9 +183,34 @@ void RecordEditForm::on_save_clicked()
         return;
     const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const int row = m_mapper->currentIndex();
+    const QVariant id = idOfRow(row);
     if (!m_mapper->submit())
         qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), m_model->lastError().text());
     if (!m_model->submitAll())
         qCritical().noquote() << m_model->lastError().text();
     m_model->setEditStrategy(strategy);
+    // submitAll reloads the model, which drops the mapper's row: without it
+    // reload and a second save would act on nothing.
+    if (row >= 0)
+        m_mapper->setCurrentIndex(rowOfId(id, row));
+}
+
+QVariant RecordEditForm::idOfRow(int row) const
+{
+    const int column = m_model->fieldIndex(QStringLiteral("id"));
+    if (row < 0 || column < 0)
+        return QVariant();
+    return m_model->index(row, column).data(Qt::EditRole);
+}
+
+int RecordEditForm::rowOfId(const QVariant &id, int fallback) const
+{
+    const int column = m_model->fieldIndex(QStringLiteral("id"));
+    if (id.isNull() || column < 0)
+        return fallback;
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    const QModelIndexList found = m_model->match(m_model->index(0, column), Qt::EditRole, id, 1, Qt::MatchExactly);
+    return found.isEmpty() ? fallback : found.first().row();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QModelIndex>
+#include <QVariant>
 #include <QWidget>
 
 class QDataWidgetMapper;
@@ -39,8 +40,12 @@ private slots:
     void on_save_clicked();
 
 private:
+    QVariant idOfRow(int row) const;
+    int rowOfId(const QVariant &id, int fallback) const;
+
     Ui::RecordEditForm *ui;
     QSqlRelationalTableModel *m_model = nullptr;
     QDataWidgetMapper *m_mapper = nullptr;
+    QWidget *m_recordWidget = nullptr;
     QModelIndex m_currentRow;
 };

@@ -2,9 +2,11 @@
 #include "ui_RecordPropertiesAdministrationForm.h"
 
 #include "AdminSql.h"
+#include "WidgetKitResources.h"
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,6 +30,8 @@ RecordPropertiesAdministrationForm::RecordPropertiesAdministrationForm(QWidget *
     : QWidget(parent)
     , ui(new Ui::RecordPropertiesAdministrationForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
 }
 
@@ -125,7 +129,8 @@ void RecordPropertiesAdministrationForm::on_insert_clicked()
     QSqlRecord record = m_model->record();
     record.setValue(referenceColumn(), id);
     record.setNull(QStringLiteral("id"));
-    record.setValue(QStringLiteral("name"), QString());
+    // An empty name, not NULL: the pair is there to be named in the view.
+    record.setValue(QStringLiteral("name"), QLatin1String(""));
     record.setValue(QStringLiteral("value"), QStringLiteral("?"));
     if (!m_model->insertRecord(-1, record))
         qWarning().noquote() << m_model->query().lastQuery() << m_model->lastError().text();

@@ -9,8 +9,8 @@
 #include <QDebug>
 #include <QItemSelectionModel>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
+#include <QStringList>
 
 namespace {
 
@@ -77,14 +77,23 @@ void RecordSelectForm::setTableHeader()
     const int columns = m_model->columnCount();
     for (int i = 0; i < columns; ++i)
         ui->table->hideColumn(i);
-    const QSqlRecord record = m_model->record();
+    // Columns of the table itself: a relation's display field named like
+    // the filter field is not the filter field.
     for (const QString &field : {QStringLiteral("id"), m_filterField}) {
-        const int column = record.indexOf(field);
+        const int column = AdminSql::columnIndex(m_model->tableName(), field);
         if (column >= 0)
             ui->table->showColumn(column);
     }
     // Emptying a filled line sets the (empty) filter again through textChanged.
     ui->filter->clear();
+}
+
+void RecordSelectForm::forgetCurrentRow()
+{
+    if (!m_currentRow.isValid())
+        return;
+    m_currentRow = QModelIndex();
+    emit currentRowChanged(m_currentRow);
 }
 
 QSqlRelationalTableModel *RecordSelectForm::model()
@@ -94,8 +103,13 @@ QSqlRelationalTableModel *RecordSelectForm::model()
 
 void RecordSelectForm::setModel(QSqlRelationalTableModel *model)
 {
+    disconnect(m_resetConnection);
     m_model = model;
     ui->table->setModel(model);
+    // A reload empties the view's current row without a word; say so, or a
+    // click on the row that held the same position would look like no change.
+    if (model)
+        m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, &RecordSelectForm::forgetCurrentRow);
     QItemSelectionModel *selection = ui->table->selectionModel();
     if (selection) {
         connect(ui->filter, &QLineEdit::textChanged, selection, &QItemSelectionModel::clearSelection);

@@ -44,6 +44,7 @@ public slots:
     void setFilterField(QString filterField);
 
 private:
+    void forgetCurrentRow();
     void applyFilter();
     QString matchingIds(const QString &text, bool *ok) const;
 
@@ -53,4 +54,5 @@ private:
     QString m_filter;
     QString m_filterField;
     QModelIndex m_currentRow;
+    QMetaObject::Connection m_resetConnection;
 };

@@ -5,6 +5,7 @@
 #include "Baza.h"
 
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlRelationalTableModel>
 
 TableAdministrationForm::TableAdministrationForm(QWidget *parent)

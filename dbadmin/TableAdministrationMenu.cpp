@@ -3,14 +3,18 @@
 #include "AdminSql.h"
 #include "Baza.h"
 #include "TableAdministrationForm.h"
+#include "WidgetKitResources.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QSignalMapper>
+#include <QStringList>
 
 TableAdministrationMenu::TableAdministrationMenu(QWidget *parent)
     : QMenu(parent)
     , m_mapper(new QSignalMapper(this))
 {
+    WidgetKitResources::ensure();
     setIcon(QIcon(QStringLiteral(":/RES/db.png")));
     setObjectName(QStringLiteral("tableAdministrationMenu"));
     connect(m_mapper, &QSignalMapper::mappedString, this, &TableAdministrationMenu::createTableForm);

@@ -3,6 +3,7 @@
 
 #include "AdminSql.h"
 #include "SqlQuery.h"
+#include "WidgetKitResources.h"
 
 #include <QDebug>
 #include <QHash>
@@ -15,6 +16,8 @@ TableGraphAdministrationForm::TableGraphAdministrationForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::TableGraphAdministrationForm)
 {
+    // The button icons come from the widget kit's resources.
+    WidgetKitResources::ensure();
     ui->setupUi(this);
     connect(ui->layer, &QComboBox::editTextChanged, this,
             [this](const QString &) { loadRelationLayer(ui->layer->currentText()); });
@@ -129,6 +132,10 @@ void TableGraphAdministrationForm::loadRelationLayer(QString layer)
         if (item != top && !placed.contains(item))
             delete item;
     model->appendRow(top);
+    // The box reloads on every keystroke: the tree of the last load goes.
+    QAbstractItemModel *previous = ui->treeView->model();
     ui->treeView->setModel(model);
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
     ui->treeView->expandAll();
 }

@@ -2,10 +2,13 @@
 #include "AdminTestHelpers.h"
 
 #include "AdminSql.h"
+#include "AppResources.h"
 #include "Baza.h"
+#include "DialogAnswerer.h"
 #include "RecordEditForm.h"
 #include "RecordPropertiesAdministrationForm.h"
 #include "RecordSelectForm.h"
+#include "SQLForm.h"
 #include "TableAdministrationForm.h"
 #include "TableAdministrationMenu.h"
 #include "TableGraphAdministrationForm.h"
@@ -15,10 +18,12 @@
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlRelationalTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 
 class TestTableAdmin : public QObject
@@ -107,6 +112,40 @@ private slots:
         QVERIFY(form.tableGraphAdministrationForm()->findChild<QComboBox *>(QStringLiteral("layer"))->count() > 0);
     }
 
+    // A reload of the shared model drops the list's current row; the next
+    // click, on whatever row, reaches the panes again.
+    void clickAfterReloadReachesPanes_data() { AdminDbFixture::addEngineRows(); }
+    void clickAfterReloadReachesPanes()
+    {
+        ADMIN_FIXTURE(db);
+        DialogAnswerer::instance()->setRejectUnanswered(true);
+        TableAdministrationForm form;
+        form.setTableName(QStringLiteral("item"));
+        QSqlRelationalTableModel *model = form.model();
+        auto *list = form.recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
+        auto *mapper = form.recordEditForm()->findChild<QDataWidgetMapper *>();
+        auto *name = qobject_cast<QLineEdit *>(mapper->mappedWidgetAt(1));
+        const int nameColumn = model->fieldIndex(QStringLiteral("name"));
+        const int kafa = columnValues(model, QStringLiteral("id")).indexOf(QStringLiteral("1"));
+        QVERIFY(kafa >= 0 && kafa + 1 < model->rowCount());
+        const QString next = columnValues(model, QStringLiteral("name")).at(kafa + 1);
+
+        list->setCurrentIndex(model->index(kafa, nameColumn));
+        QCOMPARE(name->text(), QStringLiteral("Kafa"));
+        QCOMPARE(form.recordPropertiesAdministrationForm()->recordId(), QStringLiteral("1"));
+        DialogAnswerer::instance()->answer(QStringLiteral("deleteRecordQuestion"), QStringLiteral("delete"));
+        form.recordEditForm()->findChild<QPushButton *>(QStringLiteral("remove"))->click();
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE id = 1")), QStringList({"0"}));
+        // The record is gone, and with it the list's current row.
+        QVERIFY(!form.recordSelectForm()->currentRow().isValid());
+        QCOMPARE(form.recordPropertiesAdministrationForm()->recordId(), QString());
+
+        // The row that took its place answers a click.
+        list->setCurrentIndex(model->index(kafa, nameColumn));
+        QCOMPARE(name->text(), next);
+        QCOMPARE(mapper->currentIndex(), kafa);
+    }
+
     void historyDetection()
     {
         AdminDbFixture db(AdminDbFixture::Sqlite);
@@ -149,6 +188,24 @@ private slots:
         }
     }
 
+    // The menu names tables as the program's compiled Serbian catalogue does.
+    void menuUsesDisplayNames()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        initAppResources();
+        QTranslator serbian;
+        QVERIFY(serbian.load(QStringLiteral(":/translation/sr-Latn-ME.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&serbian));
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("item,item_history,subject_translation,nema_je"));
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts << action->text();
+        QCoreApplication::removeTranslator(&serbian);
+        QCOMPARE(texts, QStringList({"Artikli", "Artikli [Istorija]", "Subjekti [Prevod]", "nema_je"}));
+    }
+
     void menuStarListsEveryTable_data() { AdminDbFixture::addEngineRows(); }
     void menuStarListsEveryTable()
     {
@@ -164,6 +221,25 @@ private slots:
         // Later texts append.
         menu.setTables(QStringLiteral("item"));
         QCOMPARE(menu.actions().size(), names.size() + 1);
+    }
+
+    // The button icons of every pane, the database menu's icon included,
+    // are found once the program's resources are in.
+    void iconsAreFound()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        initAppResources();
+        TableAdministrationForm form;
+        SQLForm sql;
+        QList<QPushButton *> buttons = form.findChildren<QPushButton *>() + sql.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 4 + 4 + 4 + 1);
+        for (QPushButton *button : buttons)
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+        TableAdministrationMenu menu;
+        QVERIFY(!menu.icon().isNull());
+        for (const char *name : {":/RES/revert.png", ":/RES/Edit.png"})
+            QCOMPARE(QImage(QLatin1String(name)).size(), QSize(32, 32));
     }
 
     void menuOpensIndependentWindows()

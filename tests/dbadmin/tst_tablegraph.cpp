@@ -114,6 +114,8 @@ private slots:
         QCOMPARE(tree(form), QStringLiteral("/(50% popust)"));
         QTest::keyClick(layers(form)->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(tree(form), QStringLiteral("/"));
+        // Only the shown tree stays in memory.
+        QTRY_COMPARE(form.findChildren<QStandardItemModel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }
 
     void layerPropertyStandsApart()
