@@ -23,6 +23,9 @@ target_precompile_headers(pelkari_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tes
 set_target_properties(pelkari_test_pch PROPERTIES AUTOMOC OFF)
 
 option(PELKARI_PCH "Use the precompiled Qt Test header in tests" ON)
+# Parsing Qt headers dominates the build: a library's sources compile in
+# batches that parse them once. Turn off to rebuild single files quickly.
+option(PELKARI_UNITY "Compile each library's sources in batches" ON)
 
 function(pelkari_use_test_pch target)
   if(PELKARI_PCH)
@@ -51,6 +54,9 @@ function(pelkari_library name)
     endif()
   endforeach()
   target_link_libraries(${name} PUBLIC pelkari_qt ${deps} ${ARG_LIBS})
+  if(PELKARI_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
 # pelkari_test(<name> LABEL <folder> SOURCES <files>... [LIBS <libs>...])

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString trObject(const char *text)
+QString trInvoke(const char *text)
 {
     return QCoreApplication::translate("Object", text);
 }
@@ -31,7 +31,7 @@ bool Object::invoke(const QString &pathOrId, const QString &callText)
 {
     QObject *object = findObject(pathOrId);
     if (!object) {
-        qCritical() << trObject("Object %1 not found").arg(callText);
+        qCritical() << trInvoke("Object %1 not found").arg(callText);
         return false;
     }
     return invoke(object, callText);
@@ -46,14 +46,14 @@ bool Object::invoke(QObject *object, const QString &callText)
         current = subObject(current, name);
 
     if (!current) {
-        qCritical() << trObject("Object %1 not found").arg(methodText);
+        qCritical() << trInvoke("Object %1 not found").arg(methodText);
         return false;
     }
 
     const int open = methodText.indexOf('(');
     const int close = methodText.indexOf(')');
     if (open < 0 || close < 0 || open > close) {
-        qCritical() << current->objectName() << trObject("method %1 not recognized %1 ").arg(methodText);
+        qCritical() << current->objectName() << trInvoke("method %1 not recognized %1 ").arg(methodText);
         return false;
     }
 
@@ -69,7 +69,7 @@ bool Object::invoke(QObject *object, const QString &callText)
     for (int i = 0; i < mo->methodCount(); ++i) {
         const QMetaMethod method = mo->method(i);
         if (method.methodType() == QMetaMethod::Constructor) {
-            qDebug() << current->objectName() << trObject("method %1 is neither signal nor slot").arg(QString::fromLatin1(method.name()));
+            qDebug() << current->objectName() << trInvoke("method %1 is neither signal nor slot").arg(QString::fromLatin1(method.name()));
             continue;
         }
         const QString signature = QString::fromLatin1(method.methodSignature());
@@ -83,12 +83,12 @@ bool Object::invoke(QObject *object, const QString &callText)
     }
 
     if (candidates.isEmpty()) {
-        qCritical() << current->objectName() << trObject("method %1 not found").arg(methodName);
+        qCritical() << current->objectName() << trInvoke("method %1 not found").arg(methodName);
         qDebug() << candidates;
         return false;
     }
     if (candidates.size() > 1) {
-        qCritical() << current->objectName() << trObject("too many possible methods with name %1").arg(candidates.join(','));
+        qCritical() << current->objectName() << trInvoke("too many possible methods with name %1").arg(candidates.join(','));
         return false;
     }
 
@@ -100,7 +100,7 @@ bool Object::invoke(QObject *object, const QString &callText)
             typeNames.append(type.toLatin1());
     }
     if (typeNames.size() > maxArguments) {
-        qCritical() << current->objectName() << trObject("Invoke method %1 failed ").arg(signature);
+        qCritical() << current->objectName() << trInvoke("Invoke method %1 failed ").arg(signature);
         return false;
     }
 
@@ -115,7 +115,7 @@ bool Object::invoke(QObject *object, const QString &callText)
         if (typeId == QMetaType::QVariant) {
             // A QVariant parameter takes the text as it is.
         } else if (!value.convert(typeId)) {
-            qWarning() << trObject("cannot convert %1 to type %2").arg(text).arg(typeId);
+            qWarning() << trInvoke("cannot convert %1 to type %2").arg(text).arg(typeId);
         }
         values[i] = value;
     }
@@ -124,7 +124,7 @@ bool Object::invoke(QObject *object, const QString &callText)
     for (int i = 0; i < typeNames.size(); ++i) {
         const QVariant &value = values.at(i);
         if (!value.isValid()) {
-            qDebug() << trObject("QVariant variable %1 is invalid").arg(value.toString());
+            qDebug() << trInvoke("QVariant variable %1 is invalid").arg(value.toString());
             continue;
         }
         const void *data = typeIds.at(i) == QMetaType::QVariant ? static_cast<const void *>(&value) : value.constData();
@@ -137,7 +137,7 @@ bool Object::invoke(QObject *object, const QString &callText)
     QStringList typeTexts;
     for (const QByteArray &name : qAsConst(typeNames))
         typeTexts.append(QString::fromLatin1(name));
-    qDebug() << current->objectName() << trObject("Invoking method %1").arg(methodName)
+    qDebug() << current->objectName() << trInvoke("Invoking method %1").arg(methodName)
              << "args " << typeTexts << "types " << ("(" + typeNumbers.join(", ") + ")")
              << "values " << arguments;
 
@@ -149,6 +149,6 @@ bool Object::invoke(QObject *object, const QString &callText)
         qDebug() << "Invoke success" << current << methodName;
         return true;
     }
-    qCritical() << current->objectName() << trObject("Invoke method %1 failed ").arg(signature);
+    qCritical() << current->objectName() << trInvoke("Invoke method %1 failed ").arg(signature);
     return false;
 }

@@ -24,4 +24,6 @@ public:
     static QString field(const QString &name) { return quoted(name, QSqlDriver::FieldName); }
     // `table`.`field`, as a relational model's joins need it.
     static QString qualified(const QString &table, const QString &field);
+    // A model filter that holds for no row, for filters that cannot match.
+    static QString noRows() { return QStringLiteral("0 = 1"); }
 };

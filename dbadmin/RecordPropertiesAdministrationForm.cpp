@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString noRows = QStringLiteral("0 = 1");
-
 // Record ids are numbers; anything else selects nothing.
 bool parseId(const QString &text, qlonglong *id)
 {
@@ -98,7 +96,7 @@ void RecordPropertiesAdministrationForm::setRecordId(QString recordId)
     if (parseId(recordId, &id) && AdminSql::hasColumn(m_model->tableName(), column))
         m_model->setFilter(AdminSql::field(column) + QStringLiteral(" = ") + QString::number(id));
     else
-        m_model->setFilter(noRows);
+        m_model->setFilter(AdminSql::noRows());
     m_model->select();
     emit recordIdChanged(recordId);
 }

@@ -29,9 +29,6 @@ QString likePattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// A condition that holds for no row, for filters that cannot match.
-const QString noRows = QStringLiteral("0 = 1");
-
 } // namespace
 
 RecordSelectForm::RecordSelectForm(QWidget *parent)
@@ -175,7 +172,7 @@ void RecordSelectForm::applyFilter()
     const QString table = m_model->tableName();
     if (!AdminSql::hasColumn(table, m_filterField)) {
         qWarning().noquote() << objectName() << "filter field" << m_filterField << "not in table" << table;
-        m_model->setFilter(noRows);
+        m_model->setFilter(AdminSql::noRows());
         return;
     }
     const QString field = AdminSql::qualified(table, m_filterField);
@@ -186,13 +183,13 @@ void RecordSelectForm::applyFilter()
     }
     if (!AdminSql::hasColumn(table, QStringLiteral("id"))) {
         qWarning().noquote() << objectName() << "table" << table << "has no id to filter by";
-        m_model->setFilter(noRows);
+        m_model->setFilter(AdminSql::noRows());
         return;
     }
     bool ok = false;
     const QString ids = matchingIds(m_filter, &ok);
     if (!ok || ids.isEmpty()) {
-        m_model->setFilter(noRows);
+        m_model->setFilter(AdminSql::noRows());
         return;
     }
     m_model->setFilter(AdminSql::qualified(table, QStringLiteral("id")) + QStringLiteral(" IN (") + ids + QLatin1Char(')'));
