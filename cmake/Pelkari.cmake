@@ -55,7 +55,7 @@ function(pelkari_library name)
   endforeach()
   target_link_libraries(${name} PUBLIC pelkari_qt ${deps} ${ARG_LIBS})
   if(PELKARI_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
