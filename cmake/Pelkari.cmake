@@ -66,10 +66,17 @@ function(pelkari_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_LIBS})
   pelkari_use_test_pch(${name})
-  # A test includes its own moc output, so the generated moc file is empty:
-  # loading the precompiled header for it would be pure cost.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # A test file includes its own "<file>.moc" and nothing else needs moc:
+  # running moc on it directly spares the automatic moc step per test.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set(moc_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_moc)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(base ${source} NAME_WE)
+    qt5_generate_moc(${source} ${moc_dir}/${base}.moc TARGET ${name})
+    target_sources(${name} PRIVATE ${moc_dir}/${base}.moc)
+    set_source_files_properties(${moc_dir}/${base}.moc PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+  target_include_directories(${name} PRIVATE ${moc_dir})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
