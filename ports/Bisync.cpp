@@ -13,7 +13,7 @@ Bisync::Bisync(QObject *parent)
     m_frame.reserve(256);
 }
 
-qint64 Bisync::write(QByteArray data)
+qint64 Bisync::write(const QByteArray &data)
 {
     const quint16 crc = crc16Modbus(data);
     QByteArray frame;
@@ -29,7 +29,7 @@ qint64 Bisync::write(QByteArray data)
     return frame.size();
 }
 
-void Bisync::read(QByteArray data)
+void Bisync::read(const QByteArray &data)
 {
     const char *p = data.constData();
     const int n = data.size();

@@ -26,8 +26,8 @@ public:
     static QByteArray expand(const char *data, int size, int countLimit);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
 
 private:
     void processFrame();

@@ -8,12 +8,12 @@ NewLineProtocol::NewLineProtocol(QObject *parent)
     m_line.reserve(256);
 }
 
-qint64 NewLineProtocol::write(QByteArray data)
+qint64 NewLineProtocol::write(const QByteArray &data)
 {
     return Port::write(data + '\n') - 1;
 }
 
-void NewLineProtocol::read(QByteArray data)
+void NewLineProtocol::read(const QByteArray &data)
 {
     const char *p = data.constData();
     const int n = data.size();

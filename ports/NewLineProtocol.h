@@ -15,8 +15,8 @@ public:
     static constexpr int maxLineSize = 65536;
 
 public slots:
-    qint64 write(QByteArray data) override;
-    void read(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
 
 private:
     QByteArray m_line;

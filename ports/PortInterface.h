@@ -12,10 +12,10 @@
 class PortInterface
 {
 public:
-    virtual void received(QByteArray data) = 0;
-    virtual void sent(QByteArray data) = 0;
-    virtual void read(QByteArray data) = 0;
-    virtual qint64 write(QByteArray data) = 0;
+    virtual void received(const QByteArray &data) = 0;
+    virtual void sent(const QByteArray &data) = 0;
+    virtual void read(const QByteArray &data) = 0;
+    virtual qint64 write(const QByteArray &data) = 0;
     // Wires this component to the port found by path or id: our `sent` to
     // its `write`, its `received` to our `read`.
     virtual void setPort(QString path);

@@ -65,7 +65,7 @@ char TildeProtocol::checkCharacter(const QByteArray &bytes)
     return char(x);
 }
 
-qint64 TildeProtocol::write(QByteArray data)
+qint64 TildeProtocol::write(const QByteArray &data)
 {
     QByteArray address;
     int flag = 0;
@@ -122,7 +122,7 @@ void TildeProtocol::addressEnded()
     m_state = Payload;
 }
 
-void TildeProtocol::read(QByteArray data)
+void TildeProtocol::read(const QByteArray &data)
 {
     const uchar delimiter = uchar(m_addressDelimiter & 0xFF);
     const char *p = data.constData();
@@ -236,7 +236,7 @@ void TildeProtocol::deliverToMaster(const QByteArray &payload)
     m_readMethod.invoke(master, Qt::AutoConnection, Q_ARG(QByteArray, payload));
 }
 
-void TildeProtocol::writeV1(QByteArray data)
+void TildeProtocol::writeV1(const QByteArray &data)
 {
     QByteArray address;
     if (!addressOf(sender(), &address)) {
@@ -250,7 +250,7 @@ void TildeProtocol::writeV1(QByteArray data)
     emit sent(frame);
 }
 
-void TildeProtocol::readV1(QByteArray data)
+void TildeProtocol::readV1(const QByteArray &data)
 {
     for (const char c : qAsConst(data)) {
         if (m_state == Idle) {

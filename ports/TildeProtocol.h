@@ -32,10 +32,10 @@ signals:
     void bufferSizeChanged(int bufferSize);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
-    void readV1(QByteArray data);
-    void writeV1(QByteArray data);
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
+    void readV1(const QByteArray &data);
+    void writeV1(const QByteArray &data);
     void receivedData();
     void setAddressDelimiter(int arg);
     void setBufferSize(int bufferSize);

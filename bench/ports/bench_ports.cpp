@@ -54,7 +54,7 @@ public:
 signals:
     void sent(QByteArray data);
 public slots:
-    void read(QByteArray data)
+    void read(const QByteArray &data)
     {
         ++frames;
         bytes += data.size();
@@ -263,22 +263,35 @@ int main(int argc, char *argv[])
             report("newline", chunk, f, frames, lineFrames);
         }
         if (wanted("mux")) {
+            // devices wired as connection rows wire them: receivedN to read
             PortMUX layer;
-            qint64 bytes = 0;
-            QObject::connect(&layer, qOverload<QByteArray, char>(&PortMUX::received),
-                             [&bytes](const QByteArray &b, char) { bytes += b.size(); });
+            Sink devices[4];
+            for (int k = 0; k < 4; ++k) {
+                const QByteArray signal = QByteArray("2received") + char('0' + k) + "(QByteArray)";
+                QObject::connect(&layer, signal.constData(), &devices[k], SLOT(read(QByteArray)));
+            }
             const auto chunks = cut(mux, chunk);
-            const Figures f = measure(chunks, mux.size(), [&](const QByteArray &c) { layer.read(c); },
-                                      [&] { bytes = 0; });
-            // the multiplexer has no frames: count its payload bytes instead
-            qint64 expectedBytes = 0;
+            const Figures f = measure(chunks, mux.size(), [&](const QByteArray &c) { layer.read(c); }, [&] {
+                for (Sink &d : devices)
+                    d.bytes = 0;
+            });
+            // the multiplexer has no frames: count its payload bytes instead,
+            // per channel, against the whole traffic read in one piece
+            qint64 bytes = 0, expectedBytes = 0;
+            bool channelsMatch = true;
             {
                 PortMUX check;
-                QObject::connect(&check, qOverload<QByteArray, char>(&PortMUX::received),
-                                 [&expectedBytes](const QByteArray &b, char) { expectedBytes += b.size(); });
+                qint64 perChannel[4] = {0, 0, 0, 0};
+                QObject::connect(&check, qOverload<const QByteArray &, char>(&PortMUX::received),
+                                 [&perChannel](const QByteArray &b, char c) { perChannel[c - '0'] += b.size(); });
                 check.read(mux);
+                for (int k = 0; k < 4; ++k) {
+                    bytes += devices[k].bytes;
+                    expectedBytes += perChannel[k];
+                    channelsMatch = channelsMatch && devices[k].bytes == perChannel[k];
+                }
             }
-            report("mux", chunk, f, bytes, expectedBytes);
+            report("mux", chunk, f, channelsMatch ? bytes : -1, expectedBytes);
         }
     }
     out << (allFast ? "all parsers meet the target\n" : "some parser misses the target\n");
