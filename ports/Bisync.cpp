@@ -67,9 +67,16 @@ void Bisync::read(const QByteArray &data)
             m_escape = true;
             ++i;
         } else {
-            // the run up to the next DLE goes at once
-            const void *dle = std::memchr(p + i, DLE, size_t(n - i));
-            const int end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            // the run up to the next DLE goes at once; a short one is not
+            // worth a library call
+            int end = i + 1;
+            if (n - end < 16) {
+                while (end < n && p[end] != DLE)
+                    ++end;
+            } else {
+                const void *dle = std::memchr(p + end, DLE, size_t(n - end));
+                end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            }
             appendBounded(p + i, end - i);
             i = end;
         }
@@ -84,7 +91,10 @@ void Bisync::appendBounded(const char *bytes, int size)
         m_crcCountdown = 0;
         return;
     }
-    m_frame.append(bytes, size);
+    if (size == 1)
+        m_frame.append(*bytes);
+    else
+        m_frame.append(bytes, size);
 }
 
 QByteArray Bisync::expand(const char *data, int size, int countLimit)

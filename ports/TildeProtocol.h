@@ -2,7 +2,9 @@
 
 #include "ProtocolLayer.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QMetaObject>
 
 // A text bus shared by several devices on one line. A frame is "~", the
 // device's address, a delimiter, the escaped payload, an optional check
@@ -26,6 +28,8 @@ public:
 
     static QByteArray escape(const QByteArray &payload);
     static char checkCharacter(const QByteArray &bytes);
+    // The check character for the XOR of the covered bytes.
+    static char checkCharacterOf(uchar x);
 
 signals:
     void addressDelimiterChanged(int arg);
@@ -52,8 +56,8 @@ private:
     QByteArray m_addressBuffer;
     QByteArray m_payloadBuffer;
     QPointer<QObject> m_currentMaster;
-    QPointer<QObject> m_readTarget;
-    QMetaMethod m_readMethod;
+    // read(QByteArray) of each master class met so far
+    QHash<const QMetaObject *, QMetaMethod> m_readMethods;
     int m_addressDelimiter = 32;
     int m_bufferSize = 250;
 };
