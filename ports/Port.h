@@ -11,6 +11,7 @@ class QTimer;
 // as `received`, `write` as `sent`. Transports override write/open/close and
 // report their real state through setIsOpen; framings override read/write.
 // An agent is another port whose traffic and open state this one mirrors.
+// Chunks travel by const reference (see PortInterface).
 class Port : public Object
 {
     Q_OBJECT

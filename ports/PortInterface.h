@@ -9,6 +9,10 @@
 // base of their own: `received` carries bytes upward, `write` takes bytes
 // to transmit. Implementers declare received/sent as signals and
 // read/write as slots, and list the interface in Q_INTERFACES.
+// Chunks travel by const reference: their signatures are still
+// "received(QByteArray)" and "read(QByteArray)" to Qt, but a hop costs no
+// reference-count traffic, which on a line read a byte at a time is most
+// of the work.
 class PortInterface
 {
 public:

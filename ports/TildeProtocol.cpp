@@ -304,8 +304,10 @@ void TildeProtocol::readV1(const QByteArray &data)
             if (c == CR) {
                 m_state = Idle;
                 if (!m_payloadBuffer.isEmpty()) {
-                    deliverToMaster(m_payloadBuffer);
-                    emit received(m_payloadBuffer);
+                    // a master that feeds us again must not change what the rest get
+                    const QByteArray payload = m_payloadBuffer;
+                    deliverToMaster(payload);
+                    emit received(payload);
                 }
             } else {
                 m_payloadBuffer.append(c);

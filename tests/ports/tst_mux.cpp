@@ -177,6 +177,49 @@ private slots:
         QCOMPARE(sink.got, QByteArray("six"));
     }
 
+    void keptDeliveriesStayIntact()
+    {
+        // The multiplexer hands out its own buffers and the chunk itself; a
+        // listener that keeps them must not see later traffic in them.
+        for (const Split &split : splits("~1abc~2xy~1gh~~ij~3" + QByteArray(100, 'q') + "~1k")) {
+            PortMUX mux;
+            QList<QByteArray> kept, seen;
+            connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received), [&](const QByteArray &b, char c) {
+                kept << b;
+                seen << QByteArray(1, c) + QByteArray(b.constData(), b.size());
+            });
+            for (const QByteArray &chunk : split.chunks)
+                mux.read(chunk);
+            QCOMPARE(kept.size(), seen.size());
+            QByteArray byChannel[4];
+            for (int i = 0; i < kept.size(); ++i) {
+                QVERIFY2(seen.at(i).mid(1) == kept.at(i), qPrintable(split.name));
+                byChannel[seen.at(i).at(0) - '0'] += kept.at(i);
+            }
+            QCOMPARE(byChannel[1], QByteArray("abcgh~ijk"));
+            QCOMPARE(byChannel[2], QByteArray("xy"));
+            QCOMPARE(byChannel[3], QByteArray(100, 'q'));
+        }
+    }
+
+    void listenerFeedingTheMuxAgain()
+    {
+        PortMUX mux;
+        QStringList order;
+        bool fed = false;
+        connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received), [&](const QByteArray &b, char c) {
+            order << QString(QChar(c)) + ":" + b;
+            if (!fed) {
+                fed = true;
+                mux.read("~2z");
+            }
+        });
+        mux.read("~1ab~3cd");
+        QCOMPARE(order, (QStringList{"1:ab", "2:z", "3:cd"}));
+        mux.read("~1ef");
+        QCOMPARE(order.last(), QString("1:ef"));
+    }
+
     void createdByClassName()
     {
         QScopedPointer<QObject> o(PortMUX::staticMetaObject.newInstance());
