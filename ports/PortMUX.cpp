@@ -1,6 +1,7 @@
 #include "PortMUX.h"
 
 #include <QDebug>
+#include <QByteArray>
 #include <QMetaMethod>
 
 #include <cstring>
@@ -78,9 +79,9 @@ void PortMUX::read(const QByteArray &data)
     // The common chunk on a busy line: plain bytes for the channel already
     // selected. It is that channel's whole share and goes out as it came.
     if (m_receiveChannel && !m_pendingTilde && n > 0 && findTilde(p, 0, n) == n) {
+        const char channel = m_receiveChannel;
         if (m_rawListeners.loadRelaxed() > 0)
             emit received(data);
-        const char channel = m_receiveChannel;
         const int digit = (channel >= '0' && channel <= '9') ? channel - '0' : -1;
         const bool toGeneral = m_generalListeners.loadRelaxed() > 0;
         const bool toDigit = digit >= 0 && m_digitListeners[digit].loadRelaxed() > 0;

@@ -243,7 +243,7 @@ void TildeProtocol::deliverToMaster(const QByteArray &payload)
     auto known = m_readMethods.constFind(meta);
     if (known == m_readMethods.constEnd())
         known = m_readMethods.insert(meta, meta->method(meta->indexOfMethod("read(QByteArray)")));
-    const QMetaMethod &readMethod = known.value();
+    const QMetaMethod readMethod = known.value();
     if (!readMethod.isValid()) {
         qWarning() << "Tilda protokol: " << master->objectName() << " nema slot read(QByteArray)";
         return;

@@ -2,9 +2,11 @@
 
 #include "ProtocolLayer.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QPointer>
 
 // A text bus shared by several devices on one line. A frame is "~", the
 // device's address, a delimiter, the escaped payload, an optional check
