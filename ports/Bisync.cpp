@@ -40,7 +40,7 @@ void Bisync::read(const QByteArray &data)
             m_escape = false;
             switch (c) {
             case STX:
-                m_frame.truncate(0);
+                m_frame.clear();
                 m_crcCountdown = 0;
                 break;
             case ETX:
@@ -59,7 +59,7 @@ void Bisync::read(const QByteArray &data)
             }
             ++i;
         } else if (m_crcCountdown > 0) {
-            m_frame.append(c);
+            m_frame.push_back(c);
             ++i;
             if (--m_crcCountdown == 0)
                 processFrame();
@@ -85,16 +85,17 @@ void Bisync::read(const QByteArray &data)
 
 void Bisync::appendBounded(const char *bytes, int size)
 {
-    if (m_frame.size() + size > maxFrameSize) {
-        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << m_frame.size() + size;
-        m_frame.truncate(0);
+    const int have = int(m_frame.size());
+    if (have + size > maxFrameSize) {
+        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << have + size;
+        m_frame.clear();
         m_crcCountdown = 0;
         return;
     }
     if (size == 1)
-        m_frame.append(*bytes);
+        m_frame.push_back(*bytes);
     else
-        m_frame.append(bytes, size);
+        m_frame.insert(m_frame.end(), bytes, bytes + size);
 }
 
 QByteArray Bisync::expand(const char *data, int size, int countLimit)
@@ -126,12 +127,12 @@ QByteArray Bisync::expand(const char *data, int size, int countLimit)
 
 void Bisync::processFrame()
 {
-    const int size = m_frame.size();
+    const int size = int(m_frame.size());
     // A run marker in the last payload position takes the first CRC byte
     // as its count, so counts may be read up to the whole buffer.
-    QByteArray payload = expand(m_frame.constData(), size - 2, size);
-    payload.append(m_frame.at(size - 1)).append(m_frame.at(size - 2));
-    m_frame.truncate(0);
+    QByteArray payload = expand(m_frame.data(), size - 2, size);
+    payload.append(m_frame[size - 1]).append(m_frame[size - 2]);
+    m_frame.clear();
     if (crc16Modbus(payload) != 0) {
         qCritical() << "BisyncProtokol: CRC error" << payload.toHex(' ').toUpper();
         return;

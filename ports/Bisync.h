@@ -2,6 +2,10 @@
 
 #include "ProtocolLayer.h"
 
+#include <QByteArray>
+
+#include <vector>
+
 // Frames payloads between DLE STX and DLE ETX followed by a Modbus CRC
 // (high byte first); unframes, expands the peer's 0x00/0xFF runs and checks
 // what comes back.
@@ -33,7 +37,8 @@ private:
     void processFrame();
     void appendBounded(const char *bytes, int size);
 
-    QByteArray m_frame;
+    // A plain vector: the byte a slow line brings is stored without a call.
+    std::vector<char> m_frame;
     bool m_escape = false;
     int m_crcCountdown = 0;
 };
