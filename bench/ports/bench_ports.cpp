@@ -1,6 +1,12 @@
 // Throughput of the stream parsers: 1 MB of device traffic fed to the
 // tilde, bisync, newline and multiplexer parsers in 1-, 7- and 4096-byte
-// chunks. Prints MB/s and heap allocations per KB of input.
+// chunks, through their read slots, with the frames they deliver counted.
+// Prints MB/s and heap allocations per KB of input. Two reference lines:
+// a bare port nobody listens to, and a bare port handing every chunk on to
+// one device, the least any layer that passes each chunk upward can cost.
+//
+// Usage: bench_ports [parser [chunk [passes]]], parser one of floor, tilde,
+// bisync, newline, mux.
 
 #include "Bisync.h"
 #include "NewLineProtocol.h"
