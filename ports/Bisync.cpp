@@ -13,7 +13,7 @@ Bisync::Bisync(QObject *parent)
     m_frame.reserve(256);
 }
 
-qint64 Bisync::write(QByteArray data)
+qint64 Bisync::write(const QByteArray &data)
 {
     const quint16 crc = crc16Modbus(data);
     QByteArray frame;
@@ -29,7 +29,7 @@ qint64 Bisync::write(QByteArray data)
     return frame.size();
 }
 
-void Bisync::read(QByteArray data)
+void Bisync::read(const QByteArray &data)
 {
     const char *p = data.constData();
     const int n = data.size();
@@ -40,7 +40,7 @@ void Bisync::read(QByteArray data)
             m_escape = false;
             switch (c) {
             case STX:
-                m_frame.truncate(0);
+                m_frame.clear();
                 m_crcCountdown = 0;
                 break;
             case ETX:
@@ -59,7 +59,7 @@ void Bisync::read(QByteArray data)
             }
             ++i;
         } else if (m_crcCountdown > 0) {
-            m_frame.append(c);
+            m_frame.push_back(c);
             ++i;
             if (--m_crcCountdown == 0)
                 processFrame();
@@ -67,9 +67,16 @@ void Bisync::read(QByteArray data)
             m_escape = true;
             ++i;
         } else {
-            // the run up to the next DLE goes at once
-            const void *dle = std::memchr(p + i, DLE, size_t(n - i));
-            const int end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            // the run up to the next DLE goes at once; a short one is not
+            // worth a library call
+            int end = i + 1;
+            if (n - end < 16) {
+                while (end < n && p[end] != DLE)
+                    ++end;
+            } else {
+                const void *dle = std::memchr(p + end, DLE, size_t(n - end));
+                end = dle ? int(static_cast<const char *>(dle) - p) : n;
+            }
             appendBounded(p + i, end - i);
             i = end;
         }
@@ -78,13 +85,17 @@ void Bisync::read(QByteArray data)
 
 void Bisync::appendBounded(const char *bytes, int size)
 {
-    if (m_frame.size() + size > maxFrameSize) {
-        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << m_frame.size() + size;
-        m_frame.truncate(0);
+    const int have = int(m_frame.size());
+    if (have + size > maxFrameSize) {
+        qWarning() << objectName() << "BisyncProtokol: predugacak okvir odbacen, bajtova" << have + size;
+        m_frame.clear();
         m_crcCountdown = 0;
         return;
     }
-    m_frame.append(bytes, size);
+    if (size == 1)
+        m_frame.push_back(*bytes);
+    else
+        m_frame.insert(m_frame.end(), bytes, bytes + size);
 }
 
 QByteArray Bisync::expand(const char *data, int size, int countLimit)
@@ -116,12 +127,12 @@ QByteArray Bisync::expand(const char *data, int size, int countLimit)
 
 void Bisync::processFrame()
 {
-    const int size = m_frame.size();
+    const int size = int(m_frame.size());
     // A run marker in the last payload position takes the first CRC byte
     // as its count, so counts may be read up to the whole buffer.
-    QByteArray payload = expand(m_frame.constData(), size - 2, size);
-    payload.append(m_frame.at(size - 1)).append(m_frame.at(size - 2));
-    m_frame.truncate(0);
+    QByteArray payload = expand(m_frame.data(), size - 2, size);
+    payload.append(m_frame[size - 1]).append(m_frame[size - 2]);
+    m_frame.clear();
     if (crc16Modbus(payload) != 0) {
         qCritical() << "BisyncProtokol: CRC error" << payload.toHex(' ').toUpper();
         return;

@@ -2,6 +2,10 @@
 
 #include "ProtocolLayer.h"
 
+#include <QByteArray>
+
+#include <vector>
+
 // Frames payloads between DLE STX and DLE ETX followed by a Modbus CRC
 // (high byte first); unframes, expands the peer's 0x00/0xFF runs and checks
 // what comes back.
@@ -26,14 +30,15 @@ public:
     static QByteArray expand(const char *data, int size, int countLimit);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
 
 private:
     void processFrame();
     void appendBounded(const char *bytes, int size);
 
-    QByteArray m_frame;
+    // A plain vector: the byte a slow line brings is stored without a call.
+    std::vector<char> m_frame;
     bool m_escape = false;
     int m_crcCountdown = 0;
 };

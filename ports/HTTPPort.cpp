@@ -20,7 +20,7 @@ void HTTPPort::setToken(const QString &token)
     emit tokenChanged();
 }
 
-qint64 HTTPPort::write(QByteArray data)
+qint64 HTTPPort::write(const QByteArray &data)
 {
     Port::write(data);
     const QByteArray answer = post(data);
@@ -70,7 +70,7 @@ QByteArray HTTPPort::post(const QByteArray &data)
     return answer;
 }
 
-void HTTPPort::read(QByteArray data)
+void HTTPPort::read(const QByteArray &data)
 {
     Port::read(data);
 }

@@ -22,8 +22,8 @@ signals:
     void tokenChanged();
 
 public slots:
-    qint64 write(QByteArray data) override;
-    void read(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
     void open() override;
     void close() override;
 

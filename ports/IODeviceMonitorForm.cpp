@@ -49,12 +49,12 @@ void IODeviceMonitorForm::setIODevice(QString path)
     attachDevice(device);
 }
 
-void IODeviceMonitorForm::read(QByteArray data)
+void IODeviceMonitorForm::read(const QByteArray &data)
 {
     showChunk(data, true);
 }
 
-qint64 IODeviceMonitorForm::write(QByteArray data)
+qint64 IODeviceMonitorForm::write(const QByteArray &data)
 {
     showChunk(data, false);
     return data.size();

@@ -34,13 +34,13 @@ public:
     static constexpr int lineGapMs = 100;
 
 signals:
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
     void logData(QString text);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
     void setIODevice(QString path);
     void on_write_returnPressed();
     void on_read_returnPressed();

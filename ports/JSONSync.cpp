@@ -49,7 +49,7 @@ void JSONSync::writeJSON(QJsonObject request)
     Port::write(QJsonDocument(request).toJson(QJsonDocument::Indented));
 }
 
-void JSONSync::read(QByteArray data)
+void JSONSync::read(const QByteArray &data)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);

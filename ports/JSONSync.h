@@ -27,5 +27,5 @@ signals:
 
 public slots:
     void writeJSON(QJsonObject request);
-    void read(QByteArray data) override;
+    void read(const QByteArray &data) override;
 };

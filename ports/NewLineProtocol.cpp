@@ -8,12 +8,12 @@ NewLineProtocol::NewLineProtocol(QObject *parent)
     m_line.reserve(256);
 }
 
-qint64 NewLineProtocol::write(QByteArray data)
+qint64 NewLineProtocol::write(const QByteArray &data)
 {
     return Port::write(data + '\n') - 1;
 }
 
-void NewLineProtocol::read(QByteArray data)
+void NewLineProtocol::read(const QByteArray &data)
 {
     const char *p = data.constData();
     const int n = data.size();
@@ -24,23 +24,25 @@ void NewLineProtocol::read(QByteArray data)
             continue;
         // [start, i) is a run of line bytes
         if (!m_discarding && i > start) {
-            if (m_line.size() + (i - start) > maxLineSize) {
+            const int have = int(m_line.size());
+            if (have + (i - start) > maxLineSize) {
                 qWarning() << objectName() << "NewLineProtocol: predugacka linija odbacena, bajtova"
-                           << m_line.size() + (i - start);
-                m_line.truncate(0);
+                           << have + (i - start);
+                m_line.clear();
                 m_discarding = true;
+            } else if (i - start == 1) {
+                m_line.push_back(p[start]);
             } else {
-                m_line.append(p + start, i - start);
+                m_line.insert(m_line.end(), p + start, p + i);
             }
         }
         if (end)
             break;
         // a terminator: the rest of an overlong line ends here too
         m_discarding = false;
-        if (!m_line.isEmpty()) {
-            // a deep copy leaves the buffer unshared, so it keeps its block
-            const QByteArray line(m_line.constData(), m_line.size());
-            m_line.truncate(0);
+        if (!m_line.empty()) {
+            const QByteArray line(m_line.data(), int(m_line.size()));
+            m_line.clear();
             Port::read(line);
         }
         start = i + 1;

@@ -2,6 +2,10 @@
 
 #include "Port.h"
 
+#include <QByteArray>
+
+#include <vector>
+
 // Cuts a byte stream into lines (CR, LF or CR LF end a line; empty lines
 // are not passed on) and ends what it writes with a line feed.
 class NewLineProtocol : public Port
@@ -15,10 +19,11 @@ public:
     static constexpr int maxLineSize = 65536;
 
 public slots:
-    qint64 write(QByteArray data) override;
-    void read(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
 
 private:
-    QByteArray m_line;
+    // A plain vector: the byte a slow line brings is stored without a call.
+    std::vector<char> m_line;
     bool m_discarding = false;
 };

@@ -73,13 +73,13 @@ void Port::setAddress(QString address)
     emit addressChanged(address);
 }
 
-qint64 Port::write(QByteArray data)
+qint64 Port::write(const QByteArray &data)
 {
     emit sent(data);
     return data.size();
 }
 
-void Port::read(QByteArray data)
+void Port::read(const QByteArray &data)
 {
     emit received(data);
 }

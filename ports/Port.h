@@ -11,6 +11,7 @@ class QTimer;
 // as `received`, `write` as `sent`. Transports override write/open/close and
 // report their real state through setIsOpen; framings override read/write.
 // An agent is another port whose traffic and open state this one mirrors.
+// Chunks travel by const reference (see PortInterface).
 class Port : public Object
 {
     Q_OBJECT
@@ -36,11 +37,11 @@ signals:
 #ifndef Q_MOC_RUN
     virtual
 #endif
-    void received(QByteArray data);
+    void received(const QByteArray &data);
 #ifndef Q_MOC_RUN
     virtual
 #endif
-    void sent(QByteArray data);
+    void sent(const QByteArray &data);
     void isOpenChanged(bool isOpen);
     void connected();
     void disconnected();
@@ -53,8 +54,8 @@ public slots:
     void setAgent(Port *agent);
     void setIsOpen(bool open);
     void setAddress(QString address);
-    virtual qint64 write(QByteArray data);
-    virtual void read(QByteArray data);
+    virtual qint64 write(const QByteArray &data);
+    virtual void read(const QByteArray &data);
     virtual void open();
     virtual void close();
     void setReopenTimeout(int ms);

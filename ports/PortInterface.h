@@ -9,13 +9,17 @@
 // base of their own: `received` carries bytes upward, `write` takes bytes
 // to transmit. Implementers declare received/sent as signals and
 // read/write as slots, and list the interface in Q_INTERFACES.
+// Chunks travel by const reference: their signatures are still
+// "received(QByteArray)" and "read(QByteArray)" to Qt, but a hop costs no
+// reference-count traffic, which on a line read a byte at a time is most
+// of the work.
 class PortInterface
 {
 public:
-    virtual void received(QByteArray data) = 0;
-    virtual void sent(QByteArray data) = 0;
-    virtual void read(QByteArray data) = 0;
-    virtual qint64 write(QByteArray data) = 0;
+    virtual void received(const QByteArray &data) = 0;
+    virtual void sent(const QByteArray &data) = 0;
+    virtual void read(const QByteArray &data) = 0;
+    virtual qint64 write(const QByteArray &data) = 0;
     // Wires this component to the port found by path or id: our `sent` to
     // its `write`, its `received` to our `read`.
     virtual void setPort(QString path);

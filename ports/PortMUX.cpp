@@ -1,6 +1,7 @@
 #include "PortMUX.h"
 
 #include <QDebug>
+#include <QByteArray>
 #include <QMetaMethod>
 
 #include <cstring>
@@ -26,19 +27,19 @@ QByteArray PortMUX::frame(const QByteArray &data, char channel)
     return out;
 }
 
-qint64 PortMUX::write(QByteArray data)
+qint64 PortMUX::write(const QByteArray &data)
 {
     emit sent(data);
     return data.size();
 }
 
-qint64 PortMUX::write(QByteArray data, char channel)
+qint64 PortMUX::write(const QByteArray &data, char channel)
 {
     emit sent(data, channel);
     return write(frame(data, channel));
 }
 
-void PortMUX::read(QByteArray data, char channel)
+void PortMUX::read(const QByteArray &data, char channel)
 {
     emit received(data, channel);
 }
@@ -54,13 +55,41 @@ void PortMUX::append(char channel, const char *bytes, int size)
     m_used[index >> 6] |= quint64(1) << (index & 63);
 }
 
-void PortMUX::read(QByteArray data)
+namespace {
+
+// Position of the first "~" in [from, n), or n. Short chunks, the usual
+// ones on a slow line, are not worth a library call.
+Q_ALWAYS_INLINE int findTilde(const char *p, int from, int n)
+{
+    if (n - from < 16) {
+        while (from < n && p[from] != '~')
+            ++from;
+        return from;
+    }
+    const void *tilde = std::memchr(p + from, '~', size_t(n - from));
+    return tilde ? int(static_cast<const char *>(tilde) - p) : n;
+}
+
+} // namespace
+
+void PortMUX::read(const QByteArray &data)
 {
     const char *p = data.constData();
     const int n = data.size();
+    // The common chunk on a busy line: plain bytes for the channel already
+    // selected. It is that channel's whole share and goes out as it came.
+    if (m_receiveChannel && !m_pendingTilde && n > 0 && findTilde(p, 0, n) == n) {
+        const char channel = m_receiveChannel;
+        if (m_rawListeners.loadRelaxed() > 0)
+            emit received(data);
+        const int digit = (channel >= '0' && channel <= '9') ? channel - '0' : -1;
+        const bool toGeneral = m_generalListeners.loadRelaxed() > 0;
+        const bool toDigit = digit >= 0 && m_digitListeners[digit].loadRelaxed() > 0;
+        if (toGeneral || toDigit)
+            emitChannel(data, channel, digit, toGeneral, toDigit);
+        return;
+    }
     int i = 0;
-    m_runsThisChunk = 0;
-    m_wholeChunkRun = false;
     while (i < n) {
         const char c = p[i];
         if (m_pendingTilde) {
@@ -82,11 +111,8 @@ void PortMUX::read(QByteArray data)
             continue;
         }
         // a run of plain bytes up to the next tilde goes at once
-        const void *tilde = std::memchr(p + i, '~', size_t(n - i));
-        const int end = tilde ? int(static_cast<const char *>(tilde) - p) : n;
+        const int end = findTilde(p, i, n);
         if (m_receiveChannel) {
-            ++m_runsThisChunk;
-            m_wholeChunkRun = i == 0 && end == n;
             append(m_receiveChannel, p + i, end - i);
         } else {
             for (int k = i; k < end; ++k)
@@ -97,7 +123,7 @@ void PortMUX::read(QByteArray data)
     }
     if (m_rawListeners.loadRelaxed() > 0)
         emit received(data);
-    deliver(data);
+    deliver();
 }
 
 void PortMUX::connectNotify(const QMetaMethod &signal)
@@ -112,8 +138,8 @@ void PortMUX::disconnectNotify(const QMetaMethod &signal)
 
 void PortMUX::countListeners(const QMetaMethod &signal, int delta)
 {
-    static const QMetaMethod raw = QMetaMethod::fromSignal(qOverload<QByteArray>(&PortMUX::received));
-    static const QMetaMethod general = QMetaMethod::fromSignal(qOverload<QByteArray, char>(&PortMUX::received));
+    static const QMetaMethod raw = QMetaMethod::fromSignal(qOverload<const QByteArray &>(&PortMUX::received));
+    static const QMetaMethod general = QMetaMethod::fromSignal(qOverload<const QByteArray &, char>(&PortMUX::received));
     static const QMetaMethod numbered[10] = {
         QMetaMethod::fromSignal(&PortMUX::received0), QMetaMethod::fromSignal(&PortMUX::received1),
         QMetaMethod::fromSignal(&PortMUX::received2), QMetaMethod::fromSignal(&PortMUX::received3),
@@ -140,10 +166,10 @@ void PortMUX::countListeners(const QMetaMethod &signal, int delta)
     }
 }
 
-void PortMUX::deliver(const QByteArray &chunk)
+void PortMUX::deliver()
 {
-    // Signals nobody listens to are skipped: on a busy line every copy of
-    // a byte array counts. A count that overstates only costs a copy.
+    // Signals nobody listens to are skipped. A count that overstates only
+    // costs an emission nobody takes.
     const bool toGeneral = m_generalListeners.loadRelaxed() > 0;
     for (int word = 0; word < 4; ++word) {
         while (m_used[word]) {
@@ -158,30 +184,36 @@ void PortMUX::deliver(const QByteArray &chunk)
                 buffer.truncate(0);
                 continue;
             }
-            // a copy, so the buffer keeps its block for the next chunk
-            const bool whole = m_runsThisChunk == 1 && m_wholeChunkRun && buffer.size() == chunk.size();
-            QByteArray bytes = whole ? chunk : QByteArray(buffer.constData(), buffer.size());
-            buffer.truncate(0);
-            if (toGeneral) {
-                if (toDigit)
-                    emit received(bytes, channel);
-                else
-                    emit received(std::move(bytes), channel);
-            }
-            if (!toDigit)
-                continue;
-            switch (digit) {
-            case 0: emit received0(std::move(bytes)); break;
-            case 1: emit received1(std::move(bytes)); break;
-            case 2: emit received2(std::move(bytes)); break;
-            case 3: emit received3(std::move(bytes)); break;
-            case 4: emit received4(std::move(bytes)); break;
-            case 5: emit received5(std::move(bytes)); break;
-            case 6: emit received6(std::move(bytes)); break;
-            case 7: emit received7(std::move(bytes)); break;
-            case 8: emit received8(std::move(bytes)); break;
-            case 9: emit received9(std::move(bytes)); break;
+            // The buffer itself goes out, no copy; moved aside first so that a
+            // listener that feeds us again starts a buffer of its own.
+            QByteArray bytes;
+            bytes.swap(buffer);
+            emitChannel(bytes, channel, digit, toGeneral, toDigit);
+            // Nobody kept it: the block serves the next chunk.
+            if (bytes.isDetached() && buffer.capacity() == 0) {
+                bytes.truncate(0);
+                buffer.swap(bytes);
             }
         }
+    }
+}
+
+void PortMUX::emitChannel(const QByteArray &bytes, char channel, int digit, bool toGeneral, bool toDigit)
+{
+    if (toGeneral)
+        emit received(bytes, channel);
+    if (!toDigit)
+        return;
+    switch (digit) {
+    case 0: emit received0(bytes); break;
+    case 1: emit received1(bytes); break;
+    case 2: emit received2(bytes); break;
+    case 3: emit received3(bytes); break;
+    case 4: emit received4(bytes); break;
+    case 5: emit received5(bytes); break;
+    case 6: emit received6(bytes); break;
+    case 7: emit received7(bytes); break;
+    case 8: emit received8(bytes); break;
+    case 9: emit received9(bytes); break;
     }
 }

@@ -26,36 +26,36 @@ public:
     static QByteArray frame(const QByteArray &data, char channel);
 
 signals:
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
-    void received(QByteArray data, char channel);
-    void received0(QByteArray data);
-    void received1(QByteArray data);
-    void received2(QByteArray data);
-    void received3(QByteArray data);
-    void received4(QByteArray data);
-    void received5(QByteArray data);
-    void received6(QByteArray data);
-    void received7(QByteArray data);
-    void received8(QByteArray data);
-    void received9(QByteArray data);
-    void sent(QByteArray data, char channel);
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
+    void received(const QByteArray &data, char channel);
+    void received0(const QByteArray &data);
+    void received1(const QByteArray &data);
+    void received2(const QByteArray &data);
+    void received3(const QByteArray &data);
+    void received4(const QByteArray &data);
+    void received5(const QByteArray &data);
+    void received6(const QByteArray &data);
+    void received7(const QByteArray &data);
+    void received8(const QByteArray &data);
+    void received9(const QByteArray &data);
+    void sent(const QByteArray &data, char channel);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
-    qint64 write(QByteArray data, char channel);
-    qint64 write0(QByteArray data) { return write(data, '0'); }
-    qint64 write1(QByteArray data) { return write(data, '1'); }
-    qint64 write2(QByteArray data) { return write(data, '2'); }
-    qint64 write3(QByteArray data) { return write(data, '3'); }
-    qint64 write4(QByteArray data) { return write(data, '4'); }
-    qint64 write5(QByteArray data) { return write(data, '5'); }
-    qint64 write6(QByteArray data) { return write(data, '6'); }
-    qint64 write7(QByteArray data) { return write(data, '7'); }
-    qint64 write8(QByteArray data) { return write(data, '8'); }
-    qint64 write9(QByteArray data) { return write(data, '9'); }
-    void read(QByteArray data, char channel);
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
+    qint64 write(const QByteArray &data, char channel);
+    qint64 write0(const QByteArray &data) { return write(data, '0'); }
+    qint64 write1(const QByteArray &data) { return write(data, '1'); }
+    qint64 write2(const QByteArray &data) { return write(data, '2'); }
+    qint64 write3(const QByteArray &data) { return write(data, '3'); }
+    qint64 write4(const QByteArray &data) { return write(data, '4'); }
+    qint64 write5(const QByteArray &data) { return write(data, '5'); }
+    qint64 write6(const QByteArray &data) { return write(data, '6'); }
+    qint64 write7(const QByteArray &data) { return write(data, '7'); }
+    qint64 write8(const QByteArray &data) { return write(data, '8'); }
+    qint64 write9(const QByteArray &data) { return write(data, '9'); }
+    void read(const QByteArray &data, char channel);
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
@@ -68,14 +68,11 @@ private:
     // signed number; `m_used` marks the non-empty ones.
     static int slot(char channel) { return uchar(channel) ^ 0x80; }
     void append(char channel, const char *bytes, int size);
-    void deliver(const QByteArray &chunk);
+    void deliver();
+    void emitChannel(const QByteArray &bytes, char channel, int digit, bool toGeneral, bool toDigit);
 
     std::array<QByteArray, 256> m_buffers;
     std::array<quint64, 4> m_used{};
-    // One plain run covering the whole chunk is delivered as the chunk
-    // itself, so a stream cut into small chunks costs no copy per chunk.
-    int m_runsThisChunk = 0;
-    bool m_wholeChunkRun = false;
     char m_receiveChannel = 0;
     QAtomicInt m_rawListeners;
     QAtomicInt m_generalListeners;

@@ -185,7 +185,7 @@ void PortSerial::errorReport()
     }
 }
 
-void PortSerial::read(QByteArray data)
+void PortSerial::read(const QByteArray &data)
 {
     {
         QMutexLocker lock(&m_rxMutex);
@@ -229,7 +229,7 @@ void PortSerial::rxBufferSend()
         emit received(block);
 }
 
-qint64 PortSerial::write(QByteArray data)
+qint64 PortSerial::write(const QByteArray &data)
 {
     if (m_openState != Ready) {
         qWarning() << objectName() << "Port nije jos otvoren, slanje otkazano";

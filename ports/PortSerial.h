@@ -65,8 +65,8 @@ signals:
     void baudRateChanged(int baudRate);
     void addressChanged(QString address);
     void parityChanged(int parity);
-    void sent(QByteArray data) override;
-    void received(QByteArray data) override;
+    void sent(const QByteArray &data) override;
+    void received(const QByteArray &data) override;
     void comMaskChanged(int arg);
     void rxBufferSizeChanged(int rxBufferSize);
     void rxBufferTimeoutChanged(int rxBufferTimeout);
@@ -77,8 +77,8 @@ public slots:
     void setParity(int parity);
     void setStopBits(int stopBits);
     void setByteSize(int byteSize);
-    qint64 write(QByteArray data) override;
-    void read(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
     void run() override;
     virtual void open();
     virtual void close();

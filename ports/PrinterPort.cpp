@@ -22,7 +22,7 @@ void PrinterPort::setBackend(PrinterBackend *backend)
     m_backend.reset(backend);
 }
 
-qint64 PrinterPort::write(QByteArray data)
+qint64 PrinterPort::write(const QByteArray &data)
 {
     PrinterBackend &printer = *m_backend;
     if (!printer.openPrinter(address())) {
@@ -63,7 +63,7 @@ qint64 PrinterPort::write(QByteArray data)
     return Port::write(data);
 }
 
-void PrinterPort::read(QByteArray data)
+void PrinterPort::read(const QByteArray &data)
 {
     Port::read(data);
 }

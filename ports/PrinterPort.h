@@ -23,8 +23,8 @@ public:
     static const char *documentName() { return "VostranaPOS"; }
 
 public slots:
-    qint64 write(QByteArray data) override;
-    void read(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
     void open() override;
     void close() override;
 

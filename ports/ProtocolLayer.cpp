@@ -59,12 +59,12 @@ QString ProtocolLayer::getMaster()
     return QStringLiteral("//TODO:");
 }
 
-void ProtocolLayer::read(QByteArray data)
+void ProtocolLayer::read(const QByteArray &data)
 {
     emit received(data);
 }
 
-qint64 ProtocolLayer::write(QByteArray data)
+qint64 ProtocolLayer::write(const QByteArray &data)
 {
     emit sent(data);
     return data.size();

@@ -27,16 +27,16 @@ public:
     int checksumFlag(const QByteArray &address) const { return m_checksumFlags.value(address); }
 
 signals:
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
 
 public slots:
     void setSlave(QString path);
     QString getSlave();
     void setMaster(QString text);
     QString getMaster();
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
 
 protected:
     // The first address (in address order) under which `master` is

@@ -100,18 +100,23 @@ void SerialPort::onReadyRead()
     }
 }
 
-void SerialPort::read(QByteArray data)
+void SerialPort::read(const QByteArray &data)
 {
     if (m_internalParity != 0) {
-        for (int i = 0; i < data.size(); ++i)
-            data[i] = char(uchar(data.at(i)) & 0x7F);
+        QByteArray stripped = data;
+        for (int i = 0; i < stripped.size(); ++i)
+            stripped[i] = char(uchar(stripped.at(i)) & 0x7F);
+        if (log())
+            qDebug() << objectName() << " <- " << stripped.toHex(' ');
+        emit received(stripped);
+        return;
     }
     if (log())
         qDebug() << objectName() << " <- " << data.toHex(' ');
     emit received(data);
 }
 
-qint64 SerialPort::write(QByteArray data)
+qint64 SerialPort::write(const QByteArray &data)
 {
     if (log())
         qDebug() << objectName() << " -> " << data.toHex(' ');

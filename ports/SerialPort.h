@@ -30,14 +30,14 @@ public:
     static QByteArray applyParity(const QByteArray &data, int parity);
 
 signals:
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
     void baudRateChanged(int baudRate);
     void internalParityChanged(int internalParity);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
     void start();
     void open() override;
     void close() override;

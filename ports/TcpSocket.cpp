@@ -63,12 +63,12 @@ void TcpSocket::connectToHost(QHostAddress address, ushort port)
     m_socket->connectToHost(address, port, QIODevice::ReadWrite);
 }
 
-void TcpSocket::read(QByteArray data)
+void TcpSocket::read(const QByteArray &data)
 {
     emit received(data);
 }
 
-qint64 TcpSocket::write(QByteArray data)
+qint64 TcpSocket::write(const QByteArray &data)
 {
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         m_socket->connectToHost(m_address, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);

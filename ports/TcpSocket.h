@@ -36,8 +36,8 @@ signals:
     void addressChanged(QString address);
     void connected();
     void disconnected();
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
 
 public slots:
     int port() const { return m_port; }
@@ -46,8 +46,8 @@ public slots:
     void setAddress(QString address);
     void tcpReadyRead();
     void connectToHost(QHostAddress address, ushort port);
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
     void waitForConnected();
     void start();
 

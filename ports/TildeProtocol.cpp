@@ -51,11 +51,25 @@ QByteArray TildeProtocol::escape(const QByteArray &payload)
     return out;
 }
 
-char TildeProtocol::checkCharacter(const QByteArray &bytes)
+namespace {
+
+uchar xorOf(const char *bytes, int size)
 {
     uchar x = 0;
-    for (const char c : bytes)
-        x ^= uchar(c);
+    for (int i = 0; i < size; ++i)
+        x ^= uchar(bytes[i]);
+    return x;
+}
+
+} // namespace
+
+char TildeProtocol::checkCharacter(const QByteArray &bytes)
+{
+    return checkCharacterOf(xorOf(bytes.constData(), bytes.size()));
+}
+
+char TildeProtocol::checkCharacterOf(uchar x)
+{
     if (x < 32)
         x += 32;
     else if (x == 126)
@@ -65,7 +79,7 @@ char TildeProtocol::checkCharacter(const QByteArray &bytes)
     return char(x);
 }
 
-qint64 TildeProtocol::write(QByteArray data)
+qint64 TildeProtocol::write(const QByteArray &data)
 {
     QByteArray address;
     int flag = 0;
@@ -81,9 +95,10 @@ qint64 TildeProtocol::write(QByteArray data)
     for (int pos = 0; pos < escaped.size(); pos += chunk) {
         QByteArray frame;
         frame.reserve(address.size() + chunk + 4);
-        frame.append(Tilde).append(address).append(delimiter).append(escaped.mid(pos, chunk));
+        frame.append(Tilde).append(address).append(delimiter);
+        frame.append(escaped.constData() + pos, qMin(chunk, escaped.size() - pos));
         if (flag == 1)
-            frame.append(checkCharacter(frame.mid(1)));
+            frame.append(checkCharacterOf(xorOf(frame.constData() + 1, frame.size() - 1)));
         frame.append(CR);
         emit sent(frame);
     }
@@ -122,7 +137,7 @@ void TildeProtocol::addressEnded()
     m_state = Payload;
 }
 
-void TildeProtocol::read(QByteArray data)
+void TildeProtocol::read(const QByteArray &data)
 {
     const uchar delimiter = uchar(m_addressDelimiter & 0xFF);
     const char *p = data.constData();
@@ -162,6 +177,8 @@ void TildeProtocol::read(QByteArray data)
             if (end > i) {
                 if (m_payloadBuffer.size() + (end - i) > maxPayloadSize)
                     dropOversized();
+                else if (end - i == 1)
+                    m_payloadBuffer.append(c); // no copy call for the byte a slow line brings
                 else
                     m_payloadBuffer.append(p + i, end - i);
                 i = end;
@@ -199,12 +216,10 @@ void TildeProtocol::receivedData()
             resetBuffers();
             return;
         }
-        QByteArray covered;
-        covered.reserve(m_addressBuffer.size() + m_payloadBuffer.size());
-        covered.append(m_addressBuffer)
-            .append(char(m_addressDelimiter & 0xFF))
-            .append(m_payloadBuffer.constData(), m_payloadBuffer.size() - 1);
-        if (checkCharacter(covered) != m_payloadBuffer.at(m_payloadBuffer.size() - 1)) {
+        // address, delimiter and payload without its last byte, taken in place
+        const uchar covered = xorOf(m_addressBuffer.constData(), m_addressBuffer.size())
+            ^ uchar(m_addressDelimiter & 0xFF) ^ xorOf(m_payloadBuffer.constData(), m_payloadBuffer.size() - 1);
+        if (checkCharacterOf(covered) != m_payloadBuffer.at(m_payloadBuffer.size() - 1)) {
             qWarning() << "Tilda Protokol: csum greska, odbacen paket " << m_payloadBuffer;
             resetBuffers();
             return;
@@ -222,21 +237,22 @@ void TildeProtocol::deliverToMaster(const QByteArray &payload)
     QObject *master = m_currentMaster;
     if (!master)
         return;
-    // the slot is looked up once per master, not once per frame
-    if (master != m_readTarget) {
-        m_readTarget = master;
-        const QMetaObject *meta = master->metaObject();
-        m_readMethod = meta->method(meta->indexOfMethod("read(QByteArray)"));
-    }
-    if (!m_readMethod.isValid()) {
+    // The slot is looked up once per class, not once per frame: the lookup
+    // allocates, and frames for several masters interleave on one bus.
+    const QMetaObject *meta = master->metaObject();
+    auto known = m_readMethods.constFind(meta);
+    if (known == m_readMethods.constEnd())
+        known = m_readMethods.insert(meta, meta->method(meta->indexOfMethod("read(QByteArray)")));
+    const QMetaMethod readMethod = known.value();
+    if (!readMethod.isValid()) {
         qWarning() << "Tilda protokol: " << master->objectName() << " nema slot read(QByteArray)";
         return;
     }
     // automatic: a master in another thread is called through its queue
-    m_readMethod.invoke(master, Qt::AutoConnection, Q_ARG(QByteArray, payload));
+    readMethod.invoke(master, Qt::AutoConnection, Q_ARG(QByteArray, payload));
 }
 
-void TildeProtocol::writeV1(QByteArray data)
+void TildeProtocol::writeV1(const QByteArray &data)
 {
     QByteArray address;
     if (!addressOf(sender(), &address)) {
@@ -250,7 +266,7 @@ void TildeProtocol::writeV1(QByteArray data)
     emit sent(frame);
 }
 
-void TildeProtocol::readV1(QByteArray data)
+void TildeProtocol::readV1(const QByteArray &data)
 {
     for (const char c : qAsConst(data)) {
         if (m_state == Idle) {
@@ -288,8 +304,10 @@ void TildeProtocol::readV1(QByteArray data)
             if (c == CR) {
                 m_state = Idle;
                 if (!m_payloadBuffer.isEmpty()) {
-                    deliverToMaster(m_payloadBuffer);
-                    emit received(m_payloadBuffer);
+                    // a master that feeds us again must not change what the rest get
+                    const QByteArray payload = m_payloadBuffer;
+                    deliverToMaster(payload);
+                    emit received(payload);
                 }
             } else {
                 m_payloadBuffer.append(c);

@@ -2,7 +2,11 @@
 
 #include "ProtocolLayer.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QMetaMethod>
+#include <QMetaObject>
+#include <QPointer>
 
 // A text bus shared by several devices on one line. A frame is "~", the
 // device's address, a delimiter, the escaped payload, an optional check
@@ -26,16 +30,18 @@ public:
 
     static QByteArray escape(const QByteArray &payload);
     static char checkCharacter(const QByteArray &bytes);
+    // The check character for the XOR of the covered bytes.
+    static char checkCharacterOf(uchar x);
 
 signals:
     void addressDelimiterChanged(int arg);
     void bufferSizeChanged(int bufferSize);
 
 public slots:
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
-    void readV1(QByteArray data);
-    void writeV1(QByteArray data);
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
+    void readV1(const QByteArray &data);
+    void writeV1(const QByteArray &data);
     void receivedData();
     void setAddressDelimiter(int arg);
     void setBufferSize(int bufferSize);
@@ -52,8 +58,8 @@ private:
     QByteArray m_addressBuffer;
     QByteArray m_payloadBuffer;
     QPointer<QObject> m_currentMaster;
-    QPointer<QObject> m_readTarget;
-    QMetaMethod m_readMethod;
+    // read(QByteArray) of each master class met so far
+    QHash<const QMetaObject *, QMetaMethod> m_readMethods;
     int m_addressDelimiter = 32;
     int m_bufferSize = 250;
 };

@@ -71,12 +71,12 @@ void UdpSocket::fetchData()
     }
 }
 
-void UdpSocket::read(QByteArray data)
+void UdpSocket::read(const QByteArray &data)
 {
     emit received(data);
 }
 
-qint64 UdpSocket::write(QByteArray data)
+qint64 UdpSocket::write(const QByteArray &data)
 {
     if (!m_socket)
         return 0;

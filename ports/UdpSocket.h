@@ -28,8 +28,8 @@ public:
 signals:
     void portChanged(int port);
     void addressChanged(QString address);
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
     void peerOnlyChanged(bool peerOnly);
 
 public slots:
@@ -38,8 +38,8 @@ public slots:
     QString getAddress() const { return m_address; }
     void setAddress(QString address);
     void fetchData();
-    void read(QByteArray data) override;
-    qint64 write(QByteArray data) override;
+    void read(const QByteArray &data) override;
+    qint64 write(const QByteArray &data) override;
     void setPeerOnly(bool peerOnly);
 
 private:

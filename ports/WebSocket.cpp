@@ -184,7 +184,7 @@ void WebSocket::dataReceived(QByteArray data)
     read(bytes);
 }
 
-qint64 WebSocket::write(QByteArray data)
+qint64 WebSocket::write(const QByteArray &data)
 {
     qDebug().noquote() << objectName() << " data sent: " << data;
     if (!m_socket) {

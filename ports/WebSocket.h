@@ -38,7 +38,7 @@ public slots:
     void onError(QAbstractSocket::SocketError error);
     void textReceived(QString message);
     void dataReceived(QByteArray data);
-    qint64 write(QByteArray data) override;
+    qint64 write(const QByteArray &data) override;
     void open() override;
     void close() override;
     void setSocket(QWebSocket *socket);

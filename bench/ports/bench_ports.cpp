@@ -1,6 +1,12 @@
 // Throughput of the stream parsers: 1 MB of device traffic fed to the
 // tilde, bisync, newline and multiplexer parsers in 1-, 7- and 4096-byte
-// chunks. Prints MB/s and heap allocations per KB of input.
+// chunks, through their read slots, with the frames they deliver counted.
+// Prints MB/s and heap allocations per KB of input. Two reference lines:
+// a bare port nobody listens to, and a bare port handing every chunk on to
+// one device, the least any layer that passes each chunk upward can cost.
+//
+// Usage: bench_ports [parser [chunk [passes]]], parser one of floor, tilde,
+// bisync, newline, mux.
 
 #include "Bisync.h"
 #include "NewLineProtocol.h"
@@ -43,6 +49,9 @@ extern "C" void *calloc(size_t n, size_t size)
 namespace {
 
 const int TrafficSize = 1 << 20;
+// Delivering a frame may take an allocation (its bytes); the shortest
+// frames of the traffic are a little over this long.
+const int MaxBytesPerAllocation = 16;
 
 // A device above a layer: counts what it is given.
 class Sink : public QObject
@@ -54,7 +63,7 @@ public:
 signals:
     void sent(QByteArray data);
 public slots:
-    void read(QByteArray data)
+    void read(const QByteArray &data)
     {
         ++frames;
         bytes += data.size();
@@ -183,24 +192,31 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out << "parser     chunk  CPU MB/s  wall MB/s   allocs/KB   frames\n"
-        << "(target: >= 50 MB/s of CPU time; allocations per KB far below 1024, i.e. none per byte)\n";
+        << "(target: >= 50 MB/s of CPU time, and no allocation per byte: at most one per "
+        << MaxBytesPerAllocation << " bytes, i.e. per frame)\n";
 
     Sink plc, rfid;
     Object::registerObject("/bench-plc", &plc);
     Object::registerObject("/bench-rfid", &rfid);
 
     bool allFast = true;
+    bool noneAllocatesPerByte = true;
+    auto row = [&](const char *name, int chunk, const Figures &f) {
+        return QString("%1 %2 %3 %4 %5")
+            .arg(QString::fromLatin1(name), -9)
+            .arg(chunk, 6)
+            .arg(f.mbPerSecond, 9, 'f', 1)
+            .arg(f.wallMbPerSecond, 10, 'f', 1)
+            .arg(f.allocationsPerKb, 11, 'f', 2);
+    };
     auto report = [&](const char *name, int chunk, const Figures &f, qint64 frames, qint64 expected) {
-        out << QString("%1 %2 %3 %4 %5 %6")
-                   .arg(QString::fromLatin1(name), -9)
-                   .arg(chunk, 6)
-                   .arg(f.mbPerSecond, 9, 'f', 1)
-                   .arg(f.wallMbPerSecond, 10, 'f', 1)
-                   .arg(f.allocationsPerKb, 11, 'f', 2)
-                   .arg(frames, 8)
-            << (frames == expected ? "" : "   FRAMES LOST") << (f.mbPerSecond >= 50 ? "" : "   BELOW TARGET") << "\n";
+        const bool fast = f.mbPerSecond >= 50;
+        const bool lean = f.allocationsPerKb <= 1024.0 / MaxBytesPerAllocation;
+        out << row(name, chunk, f) << QString(" %1").arg(frames, 8) << (frames == expected ? "" : "   FRAMES LOST")
+            << (fast ? "" : "   BELOW TARGET") << (lean ? "" : "   ALLOCATES PER BYTE") << "\n";
         out.flush();
-        allFast = allFast && f.mbPerSecond >= 50 && frames == expected;
+        allFast = allFast && fast && frames == expected;
+        noneAllocatesPerByte = noneAllocatesPerByte && lean;
     };
 
     qint64 tildeFrames = 0, bisyncFrames = 0, lineFrames = 0, muxFrames = 0;
@@ -226,13 +242,16 @@ int main(int argc, char *argv[])
             // chunk to a `read(QByteArray)` slot costs before any parsing
             Port bare;
             const auto chunks = cut(lines, chunk);
-            const Figures f = measure(chunks, lines.size(), [&](const QByteArray &c) { bare.read(c); }, [] {});
-            out << QString("%1 %2 %3 %4 %5")
-                       .arg(QString::fromLatin1("(floor)"), -9)
-                       .arg(chunk, 6)
-                       .arg(f.mbPerSecond, 9, 'f', 1)
-                       .arg(f.wallMbPerSecond, 10, 'f', 1)
-                       .arg(f.allocationsPerKb, 11, 'f', 2)
+            out << row("(floor)", chunk, measure(chunks, lines.size(), [&](const QByteArray &c) { bare.read(c); }, [] {}))
+                << "\n";
+            // the same port handing every chunk on to one device, wired as a
+            // connection row wires it: the least a layer that passes each
+            // chunk upward (the multiplexer) can cost
+            Port relay;
+            Sink device;
+            QObject::connect(&relay, SIGNAL(received(QByteArray)), &device, SLOT(read(QByteArray)));
+            out << row("(relay)", chunk,
+                       measure(chunks, lines.size(), [&](const QByteArray &c) { relay.read(c); }, [] {}))
                 << "\n";
         }
         if (wanted("tilde")) {
@@ -263,26 +282,40 @@ int main(int argc, char *argv[])
             report("newline", chunk, f, frames, lineFrames);
         }
         if (wanted("mux")) {
+            // devices wired as connection rows wire them: receivedN to read
             PortMUX layer;
-            qint64 bytes = 0;
-            QObject::connect(&layer, qOverload<QByteArray, char>(&PortMUX::received),
-                             [&bytes](const QByteArray &b, char) { bytes += b.size(); });
+            Sink devices[4];
+            for (int k = 0; k < 4; ++k) {
+                const QByteArray signal = QByteArray("2received") + char('0' + k) + "(QByteArray)";
+                QObject::connect(&layer, signal.constData(), &devices[k], SLOT(read(QByteArray)));
+            }
             const auto chunks = cut(mux, chunk);
-            const Figures f = measure(chunks, mux.size(), [&](const QByteArray &c) { layer.read(c); },
-                                      [&] { bytes = 0; });
-            // the multiplexer has no frames: count its payload bytes instead
-            qint64 expectedBytes = 0;
+            const Figures f = measure(chunks, mux.size(), [&](const QByteArray &c) { layer.read(c); }, [&] {
+                for (Sink &d : devices)
+                    d.bytes = 0;
+            });
+            // the multiplexer has no frames: count its payload bytes instead,
+            // per channel, against the whole traffic read in one piece
+            qint64 bytes = 0, expectedBytes = 0;
+            bool channelsMatch = true;
             {
                 PortMUX check;
-                QObject::connect(&check, qOverload<QByteArray, char>(&PortMUX::received),
-                                 [&expectedBytes](const QByteArray &b, char) { expectedBytes += b.size(); });
+                qint64 perChannel[4] = {0, 0, 0, 0};
+                QObject::connect(&check, qOverload<const QByteArray &, char>(&PortMUX::received),
+                                 [&perChannel](const QByteArray &b, char c) { perChannel[c - '0'] += b.size(); });
                 check.read(mux);
+                for (int k = 0; k < 4; ++k) {
+                    bytes += devices[k].bytes;
+                    expectedBytes += perChannel[k];
+                    channelsMatch = channelsMatch && devices[k].bytes == perChannel[k];
+                }
             }
-            report("mux", chunk, f, bytes, expectedBytes);
+            report("mux", chunk, f, channelsMatch ? bytes : -1, expectedBytes);
         }
     }
-    out << (allFast ? "all parsers meet the target\n" : "some parser misses the target\n");
-    return allFast ? 0 : 1;
+    out << (allFast ? "all parsers meet the speed target\n" : "some parser misses the speed target\n")
+        << (noneAllocatesPerByte ? "no parser allocates per byte\n" : "some parser allocates per byte\n");
+    return allFast && noneAllocatesPerByte ? 0 : 1;
 }
 
 #include "bench_ports.moc"

@@ -18,10 +18,10 @@ struct Deliveries
 
 void watch(PortMUX &mux, Deliveries &d)
 {
-    QObject::connect(&mux, qOverload<QByteArray, char>(&PortMUX::received),
+    QObject::connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received),
                      [&d](QByteArray b, char c) { d.general[c] += b; });
-    QObject::connect(&mux, qOverload<QByteArray>(&PortMUX::received), [&d](QByteArray b) { d.raw += b; });
-    void (PortMUX::*signalsByDigit[])(QByteArray) = {
+    QObject::connect(&mux, qOverload<const QByteArray &>(&PortMUX::received), [&d](QByteArray b) { d.raw += b; });
+    void (PortMUX::*signalsByDigit[])(const QByteArray &) = {
         &PortMUX::received0, &PortMUX::received1, &PortMUX::received2, &PortMUX::received3, &PortMUX::received4,
         &PortMUX::received5, &PortMUX::received6, &PortMUX::received7, &PortMUX::received8, &PortMUX::received9};
     for (int i = 0; i < 10; ++i) {
@@ -87,8 +87,8 @@ private slots:
     {
         PortMUX mux;
         QStringList order;
-        connect(&mux, qOverload<QByteArray>(&PortMUX::received), [&](QByteArray) { order << "raw"; });
-        connect(&mux, qOverload<QByteArray, char>(&PortMUX::received),
+        connect(&mux, qOverload<const QByteArray &>(&PortMUX::received), [&](QByteArray) { order << "raw"; });
+        connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received),
                 [&](QByteArray b, char c) { order << QString(QChar(c)) + ":" + b; });
         connect(&mux, &PortMUX::received2, [&](QByteArray) { order << "2#"; });
         // channels in the signed order of their byte: 0xC1 before "1"
@@ -118,8 +118,8 @@ private slots:
     void writesFrames()
     {
         PortMUX mux;
-        QSignalSpy line(&mux, qOverload<QByteArray>(&PortMUX::sent));
-        QSignalSpy monitor(&mux, qOverload<QByteArray, char>(&PortMUX::sent));
+        QSignalSpy line(&mux, qOverload<const QByteArray &>(&PortMUX::sent));
+        QSignalSpy monitor(&mux, qOverload<const QByteArray &, char>(&PortMUX::sent));
         mux.write3("a~b");
         QCOMPARE(line.count(), 1);
         QCOMPARE(line.at(0).at(0).toByteArray(), QByteArray("~3a~~b"));
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(mux.write(QByteArray("raw")), qint64(3));
         QCOMPARE(line.at(1).at(0).toByteArray(), QByteArray("raw"));
 
-        QSignalSpy local(&mux, qOverload<QByteArray, char>(&PortMUX::received));
+        QSignalSpy local(&mux, qOverload<const QByteArray &, char>(&PortMUX::received));
         mux.read(QByteArray("x"), 'A');
         QCOMPARE(local.count(), 1);
         QCOMPARE(local.at(0).at(1).value<char>(), 'A');
@@ -137,13 +137,13 @@ private slots:
     void longPayloadsRepeatTheMarkSparingly()
     {
         PortMUX writer, reader;
-        connect(&writer, qOverload<QByteArray>(&PortMUX::sent), &reader, qOverload<QByteArray>(&PortMUX::read));
+        connect(&writer, qOverload<const QByteArray &>(&PortMUX::sent), &reader, qOverload<const QByteArray &>(&PortMUX::read));
         Deliveries d;
         watch(reader, d);
         QByteArray payload;
         for (int i = 0; i < 300; ++i)
             payload.append(i % 7 == 0 ? '~' : char('a' + i % 26));
-        QSignalSpy line(&writer, qOverload<QByteArray>(&PortMUX::sent));
+        QSignalSpy line(&writer, qOverload<const QByteArray &>(&PortMUX::sent));
         writer.write7(payload);
         const QByteArray frame = line.at(0).at(0).toByteArray();
         QCOMPARE(d.general.value('7'), payload);
@@ -162,7 +162,7 @@ private slots:
         PortMUX mux;
         mux.read("~5early");
         QSignalSpy five(&mux, &PortMUX::received5);
-        QSignalSpy raw(&mux, qOverload<QByteArray>(&PortMUX::received));
+        QSignalSpy raw(&mux, qOverload<const QByteArray &>(&PortMUX::received));
         mux.read("late");
         QCOMPARE(five.count(), 1);
         QCOMPARE(five.at(0).at(0).toByteArray(), QByteArray("late"));
@@ -175,6 +175,49 @@ private slots:
         disconnect(&mux, SIGNAL(received6(QByteArray)), &sink, SLOT(read(QByteArray)));
         mux.read("more");
         QCOMPARE(sink.got, QByteArray("six"));
+    }
+
+    void keptDeliveriesStayIntact()
+    {
+        // The multiplexer hands out its own buffers and the chunk itself; a
+        // listener that keeps them must not see later traffic in them.
+        for (const Split &split : splits("~1abc~2xy~1gh~~ij~3" + QByteArray(100, 'q') + "~1k")) {
+            PortMUX mux;
+            QList<QByteArray> kept, seen;
+            connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received), [&](const QByteArray &b, char c) {
+                kept << b;
+                seen << QByteArray(1, c) + QByteArray(b.constData(), b.size());
+            });
+            for (const QByteArray &chunk : split.chunks)
+                mux.read(chunk);
+            QCOMPARE(kept.size(), seen.size());
+            QByteArray byChannel[4];
+            for (int i = 0; i < kept.size(); ++i) {
+                QVERIFY2(seen.at(i).mid(1) == kept.at(i), qPrintable(split.name));
+                byChannel[seen.at(i).at(0) - '0'] += kept.at(i);
+            }
+            QCOMPARE(byChannel[1], QByteArray("abcgh~ijk"));
+            QCOMPARE(byChannel[2], QByteArray("xy"));
+            QCOMPARE(byChannel[3], QByteArray(100, 'q'));
+        }
+    }
+
+    void listenerFeedingTheMuxAgain()
+    {
+        PortMUX mux;
+        QStringList order;
+        bool fed = false;
+        connect(&mux, qOverload<const QByteArray &, char>(&PortMUX::received), [&](const QByteArray &b, char c) {
+            order << QString(QChar(c)) + ":" + b;
+            if (!fed) {
+                fed = true;
+                mux.read("~2z");
+            }
+        });
+        mux.read("~1ab~3cd");
+        QCOMPARE(order, (QStringList{"1:ab", "2:z", "3:cd"}));
+        mux.read("~1ef");
+        QCOMPARE(order.last(), QString("1:ef"));
     }
 
     void createdByClassName()

@@ -15,11 +15,11 @@ class Endpoint : public QObject, public PortInterface
 public:
     QList<QByteArray> got;
 signals:
-    void received(QByteArray data) override;
-    void sent(QByteArray data) override;
+    void received(const QByteArray &data) override;
+    void sent(const QByteArray &data) override;
 public slots:
-    void read(QByteArray data) override { got.append(data); }
-    qint64 write(QByteArray data) override
+    void read(const QByteArray &data) override { got.append(data); }
+    qint64 write(const QByteArray &data) override
     {
         emit received(data);
         return data.size();

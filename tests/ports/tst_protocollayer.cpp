@@ -16,7 +16,7 @@ public:
     QList<QByteArray> writtenBy;
     bool lookup(const QObject *o, QByteArray *a, int *f) const { return addressOf(o, a, f); }
 public slots:
-    qint64 write(QByteArray data) override
+    qint64 write(const QByteArray &data) override
     {
         QByteArray address;
         writtenBy.append(addressOf(sender(), &address) ? address : QByteArray("?"));
