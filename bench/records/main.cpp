@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -87,7 +88,8 @@ QJsonArray rowsArray(int count, int changedEvery = 0, int variant = 1, int missi
             continue;
         array.append(benchRow(id, changedEvery && id % changedEvery == 0 ? variant : 0));
     }
-    return array;
+    // As the synchronisation gets them: parsed from the server's JSON text.
+    return QJsonDocument::fromJson(QJsonDocument(array).toJson(QJsonDocument::Compact)).array();
 }
 
 QString tableSql(bool sqlite, const QString &name)
@@ -150,6 +152,15 @@ long statusKb(const char *field)
     return -1;
 }
 
+// Starts a new peak (VmHWM) so that the figures of one size and engine are
+// not those of an earlier, larger run.
+void resetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 double timed(BenchModel &model, const QJsonArray &array, bool replace)
 {
     QElapsedTimer timer;
@@ -165,28 +176,47 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
 {
     std::printf("\n== %s\n", engine);
     for (int n : sizes) {
-        exec("DROP TABLE IF EXISTS bench_item");
-        exec("DROP TABLE IF EXISTS bench_floor");
-        if (!exec(tableSql(sqlite, "bench_item")) || !exec(tableSql(sqlite, "bench_floor")))
-            return;
-        exec("CREATE INDEX bench_item_barcode ON bench_item (barcode)");
-        Record::clearColumnCache();
-
         const QJsonArray fresh = rowsArray(n);
         const QJsonArray changed = rowsArray(n, 10, 2);
         const QJsonArray missing = rowsArray(n, 0, 0, 10);
 
-        const double floor = floorInsert(fresh);
+        // The machine is shared: the floor and the merge into an empty table
+        // each take the best of a few runs, every run on new tables. The
+        // first run, on a heap not yet grown, is printed as well.
+        const int tries = qEnvironmentVariableIsSet("BENCH_TRIES") ? qMax(1, qEnvironmentVariableIntValue("BENCH_TRIES")) : 3;
+        double floor = 0;
+        double empty = 0;
+        double firstRatio = 0;
         BenchModel model;
-        const double empty = timed(model, fresh, false);
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            model.clear();
+            exec("DROP TABLE IF EXISTS bench_item");
+            exec("DROP TABLE IF EXISTS bench_floor");
+            if (!exec(tableSql(sqlite, "bench_item")) || !exec(tableSql(sqlite, "bench_floor")))
+                return;
+            exec("CREATE INDEX bench_item_barcode ON bench_item (barcode)");
+            // As after a schema change: the column lists are read again.
+            // Without it the types cache knows only "created" and every
+            // other received value would arrive empty.
+            Record::clearColumnCache();
+            Record::loadTableSchema(QStringLiteral("bench_item"));
+
+            const double floorTime = floorInsert(fresh);
+            const double emptyTime = timed(model, fresh, false);
+            if (attempt == 0)
+                firstRatio = emptyTime / floorTime;
+            floor = attempt ? qMin(floor, floorTime) : floorTime;
+            empty = attempt ? qMin(empty, emptyTime) : emptyTime;
+        }
         const double tenPercent = timed(model, changed, false);
         const double identical = timed(model, changed, false);
         const double replace = timed(model, missing, true);
 
         std::printf("  %d rows, 20 columns\n", n);
         std::printf("    floor: plain transactional INSERT     %9.0f rows/s\n", n / floor);
-        std::printf("    merge into empty table                 %9.0f rows/s  (%.2fx the floor's time; target <= 3x)\n",
-                    n / empty, empty / floor);
+        std::printf("    merge into empty table                 %9.0f rows/s  (%.2fx the floor's time, best of %d; "
+                    "first run %.2fx; target <= 3x)\n",
+                    n / empty, empty / floor, tries, firstRatio);
         std::printf("    merge, 10 %% changed                    %9.0f rows/s\n", n / tenPercent);
         std::printf("    merge, identical                       %9.0f rows/s\n", n / identical);
         std::printf("    replace, 10 %% missing                  %9.0f rows/s\n", n / replace);
@@ -196,6 +226,7 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
         // (10 % changed, replace) runs again and again.
         model.clear();
         exec("DELETE FROM bench_item");
+        resetPeak();
         model.merge(fresh, false);
         const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
         long rssFirst = 0;

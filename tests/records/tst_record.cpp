@@ -317,6 +317,68 @@ private slots:
         QVERIFY(!a.differsFrom(other)); // another table
     }
 
+    void assignMatchesColumnCopy_data()
+    {
+        QTest::addColumn<QJsonObject>("received");
+        QTest::addColumn<bool>("cachedPending");
+        const QJsonObject plain{{"id", 1}, {"price", 5}, {"qty", 3}, {"name", "Kafa"}, {"note", QJsonValue()}};
+        QTest::newRow("whole row") << loadedRow().toJson() << true;
+        QTest::newRow("equal subset") << QJsonObject{{"id", 1}, {"name", "Kafa"}, {"qty", 3}} << true;
+        QTest::newRow("changed") << QJsonObject{{"id", 1}, {"price", 6}, {"name", "Čaj"}} << true;
+        QTest::newRow("null and unknown") << QJsonObject{{"id", 1}, {"note", QJsonValue()}, {"extra", "x"}} << true;
+        QTest::newRow("nothing") << QJsonObject() << true;
+        QTest::newRow("equal to the stored row") << plain << false;
+    }
+
+    // Whatever shortcut assign takes, the outcome is that of copying column
+    // by column, to the value types; and the rows stay independent after.
+    void assignMatchesColumnCopy()
+    {
+        QFETCH(QJsonObject, received);
+        QFETCH(bool, cachedPending);
+        const auto exactly = [](const QMap<QString, QVariant> &a, const QMap<QString, QVariant> &b) {
+            if (a.keys() != b.keys())
+                return false;
+            for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+                if (it.value().userType() != b.value(it.key()).userType() || it.value() != b.value(it.key()))
+                    return false;
+            }
+            return true;
+        };
+        JsonRow cached = loadedRow();
+        if (cachedPending) {
+            cached.setValue("qty", 8);
+        } else {
+            cached.removeValue("day");
+            cached.removeValue("created");
+        }
+        JsonRow row;
+        row.fromJson(received);
+        QMap<QString, QVariant> values = row.storedValues();
+        QMap<QString, QVariant> changes = row.pendingChanges();
+        for (auto it = cached.storedValues().constBegin(); it != cached.storedValues().constEnd(); ++it) {
+            values.insert(it.key(), it.value());
+            if (cached.pendingChanges().contains(it.key()))
+                changes.insert(it.key(), cached.pendingChanges().value(it.key()));
+        }
+        row.assign(cached);
+        QVERIFY(exactly(row.storedValues(), values));
+        QVERIFY(exactly(row.pendingChanges(), changes));
+
+        row.setValue("name", "drugo");
+        row.setValue("price", 7.5);
+        QCOMPARE(row.value("name").toString(), QStringLiteral("drugo"));
+        QCOMPARE(row.storedValues().value("name").toString(), QStringLiteral("Kafa"));
+        QCOMPARE(cached.value("name").toString(), QStringLiteral("Kafa"));
+        QCOMPARE(cached.value("price").toDouble(), 5.0);
+        QVERIFY(!cached.pendingChanges().contains("name"));
+        QCOMPARE(row.pendingChanges().value("price").toDouble(), 7.5);
+        QVERIFY(cachedPending || !row.storedValues().contains("day"));
+        row.setValue("name", "Kafa"); // back to the stored value: no longer pending
+        QVERIFY(!row.pendingChanges().contains("name"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("Kafa"));
+    }
+
     void assignAndFillMissing()
     {
         JsonRow cached = loadedRow();
