@@ -253,6 +253,8 @@ void Record::fromJson(const QJsonObject &object)
     // One look at the cache per row; the column names it holds are shared
     // by every row instead of each row keeping its own copies.
     const TableSchema schema = tableSchema(m_tableName, false);
+    if (m_values.isEmpty() && m_changes.isEmpty() && fillEmpty(object, schema))
+        return;
     // Members of known columns are found by the cached names, in name order:
     // no key string is made for them.
     int applied = 0;
@@ -275,6 +277,46 @@ void Record::fromJson(const QJsonObject &object)
             setValue(known.key(), columnValue(it.value(), known.value()));
         }
     }
+}
+
+// The stored map of a row that has only just got its columns: every column
+// without a value. Rows of one table mostly get the same columns, so one
+// map per table and thread serves them all.
+static QMap<QString, QVariant> emptyColumns(const QString &table, const QMap<QString, QVariant> &columns)
+{
+    thread_local QHash<QString, QMap<QString, QVariant>> cache;
+    QMap<QString, QVariant> &cached = cache[table];
+    bool same = cached.size() == columns.size();
+    for (auto a = cached.constBegin(), b = columns.constBegin(); same && a != cached.constEnd(); ++a, ++b)
+        same = a.key() == b.key();
+    if (!same) {
+        QMap<QString, QVariant> fresh;
+        for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+            fresh.insert(fresh.constEnd(), it.key(), QVariant());
+        cached = fresh;
+    }
+    return cached;
+}
+
+bool Record::fillEmpty(const QJsonObject &object, const TableSchema &schema)
+{
+    // What setValue does for each member of a row without columns, in one
+    // go: every member a pending change over a stored column without value.
+    QMap<QString, QVariant> changes;
+    for (const LatinColumn &column : schema.latinColumns) {
+        const auto member = object.constFind(QLatin1String(column.latin1));
+        if (member != object.constEnd())
+            changes.insert(changes.constEnd(), column.name, columnValue(member.value(), column.type));
+    }
+    if (changes.size() != object.size())
+        return false;
+    if (changes.isEmpty())
+        return true;
+    m_values = emptyColumns(m_tableName, changes);
+    m_changes = changes;
+    if (m_state == InStep)
+        m_state = Changed;
+    return true;
 }
 
 bool Record::differsFrom(const Record &other) const

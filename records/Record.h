@@ -157,6 +157,11 @@ private:
     void storeChanges();
     // Lets equal pending changes and stored values share one map.
     void shareEqualChanges();
+    // fromJson for a row without columns: what setValue makes of each
+    // member, done in one go (no record type overrides setValue; one that
+    // does must override fromJson too). False when a member needs the
+    // general way.
+    bool fillEmpty(const QJsonObject &object, const TableSchema &schema);
     static QVariant writeValue(const QString &driverName, const QString &column, const QVariant &value,
                                const TableSchema &schema);
 

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -86,10 +89,11 @@ QJsonArray rowsArray(int count, int changedEvery = 0, int variant = 1, int missi
     for (int id = 1; id <= count; ++id) {
         if (missingEvery && id % missingEvery == 0)
             continue;
-        array.append(benchRow(id, changedEvery && id % changedEvery == 0 ? variant : 0));
+        // Each row as the synchronisation gets it: parsed from JSON text.
+        const QJsonObject row = benchRow(id, changedEvery && id % changedEvery == 0 ? variant : 0);
+        array.append(QJsonDocument::fromJson(QJsonDocument(row).toJson(QJsonDocument::Compact)).object());
     }
-    // As the synchronisation gets them: parsed from the server's JSON text.
-    return QJsonDocument::fromJson(QJsonDocument(array).toJson(QJsonDocument::Compact)).array();
+    return array;
 }
 
 QString tableSql(bool sqlite, const QString &name)
@@ -153,9 +157,13 @@ long statusKb(const char *field)
 }
 
 // Starts a new peak (VmHWM) so that the figures of one size and engine are
-// not those of an earlier, larger run.
+// not those of an earlier, larger run; freed heap goes back to the system
+// first, so that the resident size is what is alive.
 void resetPeak()
 {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     QFile refs("/proc/self/clear_refs");
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
