@@ -81,6 +81,7 @@ private slots:
         Record::registerColumnType(table, "version", QMetaType::Int);
         Record::registerColumnType(table, "property", QMetaType::QString);
         Record::registerColumnType(table, QStringLiteral("količina"), QMetaType::Int);
+        Record::registerColumnType(table, QStringLiteral("größe"), QMetaType::Int);
     }
 
     void setValueCompares_data()
@@ -296,6 +297,7 @@ private slots:
         QTest::newRow("member of no column") << QJsonObject{{"id", 2}, {"extra", "x"}} << int(Record::New);
         QTest::newRow("name beyond Latin-1") << QJsonObject{{"id", 2}, {QStringLiteral("količina"), 4}}
                                              << int(Record::InStep);
+        QTest::newRow("Latin-1 name") << QJsonObject{{"id", 2}, {QStringLiteral("größe"), 5}} << int(Record::New);
         QTest::newRow("nothing") << QJsonObject() << int(Record::InStep);
     }
 
