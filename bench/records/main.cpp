@@ -117,6 +117,29 @@ bool exec(const QString &sql)
     return true;
 }
 
+// Rows of the merged table that the floor's table does not hold alike (all
+// columns; the date-time as the moment it names), and the other way round.
+int differingRows(bool sqlite)
+{
+    QStringList columns = benchColumns;
+    const int created = columns.indexOf(QStringLiteral("created"));
+    columns[created] = sqlite ? QStringLiteral("datetime(created)") : QStringLiteral("created");
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")));
+    QSqlQuery query(Baza::instance()->database());
+    int count = 0;
+    for (const auto &pair : {qMakePair(QStringLiteral("bench_item"), QStringLiteral("bench_floor")),
+                             qMakePair(QStringLiteral("bench_floor"), QStringLiteral("bench_item"))}) {
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2) AS d")
+                            .arg(select.arg(pair.first), select.arg(pair.second)))
+            || !query.next()) {
+            std::fprintf(stderr, "comparison failed: %s\n", qPrintable(query.lastError().text()));
+            return -1;
+        }
+        count += query.value(0).toInt();
+    }
+    return count;
+}
+
 // The floor: the same rows through a plain prepared INSERT in one transaction.
 double floorInsert(const QJsonArray &array)
 {
@@ -216,6 +239,7 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
             floor = attempt ? qMin(floor, floorTime) : floorTime;
             empty = attempt ? qMin(empty, emptyTime) : emptyTime;
         }
+        const int differing = differingRows(sqlite);
         const double tenPercent = timed(model, changed, false);
         const double identical = timed(model, changed, false);
         const double replace = timed(model, missing, true);
@@ -225,6 +249,7 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
         std::printf("    merge into empty table                 %9.0f rows/s  (%.2fx the floor's time, best of %d; "
                     "first run %.2fx; target <= 3x)\n",
                     n / empty, empty / floor, tries, firstRatio);
+        std::printf("    rows of merge and floor that differ: %d\n", differing);
         std::printf("    merge, 10 %% changed                    %9.0f rows/s\n", n / tenPercent);
         std::printf("    merge, identical                       %9.0f rows/s\n", n / identical);
         std::printf("    replace, 10 %% missing                  %9.0f rows/s\n", n / replace);
