@@ -2,6 +2,7 @@
 
 #include "Observable.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QHash>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 
 class QSqlQuery;
 class SqlCondition;
@@ -98,6 +100,9 @@ public:
     // The pending columns an insert or update of this row writes, in
     // column-name order.
     QStringList writtenColumns() const;
+    // Whether the row writes exactly these columns (in column-name order):
+    // the batch insert asks it for every row, so it builds no list.
+    bool writesColumns(const QStringList &columns) const;
     // The DELETE of dbDelete without forgetting the row's values, for a
     // batch that may still be rolled back while views show the row.
     bool deleteFromTable();
@@ -126,17 +131,39 @@ protected:
     QMap<QString, QVariant> m_errors;
     QJsonObject m_property;
 
-private:
+public:
+    // A typed column whose name is Latin-1: JSON members are looked up by
+    // it without making a key string per member and row.
+    struct LatinColumn
+    {
+        QString name;
+        QByteArray latin1;
+        int type = 0;
+    };
     // What the cache knows of one table, taken under one lock.
     struct TableSchema
     {
         QStringList columns;
         QSet<QString> columnSet;
         QHash<QString, int> types;
+        // The typed columns with Latin-1 names, in column-name order.
+        QVector<LatinColumn> latinColumns;
     };
+
+private:
     static TableSchema tableSchema(const QString &table, bool needColumns = true);
     QStringList writtenColumns(const TableSchema &schema) const;
-    QVariant writeValue(const QString &driverName, const QString &column, const TableSchema &schema) const;
+    // Pending changes become the stored values (after a write).
+    void storeChanges();
+    // Lets equal pending changes and stored values share one map.
+    void shareEqualChanges();
+    // fromJson for a row without columns: what setValue makes of each
+    // member, done in one go (no record type overrides setValue; one that
+    // does must override fromJson too). False when a member needs the
+    // general way.
+    bool fillEmpty(const QJsonObject &object, const TableSchema &schema);
+    static QVariant writeValue(const QString &driverName, const QString &column, const QVariant &value,
+                               const TableSchema &schema);
 
     void loadFirstRow(QSqlQuery &query, bool executed, const QString &what, const QString &statement);
     void reportWriteFailure(const QSqlQuery &query) const;

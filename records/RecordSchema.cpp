@@ -12,6 +12,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,7 +24,17 @@ struct SchemaCache
     QHash<QString, QStringList> columns;
     QHash<QString, QSet<QString>> columnSets;
     QHash<QString, QHash<QString, int>> types;
+    QHash<QString, QVector<Record::LatinColumn>> latinColumns;
 };
+
+bool isLatin1(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
+}
 
 SchemaCache &cache()
 {
@@ -50,8 +63,15 @@ void Record::registerColumnType(const QString &table, const QString &column, int
     SchemaCache &c = cache();
     QWriteLocker locker(&c.lock);
     QHash<QString, int> &types = c.types[table];
-    if (!types.contains(column))
-        types.insert(column, type);
+    if (types.contains(column))
+        return;
+    types.insert(column, type);
+    QVector<Record::LatinColumn> &latin = c.latinColumns[table];
+    if (!isLatin1(column))
+        return;
+    auto position = std::lower_bound(latin.begin(), latin.end(), column,
+                                     [](const Record::LatinColumn &entry, const QString &name) { return entry.name < name; });
+    latin.insert(position, Record::LatinColumn{column, column.toLatin1(), type});
 }
 
 void Record::loadTableSchema(const QString &table)
@@ -133,7 +153,8 @@ Record::TableSchema Record::tableSchema(const QString &table, bool needColumns)
         loadTableSchema(table);
     SchemaCache &c = cache();
     QReadLocker locker(&c.lock);
-    return TableSchema{c.columns.value(table), c.columnSets.value(table), c.types.value(table)};
+    return TableSchema{c.columns.value(table), c.columnSets.value(table), c.types.value(table),
+                       c.latinColumns.value(table)};
 }
 
 void Record::clearColumnCache()

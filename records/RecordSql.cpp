@@ -5,6 +5,8 @@
 #include "SecretColumns.h"
 #include "SqlCondition.h"
 
+#include <QChar>
+#include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QMap>
@@ -13,6 +15,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QTime>
 
 #include <memory>
 
@@ -53,6 +57,51 @@ QString translatedName(B *, const QString &table, long)
 QString displayName(const QString &table)
 {
     return translatedName(Baza::instance(), table, 0);
+}
+
+void putDigits(QChar *&out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    }
+    out += digits;
+}
+
+// What QDateTime::toString(Qt::ISODate) gives for a date-time with a fixed
+// offset (or UTC), without its general formatting: a batch writes one per
+// row and date-time column. Anything out of the plain range goes to Qt.
+QString isoText(const QDateTime &dt)
+{
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    const int offset = dt.offsetFromUtc();
+    const bool utc = dt.timeSpec() == Qt::UTC;
+    if (date.year() < 0 || date.year() > 9999 || (!utc && dt.timeSpec() != Qt::OffsetFromUTC)
+        || qAbs(offset) >= 100 * 3600)
+        return dt.toString(Qt::ISODate);
+    QString text(utc ? 20 : 25, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, date.year(), 4);
+    *out++ = QLatin1Char('-');
+    putDigits(out, date.month(), 2);
+    *out++ = QLatin1Char('-');
+    putDigits(out, date.day(), 2);
+    *out++ = QLatin1Char('T');
+    putDigits(out, time.hour(), 2);
+    *out++ = QLatin1Char(':');
+    putDigits(out, time.minute(), 2);
+    *out++ = QLatin1Char(':');
+    putDigits(out, time.second(), 2);
+    if (utc) {
+        *out = QLatin1Char('Z');
+        return text;
+    }
+    *out++ = QLatin1Char(offset >= 0 ? '+' : '-');
+    putDigits(out, qAbs(offset) / 3600, 2);
+    *out++ = QLatin1Char(':');
+    putDigits(out, (qAbs(offset) / 60) % 60, 2);
+    return text;
 }
 
 } // namespace
@@ -179,15 +228,29 @@ QStringList Record::writtenColumns(const TableSchema &schema) const
     return written;
 }
 
-QVariant Record::writeValue(const QString &driverName, const QString &column, const TableSchema &schema) const
+bool Record::writesColumns(const QStringList &columns) const
 {
-    const QVariant v = value(column);
+    const TableSchema schema = tableSchema(m_tableName);
+    int i = 0;
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it) {
+        if (!schema.columnSet.contains(it.key()))
+            continue;
+        if (i >= columns.size() || columns.at(i) != it.key())
+            return false;
+        ++i;
+    }
+    return i == columns.size();
+}
+
+QVariant Record::writeValue(const QString &driverName, const QString &column, const QVariant &v,
+                            const TableSchema &schema)
+{
     if (driverName == sqliteDriver && v.isValid() && schema.types.value(column) == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
         // An unreadable date-time is no value, not an empty text.
         if (!dt.isValid())
             return QVariant(QVariant::String);
-        return dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate);
+        return isoText(dt.toOffsetFromUtc(dt.offsetFromUtc()));
     }
     return v;
 }
@@ -234,12 +297,14 @@ bool Record::dbInsert(QSqlQuery *prepared)
     }
     const QString driverName = db.driverName();
     const TableSchema schema = tableSchema(m_tableName);
+    // Each written column goes to its own placeholder; the order of binding
+    // by name does not matter, so the pending map is walked as it stands.
     QString placeholder;
-    for (const QString &column : schema.columns) {
-        if (m_changes.contains(column)) {
+    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it) {
+        if (schema.columnSet.contains(it.key())) {
             placeholder.resize(0);
-            placeholder.append(QLatin1Char(':')).append(column);
-            prepared->bindValue(placeholder, writeValue(driverName, column, schema), QSql::In);
+            placeholder.append(QLatin1Char(':')).append(it.key());
+            prepared->bindValue(placeholder, writeValue(driverName, it.key(), it.value(), schema), QSql::In);
         }
     }
     if (!execQuery(*prepared)) {
@@ -268,9 +333,7 @@ bool Record::dbInsert(QSqlQuery *prepared)
     else if (id() == 0)
         qWarning() << m_tableName << "Zapis nema ID";
 
-    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
-        m_values.insert(it.key(), it.value());
-    m_changes.clear();
+    storeChanges();
     m_state = InStep;
     if (recordDebugEnabled())
         qDebug().noquote() << "Kreiran zapis " << displayName(m_tableName) << logText();
@@ -298,7 +361,7 @@ bool Record::dbUpdate()
     query.prepare(text);
     const QString driverName = db.driverName();
     for (const QString &column : written)
-        query.addBindValue(writeValue(driverName, column, schema), QSql::In);
+        query.addBindValue(writeValue(driverName, column, value(column), schema), QSql::In);
 
     bool ok = execQuery(query);
     QString error = ok ? QString() : query.lastError().text();
@@ -323,9 +386,7 @@ bool Record::dbUpdate()
     if (recordDebugEnabled())
         qDebug().noquote() << displayName(m_tableName) << "Ažuriran zapis" << rowId << written
                            << SecretColumns::masked(m_changes);
-    for (auto it = m_changes.constBegin(); it != m_changes.constEnd(); ++it)
-        m_values.insert(it.key(), it.value());
-    m_changes.clear();
+    storeChanges();
     return true;
 }
 

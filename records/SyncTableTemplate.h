@@ -372,11 +372,10 @@ public:
             Record *r = pendingInserts.takeFirst();
             // A row with another column set gets its own statement, so it
             // never inherits values bound for an earlier row.
-            const QStringList columns = r->writtenColumns();
-            if (!prepared || columns != preparedColumns) {
+            if (!prepared || !r->writesColumns(preparedColumns)) {
                 delete prepared;
                 prepared = r->prepareInsert();
-                preparedColumns = columns;
+                preparedColumns = r->writtenColumns();
             }
             if (r->dbInsert(prepared)) {
                 const int id = r->id();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -85,7 +89,9 @@ QJsonArray rowsArray(int count, int changedEvery = 0, int variant = 1, int missi
     for (int id = 1; id <= count; ++id) {
         if (missingEvery && id % missingEvery == 0)
             continue;
-        array.append(benchRow(id, changedEvery && id % changedEvery == 0 ? variant : 0));
+        // Each row as the synchronisation gets it: parsed from JSON text.
+        const QJsonObject row = benchRow(id, changedEvery && id % changedEvery == 0 ? variant : 0);
+        array.append(QJsonDocument::fromJson(QJsonDocument(row).toJson(QJsonDocument::Compact)).object());
     }
     return array;
 }
@@ -109,6 +115,29 @@ bool exec(const QString &sql)
         return false;
     }
     return true;
+}
+
+// Rows of the merged table that the floor's table does not hold alike (all
+// columns; the date-time as the moment it names), and the other way round.
+int differingRows(bool sqlite)
+{
+    QStringList columns = benchColumns;
+    const int created = columns.indexOf(QStringLiteral("created"));
+    columns[created] = sqlite ? QStringLiteral("datetime(created)") : QStringLiteral("created");
+    const QString select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")));
+    QSqlQuery query(Baza::instance()->database());
+    int count = 0;
+    for (const auto &pair : {qMakePair(QStringLiteral("bench_item"), QStringLiteral("bench_floor")),
+                             qMakePair(QStringLiteral("bench_floor"), QStringLiteral("bench_item"))}) {
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2) AS d")
+                            .arg(select.arg(pair.first), select.arg(pair.second)))
+            || !query.next()) {
+            std::fprintf(stderr, "comparison failed: %s\n", qPrintable(query.lastError().text()));
+            return -1;
+        }
+        count += query.value(0).toInt();
+    }
+    return count;
 }
 
 // The floor: the same rows through a plain prepared INSERT in one transaction.
@@ -150,6 +179,19 @@ long statusKb(const char *field)
     return -1;
 }
 
+// Starts a new peak (VmHWM) so that the figures of one size and engine are
+// not those of an earlier, larger run; freed heap goes back to the system
+// first, so that the resident size is what is alive.
+void resetPeak()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 double timed(BenchModel &model, const QJsonArray &array, bool replace)
 {
     QElapsedTimer timer;
@@ -165,28 +207,49 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
 {
     std::printf("\n== %s\n", engine);
     for (int n : sizes) {
-        exec("DROP TABLE IF EXISTS bench_item");
-        exec("DROP TABLE IF EXISTS bench_floor");
-        if (!exec(tableSql(sqlite, "bench_item")) || !exec(tableSql(sqlite, "bench_floor")))
-            return;
-        exec("CREATE INDEX bench_item_barcode ON bench_item (barcode)");
-        Record::clearColumnCache();
-
         const QJsonArray fresh = rowsArray(n);
         const QJsonArray changed = rowsArray(n, 10, 2);
         const QJsonArray missing = rowsArray(n, 0, 0, 10);
 
-        const double floor = floorInsert(fresh);
+        // The machine is shared: the floor and the merge into an empty table
+        // each take the best of a few runs, every run on new tables. The
+        // first run, on a heap not yet grown, is printed as well.
+        const int tries = qEnvironmentVariableIsSet("BENCH_TRIES") ? qMax(1, qEnvironmentVariableIntValue("BENCH_TRIES")) : 3;
+        double floor = 0;
+        double empty = 0;
+        double firstRatio = 0;
         BenchModel model;
-        const double empty = timed(model, fresh, false);
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            model.clear();
+            exec("DROP TABLE IF EXISTS bench_item");
+            exec("DROP TABLE IF EXISTS bench_floor");
+            if (!exec(tableSql(sqlite, "bench_item")) || !exec(tableSql(sqlite, "bench_floor")))
+                return;
+            exec("CREATE INDEX bench_item_barcode ON bench_item (barcode)");
+            // As after a schema change: the column lists are read again.
+            // Without it the types cache knows only "created" and every
+            // other received value would arrive empty.
+            Record::clearColumnCache();
+            Record::loadTableSchema(QStringLiteral("bench_item"));
+
+            const double floorTime = floorInsert(fresh);
+            const double emptyTime = timed(model, fresh, false);
+            if (attempt == 0)
+                firstRatio = emptyTime / floorTime;
+            floor = attempt ? qMin(floor, floorTime) : floorTime;
+            empty = attempt ? qMin(empty, emptyTime) : emptyTime;
+        }
+        const int differing = differingRows(sqlite);
         const double tenPercent = timed(model, changed, false);
         const double identical = timed(model, changed, false);
         const double replace = timed(model, missing, true);
 
         std::printf("  %d rows, 20 columns\n", n);
         std::printf("    floor: plain transactional INSERT     %9.0f rows/s\n", n / floor);
-        std::printf("    merge into empty table                 %9.0f rows/s  (%.2fx the floor's time; target <= 3x)\n",
-                    n / empty, empty / floor);
+        std::printf("    merge into empty table                 %9.0f rows/s  (%.2fx the floor's time, best of %d; "
+                    "first run %.2fx; target <= 3x)\n",
+                    n / empty, empty / floor, tries, firstRatio);
+        std::printf("    rows of merge and floor that differ: %d\n", differing);
         std::printf("    merge, 10 %% changed                    %9.0f rows/s\n", n / tenPercent);
         std::printf("    merge, identical                       %9.0f rows/s\n", n / identical);
         std::printf("    replace, 10 %% missing                  %9.0f rows/s\n", n / replace);
@@ -196,6 +259,7 @@ void runEngine(const char *engine, bool sqlite, const QList<int> &sizes)
         // (10 % changed, replace) runs again and again.
         model.clear();
         exec("DELETE FROM bench_item");
+        resetPeak();
         model.merge(fresh, false);
         const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 5;
         long rssFirst = 0;

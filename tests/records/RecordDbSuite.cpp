@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -164,6 +165,23 @@ void RecordDbSuite::insertReadsBack()
         QVERIFY(utc.dbSave());
         QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(utc.id())),
                  QStringList{"2026-01-15T08:00:00Z"});
+        // Offsets of every shape read back as Qt's own ISO text of the
+        // same moment (minutes only, like Qt; Z for offset zero).
+        const QDateTime moment(QDate(2026, 7, 1), QTime(23, 59, 59), Qt::UTC);
+        const QList<QDateTime> moments{
+            moment.toOffsetFromUtc(5 * 3600 + 45 * 60), moment.toOffsetFromUtc(-(3 * 3600 + 30 * 60)),
+            moment.toOffsetFromUtc(-30 * 60), moment.toOffsetFromUtc(3600 + 30 * 60 + 17),
+            moment.toOffsetFromUtc(14 * 3600), moment.toTimeZone(QTimeZone("America/New_York")),
+            QDateTime(QDate(1, 1, 1), QTime(0, 0, 1), Qt::UTC), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+            QDateTime(QDate(2026, 3, 29), QTime(3, 0, 0, 999))};
+        for (const QDateTime &dt : moments) {
+            TestItem row;
+            row.setValue("created", dt);
+            QVERIFY2(row.dbSave(), qPrintable(row.lastError()));
+            const QString expected = dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate);
+            QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(row.id())),
+                     QStringList{expected});
+        }
     } else {
         QCOMPARE(m_db->cli(sql.arg(summer.id())), QStringList{"Čaj|2.5|3|2026-07-01 14:03:11|2026-01-15|4711"});
         QCOMPARE(m_db->cli(sql.arg(winter.id())), QStringList{"Zima|NULL|NULL|2026-01-15 08:00:00|NULL|NULL"});

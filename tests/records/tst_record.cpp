@@ -49,6 +49,18 @@ JsonRow loadedRow()
     return row;
 }
 
+// Same columns, and per column the same value of the same type.
+bool sameMaps(const QMap<QString, QVariant> &a, const QMap<QString, QVariant> &b)
+{
+    if (a.keys() != b.keys())
+        return false;
+    for (auto it = a.constBegin(); it != a.constEnd(); ++it) {
+        if (it.value().userType() != b.value(it.key()).userType() || it.value() != b.value(it.key()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TstRecord : public QObject
@@ -68,6 +80,8 @@ private slots:
         Record::registerColumnType(table, "note", QMetaType::QString);
         Record::registerColumnType(table, "version", QMetaType::Int);
         Record::registerColumnType(table, "property", QMetaType::QString);
+        Record::registerColumnType(table, QStringLiteral("količina"), QMetaType::Int);
+        Record::registerColumnType(table, QStringLiteral("größe"), QMetaType::Int);
     }
 
     void setValueCompares_data()
@@ -270,6 +284,56 @@ private slots:
         QCOMPARE(other.state(), int(Record::Changed));
     }
 
+    void fromJsonMatchesSetValue_data()
+    {
+        QTest::addColumn<QJsonObject>("object");
+        QTest::addColumn<int>("state");
+        const QJsonObject whole{{"id", 1},    {"price", 5},           {"qty", 3.0},
+                                {"name", "Kafa"}, {"day", "2026-07-01"}, {"created", "2026-07-01T14:03:11+02:00"},
+                                {"note", QJsonValue()}};
+        QTest::newRow("whole row, new") << whole << int(Record::New);
+        QTest::newRow("whole row, in step") << whole << int(Record::InStep);
+        QTest::newRow("one column") << QJsonObject{{"name", "x"}} << int(Record::InStep);
+        QTest::newRow("member of no column") << QJsonObject{{"id", 2}, {"extra", "x"}} << int(Record::New);
+        QTest::newRow("name beyond Latin-1") << QJsonObject{{"id", 2}, {QStringLiteral("količina"), 4}}
+                                             << int(Record::InStep);
+        QTest::newRow("Latin-1 name") << QJsonObject{{"id", 2}, {QStringLiteral("größe"), 5}} << int(Record::New);
+        QTest::newRow("nothing") << QJsonObject() << int(Record::InStep);
+    }
+
+    // A row without columns is filled in one go; the outcome is that of
+    // converting every member and setting it, one after the other.
+    void fromJsonMatchesSetValue()
+    {
+        QFETCH(QJsonObject, object);
+        QFETCH(int, state);
+        JsonRow reference;
+        reference.setState(state);
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const int type = Record::columnType(table, it.key());
+            QVariant v;
+            if (type && !it.value().isNull()) {
+                v = it.value().toVariant();
+                v.convert(type);
+            }
+            reference.setValue(it.key(), v);
+        }
+        JsonRow row;
+        row.setState(state);
+        row.fromJson(object);
+        QVERIFY(sameMaps(row.storedValues(), reference.storedValues()));
+        QVERIFY(sameMaps(row.pendingChanges(), reference.pendingChanges()));
+        QCOMPARE(row.state(), reference.state());
+
+        // Rows filled alike stay independent of each other.
+        JsonRow second;
+        second.fromJson(object);
+        second.removeValue("name");
+        second.setValue("qty", 9);
+        QVERIFY(sameMaps(row.storedValues(), reference.storedValues()));
+        QVERIFY(sameMaps(row.pendingChanges(), reference.pendingChanges()));
+    }
+
     void differsFrom_data()
     {
         QTest::addColumn<QJsonObject>("mine");
@@ -315,6 +379,59 @@ private slots:
         other.setValue("id", 1);
         other.setValue("qty", 99);
         QVERIFY(!a.differsFrom(other)); // another table
+    }
+
+    void assignMatchesColumnCopy_data()
+    {
+        QTest::addColumn<QJsonObject>("received");
+        QTest::addColumn<bool>("cachedPending");
+        const QJsonObject plain{{"id", 1}, {"price", 5}, {"qty", 3}, {"name", "Kafa"}, {"note", QJsonValue()}};
+        QTest::newRow("whole row") << loadedRow().toJson() << true;
+        QTest::newRow("equal subset") << QJsonObject{{"id", 1}, {"name", "Kafa"}, {"qty", 3}} << true;
+        QTest::newRow("changed") << QJsonObject{{"id", 1}, {"price", 6}, {"name", "Čaj"}} << true;
+        QTest::newRow("null and unknown") << QJsonObject{{"id", 1}, {"note", QJsonValue()}, {"extra", "x"}} << true;
+        QTest::newRow("nothing") << QJsonObject() << true;
+        QTest::newRow("equal to the stored row") << plain << false;
+    }
+
+    // Whatever shortcut assign takes, the outcome is that of copying column
+    // by column, to the value types; and the rows stay independent after.
+    void assignMatchesColumnCopy()
+    {
+        QFETCH(QJsonObject, received);
+        QFETCH(bool, cachedPending);
+        JsonRow cached = loadedRow();
+        if (cachedPending) {
+            cached.setValue("qty", 8);
+        } else {
+            cached.removeValue("day");
+            cached.removeValue("created");
+        }
+        JsonRow row;
+        row.fromJson(received);
+        QMap<QString, QVariant> values = row.storedValues();
+        QMap<QString, QVariant> changes = row.pendingChanges();
+        for (auto it = cached.storedValues().constBegin(); it != cached.storedValues().constEnd(); ++it) {
+            values.insert(it.key(), it.value());
+            if (cached.pendingChanges().contains(it.key()))
+                changes.insert(it.key(), cached.pendingChanges().value(it.key()));
+        }
+        row.assign(cached);
+        QVERIFY(sameMaps(row.storedValues(), values));
+        QVERIFY(sameMaps(row.pendingChanges(), changes));
+
+        row.setValue("name", "drugo");
+        row.setValue("price", 7.5);
+        QCOMPARE(row.value("name").toString(), QStringLiteral("drugo"));
+        QCOMPARE(row.storedValues().value("name").toString(), QStringLiteral("Kafa"));
+        QCOMPARE(cached.value("name").toString(), QStringLiteral("Kafa"));
+        QCOMPARE(cached.value("price").toDouble(), 5.0);
+        QVERIFY(!cached.pendingChanges().contains("name"));
+        QCOMPARE(row.pendingChanges().value("price").toDouble(), 7.5);
+        QVERIFY(cachedPending || !row.storedValues().contains("day"));
+        row.setValue("name", "Kafa"); // back to the stored value: no longer pending
+        QVERIFY(!row.pendingChanges().contains("name"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("Kafa"));
     }
 
     void assignAndFillMissing()
