@@ -239,15 +239,6 @@ static QVariant columnValue(const QJsonValue &member, int type)
     return v;
 }
 
-static bool isLatin1(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0xff)
-            return false;
-    }
-    return true;
-}
-
 void Record::fromJson(const QJsonObject &object)
 {
     // One look at the cache per row; the column names it holds are shared

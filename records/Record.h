@@ -152,6 +152,8 @@ public:
 
 private:
     static TableSchema tableSchema(const QString &table, bool needColumns = true);
+    // Column names and JSON keys in Latin-1 take the quick look-up paths.
+    static bool isLatin1(const QString &text);
     QStringList writtenColumns(const TableSchema &schema) const;
     // Pending changes become the stored values (after a write).
     void storeChanges();

@@ -27,15 +27,6 @@ struct SchemaCache
     QHash<QString, QVector<Record::LatinColumn>> latinColumns;
 };
 
-bool isLatin1(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0xff)
-            return false;
-    }
-    return true;
-}
-
 SchemaCache &cache()
 {
     static SchemaCache instance;
@@ -163,4 +154,13 @@ void Record::clearColumnCache()
     QWriteLocker locker(&c.lock);
     c.columns.clear();
     c.columnSets.clear();
+}
+
+bool Record::isLatin1(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
 }
