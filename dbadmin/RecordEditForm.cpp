@@ -175,6 +175,29 @@ void RecordEditForm::on_remove_clicked()
         qCritical().noquote() << m_model->lastError().text();
     m_model->setEditStrategy(strategy);
     m_model->select();
+    // The deleted record must not stay on screen as if it could be saved,
+    // and a click on the row that took its place must reach the form.
+    clearEditors();
+    m_currentRow = QModelIndex();
+}
+
+void RecordEditForm::clearEditors()
+{
+    if (!m_model)
+        return;
+    const int count = m_model->columnCount();
+    for (int i = 0; i < count; ++i) {
+        QWidget *editor = m_mapper->mappedWidgetAt(i);
+        if (!editor)
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(-1);
+            continue;
+        }
+        const QMetaProperty property = editor->metaObject()->userProperty();
+        if (property.isValid())
+            property.write(editor, QVariant());
+    }
 }
 
 void RecordEditForm::on_save_clicked()

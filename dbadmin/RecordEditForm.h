@@ -40,6 +40,7 @@ private slots:
     void on_save_clicked();
 
 private:
+    void clearEditors();
     QVariant idOfRow(int row) const;
     int rowOfId(const QVariant &id, int fallback) const;
 

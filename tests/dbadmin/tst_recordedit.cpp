@@ -171,7 +171,12 @@ private slots:
         RecordEditForm form;
         form.setObjectName(QStringLiteral("opste"));
         form.setModel(model);
-        form.setCurrentRow(model->index(rowOfId(model, 10), 0));
+        // Newest first, so that another record takes the deleted one's row.
+        model->setSort(0, Qt::DescendingOrder);
+        QVERIFY(model->select());
+        const int deletedRow = rowOfId(model, 10);
+        QCOMPARE(deletedRow, 0);
+        form.setCurrentRow(model->index(deletedRow, 0));
 
         LogCapture log;
         DialogAnswerer::instance()->answer(QStringLiteral("deleteRecordQuestion"), QStringLiteral("cancel"));
@@ -188,6 +193,21 @@ private slots:
         QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item")), QStringList({"9"}));
         QVERIFY2(log.contains(QtDebugMsg, QStringLiteral("opste: Deleted record from item")), qPrintable(log.dump()));
         QCOMPARE(model->rowCount(), 9);
+
+        // The deleted values leave the screen; the row that took its place
+        // shows when picked, though its index equals the old one.
+        for (int column = 1; column < model->columnCount(); ++column) {
+            if (QLineEdit *edit = line(form, column))
+                QVERIFY2(edit->text().isEmpty(), qPrintable(QString::number(column)));
+            if (QComboBox *box = combo(form, column))
+                QCOMPARE(box->currentIndex(), -1);
+        }
+        const int nameColumn = model->fieldIndex(QStringLiteral("name"));
+        const int row = qMin(deletedRow, model->rowCount() - 1);
+        const QModelIndex next = model->index(row, 0);
+        form.setCurrentRow(next);
+        QCOMPARE(line(form, nameColumn)->text(), model->index(row, nameColumn).data().toString());
+        QVERIFY(!line(form, nameColumn)->text().isEmpty());
     }
 
     void buttonsWithoutModelDoNothing()
