@@ -81,12 +81,7 @@ AdminDbFixture::AdminDbFixture(Engine engine)
             return;
         if (!clientExec(QString::fromUtf8(mysqlSchema)) || !clientExec(QString::fromUtf8(rows)))
             return;
-        Baza::dbType = QStringLiteral("QMYSQL");
-        Baza::dbHost = TestEnv::mysqlHost();
-        Baza::dbPort = QString::number(TestEnv::mysqlPort());
-        Baza::dbName = m_mysql->name();
-        Baza::dbUsername = TestEnv::mysqlUser();
-        Baza::dbPassword = TestEnv::mysqlPassword();
+        DbFixture::useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
     }
     m_valid = Baza::instance()->database().isOpen();
 }
@@ -134,24 +129,5 @@ void AdminDbFixture::forgetConnections()
     qDeleteAll(Baza::relationalModels);
     Baza::relationalModels.clear();
     Record::clearColumnCache();
-    const QStringList names = QSqlDatabase::connectionNames();
-    for (const QString &name : names) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-}
-
-void AdminDbFixture::addEngineRows()
-{
-    QTest::addColumn<int>("engine");
-    QTest::newRow("sqlite") << int(Sqlite);
-    QTest::newRow("mysql") << int(Mysql);
-}
-
-AdminDbFixture::Engine AdminDbFixture::engineOfRow()
-{
-    return Engine(*static_cast<int *>(QTest::qData("engine", qMetaTypeId<int>())));
+    DbFixture::dropConnections();
 }

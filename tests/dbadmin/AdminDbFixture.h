@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbFixture.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
@@ -14,7 +15,9 @@
 class AdminDbFixture
 {
 public:
-    enum Engine { Sqlite, Mysql };
+    using Engine = DbFixture::Engine;
+    static constexpr Engine Sqlite = DbFixture::Sqlite;
+    static constexpr Engine Mysql = DbFixture::Mysql;
 
     explicit AdminDbFixture(Engine engine);
     ~AdminDbFixture();
@@ -28,8 +31,8 @@ public:
     QStringList clientRows(const QString &sql) const;
     bool clientExec(const QString &sql) const;
 
-    static void addEngineRows();
-    static Engine engineOfRow();
+    static void addEngineRows() { DbFixture::addEngineRows(); }
+    static Engine engineOfRow() { return DbFixture::engineOfRow(); }
 
 private:
     static void forgetConnections();

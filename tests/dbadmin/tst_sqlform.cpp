@@ -1,4 +1,5 @@
 #include "Baza.h"
+#include "DbFixture.h"
 #include "SQLForm.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
@@ -36,12 +37,7 @@ void TestSQLForm::runs()
         REQUIRE_MYSQL();
         server.reset(new TestEnv::MysqlDatabase(QStringLiteral("sqlform")));
         QVERIFY(server->isValid());
-        Baza::dbType = QStringLiteral("QMYSQL");
-        Baza::dbHost = TestEnv::mysqlHost();
-        Baza::dbPort = QString::number(TestEnv::mysqlPort());
-        Baza::dbName = server->name();
-        Baza::dbUsername = TestEnv::mysqlUser();
-        Baza::dbPassword = TestEnv::mysqlPassword();
+        DbFixture::useMysqlServer(server->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
     } else {
         Baza::dbType = QStringLiteral("QSQLITE");
         Baza::dbName = dir.filePath(QStringLiteral("form.db"));

@@ -2,22 +2,11 @@
 #include "LogCapture.h"
 #include "SerialFixture.h"
 #include "SerialPort.h"
+#include "SpyBytes.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-QByteArray joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const auto &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-} // namespace
 
 class TestSerialPort : public QObject
 {

@@ -5,24 +5,17 @@
 #include "PortSerial.h"
 #include "PosixSerialBackend.h"
 #include "SerialFixture.h"
+#include "SpyBytes.h"
 
 #include <QProcess>
-
-#include <termios.h>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <termios.h>
 
 Q_DECLARE_METATYPE(SerialBackend::OpenStep)
 
 namespace {
-
-QByteArray joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const auto &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
 
 // Starts a PortSerial on the fake line and waits until it is open.
 bool startOnFake(PortSerial &port, FakeSerialBackend *&fake)

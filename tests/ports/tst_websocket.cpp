@@ -2,25 +2,14 @@
 // message framing, and server-side against an in-process QWebSocketServer.
 #include "LogCapture.h"
 #include "PythonServer.h"
+#include "SpyBytes.h"
 #include "WebSocket.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebSocketServer>
-#include <QTcpServer>
 #include <QtTest>
-
-namespace {
-
-QByteArray joined(const QSignalSpy &spy)
-{
-    QByteArray all;
-    for (const auto &args : spy)
-        all += args.at(0).toByteArray();
-    return all;
-}
-
-} // namespace
 
 class TestWebSocket : public QObject
 {
