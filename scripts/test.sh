@@ -44,4 +44,4 @@ export PELKARI_TEST_MYSQL_USER=root
 export PELKARI_TEST_MYSQL_PASSWORD=
 export QT_QPA_PLATFORM=offscreen
 
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir build --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" "$@"
