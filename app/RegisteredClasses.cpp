@@ -40,6 +40,8 @@
 
 #include "TcpServer.h"
 
+#include "OpenSSLCipher.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -79,6 +81,8 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        // e-fiscalization
+        &OpenSSLCipher::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);
