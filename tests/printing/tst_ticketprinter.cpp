@@ -81,6 +81,15 @@ private slots:
             QCOMPARE(changed.first().first(), value);
     }
 
+    // The class tests by which components are found and wired.
+    void answersItsClassTests()
+    {
+        TicketPrinter printer;
+        for (const char *name : {"TicketPrinter", "PortInterface", "morvanek.PortInterface", "Object"})
+            QVERIFY2(Object::answers(&printer, name), name);
+        QVERIFY(!Object::answers(&printer, "DocumentPrinter"));
+    }
+
     void enabledSignals()
     {
         TicketPrinter printer;
