@@ -42,6 +42,10 @@
 
 #include "OpenSSLCipher.h"
 
+#include "Epson.h"
+#include "TicketPrinter.h"
+#include "TicketPrinterForm.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -83,6 +87,10 @@ void registerCreatableClasses()
         &TcpServer::staticMetaObject,
         // e-fiscalization
         &OpenSSLCipher::staticMetaObject,
+        // ticket printing
+        &TicketPrinter::staticMetaObject,
+        &Epson::staticMetaObject,
+        &TicketPrinterForm::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);
