@@ -40,6 +40,8 @@
 
 #include "TcpServer.h"
 
+#include "OpenSSLCipher.h"
+
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
@@ -83,6 +85,8 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        // e-fiscalization
+        &OpenSSLCipher::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
