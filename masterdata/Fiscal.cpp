@@ -7,6 +7,13 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// An empty text is stored as an empty text, also when it comes as a null
+// QString (which the SQL layer would write as NULL).
+QVariant textAsGiven(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 } // namespace
 
 Fiscal::Fiscal()
@@ -62,11 +69,11 @@ void Fiscal::setIssueDate(const QDateTime &date)
 }
 
 void Fiscal::setFiscalDate(const QDateTime &date) { setValue(QStringLiteral("fiscal_date"), date); }
-void Fiscal::setCompany(const QString &company) { setValue(QStringLiteral("company"), company); }
-void Fiscal::setError(const QString &error) { setValue(QStringLiteral("error"), error); }
-void Fiscal::setStore(const QString &store) { setValue(QStringLiteral("store"), store); }
-void Fiscal::setDevice(const QString &device) { setValue(QStringLiteral("device"), device); }
-void Fiscal::setSoftware(const QString &software) { setValue(QStringLiteral("software"), software); }
+void Fiscal::setCompany(const QString &company) { setValue(QStringLiteral("company"), textAsGiven(company)); }
+void Fiscal::setError(const QString &error) { setValue(QStringLiteral("error"), textAsGiven(error)); }
+void Fiscal::setStore(const QString &store) { setValue(QStringLiteral("store"), textAsGiven(store)); }
+void Fiscal::setDevice(const QString &device) { setValue(QStringLiteral("device"), textAsGiven(device)); }
+void Fiscal::setSoftware(const QString &software) { setValue(QStringLiteral("software"), textAsGiven(software)); }
 
 void Fiscal::setCorrective(bool corrective)
 {

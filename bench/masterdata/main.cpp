@@ -107,22 +107,31 @@ int main(int argc, char **argv)
         return 1;
     std::printf("== SQLite: %d items, %d barcodes\n", items, barcodes);
 
+    // The machine is shared and the first large allocations pay for fresh
+    // pages: every figure is the best of three runs.
+    const int tries = 3;
     int floorItems = 0, floorBarcodes = 0;
-    const double itemFloor = floorRead("SELECT *, flags+0 as flags FROM item where type_id <> 0", &floorItems);
-    const double barcodeFloor = floorRead("SELECT * FROM item_barcode", &floorBarcodes);
-
+    double itemFloor = 1e12, barcodeFloor = 1e12, itemLoad = 1e12, barcodeLoad = 1e12;
     QElapsedTimer timer;
-    timer.start();
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        itemFloor = qMin(itemFloor, floorRead("SELECT *, flags+0 as flags FROM item where type_id <> 0", &floorItems));
+        barcodeFloor = qMin(barcodeFloor, floorRead("SELECT * FROM item_barcode", &floorBarcodes));
+        delete ItemModel::existing();
+        delete ItemBarcodeModel::existing();
+        timer.start();
+        ItemModel::instance();
+        itemLoad = qMin(itemLoad, timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        ItemBarcodeModel::instance();
+        barcodeLoad = qMin(barcodeLoad, timer.nsecsElapsed() / 1e6);
+    }
     ItemModel *itemModel = ItemModel::instance();
-    const double itemLoad = timer.nsecsElapsed() / 1e6;
-    timer.restart();
     ItemBarcodeModel *barcodeModel = ItemBarcodeModel::instance();
-    const double barcodeLoad = timer.nsecsElapsed() / 1e6;
 
-    std::printf("  load            model        floor (plain read of the same rows)\n");
-    std::printf("    items       %8.1f ms  %8.1f ms   (%.2fx; rows %d / %d)\n", itemLoad, itemFloor,
+    std::printf("  load (best of %d)  model        floor (plain read of the same rows)\n", tries);
+    std::printf("    items          %8.1f ms  %8.1f ms   (%.2fx; rows %d / %d)\n", itemLoad, itemFloor,
                 itemLoad / itemFloor, itemModel->rows.size(), floorItems);
-    std::printf("    barcodes    %8.1f ms  %8.1f ms   (%.2fx; rows %d / %d)\n", barcodeLoad, barcodeFloor,
+    std::printf("    barcodes       %8.1f ms  %8.1f ms   (%.2fx; rows %d / %d)\n", barcodeLoad, barcodeFloor,
                 barcodeLoad / barcodeFloor, barcodeModel->rows.size(), floorBarcodes);
 
     // Scanned texts: known barcodes in random order, and one miss in ten.
