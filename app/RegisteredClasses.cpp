@@ -40,6 +40,10 @@
 
 #include "TcpServer.h"
 
+#include "Epson.h"
+#include "TicketPrinter.h"
+#include "TicketPrinterForm.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -79,6 +83,10 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        // ticket printing
+        &TicketPrinter::staticMetaObject,
+        &Epson::staticMetaObject,
+        &TicketPrinterForm::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);
