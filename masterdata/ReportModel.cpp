@@ -15,8 +15,16 @@ ReportModel *ReportModel::instance()
 
 void ReportModel::load()
 {
-    loadRows(QStringLiteral("SELECT * FROM report order by id ASC"), "Učitavanje izvjestaja...",
-             "Greska ucitavanja izvjestaja iz baze");
+    if (!loadRows(QStringLiteral("SELECT * FROM report order by id ASC"), "Učitavanje izvjestaja...",
+                  "Greska ucitavanja izvjestaja iz baze"))
+        return;
+    // Rows are objects too: they preview in the GUI, whichever thread read
+    // them.
+    for (Record *row : qAsConst(rows)) {
+        auto *report = static_cast<Report *>(row);
+        if (report->thread() != thread())
+            report->moveToThread(thread());
+    }
 }
 
 int ReportModel::columnCount(const QModelIndex &) const
