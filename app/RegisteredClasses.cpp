@@ -40,6 +40,8 @@
 
 #include "TcpServer.h"
 
+#include "MainWindow.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -79,6 +81,8 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        // main window
+        &MainWindow::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);
