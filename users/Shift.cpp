@@ -129,7 +129,7 @@ void Shift::userJoin(int userId)
         return;
     }
     if (!m_users)
-        m_users = new ShiftUserModel;
+        m_users = new ShiftUserModel(this);
     auto *row = new ShiftUser;
     row->setValue(QStringLiteral("shift_id"), id());
     row->setValue(QStringLiteral("user_id"), userId);
@@ -231,7 +231,7 @@ Record *Shift::fromSqlRecord(const QSqlRecord &row)
 {
     Record::fromSqlRecord(row);
     if (!m_users)
-        m_users = new ShiftUserModel;
+        m_users = new ShiftUserModel(this);
     m_users->load(id());
     return this;
 }

@@ -68,5 +68,7 @@ private:
     static QString userNameOf(int userId);
 
     bool m_exitRequest = false;
+    // A child of the shift: it stays on the thread of the shift that owns
+    // it (the synchronisation builds shifts on its pool thread).
     ShiftUserModel *m_users = nullptr;
 };

@@ -155,19 +155,19 @@ void ShiftForm::on_close_clicked()
 
 void ShiftForm::on_join_clicked()
 {
-    const QList<int> ids = selectedUserIds(m_out, m_outProxy);
-    for (int id : ids)
-        m_shift->userJoin(id);
-    if (!ids.isEmpty())
-        m_shift->markForSync();
-    refresh();
+    moveSelected(m_out, m_outProxy, &Shift::userJoin);
 }
 
 void ShiftForm::on_leave_clicked()
 {
-    const QList<int> ids = selectedUserIds(m_in, m_inProxy);
+    moveSelected(m_in, m_inProxy, &Shift::userLeave);
+}
+
+void ShiftForm::moveSelected(QListView *list, QSortFilterProxyModel *proxy, void (Shift::*move)(int))
+{
+    const QList<int> ids = selectedUserIds(list, proxy);
     for (int id : ids)
-        m_shift->userLeave(id);
+        (m_shift->*move)(id);
     if (!ids.isEmpty())
         m_shift->markForSync();
     refresh();

@@ -34,6 +34,9 @@ private slots:
 
 private:
     void buildForm();
+    // Joins or leaves the users selected in a list, marks the shift for
+    // the synchronisation when there were any, and refreshes.
+    void moveSelected(QListView *list, QSortFilterProxyModel *proxy, void (Shift::*move)(int));
     // The user ids (column 0) of the rows selected in a list.
     static QList<int> selectedUserIds(QListView *list, QSortFilterProxyModel *proxy);
 
