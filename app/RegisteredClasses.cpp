@@ -40,6 +40,12 @@
 
 #include "TcpServer.h"
 
+#include "OpenSSLCipher.h"
+
+#include "Epson.h"
+#include "TicketPrinter.h"
+#include "TicketPrinterForm.h"
+
 #include "MainWindow.h"
 
 void registerCreatableClasses()
@@ -81,6 +87,12 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        // e-fiscalization
+        &OpenSSLCipher::staticMetaObject,
+        // ticket printing
+        &TicketPrinter::staticMetaObject,
+        &Epson::staticMetaObject,
+        &TicketPrinterForm::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
     };

@@ -3,6 +3,7 @@
 #include "ActiveMask.h"
 #include "Baza.h"
 #include "Object.h"
+#include "SecretColumns.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -20,6 +21,12 @@ namespace {
 QString trModel(const char *text)
 {
     return QCoreApplication::translate("ObjectModel", text);
+}
+
+// A pass phrase set from the component tables never reaches the log.
+QString loggedValue(const QString &name, const QString &value)
+{
+    return SecretColumns::isSecret(name) && !value.isEmpty() ? SecretColumns::maskText() : value;
 }
 
 QString percentDecoded(const QString &text)
@@ -245,7 +252,7 @@ void ObjectModel::loadObjectProperties(QObject *object)
 
 bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const QVariant &value)
 {
-    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, value.toString());
+    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, loggedValue(name, value.toString()));
     QStringList parts = name.split(QStringLiteral("::"));
     QObject *target = object;
     while (parts.size() >= 2) {
@@ -272,12 +279,13 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
             if (!target->setProperty(key.constData(), text))
                 target->setProperty(key.constData(), text.toInt());
         }, Qt::QueuedConnection);
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, text);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, loggedValue(name, text));
         return true;
     }
 
     if (target->setProperty(key.constData(), text)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, target->property(key.constData()).toString());
+        qDebug() << object->objectName()
+                 << trModel(" property `%1` set to value `%2`").arg(name, loggedValue(name, target->property(key.constData()).toString()));
         return true;
     }
     const int number = text.toInt();
@@ -285,7 +293,7 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
         qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name).arg(number);
         return true;
     }
-    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, value.toString());
+    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, loggedValue(name, value.toString()));
     return false;
 }
 

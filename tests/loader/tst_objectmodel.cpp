@@ -9,6 +9,20 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+// A component with a pass phrase among its settings.
+class Keyholder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password READ password WRITE setPassword)
+
+public:
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+
+private:
+    QString m_password;
+};
+
 class TestObjectModel : public QObject
 {
     Q_OBJECT
@@ -214,6 +228,20 @@ private slots:
         ObjectModel::instance()->loadObjects();
         QCOMPARE(ObjectModel::instance()->rowCount(), 0);
         ActiveMask::setText("3");
+    }
+
+    // Pass phrases set from the component tables reach the component, never the log.
+    void passPhraseNotLogged()
+    {
+        LogCapture log;
+        Keyholder holder;
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "password", "Tajna-42"));
+        QCOMPARE(holder.password(), QString("Tajna-42"));
+        FixturePort port;
+        QVERIFY(!ObjectModel::setObjectProperty(&port, "apiKey", "Tajna-43"));
+        QVERIFY(log.contains("password"));
+        QVERIFY(log.contains("***"));
+        QVERIFY(!log.contains("Tajna-4"));
     }
 };
 
