@@ -46,6 +46,8 @@
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
 
+#include "MainWindow.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -91,6 +93,8 @@ void registerCreatableClasses()
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
+        // main window
+        &MainWindow::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

@@ -1,4 +1,6 @@
 #include "GenericWidget.h"
+
+#include "AdminRight.h"
 #include "ui_GenericWidget.h"
 
 #include "LineEdit.h"
@@ -56,6 +58,12 @@ GenericWidget::GenericWidget(QWidget *parent)
 {
     form->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    AdminRight::guard(this);
+}
+
+void GenericWidget::setVisible(bool visible)
+{
+    QWidget::setVisible(AdminRight::visibleAllowed(this, visible));
 }
 
 GenericWidget::~GenericWidget()

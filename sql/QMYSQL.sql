@@ -304,4 +304,54 @@ CREATE TABLE `report` (
   PRIMARY KEY (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+CREATE TABLE `user` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) DEFAULT NULL,
+  `username` varchar(50) DEFAULT NULL,
+  `password_hash` varchar(32) NOT NULL,
+  `email` varchar(50) DEFAULT NULL,
+  `flags` int(11) NOT NULL DEFAULT 0,
+  `visible` int(11) NOT NULL DEFAULT 1,
+  `active` int(11) NOT NULL DEFAULT 1,
+  `home_id` int(11) NOT NULL DEFAULT 1,
+  `version` int(11) DEFAULT NULL,
+  `password_bcrypt` int(11) DEFAULT NULL,
+  `remember_token` varchar(100) DEFAULT NULL,
+  `created_at` timestamp NULL DEFAULT NULL,
+  `updated_at` timestamp NULL DEFAULT NULL,
+  `email_verified_at` timestamp NULL DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `user__username` (`username`),
+  UNIQUE KEY `user__email` (`email`),
+  KEY `user__home_id` (`home_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `shift` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `number` int(11) DEFAULT NULL,
+  `user_id` int(11) NOT NULL,
+  `active_user_id` int(11) NULL,
+  `confirm_login` tinyint(4) NOT NULL DEFAULT '0',
+  `start` datetime NOT NULL,
+  `end` datetime DEFAULT NULL,
+  `remote_id` int(11) DEFAULT NULL,
+  `remote_version` int(11) DEFAULT NULL,
+  `till` varchar(64) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `shift__user_id` (`user_id`),
+  KEY `shift__till` (`till`),
+  CONSTRAINT `shift__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `shift_user` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `shift_id` bigint(20) NOT NULL,
+  `user_id` int(11) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `shift_user__shift_id` (`shift_id`),
+  KEY `shift_user__user_id` (`user_id`),
+  CONSTRAINT `shift__user_shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
+  CONSTRAINT `shift__user_user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 COMMIT;

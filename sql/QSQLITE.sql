@@ -282,4 +282,51 @@ CREATE TABLE `report` (
   `path` VARCHAR(255) NOT NULL
 );
 
+CREATE TABLE `user` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `name` VARCHAR(45) DEFAULT NULL COLLATE BINARY,
+  `username` VARCHAR(50) DEFAULT NULL COLLATE BINARY,
+  `password_hash` VARCHAR(32) NOT NULL COLLATE BINARY,
+  `email` VARCHAR(50) DEFAULT NULL COLLATE BINARY,
+  `flags` INT NOT NULL DEFAULT 0,
+  `visible` INT NOT NULL DEFAULT 1,
+  `active` INT NOT NULL DEFAULT 1,
+  `home_id` INT NOT NULL DEFAULT 1,
+  `version` INT DEFAULT NULL,
+  `password_bcrypt` INT DEFAULT NULL,
+  `remember_token` VARCHAR(100) DEFAULT NULL COLLATE BINARY,
+  `created_at` TIMESTAMP NULL DEFAULT NULL,
+  `updated_at` TIMESTAMP NULL DEFAULT NULL,
+  `email_verified_at` TIMESTAMP NULL DEFAULT NULL
+);
+CREATE UNIQUE INDEX `user__username` ON `user` (`username` DESC);
+CREATE UNIQUE INDEX `user__email` ON `user` (`email` DESC);
+CREATE INDEX `user__home_id` ON `user` (`home_id` DESC);
+
+CREATE TABLE `shift` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `number` INT DEFAULT NULL,
+  `user_id` INTEGER NOT NULL,
+  `confirm_login` SMALLINT NOT NULL DEFAULT 0,
+  `start` DATETIME NOT NULL,
+  `end` DATETIME DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `remote_version` INT DEFAULT NULL,
+  `active_user_id` INT NULL,
+  `till` VARCHAR(64) DEFAULT NULL COLLATE BINARY,
+  CONSTRAINT `shift__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT
+);
+CREATE INDEX `shift__user_id` ON `shift` (`user_id` DESC);
+CREATE INDEX `shift__till` ON `shift` (`till`);
+
+CREATE TABLE `shift_user` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `shift_id` INTEGER NOT NULL,
+  `user_id` INT NOT NULL,
+  CONSTRAINT `shift__user_shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `shift__user_user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT
+);
+CREATE INDEX `shift_user__shift_id` ON `shift_user` (`shift_id` DESC);
+CREATE INDEX `shift_user__user_id` ON `shift_user` (`user_id` DESC);
+
 COMMIT;

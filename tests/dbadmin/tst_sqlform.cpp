@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "Baza.h"
 #include "DbFixture.h"
 #include "SQLForm.h"
@@ -17,6 +18,7 @@ class TestSQLForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { AdminRight::setGranted(true); }
     void runs_data();
     void runs();
 };

@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "DialogAnswerer.h"
 #include "GenericWidget.h"
 #include "LogCapture.h"
@@ -92,6 +93,7 @@ class TestGenericWidget : public QObject
 private slots:
     void initTestCase()
     {
+        AdminRight::setGranted(true);
         QThread::currentThread()->setObjectName("MainThread");
         DialogAnswerer::instance()->setRejectUnanswered(true);
         qApp->installEventFilter(&typer);
