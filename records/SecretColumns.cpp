@@ -12,13 +12,6 @@ bool SecretColumns::isSecret(const QString &column)
         if (name.contains(QLatin1String(word)))
             return true;
     }
-    // A private person's identity numbers and how to reach them (contacts,
-    // buyers) stay out of log lines as well.
-    static const char *const personal[] = {"identity_number", "identity_card", "jmbg", "phone", "email"};
-    for (const char *word : personal) {
-        if (name == QLatin1String(word))
-            return true;
-    }
     // Short words only as a whole part of the name ("api_key", "pin",
     // "apikey"), so "shipping" or "keyboard" stay readable.
     static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
@@ -30,11 +23,27 @@ bool SecretColumns::isSecret(const QString &column)
     return false;
 }
 
+bool SecretColumns::isPersonal(const QString &column)
+{
+    const QString name = column.toLower();
+    static const char *const personal[] = {"identity_number", "identity_card", "jmbg", "phone", "email"};
+    for (const char *word : personal) {
+        if (name == QLatin1String(word))
+            return true;
+    }
+    return false;
+}
+
+bool SecretColumns::isMasked(const QString &column)
+{
+    return isSecret(column) || isPersonal(column);
+}
+
 QJsonObject SecretColumns::masked(const QJsonObject &row)
 {
     QJsonObject out = row;
     for (auto it = out.begin(); it != out.end(); ++it) {
-        if (isSecret(it.key()) && !it.value().isNull())
+        if (isMasked(it.key()) && !it.value().isNull())
             it.value() = maskText();
     }
     return out;
@@ -44,7 +53,7 @@ QVariantMap SecretColumns::masked(const QVariantMap &values)
 {
     QVariantMap out = values;
     for (auto it = out.begin(); it != out.end(); ++it) {
-        if (isSecret(it.key()) && it.value().isValid() && !it.value().isNull())
+        if (isMasked(it.key()) && it.value().isValid() && !it.value().isNull())
             it.value() = maskText();
     }
     return out;

@@ -10,7 +10,12 @@
 class SecretColumns
 {
 public:
+    // Passwords, PINs, tokens, keys: never shown, never logged.
     static bool isSecret(const QString &column);
+    // A private person's identity numbers and how to reach them (contacts,
+    // buyers): shown to those who edit them, kept out of log lines.
+    static bool isPersonal(const QString &column);
+    static bool isMasked(const QString &column);
     static QJsonObject masked(const QJsonObject &row);
     static QVariantMap masked(const QVariantMap &values);
     static QString maskText() { return QStringLiteral("***"); }

@@ -154,9 +154,6 @@ private slots:
             "  INSERT INTO kasa VALUES (n + 1, CONCAT('k', dupla(n)), 'COM3');\nEND$$\n"
             "DELIMITER ;\n"
             "CALL dodaj({{ID Kase~87}} + 10);\n");
-        // The schema's own tables are left out of the comparison below.
-        const QStringList schemaTables = fx.clientRows(
-            "SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE();");
         Baza::sqlVariables.insert("ID Kase", 5);
         // Inserted literally: the server reads the doubled backslashes as one.
         Baza::sqlVariables.insert("Port (fiskalni)", "C:\\\\dev\\\\com4");

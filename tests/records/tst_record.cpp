@@ -503,7 +503,7 @@ private slots:
     {
         QFETCH(QString, column);
         QFETCH(bool, secret);
-        QCOMPARE(SecretColumns::isSecret(column), secret);
+        QCOMPARE(SecretColumns::isMasked(column), secret);
         JsonRow row;
         row.setValue(column, "s3cr3t");
         QString text;
