@@ -38,7 +38,13 @@
 #include "TableAdministrationMenu.h"
 #include "TableJSON.h"
 
+#include "CashableWebReader.h"
+#include "HttpServer.h"
 #include "TcpServer.h"
+#include "WebReader.h"
+
+#include "CRPSClient.h"
+#include "NBSClient.h"
 
 void registerCreatableClasses()
 {
@@ -79,6 +85,12 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        &HttpServer::staticMetaObject,
+        &WebReader::staticMetaObject,
+        &CashableWebReader::staticMetaObject,
+        // public company registers
+        &CRPSClient::staticMetaObject,
+        &NBSClient::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

@@ -3,6 +3,7 @@
 #include "ActiveMask.h"
 #include "Baza.h"
 #include "Object.h"
+#include "SecretColumns.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -245,7 +246,6 @@ void ObjectModel::loadObjectProperties(QObject *object)
 
 bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const QVariant &value)
 {
-    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, value.toString());
     QStringList parts = name.split(QStringLiteral("::"));
     QObject *target = object;
     while (parts.size() >= 2) {
@@ -260,6 +260,11 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
         }
     }
     const QString property = parts.first().trimmed();
+    // Secret settings (passwords, keys, a class's listed secrets) are set
+    // but never logged in the clear.
+    const bool secret = SecretColumns::isSecretProperty(target, property);
+    const auto shown = [secret](const QString &text) { return secret ? SecretColumns::maskText() : text; };
+    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, shown(value.toString()));
     if (isMethodCallName(property))
         return Object::invoke(object, value.toString());
 
@@ -272,20 +277,20 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
             if (!target->setProperty(key.constData(), text))
                 target->setProperty(key.constData(), text.toInt());
         }, Qt::QueuedConnection);
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, text);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(text));
         return true;
     }
 
     if (target->setProperty(key.constData(), text)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, target->property(key.constData()).toString());
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(target->property(key.constData()).toString()));
         return true;
     }
     const int number = text.toInt();
     if (target->setProperty(key.constData(), number)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name).arg(number);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(QString::number(number)));
         return true;
     }
-    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, value.toString());
+    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, shown(value.toString()));
     return false;
 }
 

@@ -9,6 +9,19 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+// Settings that must never reach the log in the clear.
+class SecretHolder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password MEMBER password)
+    Q_PROPERTY(QString licence MEMBER licence)
+    Q_CLASSINFO("secretProperties", "licence")
+
+public:
+    QString password;
+    QString licence;
+};
+
 class TestObjectModel : public QObject
 {
     Q_OBJECT
@@ -146,6 +159,19 @@ private slots:
         FixturePort p;
         QVERIFY(ObjectModel::setObjectProperty(&p, "text", QUrl::fromPercentEncoding(encoded)));
         QCOMPARE(p.text(), original);
+    }
+
+    void secretSettingsAreNotLogged()
+    {
+        LogCapture log;
+        SecretHolder holder;
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "password", "s3cret-1"));
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "licence", "s3cret-2"));
+        QVERIFY(!ObjectModel::setObjectProperty(&holder, "apiKey", "s3cret-3"));
+        QCOMPARE(holder.password, QString("s3cret-1"));
+        QCOMPARE(holder.licence, QString("s3cret-2"));
+        QVERIFY(log.contains("licence` set to value `***`"));
+        QVERIFY2(!log.contains("s3cret"), qPrintable(log.dump()));
     }
 
     void legacyConfigString()
