@@ -46,6 +46,12 @@
 #include "CRPSClient.h"
 #include "NBSClient.h"
 
+#include "OpenSSLCipher.h"
+
+#include "Epson.h"
+#include "TicketPrinter.h"
+#include "TicketPrinterForm.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -91,6 +97,12 @@ void registerCreatableClasses()
         // public company registers
         &CRPSClient::staticMetaObject,
         &NBSClient::staticMetaObject,
+        // e-fiscalization
+        &OpenSSLCipher::staticMetaObject,
+        // ticket printing
+        &TicketPrinter::staticMetaObject,
+        &Epson::staticMetaObject,
+        &TicketPrinterForm::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

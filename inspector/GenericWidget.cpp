@@ -3,6 +3,7 @@
 
 #include "LineEdit.h"
 #include "PropertyFollower.h"
+#include "SecretColumns.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -119,6 +120,9 @@ void GenericWidget::buildProperties()
         auto *edit = new LineEdit(this);
         edit->setObjectName(name);
         edit->setText(PropertyFollower::textOf(target->property(name.toLatin1().constData())));
+        // A pass phrase can be set here but is never shown.
+        if (SecretColumns::isSecret(name))
+            edit->setEchoMode(QLineEdit::Password);
         connect(edit, SIGNAL(returnPressed()), this, SLOT(setObjectProperty()));
         followProperty(name, edit);
         form->wProperties->addWidget(label);
@@ -206,7 +210,8 @@ void GenericWidget::setObjectProperty()
     // dynamic property to the inspected object.
     const bool declared = target && target->metaObject()->indexOfProperty(name.constData()) >= 0;
     if (!declared || !target->setProperty(name.constData(), QVariant(edit->text())))
-        qCritical() << "pogresna osobina" << QString::fromLatin1(name) << edit->text();
+        qCritical() << "pogresna osobina" << QString::fromLatin1(name)
+                    << (SecretColumns::isSecret(QString::fromLatin1(name)) ? SecretColumns::maskText() : edit->text());
 }
 
 void GenericWidget::genericClick()

@@ -23,6 +23,12 @@ QString trModel(const char *text)
     return QCoreApplication::translate("ObjectModel", text);
 }
 
+// A pass phrase set from the component tables never reaches the log.
+QString loggedValue(const QString &name, const QString &value)
+{
+    return SecretColumns::isSecret(name) && !value.isEmpty() ? SecretColumns::maskText() : value;
+}
+
 QString percentDecoded(const QString &text)
 {
     return QUrl::fromPercentEncoding(text.toUtf8());
@@ -260,11 +266,13 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
         }
     }
     const QString property = parts.first().trimmed();
-    // Secret settings (passwords, keys, a class's listed secrets) are set
+    // Secrets by name, and those the target's class lists as such, are set
     // but never logged in the clear.
     const bool secret = SecretColumns::isSecretProperty(target, property);
-    const auto shown = [secret](const QString &text) { return secret ? SecretColumns::maskText() : text; };
-    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, shown(value.toString()));
+    const auto logged = [&name, secret](const QString &text) {
+        return secret && !text.isEmpty() ? SecretColumns::maskText() : loggedValue(name, text);
+    };
+    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, logged(value.toString()));
     if (isMethodCallName(property))
         return Object::invoke(object, value.toString());
 
@@ -277,20 +285,21 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
             if (!target->setProperty(key.constData(), text))
                 target->setProperty(key.constData(), text.toInt());
         }, Qt::QueuedConnection);
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(text));
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(text));
         return true;
     }
 
     if (target->setProperty(key.constData(), text)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(target->property(key.constData()).toString()));
+        qDebug() << object->objectName()
+                 << trModel(" property `%1` set to value `%2`").arg(name, logged(target->property(key.constData()).toString()));
         return true;
     }
     const int number = text.toInt();
     if (target->setProperty(key.constData(), number)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, shown(QString::number(number)));
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(QString::number(number)));
         return true;
     }
-    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, shown(value.toString()));
+    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, logged(value.toString()));
     return false;
 }
 

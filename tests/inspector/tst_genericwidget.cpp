@@ -44,6 +44,22 @@ protected:
     }
 };
 
+class SecretProbe : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+
+public:
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; emit passwordChanged(password); }
+
+signals:
+    void passwordChanged(QString password);
+
+private:
+    QString m_password = QStringLiteral("Tajna-42");
+};
+
 class TestGenericWidget : public QObject
 {
     Q_OBJECT
@@ -324,6 +340,23 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "pogresna osobina"));
         reset->click();
         QCOMPARE(typer.shown, 0);
+    }
+
+    // A pass phrase can be typed in but is not shown.
+    void passPhraseHidden()
+    {
+        Probe probe;
+        GenericWidget widget;
+        widget.setObject(&probe);
+        QCOMPARE(widget.findChild<QLineEdit *>("icon")->echoMode(), QLineEdit::Normal);
+        SecretProbe secret;
+        widget.setObject(&secret);
+        QLineEdit *edit = widget.findChild<QLineEdit *>("password");
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        edit->setText("nova");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(secret.password(), QString("nova"));
     }
 };
 

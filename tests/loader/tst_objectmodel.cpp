@@ -9,17 +9,22 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-// Settings that must never reach the log in the clear.
-class SecretHolder : public QObject
+// A component with a pass phrase among its settings, and a secret whose
+// name does not tell, listed by its class.
+class Keyholder : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString password MEMBER password)
+    Q_PROPERTY(QString password READ password WRITE setPassword)
     Q_PROPERTY(QString licence MEMBER licence)
     Q_CLASSINFO("secretProperties", "licence")
 
 public:
-    QString password;
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
     QString licence;
+
+private:
+    QString m_password;
 };
 
 class TestObjectModel : public QObject
@@ -161,19 +166,6 @@ private slots:
         QCOMPARE(p.text(), original);
     }
 
-    void secretSettingsAreNotLogged()
-    {
-        LogCapture log;
-        SecretHolder holder;
-        QVERIFY(ObjectModel::setObjectProperty(&holder, "password", "s3cret-1"));
-        QVERIFY(ObjectModel::setObjectProperty(&holder, "licence", "s3cret-2"));
-        QVERIFY(!ObjectModel::setObjectProperty(&holder, "apiKey", "s3cret-3"));
-        QCOMPARE(holder.password, QString("s3cret-1"));
-        QCOMPARE(holder.licence, QString("s3cret-2"));
-        QVERIFY(log.contains("licence` set to value `***`"));
-        QVERIFY2(!log.contains("s3cret"), qPrintable(log.dump()));
-    }
-
     void legacyConfigString()
     {
         LogCapture log;
@@ -240,6 +232,22 @@ private slots:
         ObjectModel::instance()->loadObjects();
         QCOMPARE(ObjectModel::instance()->rowCount(), 0);
         ActiveMask::setText("3");
+    }
+
+    // Pass phrases set from the component tables reach the component, never the log.
+    void passPhraseNotLogged()
+    {
+        LogCapture log;
+        Keyholder holder;
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "password", "Tajna-42"));
+        QCOMPARE(holder.password(), QString("Tajna-42"));
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "licence", "Tajna-44"));
+        QCOMPARE(holder.licence, QString("Tajna-44"));
+        FixturePort port;
+        QVERIFY(!ObjectModel::setObjectProperty(&port, "apiKey", "Tajna-43"));
+        QVERIFY(log.contains("password"));
+        QVERIFY(log.contains("***"));
+        QVERIFY(!log.contains("Tajna-4"));
     }
 };
 
