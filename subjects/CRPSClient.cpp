@@ -38,23 +38,15 @@ void CRPSClient::replyFinished(QNetworkReply *reply)
     if (readReply(reply, &document)) {
         const QDomElement record = document.elementsByTagName(QStringLiteral("PretraziRegistarResult"))
                                        .at(0).firstChild().toElement();
-        const auto text = [&record](const char *name) {
-            return firstText(record.elementsByTagName(QLatin1String(name)));
-        };
-        QVariantMap result;
-        result.insert(QStringLiteral("city"), text("a:OPSTINA_SJEDISTE"));
-        result.insert(QStringLiteral("name"), text("a:NAZIV_DRUSTVA"));
-        if (result.value(QStringLiteral("name")).toString().isEmpty()) {
-            notFound();
-        } else {
-            result.insert(QStringLiteral("address"), text("a:ADRESA_SJEDISTE"));
-            result.insert(QStringLiteral("NationalIdentificationNumber"), text("a:MATICNI_BROJ_DRUSTVA"));
-            result.insert(QStringLiteral("ActivityName"), text("a:DJELATNOST"));
-            result.insert(QStringLiteral("ActivityCode"), text("a:SIFRA_DJELATNOSTI"));
-            result.insert(QStringLiteral("MunicipalityName"), text("a:OPSTINA_SJEDISTE"));
-            result.insert(QStringLiteral("InitializationDate"), text("a:DATUM_REGISTRACIJE"));
-            notifyCompleted(result);
-        }
+        complete([&record](const QString &name) { return firstText(record.elementsByTagName(name)); },
+                 {{"a:OPSTINA_SJEDISTE", "city"},
+                  {"a:NAZIV_DRUSTVA", "name"},
+                  {"a:ADRESA_SJEDISTE", "address"},
+                  {"a:MATICNI_BROJ_DRUSTVA", "NationalIdentificationNumber"},
+                  {"a:DJELATNOST", "ActivityName"},
+                  {"a:SIFRA_DJELATNOSTI", "ActivityCode"},
+                  {"a:OPSTINA_SJEDISTE", "MunicipalityName"},
+                  {"a:DATUM_REGISTRACIJE", "InitializationDate"}});
     }
     releaseReply(reply);
 }

@@ -40,24 +40,16 @@ void NBSClient::replyFinished(QNetworkReply *reply)
         if (resultText.isEmpty() || !company.setContent(resultText, false)) {
             parseError(QStringLiteral("Greška parsiranja odgovora 2"));
         } else {
-            const auto text = [&company](const char *name) {
-                return firstText(company.elementsByTagName(QLatin1String(name)));
-            };
-            QVariantMap result;
-            result.insert(QStringLiteral("name"), text("CompanyName"));
-            if (result.value(QStringLiteral("name")).toString().isEmpty()) {
-                notFound();
-            } else {
-                result.insert(QStringLiteral("City"), text("City"));
-                result.insert(QStringLiteral("NationalIdentificationNumber"), text("NationalIdentificationNumber"));
-                result.insert(QStringLiteral("TaxIdentificationNumber"), text("TaxIdentificationNumber"));
-                result.insert(QStringLiteral("ActivityName"), text("ActivityName"));
-                result.insert(QStringLiteral("ActivityCode"), text("ActivityCode"));
-                result.insert(QStringLiteral("address"), text("Address"));
-                result.insert(QStringLiteral("MunicipalityName"), text("MunicipalityName"));
-                result.insert(QStringLiteral("InitializationDate"), text("InitializationDate"));
-                notifyCompleted(result);
-            }
+            complete([&company](const QString &name) { return firstText(company.elementsByTagName(name)); },
+                     {{"CompanyName", "name"},
+                      {"City", "City"},
+                      {"NationalIdentificationNumber", "NationalIdentificationNumber"},
+                      {"TaxIdentificationNumber", "TaxIdentificationNumber"},
+                      {"ActivityName", "ActivityName"},
+                      {"ActivityCode", "ActivityCode"},
+                      {"Address", "address"},
+                      {"MunicipalityName", "MunicipalityName"},
+                      {"InitializationDate", "InitializationDate"}});
         }
     }
     releaseReply(reply);

@@ -146,10 +146,17 @@ void PublicSubjectRegisterClient::parseError(const QString &message)
     notifyCompleted(QVariantMap());
 }
 
-void PublicSubjectRegisterClient::notFound()
+void PublicSubjectRegisterClient::complete(const std::function<QString(const QString &)> &elementText,
+                                           const QList<Field> &fields)
 {
-    qCritical().noquote() << objectName() << QStringLiteral("Nije pronađen subjekat");
-    notifyCompleted(QVariantMap());
+    QVariantMap result;
+    for (const Field &field : fields)
+        result.insert(QLatin1String(field.second), elementText(QLatin1String(field.first)));
+    if (result.value(QStringLiteral("name")).toString().isEmpty()) {
+        qCritical().noquote() << objectName() << QStringLiteral("Nije pronađen subjekat");
+        result.clear();
+    }
+    notifyCompleted(result);
 }
 
 void PublicSubjectRegisterClient::releaseReply(QNetworkReply *reply)

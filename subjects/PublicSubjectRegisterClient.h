@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QNetworkRequest>
+#include <QPair>
+#include <functional>
 #include <QString>
 #include <QVariantMap>
 
@@ -79,7 +81,10 @@ protected:
     // Network error or unreadable XML: logged, the search ended empty, false.
     bool readReply(QNetworkReply *reply, QDomDocument *document);
     void parseError(const QString &message);
-    void notFound();
+    // Ends the search with one result key per field (the text of the named
+    // element of the answer), or empty when there is no company name.
+    using Field = QPair<const char *, const char *>; // element, result key
+    void complete(const std::function<QString(const QString &)> &elementText, const QList<Field> &fields);
     // Releases the reply and the search's own access manager.
     static void releaseReply(QNetworkReply *reply);
     // Text of the first element of the list, empty when there is none.
