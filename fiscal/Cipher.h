@@ -17,9 +17,10 @@ class Cipher : public Object
 {
     Q_OBJECT
     Q_PROPERTY(QByteArray publicCertificate READ publicCertificate WRITE setPublicCertificate NOTIFY publicCertificateChanged)
-    // Pass phrase of the certificate file, empty unless configured: there is
-    // no built-in one. The loader and the inspector treat it as a secret by
-    // its name.
+    // Pass phrase of the certificate file. Its default is the pass phrase
+    // certificates of existing installations were issued with; an
+    // installation sets its own. The loader and the inspector treat it as a
+    // secret by its name.
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
 
 public:
@@ -51,5 +52,5 @@ private:
     static QPointer<Cipher> s_instance;
 
     QByteArray m_publicCertificate;
-    QString m_password;
+    QString m_password = QStringLiteral("480917");
 };

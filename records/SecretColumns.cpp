@@ -14,6 +14,13 @@ bool SecretColumns::isSecret(const QString &column)
         if (name.contains(QLatin1String(word)))
             return true;
     }
+    // A private person's identity numbers and how to reach them (contacts,
+    // buyers) stay out of log lines as well.
+    static const char *const personal[] = {"identity_number", "identity_card", "jmbg", "phone", "email"};
+    for (const char *word : personal) {
+        if (name == QLatin1String(word))
+            return true;
+    }
     // Short words only as a whole part of the name ("api_key", "pin",
     // "apikey"), so "shipping" or "keyboard" stay readable.
     static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));

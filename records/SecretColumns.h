@@ -6,7 +6,8 @@
 #include <QVariantMap>
 
 // Columns whose values never reach a log line in the clear (passwords, PINs,
-// tokens, keys): log output of rows goes through these.
+// tokens, keys, a person's identity numbers and contacts): log output of
+// rows goes through these.
 class SecretColumns
 {
 public:

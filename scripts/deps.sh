@@ -15,6 +15,7 @@ packages=(
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core
   zbar-tools cups-daemon cups-client
+  poppler-utils
 )
 
 missing=()

@@ -44,6 +44,9 @@ void TestSQLForm::runs()
     }
     {
         QSqlQuery q(Baza::instance()->database());
+        // A new SQLite file has the program's own tax table: a simpler one
+        // takes its place.
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tax")));
         QVERIFY2(q.exec(QStringLiteral("CREATE TABLE tax (id INTEGER PRIMARY KEY, name VARCHAR(20), percent INTEGER)")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO tax VALUES (1, 'A', 0), (2, 'B', 7), (3, 'C', 21), (4, 'D', 21)")));
