@@ -38,7 +38,13 @@
 #include "TableAdministrationMenu.h"
 #include "TableJSON.h"
 
+#include "CashableWebReader.h"
+#include "HttpServer.h"
 #include "TcpServer.h"
+#include "WebReader.h"
+
+#include "CRPSClient.h"
+#include "NBSClient.h"
 
 #include "OpenSSLCipher.h"
 
@@ -87,6 +93,12 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        &HttpServer::staticMetaObject,
+        &WebReader::staticMetaObject,
+        &CashableWebReader::staticMetaObject,
+        // public company registers
+        &CRPSClient::staticMetaObject,
+        &NBSClient::staticMetaObject,
         // e-fiscalization
         &OpenSSLCipher::staticMetaObject,
         // ticket printing

@@ -252,7 +252,6 @@ void ObjectModel::loadObjectProperties(QObject *object)
 
 bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const QVariant &value)
 {
-    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, loggedValue(name, value.toString()));
     QStringList parts = name.split(QStringLiteral("::"));
     QObject *target = object;
     while (parts.size() >= 2) {
@@ -267,6 +266,13 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
         }
     }
     const QString property = parts.first().trimmed();
+    // Secrets by name, and those the target's class lists as such, are set
+    // but never logged in the clear.
+    const bool secret = SecretColumns::isSecretProperty(target, property);
+    const auto logged = [&name, secret](const QString &text) {
+        return secret && !text.isEmpty() ? SecretColumns::maskText() : loggedValue(name, text);
+    };
+    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, logged(value.toString()));
     if (isMethodCallName(property))
         return Object::invoke(object, value.toString());
 
@@ -279,21 +285,21 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
             if (!target->setProperty(key.constData(), text))
                 target->setProperty(key.constData(), text.toInt());
         }, Qt::QueuedConnection);
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, loggedValue(name, text));
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(text));
         return true;
     }
 
     if (target->setProperty(key.constData(), text)) {
         qDebug() << object->objectName()
-                 << trModel(" property `%1` set to value `%2`").arg(name, loggedValue(name, target->property(key.constData()).toString()));
+                 << trModel(" property `%1` set to value `%2`").arg(name, logged(target->property(key.constData()).toString()));
         return true;
     }
     const int number = text.toInt();
     if (target->setProperty(key.constData(), number)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name).arg(number);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(QString::number(number)));
         return true;
     }
-    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, loggedValue(name, value.toString()));
+    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, logged(value.toString()));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "SecretColumns.h"
 
+#include <QMetaClassInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -37,6 +39,26 @@ bool SecretColumns::isPersonal(const QString &column)
 bool SecretColumns::isMasked(const QString &column)
 {
     return isSecret(column) || isPersonal(column);
+}
+
+bool SecretColumns::isSecretProperty(const QObject *object, const QString &property)
+{
+    if (isSecret(property))
+        return true;
+    if (!object)
+        return false;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->classInfoCount(); ++i) {
+        const QMetaClassInfo info = meta->classInfo(i);
+        if (qstrcmp(info.name(), "secretProperties") != 0)
+            continue;
+        const QStringList listed = QString::fromLatin1(info.value()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &name : listed) {
+            if (name.trimmed() == property)
+                return true;
+        }
+    }
+    return false;
 }
 
 QJsonObject SecretColumns::masked(const QJsonObject &row)

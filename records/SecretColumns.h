@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +17,9 @@ public:
     // buyers): shown to those who edit them, kept out of log lines.
     static bool isPersonal(const QString &column);
     static bool isMasked(const QString &column);
+    // A property of the object that must not be logged: named like a secret,
+    // or listed in its class info "secretProperties" (comma separated).
+    static bool isSecretProperty(const QObject *object, const QString &property);
     static QJsonObject masked(const QJsonObject &row);
     static QVariantMap masked(const QVariantMap &values);
     static QString maskText() { return QStringLiteral("***"); }
