@@ -27,6 +27,7 @@
 static void initSqlResources()
 {
     Q_INIT_RESOURCE(sql);
+    Q_INIT_RESOURCE(scripts);
 }
 
 QString Baza::dbType = QStringLiteral("QMYSQL");
