@@ -4,12 +4,23 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QMessageBox>
 
 bool runInstaller(bool console)
 {
     if (console || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qWarning() << "Instalacija zahtijeva graficki interfejs (bez --no-gui)";
         return false;
+    }
+    // The start-up runs the wizard again when the installation left no
+    // active component; it never comes back without a word.
+    static int runs = 0;
+    if (runs++ > 0) {
+        const QString text = QStringLiteral("Instalacija nije kreirala nijednu aktivnu komponentu. Izaberite drugi scenario.");
+        qWarning() << text;
+        QMessageBox box(QMessageBox::Warning, VostranaInstaller::tr("Vostrana installer"), text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("installationEmpty"));
+        box.exec();
     }
     // Not deleted: the start-up may still read what the pages left on it.
     auto *wizard = new VostranaInstaller;

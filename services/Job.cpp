@@ -2,6 +2,7 @@
 
 #include "JobCenter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -14,6 +15,18 @@ Job::Job(const QString &name, QObject *parent)
         emit center->jobCreated(this);
     qDebug() << name << " ~ JOB Started/created";
     emit started();
+}
+
+Job *Job::create(const QString &name)
+{
+    auto *job = new Job(name);
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (job->thread() != app->thread())
+            job->moveToThread(app->thread());
+    }
+    if (!JobCenter::showsJobs())
+        job->releaseWhenFinished();
+    return job;
 }
 
 Job::~Job()
