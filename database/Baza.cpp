@@ -38,7 +38,7 @@ QString Baza::dbPassword = QStringLiteral("plunvex");
 QString Baza::dbConnectTimeout = QStringLiteral("10");
 QString Baza::memoryDbScript = QStringLiteral(":/sql/sql/collector.sql");
 QVariantMap Baza::sqlVariables;
-QMap<QString, QSqlRelationalTableModel *> Baza::relationalModels;
+QMap<QString, QSqlRelationalTableModel *> &Baza::relationalModels = *new QMap<QString, QSqlRelationalTableModel *>;
 
 namespace {
 

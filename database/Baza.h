@@ -48,7 +48,8 @@ public:
     static QString memoryDbScript;
     // Script variables by label, supplied by the installer.
     static QVariantMap sqlVariables;
-    static QMap<QString, QSqlRelationalTableModel *> relationalModels;
+    // Never destroyed: the shared models stay reachable until the end.
+    static QMap<QString, QSqlRelationalTableModel *> &relationalModels;
 
     // Where the configured database is, for messages: the SQLite file or
     // the MySQL server with its port and database name.

@@ -22,7 +22,8 @@ bool runInstaller(bool console)
         box.setObjectName(QStringLiteral("installationEmpty"));
         box.exec();
     }
-    // Not deleted: the start-up may still read what the pages left on it.
-    auto *wizard = new VostranaInstaller;
-    return wizard->exec() == QDialog::Accepted;
+    // The scenario runs while the wizard closes accepted; nothing reads
+    // the wizard afterwards.
+    VostranaInstaller wizard;
+    return wizard.exec() == QDialog::Accepted;
 }

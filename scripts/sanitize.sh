@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 export PELKARI_BUILD=build-asan
 export PELKARI_SANITIZE=1
 # A distinct exit code, so a report is never taken for the program's own 1.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=86:detect_stack_use_after_return=0"
+# Qt is built without frame pointers: full unwinding gives whole stacks.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=86:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=86"
 exec bash scripts/test.sh "$@"

@@ -10,6 +10,12 @@ Job::Job(const QString &name, QObject *parent)
     : Object(parent)
 {
     qRegisterMetaType<Job *>("Job*");
+    // A job lives in the application's thread, so that whoever lets go of
+    // it (its window, the job centre, its end) frees it there, even when a
+    // pool thread without an event loop created it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!parent && app && thread() != app->thread())
+        moveToThread(app->thread());
     setName(name);
     if (JobCenter *center = JobCenter::current())
         emit center->jobCreated(this);
@@ -20,10 +26,6 @@ Job::Job(const QString &name, QObject *parent)
 Job *Job::create(const QString &name)
 {
     auto *job = new Job(name);
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        if (job->thread() != app->thread())
-            job->moveToThread(app->thread());
-    }
     if (!JobCenter::showsJobs())
         job->releaseWhenFinished();
     return job;

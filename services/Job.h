@@ -26,8 +26,7 @@ public:
 
     // A job for an operation that reports on it and then lets go of it: it
     // is freed once it has finished, unless a job window shows it (the
-    // window owns it then). It lives in the application's thread, so it is
-    // freed there even when a pool thread without an event loop ends it.
+    // window owns it then).
     static Job *create(const QString &name);
 
     QString name() const;

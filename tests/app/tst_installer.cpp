@@ -113,10 +113,10 @@ private slots:
         int runs = 0;
         MainApp::installerRunner = [&runs] {
             ++runs;
-            auto *w = new VostranaInstaller;
+            VostranaInstaller w;
             // First a scenario with no active component, then the real one.
-            driveLocal(w, runs == 1 ? QStringLiteral("tstinactive") : QStringLiteral("tstinstall"), false);
-            return w->exec() == QDialog::Accepted;
+            driveLocal(&w, runs == 1 ? QStringLiteral("tstinactive") : QStringLiteral("tstinstall"), false);
+            return w.exec() == QDialog::Accepted;
         };
         MainApp app;
         app.init();

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 QString program()
@@ -258,10 +260,20 @@ private slots:
         QVERIFY(log.contains("Invoke success"));
     }
 
-    // SIGTERM ends a console run through the normal quit: exit code 0 and
-    // every line the program printed is also in its log file.
-    void sigtermQuitsCleanly()
+    void signalQuitsCleanly_data()
     {
+        QTest::addColumn<bool>("console");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("console, SIGTERM") << true << int(SIGTERM);
+        QTest::newRow("GUI, SIGINT") << false << int(SIGINT);
+    }
+
+    // A signal ends the run through the normal quit: exit code 0 and every
+    // line the program printed is also in its log file.
+    void signalQuitsCleanly()
+    {
+        QFETCH(bool, console);
+        QFETCH(int, signalNumber);
         TempWorkDir dir;
         const QString db = emptyDatabase(dir);
         QVERIFY(sqlite(db,
@@ -271,10 +283,13 @@ private slots:
             "INSERT INTO object_property (object_id, name, value) VALUES (2, '', 'start()');"));
 
         QProcess p;
-        p.start(program(), {"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
+        QStringList args{"--multiple", "--db-type", "qsqlite", "--db-name", db};
+        if (console)
+            args.prepend("--no-gui");
+        p.start(program(), args);
         QString log;
         QVERIFY2(waitFor(p, log, "Invoke success"), qPrintable(log.right(3000)));
-        p.terminate();
+        QCOMPARE(::kill(pid_t(p.processId()), signalNumber), 0);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
@@ -283,7 +298,7 @@ private slots:
         const QStringList files = QDir("log").entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString file = QString::fromUtf8(readFile("log/" + files.first()));
-        QVERIFY(file.contains("Primljen signal 15"));
+        QVERIFY(file.contains("Primljen signal " + QString::number(signalNumber)));
         const QRegularExpression line("^(DEBUG|WARN |ERROR|INFO )\\t\\d{4}-.*$", QRegularExpression::MultilineOption);
         int checked = 0;
         for (auto it = line.globalMatch(log); it.hasNext();) {
