@@ -38,7 +38,21 @@
 #include "TableAdministrationMenu.h"
 #include "TableJSON.h"
 
+#include "CashableWebReader.h"
+#include "HttpServer.h"
 #include "TcpServer.h"
+#include "WebReader.h"
+
+#include "CRPSClient.h"
+#include "NBSClient.h"
+
+#include "OpenSSLCipher.h"
+
+#include "Epson.h"
+#include "TicketPrinter.h"
+#include "TicketPrinterForm.h"
+
+#include "MainWindow.h"
 
 void registerCreatableClasses()
 {
@@ -79,6 +93,20 @@ void registerCreatableClasses()
         &GraphicsSelector::staticMetaObject,
         // network servers
         &TcpServer::staticMetaObject,
+        &HttpServer::staticMetaObject,
+        &WebReader::staticMetaObject,
+        &CashableWebReader::staticMetaObject,
+        // public company registers
+        &CRPSClient::staticMetaObject,
+        &NBSClient::staticMetaObject,
+        // e-fiscalization
+        &OpenSSLCipher::staticMetaObject,
+        // ticket printing
+        &TicketPrinter::staticMetaObject,
+        &Epson::staticMetaObject,
+        &TicketPrinterForm::staticMetaObject,
+        // main window
+        &MainWindow::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

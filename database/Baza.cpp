@@ -1,5 +1,6 @@
 #include "Baza.h"
 
+#include "AdminRight.h"
 #include "DisplayNames.h"
 #include "RootLogin.h"
 #include "SqlScript.h"
@@ -617,6 +618,10 @@ void Baza::dbDropDatabase()
 
 bool Baza::dbDrop()
 {
+    // Whatever route reaches it (menu, configured call, inspector), only
+    // an administrator destroys the database.
+    if (!AdminRight::check(objectName(), QStringLiteral("dbDrop")))
+        return false;
     if (dbType == QLatin1String("QSQLITE")) {
         QFile::remove(dbName);
         QCoreApplication::exit(0);

@@ -1,4 +1,6 @@
 #include "SQLForm.h"
+
+#include "AdminRight.h"
 #include "ui_SQLForm.h"
 
 #include "SqlQuery.h"
@@ -15,6 +17,12 @@ SQLForm::SQLForm(QWidget *parent)
     // setupUi names the form; keep a name the creator already gave it.
     if (!name.isEmpty())
         setObjectName(name);
+    AdminRight::guard(this);
+}
+
+void SQLForm::setVisible(bool visible)
+{
+    QWidget::setVisible(AdminRight::visibleAllowed(this, visible));
 }
 
 SQLForm::SQLForm()

@@ -17,6 +17,9 @@ public:
     Q_INVOKABLE SQLForm();
     ~SQLForm() override;
 
+    // Administrators only: refuses to show without the right.
+    void setVisible(bool visible) override;
+
 private slots:
     void on_pushButton_clicked();
 

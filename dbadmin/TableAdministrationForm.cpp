@@ -1,4 +1,6 @@
 #include "TableAdministrationForm.h"
+
+#include "AdminRight.h"
 #include "ui_TableAdministrationForm.h"
 
 #include "AdminSql.h"
@@ -18,6 +20,12 @@ TableAdministrationForm::TableAdministrationForm(QWidget *parent)
     m_model = new QSqlRelationalTableModel(this, QSqlDatabase::database());
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, ui->recordEditForm, &RecordEditForm::setCurrentRow);
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, this, &TableAdministrationForm::currentRowChanged);
+    AdminRight::guard(this);
+}
+
+void TableAdministrationForm::setVisible(bool visible)
+{
+    QWidget::setVisible(AdminRight::visibleAllowed(this, visible));
 }
 
 TableAdministrationForm::~TableAdministrationForm()

@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE explicit TableAdministrationForm(QWidget *parent = nullptr);
     ~TableAdministrationForm() override;
 
+    // Administrators only: refuses to show without the right.
+    void setVisible(bool visible) override;
+
     QSqlRelationalTableModel *model() const { return m_model; }
     RecordSelectForm *recordSelectForm() const;
     RecordEditForm *recordEditForm() const;

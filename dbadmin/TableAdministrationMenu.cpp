@@ -1,5 +1,6 @@
 #include "TableAdministrationMenu.h"
 
+#include "AdminRight.h"
 #include "AdminSql.h"
 #include "Baza.h"
 #include "TableAdministrationForm.h"
@@ -18,6 +19,7 @@ TableAdministrationMenu::TableAdministrationMenu(QWidget *parent)
     setIcon(QIcon(QStringLiteral(":/RES/db.png")));
     setObjectName(QStringLiteral("tableAdministrationMenu"));
     connect(m_mapper, &QSignalMapper::mappedString, this, &TableAdministrationMenu::createTableForm);
+    AdminRight::guard(this);
 }
 
 QString TableAdministrationMenu::tables()
@@ -42,6 +44,8 @@ void TableAdministrationMenu::setTables(QString tables)
 
 void TableAdministrationMenu::createTableForm(QString table)
 {
+    if (!AdminRight::check(objectName(), table))
+        return;
     // A top-level window of its own; closing it frees it.
     auto *form = new TableAdministrationForm();
     form->setAttribute(Qt::WA_DeleteOnClose);

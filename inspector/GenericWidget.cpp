@@ -1,8 +1,11 @@
 #include "GenericWidget.h"
+
+#include "AdminRight.h"
 #include "ui_GenericWidget.h"
 
 #include "LineEdit.h"
 #include "PropertyFollower.h"
+#include "SecretColumns.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -55,6 +58,12 @@ GenericWidget::GenericWidget(QWidget *parent)
 {
     form->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    AdminRight::guard(this);
+}
+
+void GenericWidget::setVisible(bool visible)
+{
+    QWidget::setVisible(AdminRight::visibleAllowed(this, visible));
 }
 
 GenericWidget::~GenericWidget()
@@ -119,6 +128,9 @@ void GenericWidget::buildProperties()
         auto *edit = new LineEdit(this);
         edit->setObjectName(name);
         edit->setText(PropertyFollower::textOf(target->property(name.toLatin1().constData())));
+        // A pass phrase can be set here but is never shown.
+        if (SecretColumns::isSecret(name))
+            edit->setEchoMode(QLineEdit::Password);
         connect(edit, SIGNAL(returnPressed()), this, SLOT(setObjectProperty()));
         followProperty(name, edit);
         form->wProperties->addWidget(label);
@@ -206,7 +218,8 @@ void GenericWidget::setObjectProperty()
     // dynamic property to the inspected object.
     const bool declared = target && target->metaObject()->indexOfProperty(name.constData()) >= 0;
     if (!declared || !target->setProperty(name.constData(), QVariant(edit->text())))
-        qCritical() << "pogresna osobina" << QString::fromLatin1(name) << edit->text();
+        qCritical() << "pogresna osobina" << QString::fromLatin1(name)
+                    << (SecretColumns::isSecret(QString::fromLatin1(name)) ? SecretColumns::maskText() : edit->text());
 }
 
 void GenericWidget::genericClick()

@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE explicit GenericWidget(QWidget *parent = nullptr);
     ~GenericWidget() override;
 
+    // Administrators only: refuses to show without the right.
+    void setVisible(bool visible) override;
+
     void setObject(QObject *object);
 
 public slots:

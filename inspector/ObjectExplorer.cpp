@@ -1,4 +1,6 @@
 #include "ObjectExplorer.h"
+
+#include "AdminRight.h"
 #include "ui_ObjectExplorer.h"
 
 #include "GenericWidget.h"
@@ -17,6 +19,12 @@ ObjectExplorer::ObjectExplorer(QWidget *parent)
     on_filter_textChanged(QString());
     connect(form->objekat->selectionModel(), &QItemSelectionModel::currentChanged,
             this, &ObjectExplorer::onObjekatChanged);
+    AdminRight::guard(this);
+}
+
+void ObjectExplorer::setVisible(bool visible)
+{
+    QWidget::setVisible(AdminRight::visibleAllowed(this, visible));
 }
 
 ObjectExplorer::~ObjectExplorer()

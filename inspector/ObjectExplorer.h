@@ -22,6 +22,9 @@ public:
     Q_INVOKABLE explicit ObjectExplorer(QWidget *parent = nullptr);
     ~ObjectExplorer() override;
 
+    // Administrators only: refuses to show without the right.
+    void setVisible(bool visible) override;
+
 private slots:
     void onObjekatChanged(QModelIndex index);
     void on_filter_textChanged(QString filter);

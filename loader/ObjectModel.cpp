@@ -3,6 +3,7 @@
 #include "ActiveMask.h"
 #include "Baza.h"
 #include "Object.h"
+#include "SecretColumns.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -20,6 +21,12 @@ namespace {
 QString trModel(const char *text)
 {
     return QCoreApplication::translate("ObjectModel", text);
+}
+
+// A pass phrase set from the component tables never reaches the log.
+QString loggedValue(const QString &name, const QString &value)
+{
+    return SecretColumns::isSecret(name) && !value.isEmpty() ? SecretColumns::maskText() : value;
 }
 
 QString percentDecoded(const QString &text)
@@ -263,7 +270,6 @@ void ObjectModel::loadObjectProperties(QObject *object)
 
 bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const QVariant &value)
 {
-    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, value.toString());
     QStringList parts = name.split(QStringLiteral("::"));
     QObject *target = object;
     while (parts.size() >= 2) {
@@ -278,6 +284,13 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
         }
     }
     const QString property = parts.first().trimmed();
+    // Secrets by name, and those the target's class lists as such, are set
+    // but never logged in the clear.
+    const bool secret = SecretColumns::isSecretProperty(target, property);
+    const auto logged = [&name, secret](const QString &text) {
+        return secret && !text.isEmpty() ? SecretColumns::maskText() : loggedValue(name, text);
+    };
+    qDebug() << trModel("Postavljam osobinu %1 na vrijednost %2 ").arg(name, logged(value.toString()));
     if (isMethodCallName(property))
         return Object::invoke(object, value.toString());
 
@@ -290,20 +303,21 @@ bool ObjectModel::setObjectProperty(QObject *object, const QString &name, const 
             if (!target->setProperty(key.constData(), text))
                 target->setProperty(key.constData(), text.toInt());
         }, Qt::QueuedConnection);
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, text);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(text));
         return true;
     }
 
     if (target->setProperty(key.constData(), text)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, target->property(key.constData()).toString());
+        qDebug() << object->objectName()
+                 << trModel(" property `%1` set to value `%2`").arg(name, logged(target->property(key.constData()).toString()));
         return true;
     }
     const int number = text.toInt();
     if (target->setProperty(key.constData(), number)) {
-        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name).arg(number);
+        qDebug() << object->objectName() << trModel(" property `%1` set to value `%2`").arg(name, logged(QString::number(number)));
         return true;
     }
-    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, value.toString());
+    qCritical() << trModel(" property `%1` cannot be set to `%2`, does this prperty exist?").arg(name, logged(value.toString()));
     return false;
 }
 

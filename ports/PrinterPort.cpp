@@ -1,6 +1,7 @@
 #include "PrinterPort.h"
 
 #include "CupsPrinterBackend.h"
+#include "RawPrintJob.h"
 
 #include <QDebug>
 
@@ -24,43 +25,20 @@ void PrinterPort::setBackend(PrinterBackend *backend)
 
 qint64 PrinterPort::write(const QByteArray &data)
 {
-    PrinterBackend &printer = *m_backend;
-    if (!printer.openPrinter(address())) {
+    RawPrintJob job(*m_backend);
+    switch (job.print(address(), QString::fromLatin1(documentName()), data)) {
+    case RawPrintJob::Printed:
+        return Port::write(data);
+    case RawPrintJob::NotOpened:
         setLastError(QStringLiteral("greška OpenPrinter"));
         return 0;
-    }
-    if (!printer.startDocument(QString::fromLatin1(documentName()), QStringLiteral("RAW"))) {
-        qWarning() << objectName() << printer.errorText();
-        printer.closePrinter();
+    case RawPrintJob::Refused:
+        qWarning() << objectName() << job.errorText();
+        return 0;
+    case RawPrintJob::PartlyTaken:
         return 0;
     }
-    if (!printer.startPage()) {
-        qWarning() << objectName() << printer.errorText();
-        printer.endDocument();
-        printer.closePrinter();
-        return 0;
-    }
-    const qint64 written = printer.writeData(data);
-    if (written < 0) {
-        qWarning() << objectName() << printer.errorText();
-        printer.endPage();
-        printer.endDocument();
-        printer.closePrinter();
-        return 0;
-    }
-    const bool pageEnded = printer.endPage();
-    const bool documentEnded = printer.endDocument();
-    const bool ended = pageEnded && documentEnded;
-    printer.closePrinter();
-    if (!ended) {
-        qWarning() << objectName() << printer.errorText();
-        return 0;
-    }
-    if (written < data.size()) {
-        qCritical() << "Stampacu NIJE predato " << data.size() - written << " od " << data.size() << " podataka";
-        return 0;
-    }
-    return Port::write(data);
+    return 0;
 }
 
 void PrinterPort::read(const QByteArray &data)

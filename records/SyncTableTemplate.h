@@ -483,6 +483,19 @@ protected:
     // look-ups on them skip the walk over all rows.
     void setIndexedColumns(const QStringList &columns) { m_columnIndex.setColumns(columns); }
 
+    // Work that views must not see half done (a reset, a tree rebuild) runs
+    // on the model's own thread; a worker waits until it is done there.
+    template<typename F>
+    void runOnModelThread(F work)
+    {
+        QThread *home = thread();
+        if (home == QThread::currentThread() || !home || !home->isRunning() || !home->eventDispatcher()) {
+            work();
+            return;
+        }
+        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+    }
+
     // Stops observing the row and deletes it when nobody else holds it.
     void releaseRow(Record *row)
     {
@@ -586,17 +599,6 @@ private:
                 releaseRow(row);
             }
         }
-    }
-
-    template<typename F>
-    void runOnModelThread(F work)
-    {
-        QThread *home = thread();
-        if (home == QThread::currentThread() || !home || !home->isRunning() || !home->eventDispatcher()) {
-            work();
-            return;
-        }
-        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
     }
 
     mutable ColumnIndex m_columnIndex;

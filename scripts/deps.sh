@@ -14,6 +14,8 @@ packages=(
   python3 python3-lxml python3-crcmod python3-openpyxl
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core
+  zbar-tools cups-daemon cups-client
+  poppler-utils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "ToolsMenu.h"
 
+#include "AdminRight.h"
 #include "Launcher.h"
 #include "Object.h"
 #include "WidgetKitResources.h"
@@ -29,6 +30,10 @@ ToolsMenu::ToolsMenu(QWidget *parent)
         auto *action = new QAction(QString::fromUtf8(entry.text), this);
         connect(action, SIGNAL(triggered()), this, entry.slot);
         addAction(action);
+        if (qstrcmp(entry.slot, SLOT(showObjectExplorer())) == 0) {
+            action->setObjectName(QStringLiteral("objectExplorerAction"));
+            AdminRight::guard(action);
+        }
     }
 
     const QList<QObject *> windows = Object::objectsOfClass(QStringLiteral("MainWindow"));
@@ -47,6 +52,8 @@ ToolsMenu::ToolsMenu(QWidget *parent)
     QAction *drop = db->addAction(QStringLiteral("Drop ") + name);
     drop->setObjectName(QStringLiteral("dbDropAction"));
     connect(drop, SIGNAL(triggered()), this, SLOT(confirmDbDrop()));
+    AdminRight::guard(db->menuAction());
+    AdminRight::guard(drop);
 }
 
 QString ToolsMenu::databaseName()
@@ -76,6 +83,8 @@ QString ToolsMenu::databaseName()
 
 void ToolsMenu::confirmDbDrop()
 {
+    if (!AdminRight::check(objectName(), QStringLiteral("Brisanje baze")))
+        return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Baza"),
                     QStringLiteral("Brisanje baze %1 uništava sve podatke i zatvara program. Nastaviti?")
                         .arg(databaseName()),
@@ -121,6 +130,8 @@ void ToolsMenu::showCalculator()
 
 void ToolsMenu::showObjectExplorer()
 {
+    if (!AdminRight::check(objectName(), QStringLiteral("Object Explorer")))
+        return;
     if (QWidget *w = openWindow("ObjectExplorer", QStringLiteral("Object Explorer")))
         w->show();
 }

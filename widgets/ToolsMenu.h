@@ -3,7 +3,8 @@
 #include <QMenu>
 
 // The service tools of an installation: checksums, calculator, object
-// explorer, report designer, database drop and port monitors.
+// explorer, report designer, database drop and port monitors. The object
+// explorer and the database drop are offered to administrators only.
 class ToolsMenu : public QMenu
 {
     Q_OBJECT

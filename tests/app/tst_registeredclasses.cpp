@@ -15,7 +15,9 @@ private slots:
         const auto classes = Object::classes();
         for (const char *name : {"Timer", "TimerAt", "ObjectExplorer", "TableAdministrationMenu", "TableJSON",
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
-                                 "StackedWidget", "GraphicsSelector", "TcpServer"})
+                                 "StackedWidget", "GraphicsSelector", "TcpServer",
+                                 "OpenSSLCipher",
+                                 "TicketPrinter", "Epson", "TicketPrinterForm"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {

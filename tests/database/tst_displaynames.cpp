@@ -129,6 +129,13 @@ void TestDisplayNames::sharedModelWithRelations()
     QSqlQuery q(fx.db());
     const QString engine = mysql ? QStringLiteral(" ENGINE=InnoDB") : QString();
     const QString key = mysql ? QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT") : QStringLiteral("INTEGER PRIMARY KEY");
+    // The program's schema has an item table of its own; this test builds
+    // a smaller one in its place.
+    if (mysql)
+        QVERIFY(q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0")));
+    QVERIFY2(q.exec(QStringLiteral("DROP TABLE IF EXISTS item")), qPrintable(q.lastError().text()));
+    if (mysql)
+        QVERIFY(q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")));
     QVERIFY2(q.exec(QStringLiteral("CREATE TABLE collection (id %1, name VARCHAR(40))%2").arg(key, engine)), qPrintable(q.lastError().text()));
     // parent_id has no table "parent": no relation on either engine.
     const QString fk = mysql ? QStringLiteral(", FOREIGN KEY (collection_id) REFERENCES collection(id)") : QString();

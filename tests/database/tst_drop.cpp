@@ -1,5 +1,6 @@
 // Dropping the installation ends the program, so it has a test program of
 // its own: after the first drop no event loop would run here again.
+#include "AdminRight.h"
 #include "Baza.h"
 #include "DbFixture.h"
 
@@ -10,6 +11,18 @@ class TestDrop : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { AdminRight::setGranted(true); }
+
+    void refusedWithoutTheRight()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        AdminRight::setGranted(false);
+        QVERIFY(!Baza::instance()->dbDrop());
+        AdminRight::setGranted(true);
+        QVERIFY(QFile::exists(fx.name()));
+    }
+
     void dropsMysqlDatabaseAndUser()
     {
         REQUIRE_MYSQL();

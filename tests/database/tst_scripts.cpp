@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -214,9 +216,17 @@ private slots:
         QVERIFY(ours.contains("5\tKasa; glavna\tC:\\\\dev\\\\com4"));
         QVERIFY(ours.contains("16\tk30\tCOM3"));
         // Our database also holds the schema tables; the rest must match.
+        QFile schema(":/sql/sql/QMYSQL.sql");
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        QSet<QString> schemaTables;
+        QRegularExpressionMatchIterator tables =
+            QRegularExpression("CREATE TABLE `(\\w+)`").globalMatch(QString::fromUtf8(schema.readAll()));
+        while (tables.hasNext())
+            schemaTables.insert(tables.next().captured(1));
+        QVERIFY(schemaTables.contains("object"));
         QStringList shared;
         for (const QString &row : ours) {
-            if (!row.startsWith("object") && !row.startsWith("sequence") && !row.startsWith("migration"))
+            if (!schemaTables.contains(row))
                 shared << row;
         }
         QCOMPARE(shared, theirRows);

@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "Baza.h"
 #include "DbFixture.h"
 #include "SQLForm.h"
@@ -17,6 +18,7 @@ class TestSQLForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { AdminRight::setGranted(true); }
     void runs_data();
     void runs();
 };
@@ -44,6 +46,9 @@ void TestSQLForm::runs()
     }
     {
         QSqlQuery q(Baza::instance()->database());
+        // A new SQLite file has the program's own tax table: a simpler one
+        // takes its place.
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE IF EXISTS tax")));
         QVERIFY2(q.exec(QStringLiteral("CREATE TABLE tax (id INTEGER PRIMARY KEY, name VARCHAR(20), percent INTEGER)")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO tax VALUES (1, 'A', 0), (2, 'B', 7), (3, 'C', 21), (4, 'D', 21)")));

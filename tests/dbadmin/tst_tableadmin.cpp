@@ -1,6 +1,7 @@
 #include "AdminDbFixture.h"
 #include "AdminTestHelpers.h"
 
+#include "AdminRight.h"
 #include "AdminSql.h"
 #include "AppResources.h"
 #include "Baza.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestTableAdmin : public QObject
@@ -48,6 +50,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { AdminRight::setGranted(true); }
+
     void tabsFollowCompanionTables_data()
     {
         QTest::addColumn<int>("engine");
@@ -268,6 +272,36 @@ private slots:
         for (TableAdministrationForm *window : windows)
             window->close();
         QTRY_COMPARE(openWindows().size(), 0);
+    }
+
+    void administratorsOnly()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("tax"));
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *pane = new TableAdministrationForm(&host);
+        auto *sql = new SQLForm(&host);
+        layout->addWidget(pane);
+        layout->addWidget(sql);
+        host.show();
+        QVERIFY(pane->isVisible() && sql->isVisible());
+
+        // Withdrawn: panes hide and cannot be shown, the menu opens nothing.
+        AdminRight::setGranted(false);
+        QVERIFY(!pane->isVisible() && !pane->isEnabled() && !sql->isVisible());
+        pane->show();
+        QVERIFY(!pane->isVisible());
+        QVERIFY(!menu.isEnabled());
+        menu.findChild<QAction *>(QStringLiteral("tableAdministrationMenu_tax"))->trigger();
+        QCOMPARE(openWindows().size(), 0);
+
+        // Back with the right.
+        AdminRight::setGranted(true);
+        QVERIFY(pane->isVisible() && pane->isEnabled() && sql->isVisible());
+        QVERIFY(menu.isEnabled());
     }
 };
 

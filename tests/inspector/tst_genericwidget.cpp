@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "DialogAnswerer.h"
 #include "GenericWidget.h"
 #include "LogCapture.h"
@@ -44,6 +45,22 @@ protected:
     }
 };
 
+class SecretProbe : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+
+public:
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; emit passwordChanged(password); }
+
+signals:
+    void passwordChanged(QString password);
+
+private:
+    QString m_password = QStringLiteral("Tajna-42");
+};
+
 class TestGenericWidget : public QObject
 {
     Q_OBJECT
@@ -76,6 +93,7 @@ class TestGenericWidget : public QObject
 private slots:
     void initTestCase()
     {
+        AdminRight::setGranted(true);
         QThread::currentThread()->setObjectName("MainThread");
         DialogAnswerer::instance()->setRejectUnanswered(true);
         qApp->installEventFilter(&typer);
@@ -324,6 +342,23 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "pogresna osobina"));
         reset->click();
         QCOMPARE(typer.shown, 0);
+    }
+
+    // A pass phrase can be typed in but is not shown.
+    void passPhraseHidden()
+    {
+        Probe probe;
+        GenericWidget widget;
+        widget.setObject(&probe);
+        QCOMPARE(widget.findChild<QLineEdit *>("icon")->echoMode(), QLineEdit::Normal);
+        SecretProbe secret;
+        widget.setObject(&secret);
+        QLineEdit *edit = widget.findChild<QLineEdit *>("password");
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        edit->setText("nova");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(secret.password(), QString("nova"));
     }
 };
 

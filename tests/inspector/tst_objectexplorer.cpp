@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "GenericWidget.h"
 #include "Object.h"
 #include "ObjectExplorer.h"
@@ -44,6 +45,7 @@ class TestObjectExplorer : public QObject
 private slots:
     void initTestCase()
     {
+        AdminRight::setGranted(true);
         QThread::currentThread()->setObjectName("MainThread");
         kasa = new Object(this);
         kasa->setObjectName("Kasa");

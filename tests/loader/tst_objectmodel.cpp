@@ -9,6 +9,24 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+// A component with a pass phrase among its settings, and a secret whose
+// name does not tell, listed by its class.
+class Keyholder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString password READ password WRITE setPassword)
+    Q_PROPERTY(QString licence MEMBER licence)
+    Q_CLASSINFO("secretProperties", "licence")
+
+public:
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+    QString licence;
+
+private:
+    QString m_password;
+};
+
 class TestObjectModel : public QObject
 {
     Q_OBJECT
@@ -214,6 +232,22 @@ private slots:
         ObjectModel::instance()->loadObjects();
         QCOMPARE(ObjectModel::instance()->rowCount(), 0);
         ActiveMask::setText("3");
+    }
+
+    // Pass phrases set from the component tables reach the component, never the log.
+    void passPhraseNotLogged()
+    {
+        LogCapture log;
+        Keyholder holder;
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "password", "Tajna-42"));
+        QCOMPARE(holder.password(), QString("Tajna-42"));
+        QVERIFY(ObjectModel::setObjectProperty(&holder, "licence", "Tajna-44"));
+        QCOMPARE(holder.licence, QString("Tajna-44"));
+        FixturePort port;
+        QVERIFY(!ObjectModel::setObjectProperty(&port, "apiKey", "Tajna-43"));
+        QVERIFY(log.contains("password"));
+        QVERIFY(log.contains("***"));
+        QVERIFY(!log.contains("Tajna-4"));
     }
 };
 

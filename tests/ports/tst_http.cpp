@@ -31,7 +31,7 @@ private slots:
     {
         QFETCH(QString, token);
         QFETCH(QJsonValue, authorization);
-        PythonServer server("http_peer.py");
+        PythonServer server("ports/http_peer.py");
         QVERIFY(server.port() > 0);
 
         HTTPPort port;
@@ -57,7 +57,7 @@ private slots:
 
     void unauthorizedAndEmptyAnswers()
     {
-        PythonServer server("http_peer.py");
+        PythonServer server("ports/http_peer.py");
         QVERIFY(server.port() > 0);
         HTTPPort port;
         port.open();

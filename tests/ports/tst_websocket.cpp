@@ -50,7 +50,7 @@ private slots:
 
     void clientRoundTripAndReconnect()
     {
-        PythonServer server("ws_peer.py");
+        PythonServer server("ports/ws_peer.py");
         QVERIFY(server.port() > 0);
         WebSocket port;
         port.setObjectName("ac");
@@ -94,7 +94,7 @@ private slots:
 
     void hostileMessagesAreRefused()
     {
-        PythonServer server("ws_peer.py");
+        PythonServer server("ports/ws_peer.py");
         QVERIFY(server.port() > 0);
         WebSocket port;
         port.setAddress(QString("ws://127.0.0.1:%1/").arg(server.port()));

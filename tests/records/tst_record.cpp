@@ -494,7 +494,7 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("secret");
         for (const char *name : {"password", "user_pwd", "pwh", "pin", "pin_code", "api_key", "apikey", "token",
-                                 "client_secret", "lozinka"})
+                                 "client_secret", "lozinka", "identity_number", "phone", "email"})
             QTest::newRow(name) << QString::fromLatin1(name) << true;
         for (const char *name : {"name", "shipping", "keyboard", "pinned", "barcode", "opinion"})
             QTest::newRow(name) << QString::fromLatin1(name) << false;
@@ -503,7 +503,7 @@ private slots:
     {
         QFETCH(QString, column);
         QFETCH(bool, secret);
-        QCOMPARE(SecretColumns::isSecret(column), secret);
+        QCOMPARE(SecretColumns::isMasked(column), secret);
         JsonRow row;
         row.setValue(column, "s3cr3t");
         QString text;

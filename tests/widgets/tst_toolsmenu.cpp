@@ -1,3 +1,4 @@
+#include "AdminRight.h"
 #include "DialogAnswerer.h"
 #include "HelpMenu.h"
 #include "Launcher.h"
@@ -113,6 +114,25 @@ private slots:
     void initTestCase()
     {
         Object::registerObject("/db", &m_db);
+        AdminRight::setGranted(true);
+    }
+
+    void administrationEntriesNeedTheRight()
+    {
+        AdminRight::setGranted(false);
+        ToolsMenu menu;
+        QAction *explorer = actionByText(&menu, "Object Explorer");
+        QAction *baza = subMenus(&menu, "Baza").value(0)->menuAction();
+        QVERIFY(!explorer->isVisible() && !baza->isVisible());
+        QVERIFY(actionByText(&menu, "Kalkulator")->isVisible());
+        // The slots refuse on their own, whatever reaches them.
+        LogCapture log;
+        menu.showObjectExplorer();
+        QMetaObject::invokeMethod(&menu, "confirmDbDrop");
+        QCOMPARE(log.count(QtCriticalMsg, "potrebna su administratorska prava"), 2);
+        QCOMPARE(m_db.drops, 0);
+        AdminRight::setGranted(true);
+        QVERIFY(explorer->isVisible() && baza->isVisible());
     }
 
     void entriesAndShortcutNeedAMainWindow()

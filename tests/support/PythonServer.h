@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QProcess>
+#include <QStringList>
 
-// A python script from this folder that serves on 127.0.0.1 and prints its
-// port as its first line.
+// A python script of the test tree that serves on 127.0.0.1 and prints its
+// port as its first line. `script` is relative to tests/ ("ports/ws_peer.py").
 class PythonServer
 {
 public:
-    explicit PythonServer(const QString &script);
+    explicit PythonServer(const QString &script, const QStringList &arguments = QStringList());
     ~PythonServer();
     int port() const { return m_port; }
     // Further lines the script printed, waiting up to timeoutMs for `count`.

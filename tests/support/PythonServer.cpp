@@ -4,10 +4,10 @@
 
 #include <QtTest>
 
-PythonServer::PythonServer(const QString &script)
+PythonServer::PythonServer(const QString &script, const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(TestEnv::python(), {TestEnv::sourceDir() + "/tests/ports/" + script});
+    m_process.start(TestEnv::python(), QStringList{TestEnv::sourceDir() + "/tests/" + script} + arguments);
     if (!m_process.waitForStarted(5000))
         return;
     QTest::qWaitFor([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000);

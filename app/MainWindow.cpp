@@ -1,0 +1,312 @@
+#include "MainWindow.h"
+
+#include "GraphicsSelector.h"
+#include "GuiComposer.h"
+#include "Korisnici.h"
+#include "Object.h"
+#include "Prijava.h"
+#include "Shift.h"
+#include "User.h"
+#include "UserMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmapCache>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setUpForm();
+}
+
+MainWindow::MainWindow()
+    : MainWindow(nullptr)
+{
+}
+
+void MainWindow::setUpForm()
+{
+    setWindowTitle(tr("MainWindow"));
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto *grid = new QGridLayout(central);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+    auto *selector = new GraphicsSelector(central);
+    selector->setObjectName(QStringLiteral("widget"));
+    selector->setEnabled(true);
+    selector->setSizeIncrement(0, 0);
+    grid->addWidget(selector, 0, 0);
+    setCentralWidget(central);
+    QMetaObject::connectSlotsByName(this);
+
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(1200, 900);
+
+    m_userLabel = new QLabel(this);
+    m_userLabel->setObjectName(QStringLiteral("userLabel"));
+    m_userLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_middleLabel = new QLabel(this);
+    m_middleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_sizeLabel = new QLabel(this);
+    m_sizeLabel->setObjectName(QStringLiteral("sizeLabel"));
+    m_sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar()->addWidget(m_userLabel, 1);
+    statusBar()->addWidget(m_middleLabel, 10);
+    statusBar()->addWidget(m_sizeLabel, 1);
+    connect(User::current(), &User::changed, this, &MainWindow::updateUserInfo);
+    updateUserInfo();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // After a cancelled login the program is leaving: nothing shows.
+    QMainWindow::setVisible(visible && !m_exiting);
+}
+
+QToolBar *MainWindow::createToolBar()
+{
+    auto *bar = new QToolBar;
+    bar->setWindowTitle(objectName());
+    bar->setToolTip(objectName());
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    return bar;
+}
+
+void MainWindow::init()
+{
+    setWindowTitle(objectName());
+    m_mainButton = new QToolButton(this);
+    if (!loginAndShift()) {
+        exitApplication();
+        return;
+    }
+    addUserMenu();
+    GuiComposer(this, m_mainButton).compose();
+    addButtonToolBar();
+}
+
+bool MainWindow::loginAndShift()
+{
+    Shift *shift = Shift::instance();
+    const User *active = shift->isOpen() ? shift->activeUser() : nullptr;
+    // A shift continuing after a restart asks for its user's password too:
+    // nobody works under a name without knowing its password.
+    int userId = 0;
+    {
+        Prijava dialog;
+        if (active)
+            dialog.suggestUser(active->username());
+        dialog.exec();
+        userId = dialog.userId;
+    }
+    if (userId == 0)
+        return false;
+    User::current()->load(userId);
+    if (shift->isOpen()) {
+        shift->setActiveUserId(userId);
+        shift->dbSave();
+    } else {
+        shift->startShift();
+    }
+    if (const User *now = shift->activeUser())
+        User::current()->load(now->id());
+    else
+        qWarning() << objectName() << "Smjena nema aktivnog korisnika, prijavljen je" << User::current()->username();
+    return true;
+}
+
+void MainWindow::addUserMenu()
+{
+    auto *menu = new UserMenu(nullptr);
+    connect(menu, &UserMenu::exitRequest, this, &MainWindow::onPotvrdiIzlaz);
+    addToolBar(Qt::TopToolBarArea, menu->toolBar());
+    menu->setObjectName(QStringLiteral("Korisnici / Smjene"));
+    auto *action = new QAction(QIcon(QStringLiteral(":/RES/People.png")), tr("Korisnici"), menu);
+    action->setMenu(menu);
+    m_mainButton->addAction(action);
+}
+
+void MainWindow::addButtonToolBar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("Vostrana"));
+    bar->setWindowTitle(QStringLiteral("Vostrana"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    bar->addWidget(spacer);
+    m_mainButton->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_mainButton->setPopupMode(QToolButton::InstantPopup);
+    m_mainButton->setIcon(QIcon(QStringLiteral(":/RES/Vostrana.png")));
+    m_mainButton->setText(QStringLiteral("Vostrana"));
+    m_mainButton->setObjectName(QStringLiteral("Vostrana"));
+    bar->addWidget(m_mainButton);
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void MainWindow::exitApplication()
+{
+    m_exiting = true;
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    // Queued: quit() before the event loop runs would be forgotten; the
+    // posted call ends the loop as soon as it starts, with code 0.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void MainWindow::trayAction(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    setVisible(!isVisible());
+}
+
+void MainWindow::setOnTop()
+{
+    showNormal();
+    activateWindow();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::createTrayIcon()
+{
+    m_trayIcon = new QSystemTrayIcon(QIcon(m_icon), this);
+    m_trayIcon->setVisible(true);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::trayAction);
+}
+
+void MainWindow::fitScreen()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+}
+
+void MainWindow::setIcon(QString icon)
+{
+    if (icon == m_icon)
+        return;
+    setWindowIcon(QIcon(icon));
+    m_icon = icon;
+    emit iconChanged(icon);
+}
+
+void MainWindow::onPromjenaLozinke()
+{
+}
+
+void MainWindow::onTest()
+{
+    qDebug() << objectName() << "Invoke testTicket"
+             << (Object::invoke(QStringLiteral("/fp"), QStringLiteral("testTicket()")) ? "true" : "false");
+}
+
+void MainWindow::onKartice()
+{
+}
+
+void MainWindow::onPotvrdiIzlaz()
+{
+    qDebug() << objectName() << QStringLiteral("Pokrenuto gašenje aplikacije")
+             << (sender() ? sender()->objectName() : QString());
+    exitApplication();
+}
+
+void MainWindow::onAccessControlForm()
+{
+    // The checkpoint monitor belongs to access control, reached by name.
+    const QMetaObject *form = Object::metaObjectOfClass(QStringLiteral("AccessPointForm"));
+    QObject *created = form ? form->newInstance() : nullptr;
+    auto *widget = qobject_cast<QWidget *>(created);
+    if (!widget) {
+        delete created;
+        qCritical() << objectName() << "AccessPointForm nije dostupan u ovoj verziji programa";
+        return;
+    }
+    widget->setAttribute(Qt::WA_DeleteOnClose);
+    widget->show();
+}
+
+void MainWindow::Prikazi()
+{
+}
+
+void MainWindow::onPodesavanja()
+{
+    Korisnici::showAdministration();
+}
+
+void MainWindow::onExit()
+{
+    exitApplication();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_sizeLabel->setText(QStringLiteral("%1x%2").arg(event->size().width()).arg(event->size().height()));
+}
+
+void MainWindow::wakeLock()
+{
+}
+
+void MainWindow::responsive()
+{
+    ResponsiveWidget::setResponsiveMode();
+    const QList<QToolBar *> bars = findChildren<QToolBar *>();
+    for (QToolBar *bar : bars) {
+        removeToolBar(bar);
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->show();
+    }
+}
+
+void MainWindow::updateUserInfo()
+{
+    User *user = User::current();
+    m_userLabel->setText(user->id() != 0 ? user->username() : QStringLiteral("? korisnik ?"));
+}
+
+void MainWindow::dark()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    const QColor gray(53, 53, 53);
+    const QColor blue(42, 130, 218);
+    palette.setColor(QPalette::Window, gray);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(25, 25, 25));
+    palette.setColor(QPalette::AlternateBase, gray);
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, gray);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::BrightText, Qt::red);
+    palette.setColor(QPalette::Link, blue);
+    palette.setColor(QPalette::Highlight, blue);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    QApplication::setPalette(palette);
+    QPixmapCache::clear();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    exitApplication();
+}

@@ -1,0 +1,308 @@
+#include "EFISoapFrame.h"
+
+#include "Cipher.h"
+#include "EFIService.h"
+#include "Object.h"
+#include "TimeSource.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDomNodeList>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTextStream>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+QString trFrame(const char *text)
+{
+    return QCoreApplication::translate("EFIClient", text);
+}
+
+QDomElement appendElement(QDomDocument &document, QDomElement &parent, const QString &name,
+                          const char *algorithm = nullptr)
+{
+    QDomElement element = document.createElement(name);
+    if (algorithm)
+        element.setAttribute(QStringLiteral("Algorithm"), QString::fromLatin1(algorithm));
+    parent.appendChild(element);
+    return element;
+}
+
+QString textOf(const QDomNode &node)
+{
+    return node.isElement() ? node.toElement().text() : node.nodeValue();
+}
+
+QString elementText(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, -1);
+    return text;
+}
+
+} // namespace
+
+EFISoapFrame::EFISoapFrame(Object *owner)
+    : m_owner(owner)
+    , m_serviceUrl(QString::fromLatin1(EFIService::defaultServiceUrl))
+{
+}
+
+void EFISoapFrame::fail(const QString &text) const
+{
+    if (m_owner)
+        m_owner->setLastError(text);
+    else
+        qCritical().noquote() << text;
+}
+
+bool EFISoapFrame::begin()
+{
+    if (m_waiting) {
+        fail(trFrame("Prethodni zahtjev poreskoj upravi još čeka odgovor, novi zahtjev je odbijen"));
+        return false;
+    }
+    startDocument();
+    return true;
+}
+
+void EFISoapFrame::startDocument()
+{
+    m_requestWriter = DomCanonicalWriter();
+    m_envelope = QDomElement();
+    m_request = QDomElement();
+}
+
+QDomElement EFISoapFrame::createRequest(const QString &name)
+{
+    m_request = m_requestWriter.createElement(name);
+    m_request.setAttribute(QStringLiteral("Id"), QStringLiteral("Request"));
+    m_request.setAttribute(QStringLiteral("Version"), QStringLiteral("1"));
+    m_request.setAttribute(QStringLiteral("xmlns"), QString::fromLatin1(EFIService::schemaNamespace));
+    return m_request;
+}
+
+QDomElement EFISoapFrame::appendHeader(const QDateTime &time, const QString &subsequent)
+{
+    m_sendDateTime = EFIService::dtString(time.isValid() ? time : TimeSource::now());
+    QDomElement header = m_requestWriter.createElement(QStringLiteral("Header"));
+    header.setAttribute(QStringLiteral("SendDateTime"), m_sendDateTime);
+    if (!subsequent.isEmpty()) {
+        m_subsequentDelivery = subsequent;
+        header.setAttribute(QStringLiteral("SubseqDelivType"), subsequent);
+    }
+    header.setAttribute(QStringLiteral("UUID"), guuid());
+    m_request.appendChild(header);
+    return header;
+}
+
+QString EFISoapFrame::guuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+QString EFISoapFrame::publicCertificateByte64() const
+{
+    Cipher *holder = Cipher::instance();
+    if (!holder) {
+        fail(trFrame("Greska citanja sertifikata: nije postavljen sertifikat"));
+        return QString();
+    }
+    if (!holder->isValid()) {
+        fail(trFrame("Greska citanja sertifikata: ") + holder->lastError());
+        return QString();
+    }
+    return QString::fromLatin1(holder->publicCertificate().toBase64());
+}
+
+QByteArray EFISoapFrame::signMessage(const QByteArray &message) const
+{
+    Cipher *holder = Cipher::instance();
+    return holder ? holder->signMessage(message) : QByteArray();
+}
+
+// An enveloped signature over the request element: the digest of its
+// canonical form goes into SignedInfo, whose own canonical form is signed.
+// A request that cannot be signed is not sent: the service would refuse it.
+bool EFISoapFrame::signRequest()
+{
+    if (m_request.isNull()) {
+        fail(trFrame("Zahtjev za potpis nije napravljen"));
+        return false;
+    }
+    const QString certificate = publicCertificateByte64();
+    if (certificate.isEmpty())
+        return false;
+
+    const QByteArray canonical = m_requestWriter.write(m_request);
+    const QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toBase64();
+
+    DomCanonicalWriter &doc = m_requestWriter;
+    QDomElement signature = doc.createElement(QStringLiteral("Signature"));
+    signature.setAttribute(QStringLiteral("xmlns"), QString::fromLatin1(DomCanonicalWriter::signatureNamespace));
+    QDomElement signedInfo = appendElement(doc, signature, QStringLiteral("SignedInfo"));
+    appendElement(doc, signedInfo, QStringLiteral("CanonicalizationMethod"), EFIService::exclusiveCanonicalization);
+    appendElement(doc, signedInfo, QStringLiteral("SignatureMethod"), EFIService::rsaSha256);
+    QDomElement reference = appendElement(doc, signedInfo, QStringLiteral("Reference"));
+    reference.setAttribute(QStringLiteral("URI"), QStringLiteral("#Request"));
+    QDomElement transforms = appendElement(doc, reference, QStringLiteral("Transforms"));
+    appendElement(doc, transforms, QStringLiteral("Transform"), EFIService::envelopedSignature);
+    appendElement(doc, transforms, QStringLiteral("Transform"), EFIService::exclusiveCanonicalization);
+    appendElement(doc, reference, QStringLiteral("DigestMethod"), EFIService::sha256);
+    QDomElement digestValue = appendElement(doc, reference, QStringLiteral("DigestValue"));
+    digestValue.appendChild(doc.createTextNode(QString::fromLatin1(digest)));
+
+    // SignedInfo is written on its own, with the namespace it inherits.
+    const QByteArray signedInfoBytes = doc.write(signedInfo);
+    const QString owner = m_owner ? m_owner->objectName() : QString();
+    qDebug().noquote() << owner << "SignedInfo RAW " << elementText(m_request);
+    qDebug().noquote() << owner << "SignedInfo C14 " << QString::fromUtf8(signedInfoBytes);
+
+    const QByteArray value = signMessage(signedInfoBytes);
+    if (value.isEmpty()) {
+        fail(trFrame("Zahtjev nije potpisan: potpis je prazan"));
+        return false;
+    }
+    QDomElement signatureValue = appendElement(doc, signature, QStringLiteral("SignatureValue"));
+    signatureValue.appendChild(doc.createTextNode(QString::fromLatin1(value.toBase64())));
+    QDomElement keyInfo = appendElement(doc, signature, QStringLiteral("KeyInfo"));
+    QDomElement x509Data = appendElement(doc, keyInfo, QStringLiteral("X509Data"));
+    QDomElement x509Certificate = appendElement(doc, x509Data, QStringLiteral("X509Certificate"));
+    x509Certificate.appendChild(doc.createTextNode(certificate));
+    m_request.appendChild(signature);
+    return true;
+}
+
+void EFISoapFrame::envelopeDocument()
+{
+    const QString ns = QString::fromLatin1(EFIService::envelopeNamespace);
+    m_envelope = m_requestWriter.createElementNS(ns, QStringLiteral("env:Envelope"));
+    m_requestWriter.appendChild(m_envelope);
+    QDomElement body = m_requestWriter.createElementNS(ns, QStringLiteral("env:Body"));
+    m_envelope.appendChild(body);
+    body.appendChild(m_request);
+}
+
+void EFISoapFrame::skipEnvelope()
+{
+    m_requestWriter.appendChild(m_request);
+}
+
+bool EFISoapFrame::sendRequest()
+{
+    if (m_waiting) {
+        fail(trFrame("Prethodni zahtjev poreskoj upravi još čeka odgovor, novi zahtjev je odbijen"));
+        return false;
+    }
+    m_reply = QDomElement();
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_serviceUrl, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
+    if (!m_verifyPeer) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        request.setSslConfiguration(tls);
+    }
+    const QByteArray body = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
+        + m_requestWriter.toByteArray(-1);
+
+    QNetworkReply *reply = manager.post(request, body);
+    bool tooLarge = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > maxReplySize && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished()) {
+        // The thread's other events are served while the service answers.
+        m_waiting = true;
+        timer.start(m_timeout);
+        loop.exec();
+        m_waiting = false;
+    }
+    QObject::disconnect(reply, nullptr, &loop, nullptr);
+
+    if (!reply->isFinished()) {
+        reply->abort();
+        fail(trFrame("Servis poreske uprave nije odgovorio u roku od %1 ms").arg(m_timeout));
+        return false;
+    }
+    if (tooLarge) {
+        fail(trFrame("Odgovor servisa poreske uprave je prevelik"));
+        return false;
+    }
+    bool reasonGiven = false;
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(trFrame("NetworkError: %1").arg(reply->errorString()));
+        if (reply->error() == QNetworkReply::AuthenticationRequiredError)
+            qCritical().noquote() << (m_owner ? m_owner->objectName() : QString()) << "Unauthorized";
+        reasonGiven = true;
+    }
+    // A fault may come with an HTTP error status: the body is read anyway.
+    readReply(reply->readAll(), reasonGiven);
+    return !m_reply.isNull();
+}
+
+void EFISoapFrame::readReply(const QByteArray &body, bool reasonGiven)
+{
+    m_replyWriter = DomCanonicalWriter();
+    m_reply = QDomElement();
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!m_replyWriter.setContent(body, false, &error, &line, &column)) {
+        if (!reasonGiven)
+            fail(trFrame("Odgovor servisa nije XML: %1 (red %2, kolona %3)").arg(error).arg(line).arg(column));
+        return;
+    }
+    // Envelope, its Header first and the Body second; the reply is the
+    // Body's first child.
+    m_reply = m_replyWriter.documentElement().childNodes().at(1).firstChild().toElement();
+    if (m_reply.tagName().endsWith(QLatin1String("Fault"))) {
+        QString text;
+        for (QDomNode child = m_reply.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.nodeName() == QLatin1String("faultstring"))
+                text = textOf(child);
+        }
+        m_reply = QDomElement();
+        fail(text.isEmpty() ? trFrame("Servis je odbio zahtjev bez opisa greške") : text);
+        return;
+    }
+    if (m_reply.isNull() && !reasonGiven)
+        fail(trFrame("Odgovor servisa nije u očekivanom obliku"));
+}
+
+QString EFISoapFrame::exchange(const QString &responseName)
+{
+    if (!signRequest())
+        return QString();
+    envelopeDocument();
+    if (!sendRequest())
+        return QString();
+    if (m_reply.tagName() != responseName) {
+        fail(trFrame("Neočekivan odgovor servisa: %1").arg(m_reply.tagName()));
+        return QString();
+    }
+    const QString code = textOf(m_reply.childNodes().at(1)).trimmed();
+    if (code.isEmpty()) {
+        fail(trFrame("Servis nije vratio kod u odgovoru %1").arg(responseName));
+        return QString();
+    }
+    m_responseCode = code;
+    return code;
+}

@@ -1,0 +1,39 @@
+#include "CountryModel.h"
+
+CountryModel::CountryModel(QObject *parent)
+    : CachedModel<Country>(parent)
+{
+}
+
+CountryModel::~CountryModel() = default;
+
+CountryModel *CountryModel::instance()
+{
+    return shared<CountryModel>();
+}
+
+void CountryModel::load()
+{
+    loadRows(QStringLiteral("SELECT * FROM country"), "Učitavanje drzava...", "Greska ucitavanja drzava iz baze");
+}
+
+int CountryModel::columnCount(const QModelIndex &) const
+{
+    return 4;
+}
+
+QVariant CountryModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const Country *country = at(index.row());
+    if (!country)
+        return QVariant();
+    switch (index.column()) {
+    case 0: return country->id();
+    case 1: return country->value(QStringLiteral("name"));
+    case 2: return country->value(QStringLiteral("iso_alpha_2"));
+    case 3: return country->value(QStringLiteral("iso_alpha_3"));
+    default: return QVariant();
+    }
+}

@@ -1,0 +1,15 @@
+#include "MasterDataResources.h"
+
+#include <QtGlobal>
+
+static void initMasterDataResources()
+{
+    Q_INIT_RESOURCE(masterdata);
+    Q_INIT_RESOURCE(report);
+}
+
+void MasterDataResources::ensure()
+{
+    static const bool done = (initMasterDataResources(), true);
+    Q_UNUSED(done)
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Makes HTTP traffic printable without its secrets: form fields and JSON
+// members named like a password or token, credential headers and cookie
+// values are written as "***" (see SecretColumns).
+class LogMask
+{
+public:
+    // A request or reply body: url-encoded forms and JSON are masked by
+    // field name; other bodies are returned unchanged.
+    static QByteArray body(const QByteArray &data);
+    // One header line ("Name: value\r\n"); credential headers lose their value.
+    static QString headerLine(const QString &line);
+    // A cookie text ("a=1; b=2; path=/"): names and attributes stay, values go.
+    static QString cookie(const QString &text);
+};

@@ -1,0 +1,279 @@
+// The main window: the start-up login and shift, and the composition of
+// the GUI from registered components, on an SQLite file.
+#include "AdminRight.h"
+#include "LogCapture.h"
+#include "LoginAnswer.h"
+#include "MainWindow.h"
+#include "Object.h"
+#include "Shift.h"
+#include "Splitter.h"
+#include "StackedWidget.h"
+#include "TabWidget.h"
+#include "TableAdministrationMenu.h"
+#include "User.h"
+#include "UsersFixture.h"
+#include "VBoxLayout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QIcon colourIcon(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+// Runs the event loop the program would run after start-up; the exit a
+// cancelled login posted must end it at once, with code 0.
+int runPostedExit()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(10000);
+    return qApp->exec();
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (QAction *action : actions)
+        result << action->text();
+    return result;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QScopedPointer<UsersFixture> m_fx;
+    QList<QPointer<QObject>> m_made;
+    int m_ana = 0;
+
+    template<typename T>
+    T *make(const QString &path, const QString &name = QString())
+    {
+        auto *object = new T;
+        object->setObjectName(name.isEmpty() ? path.section('/', -1) : name);
+        Object::registerObject(path, object);
+        m_made << object;
+        return object;
+    }
+
+    MainWindow *window(const QString &name = "POS") { return make<MainWindow>("/gui", name); }
+
+private slots:
+    void init()
+    {
+        m_fx.reset(new UsersFixture(DbFixture::Sqlite));
+        QVERIFY(m_fx->isValid());
+        m_ana = m_fx->addUser("ana", "a1");
+        m_fx->addUser("sef", "s1", User::Administrator);
+        UsersFixture::reloadUsers();
+    }
+    void cleanup()
+    {
+        // Windows first: they own what was placed in them.
+        for (const QPointer<QObject> &object : qAsConst(m_made)) {
+            if (qobject_cast<QMainWindow *>(object))
+                delete object.data();
+        }
+        for (const QPointer<QObject> &object : qAsConst(m_made))
+            delete object.data();
+        m_made.clear();
+        m_fx.reset();
+    }
+
+    void composesByPathOrder()
+    {
+        MainWindow *gui = window();
+        auto *misplaced = make<QWidget>("/gui/Tab");
+        auto *stack = make<StackedWidget>("/gui/tab", "central widget");
+        auto *splitter = make<Splitter>("/gui/tab/1h");
+        auto *retail = make<QWidget>("/gui/tab/1h/1retail");
+        retail->setWindowIcon(colourIcon(Qt::red));
+        auto *tabs = make<TabWidget>("/gui/tab/1h/2tab");
+        make<QWidget>("/gui/tab/1h/2tab/Abc");
+        make<QWidget>("/gui/tab/1h/2tab/2touch");
+        make<QWidget>("/gui/tab/1h/2tab/1touch-b");
+        make<QWidget>("/gui/tab/1h/2tab/1touch");
+        auto *paneMenu = make<QMenu>("/gui/tab/1h/3menu", "Meni");
+        auto *logForm = make<QWidget>("/gui/tab/2log");
+        auto *inner = make<QWidget>("/gui/tab/2log/inner");
+        auto *page = make<VBoxLayout>("/gui/tab/3page");
+        page->setIcon(":/RES/Key.png");
+        auto *tools = make<QMenu>("/tools", "Alati");
+        tools->setIcon(colourIcon(Qt::blue));
+        make<TableAdministrationMenu>("/table-menu", "Tabele");
+        auto *kasa = make<QToolBar>("/kasa", "Kasa");
+        auto *lost = make<QWidget>("/nowhere/x");
+        auto *loose = make<VBoxLayout>("/lay");
+
+        LoginAnswer::login("ana", "a1");
+        LogCapture log;
+        gui->init();
+        QCOMPARE(gui->windowTitle(), QString("POS"));
+
+        // The last child of the window is its central widget; the one it
+        // replaced is a component and stays alive.
+        QCOMPARE(gui->centralWidget(), stack);
+        QVERIFY(m_made.at(1));
+        QCOMPARE(misplaced->parent(), nullptr);
+
+        QCOMPARE(stack->count(), 3);
+        QCOMPARE(stack->widget(0), splitter);
+        QCOMPARE(stack->widget(1), logForm);
+        QCOMPARE(stack->widget(2)->layout(), page);
+        QVERIFY(!stack->widget(2)->windowIcon().isNull());
+
+        QCOMPARE(splitter->count(), 3);
+        QCOMPARE(splitter->widget(0), retail);
+        QCOMPARE(splitter->widget(1), tabs);
+        QCOMPARE(splitter->widget(2), paneMenu);
+        // The first pane's icon climbs to the splitter and on to the stack.
+        QCOMPARE(splitter->windowIcon().cacheKey(), retail->windowIcon().cacheKey());
+        QCOMPARE(stack->windowIcon().cacheKey(), retail->windowIcon().cacheKey());
+
+        QStringList tabTitles;
+        for (int i = 0; i < tabs->count(); ++i)
+            tabTitles << tabs->tabText(i);
+        QCOMPARE(tabTitles, QStringList({"1touch", "1touch-b", "2touch", "Abc"}));
+
+        // Menus: the user menu first, then in path order; a menu under a
+        // splitter is an entry and a pane.
+        QToolButton *button = gui->mainButton();
+        QCOMPARE(texts(button->actions()), QStringList({"Korisnici", "Meni", "Tabele", "Alati"}));
+        QCOMPARE(button->actions().at(3)->icon().cacheKey(), tools->icon().cacheKey());
+        QCOMPARE(tools->title(), QString("Alati"));
+        QCOMPARE(button->objectName(), QString("Vostrana"));
+        QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+
+        // Tool bars: the user menu's, the configured one (also under
+        // /qtb-Kasa), the stack's lent one, and the button bar last.
+        QCOMPARE(Object::findObject("/qtb-Kasa"), kasa);
+        QCOMPARE(kasa->parent(), gui);
+        QCOMPARE(stack->toolBar()->parent(), gui);
+        QList<QToolBar *> bars;
+        for (QToolBar *bar : gui->findChildren<QToolBar *>()) {
+            if (gui->toolBarArea(bar) == Qt::TopToolBarArea)
+                bars << bar;
+        }
+        QCOMPARE(bars.size(), 4);
+        QCOMPARE(bars.last()->objectName(), QString("Vostrana"));
+        QCOMPARE(bars.last()->widgetForAction(bars.last()->actions().last()), button);
+
+        // What has no registered parent, or one of no known kind, stays put.
+        QCOMPARE(lost->parent(), nullptr);
+        QVERIFY(log.contains(QtCriticalMsg, "POS: QWidget objekat /nowhere/x Nema roditelja"));
+        QVERIFY(log.contains(QtCriticalMsg, "POS: QLayout /lay Nema roditelja"));
+        QCOMPARE(loose->parent(), nullptr);
+        QCOMPARE(inner->parent(), nullptr);
+
+        // The status bar names the user; the administration menu is hidden
+        // from a cashier and shown to an administrator.
+        QCOMPARE(gui->findChild<QLabel *>("userLabel")->text(), QString("ana"));
+        QVERIFY(!button->actions().at(2)->isVisible());
+        User::current()->load(m_fx->clientValue("SELECT id FROM user WHERE username = 'sef'").toInt());
+        QVERIFY(button->actions().at(2)->isVisible());
+        QCOMPARE(gui->findChild<QLabel *>("userLabel")->text(), QString("sef"));
+    }
+
+    void loginOpensShift()
+    {
+        MainWindow *gui = window();
+        LoginAnswer::login("ana", "a1");
+        gui->init();
+        Shift *shift = Shift::instance();
+        QVERIFY(shift->isOpen());
+        QCOMPARE(m_fx->db().clientRows("SELECT user_id, active_user_id FROM shift"),
+                 QStringList(QString("%1\t%1").arg(m_ana)));
+        QCOMPARE(User::current()->id(), m_ana);
+    }
+
+    void continuingShiftAsksPassword()
+    {
+        const int shiftId = m_fx->addShift(m_ana, "kasa-1");
+        MainWindow *gui = window();
+        // A wrong password is refused; the helper then cancels.
+        LoginAnswer::password("pogresna");
+        gui->init();
+        QVERIFY(LoginAnswer::lastSeen().error.startsWith("Pogresno"));
+        QVERIFY(gui->exiting());
+        QCOMPARE(User::current()->id(), 0);
+        QCOMPARE(runPostedExit(), 0);
+
+        MainWindow second;
+        LoginAnswer::password("a1");
+        second.init();
+        QCOMPARE(LoginAnswer::lastSeen().user, QString("ana"));
+        QCOMPARE(User::current()->id(), m_ana);
+        QCOMPARE(Shift::instance()->id(), shiftId);
+        QCOMPARE(m_fx->clientValue("SELECT COUNT(*) FROM shift"), QString("1"));
+    }
+
+    void cancelledLoginEndsProgram()
+    {
+        MainWindow *gui = window();
+        auto *stack = make<StackedWidget>("/gui/tab");
+        LoginAnswer::cancel();
+        gui->init();
+        QVERIFY(gui->exiting());
+        QCOMPARE(gui->centralWidget()->objectName(), QString("centralWidget"));
+        QVERIFY(gui->mainButton()->actions().isEmpty());
+        QCOMPARE(stack->parent(), nullptr);
+        gui->show();
+        QVERIFY(!gui->isVisible());
+
+        // The exit was posted before any event loop ran.
+        QCOMPARE(runPostedExit(), 0);
+    }
+
+    void statusAndSlots()
+    {
+        MainWindow gui;
+        QCOMPARE(gui.objectName(), QString("MainWindow"));
+        QCOMPARE(gui.size(), QSize(1200, 900));
+        QCOMPARE(gui.findChild<QLabel *>("userLabel")->text(), QString("? korisnik ?"));
+        gui.show();
+        gui.resize(1024, 768);
+        QTRY_COMPARE(gui.findChild<QLabel *>("sizeLabel")->text(), QString("1024x768"));
+
+        QSignalSpy icon(&gui, &MainWindow::iconChanged);
+        gui.setIcon(":/RES/Key.png");
+        gui.setIcon(":/RES/Key.png");
+        QCOMPARE(icon.count(), 1);
+        QScopedPointer<QToolBar> lent(gui.createToolBar());
+        QCOMPARE(lent->objectName(), QString("mainToolBar"));
+
+        // User administration needs the right.
+        LogCapture log;
+        gui.onPodesavanja();
+        QVERIFY(log.contains(QtCriticalMsg, "potrebna su administratorska prava"));
+        AdminRight::setGranted(true);
+        gui.onPodesavanja();
+        QWidget *administration = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "Korisnici" && w->isVisible())
+                administration = w;
+        }
+        QVERIFY(administration);
+        delete administration;
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

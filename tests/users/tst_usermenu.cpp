@@ -1,0 +1,145 @@
+// The user menu on an SQLite file: logins run through the real dialog.
+#include "AdminRight.h"
+#include "LoginAnswer.h"
+#include "ShiftForm.h"
+#include "Shift.h"
+#include "User.h"
+#include "UserMenu.h"
+#include "UsersFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+class TestUserMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    QScopedPointer<UsersFixture> m_fx;
+    int m_ana = 0;
+    int m_boris = 0;
+    int m_shift = 0;
+
+    QString shiftValue(const QString &column, int id) const
+    {
+        return m_fx->clientValue(QString("SELECT %1 FROM shift WHERE id = %2").arg(column).arg(id));
+    }
+
+    static void trigger(UserMenu &menu, const char *name)
+    {
+        menu.findChild<QAction *>(QLatin1String(name))->trigger();
+    }
+
+private slots:
+    void init()
+    {
+        m_fx.reset(new UsersFixture(DbFixture::Sqlite));
+        QVERIFY(m_fx->isValid());
+        m_ana = m_fx->addUser("ana", "a1");
+        m_boris = m_fx->addUser("boris", "b1", User::Administrator);
+        m_shift = m_fx->addShift(m_ana, "kasa-1");
+        UsersFixture::reloadUsers();
+        User::current()->load(m_ana);
+    }
+    void cleanup() { m_fx.reset(); }
+
+    void entriesAndToolBar()
+    {
+        UserMenu menu;
+        QStringList entries;
+        for (QAction *action : menu.actions())
+            entries << (action->isSeparator() ? QString("-") : action->text());
+        QCOMPARE(entries, QStringList({"Prijava", "Odjava", "-", "-", "Smjena", "Korisnici u smjeni", "Kraj smjene",
+                                       "-", "Promjena lozinke", "Podesavanja", "-", "Izlaz", "-"}));
+        QToolBar *bar = menu.toolBar();
+        QCOMPARE(menu.toolBar(), bar);
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->actions().value(0)));
+        QVERIFY(button);
+        QCOMPARE(button->actions(), menu.actions());
+        QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(button->contextMenuPolicy(), Qt::ActionsContextMenu);
+        delete bar;
+    }
+
+    void logoutWithoutLogin()
+    {
+        UserMenu menu;
+        QSignalSpy exit(&menu, &UserMenu::exitRequest);
+        LoginAnswer::cancel();
+        trigger(menu, "actionOdjava_korisnika");
+        QCOMPARE(LoginAnswer::lastSeen().cancelText, QString("Odjavi"));
+        QCOMPARE(shiftValue("active_user_id IS NULL", m_shift), QString("1"));
+        QCOMPARE(exit.count(), 1);
+        QCOMPARE(User::current()->id(), m_ana);
+    }
+
+    void logoutAndLoginOther()
+    {
+        UserMenu menu;
+        QSignalSpy exit(&menu, &UserMenu::exitRequest);
+        LoginAnswer::login("boris", "b1");
+        trigger(menu, "actionOdjava_korisnika");
+        QCOMPARE(exit.count(), 0);
+        QCOMPARE(shiftValue("active_user_id", m_shift), QString::number(m_boris));
+        QCOMPARE(User::current()->id(), m_boris);
+
+        // A cancelled login changes nothing.
+        LoginAnswer::cancel();
+        trigger(menu, "actionPrijava_korisnika");
+        QVERIFY(LoginAnswer::lastSeen().shown);
+        QCOMPARE(User::current()->id(), m_boris);
+        QCOMPARE(shiftValue("active_user_id", m_shift), QString::number(m_boris));
+
+        LoginAnswer::login("ana", "a1");
+        trigger(menu, "actionPrijava_korisnika");
+        QCOMPARE(User::current()->id(), m_ana);
+        QCOMPARE(shiftValue("active_user_id", m_shift), QString::number(m_ana));
+    }
+
+    void newShiftAndEnd()
+    {
+        UserMenu menu;
+        QSignalSpy exit(&menu, &UserMenu::exitRequest);
+        LoginAnswer::login("boris", "b1");
+        trigger(menu, "actionSmjena");
+        QVERIFY(shiftValue("`end` IS NOT NULL", m_shift) == "1");
+        const int next = Shift::instance()->id();
+        QVERIFY(next > m_shift);
+        QCOMPARE(shiftValue("user_id", next), QString::number(m_boris));
+
+        trigger(menu, "actionKraj_smjene");
+        QCOMPARE(shiftValue("`end` IS NOT NULL", next), QString("1"));
+        QCOMPARE(exit.count(), 1);
+        trigger(menu, "actionExit");
+        QCOMPARE(exit.count(), 2);
+    }
+
+    void shiftFormsAndAdministration()
+    {
+        UserMenu menu;
+        trigger(menu, "actionKorisnici_u_smjeni");
+        trigger(menu, "actionKorisnici_u_smjeni");
+        QList<ShiftForm *> forms;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *form = qobject_cast<ShiftForm *>(w))
+                forms << form;
+        }
+        QCOMPARE(forms.size(), 2);
+        qDeleteAll(forms);
+
+        // User administration is offered to administrators only.
+        QAction *settings = menu.findChild<QAction *>("actionPodesavanja");
+        QVERIFY(!settings->isVisible());
+        User::current()->load(m_boris);
+        QVERIFY(settings->isVisible());
+        User::current()->load(m_ana);
+        QVERIFY(!settings->isVisible());
+    }
+};
+
+QTEST_MAIN(TestUserMenu)
+#include "tst_usermenu.moc"

@@ -1,0 +1,252 @@
+#include "Shift.h"
+
+#include "Baza.h"
+#include "ShiftUserModel.h"
+#include "TimeSource.h"
+#include "User.h"
+#include "UserModel.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+namespace {
+
+const QString tillColumn = QStringLiteral("till");
+// Rows of this till and rows that name no till.
+const QString ownRows = QStringLiteral("(`till` = ? OR `till` IS NULL)");
+
+QString &tillOverride()
+{
+    static QString till;
+    return till;
+}
+
+Shift *currentShift()
+{
+    static Shift *current = new Shift;
+    return current;
+}
+
+} // namespace
+
+Shift::Shift(QObject *parent)
+    : QObject(parent)
+{
+    m_tableName = QStringLiteral("shift");
+}
+
+Shift::~Shift()
+{
+    delete m_users;
+}
+
+Shift *Shift::instance()
+{
+    Shift *current = currentShift();
+    if (current->id() == 0)
+        current->loadLast();
+    if (current->id() == 0 || current->end().isValid())
+        qWarning() << "Ne postoji poslednja otvorena smjena, potrebno napraviti novu";
+    return current;
+}
+
+QString Shift::till()
+{
+    if (!tillOverride().isEmpty())
+        return tillOverride();
+    QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+    const QString configured = settings.value(QStringLiteral("shift/till")).toString();
+    return configured.isEmpty() ? QSysInfo::machineHostName() : configured;
+}
+
+void Shift::setTill(const QString &till)
+{
+    tillOverride() = till;
+}
+
+bool Shift::hasTillColumn()
+{
+    return Record::hasColumn(QStringLiteral("shift"), tillColumn);
+}
+
+void Shift::loadLast()
+{
+    if (hasTillColumn())
+        dbLoadWhere(ownRows, {till()});
+    else
+        dbLoadLast();
+}
+
+bool Shift::isOpen() const
+{
+    return id() != 0 && !end().isValid();
+}
+
+QDateTime Shift::end() const
+{
+    return value(QStringLiteral("end")).toDateTime();
+}
+
+int Shift::activeUserId() const
+{
+    return value(QStringLiteral("active_user_id")).toInt();
+}
+
+User *Shift::activeUser() const
+{
+    const int userId = activeUserId();
+    qDebug() << "Ucitavanje korisnika " << userId << "iz smjene" << id();
+    if (User *user = UserModel::instance()->byId(userId))
+        return user;
+    qWarning() << "Nije pronadjen korisnik koji je preuzeo smjenu";
+    return nullptr;
+}
+
+void Shift::setActiveUserId(int userId)
+{
+    setValue(QStringLiteral("active_user_id"), userId == 0 ? QVariant() : QVariant(userId));
+}
+
+bool Shift::confirmLogin() const
+{
+    return value(QStringLiteral("confirm_login")).toInt() != 0;
+}
+
+void Shift::setConfirmLogin(bool confirm)
+{
+    setValue(QStringLiteral("confirm_login"), confirm ? 1 : 0);
+}
+
+void Shift::userJoin(int userId)
+{
+    qDebug() << "Dodavanje korisnika " << userId << "u smjene " << id();
+    if (id() == 0) {
+        qCritical() << "Smjena nije ucitana, korisnik" << userId << "nije dodat";
+        return;
+    }
+    if (!m_users)
+        m_users = new ShiftUserModel(this);
+    auto *row = new ShiftUser;
+    row->setValue(QStringLiteral("shift_id"), id());
+    row->setValue(QStringLiteral("user_id"), userId);
+    row->dbInsert();
+    m_users->addRow(row);
+}
+
+void Shift::userLeave(int userId)
+{
+    if (!m_users)
+        return;
+    for (int i = m_users->rows.size() - 1; i >= 0; --i) {
+        ShiftUser *row = m_users->at(i);
+        if (!row || row->userId() != userId)
+            continue;
+        // The delete forgets the row's values, its id among them.
+        const int rowId = row->id();
+        if (row->dbDelete())
+            m_users->removeRow(rowId);
+    }
+}
+
+void Shift::markForSync()
+{
+    if (value(QStringLiteral("remote_version")).isNull())
+        return;
+    setValue(QStringLiteral("remote_version"), QVariant());
+    dbSave();
+}
+
+QString Shift::userNameOf(int userId)
+{
+    if (const User *user = UserModel::instance()->byId(userId))
+        return user->username();
+    return QString::number(userId);
+}
+
+void Shift::endShift()
+{
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    const bool own = hasTillColumn();
+    query.prepare(QStringLiteral("SELECT * FROM shift WHERE `end` IS NULL")
+                  + (own ? QStringLiteral(" AND ") + ownRows : QString()) + QStringLiteral(" ORDER BY id"));
+    if (own)
+        query.addBindValue(till());
+    if (!execQuery(query)) {
+        qCritical().noquote() << QStringLiteral("Greška završavanja smjene: ") + query.lastError().text();
+        return;
+    }
+    while (query.next()) {
+        Record row;
+        row.setTableName(QStringLiteral("shift"));
+        row.fromSqlRecord(query.record());
+        row.setValue(QStringLiteral("end"), TimeSource::now());
+        row.setValue(QStringLiteral("remote_version"), QVariant());
+        if (!row.dbUpdate()) {
+            qCritical().noquote() << QStringLiteral("Greška završavanja smjene: ") + row.lastError();
+            return;
+        }
+        const int userId = row.value(QStringLiteral("active_user_id")).toInt();
+        qInfo().noquote() << QStringLiteral("Korisnik: ")
+                + userNameOf(userId != 0 ? userId : row.value(QStringLiteral("user_id")).toInt())
+                + QStringLiteral(" završio smjenu");
+    }
+}
+
+void Shift::startShift()
+{
+    User *session = User::current();
+    // user_id names who opened the shift: nobody logged in opens none.
+    if (session->id() == 0) {
+        qCritical() << "Nije prijavljen korisnik, nova smjena nije otvorena";
+        return;
+    }
+    endShift();
+    Record row;
+    row.setTableName(QStringLiteral("shift"));
+    row.setValue(QStringLiteral("user_id"), session->id());
+    row.setValue(QStringLiteral("active_user_id"), session->id());
+    row.setValue(QStringLiteral("start"), TimeSource::now());
+    if (hasTillColumn())
+        row.setValue(tillColumn, till());
+    if (!row.dbInsert()) {
+        qCritical().noquote() << QStringLiteral("Greška otvaranja smjene: ") + row.lastError();
+        return;
+    }
+    currentShift()->loadLast();
+    qInfo().noquote() << QStringLiteral("Korisnik: ") + session->username() + QStringLiteral(" preuzeo smjenu");
+}
+
+void Shift::setExitRequest(bool request)
+{
+    m_exitRequest = request;
+    if (request)
+        emit exitRequest();
+}
+
+Record *Shift::fromSqlRecord(const QSqlRecord &row)
+{
+    Record::fromSqlRecord(row);
+    if (!m_users)
+        m_users = new ShiftUserModel(this);
+    m_users->load(id());
+    return this;
+}
+
+QJsonObject Shift::toJson() const
+{
+    QJsonObject object = Record::toJson();
+    // The till name is this database's business; the central server gets
+    // the shift as it always has.
+    object.remove(tillColumn);
+    if (m_users) {
+        QJsonArray users;
+        for (Record *row : qAsConst(m_users->rows))
+            users.append(row->toJson());
+        object.insert(QStringLiteral("shiftUser"), users);
+    }
+    return object;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Record.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+
+class ShiftUserModel;
+class User;
+
+// A row of table "shift": the period in which a till sells under a set of
+// users. One process-wide Shift is the current shift (instance()).
+//
+// Several tills may share one database: each till marks the shifts it
+// opens with its name (column `till`, setting "shift/till", by default the
+// machine's host name) and continues and ends only its own, plus rows that
+// carry no till name (older rows, rows written by installation scripts).
+class Shift : public QObject, public Record
+{
+    Q_OBJECT
+
+public:
+    explicit Shift(QObject *parent = nullptr);
+    ~Shift() override;
+
+    // The current shift, loaded on first request; never null.
+    static Shift *instance();
+
+    // --- state of the row
+    bool isOpen() const;
+    QDateTime end() const;
+    User *activeUser() const;
+    int activeUserId() const;
+    void setActiveUserId(int userId);
+    bool confirmLogin() const;
+    void setConfirmLogin(bool confirm);
+    bool exitRequested() const { return m_exitRequest; }
+
+    // --- users of the shift; null before a row was first loaded
+    ShiftUserModel *shiftUsers() const { return m_users; }
+    void userJoin(int userId);
+
+    // Loads this till's newest shift row (with its users).
+    void loadLast();
+
+    // --- record overrides
+    Record *fromSqlRecord(const QSqlRecord &row) override;
+    QJsonObject toJson() const override;
+
+    // --- the till this program runs as
+    static QString till();
+    static void setTill(const QString &till);
+
+signals:
+    void exitRequest();
+
+public slots:
+    void setExitRequest(bool request);
+    void userLeave(int userId);
+    void markForSync();
+    void endShift();
+    void startShift();
+
+private:
+    // Whether the table has the till column (older databases lack it).
+    static bool hasTillColumn();
+    static QString userNameOf(int userId);
+
+    bool m_exitRequest = false;
+    // A child of the shift: it stays on the thread of the shift that owns
+    // it (the synchronisation builds shifts on its pool thread).
+    ShiftUserModel *m_users = nullptr;
+};
