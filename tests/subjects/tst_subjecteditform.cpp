@@ -2,9 +2,11 @@
 // writes into the subject (and so into the table, on both engines), and
 // the register search that fills name and address.
 #include "ActiveIcon.h"
+#include "CRPSClient.h"
 #include "LogCapture.h"
 #include "MasterFixture.h"
 #include "PublicSubjectRegisterClient.h"
+#include "PythonServer.h"
 #include "Subject.h"
 #include "SubjectEditForm.h"
 
@@ -259,6 +261,39 @@ private slots:
         form.line("code")->clear();
         menu->actions().at(0)->trigger();
         QCOMPARE(crps.asked.size(), 2);
+    }
+
+    // Against the register imitation: a register that stays silent ends
+    // the search after the client's time-out, and the next one goes through.
+    void silentRegisterThenAnswer()
+    {
+        MasterFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        PythonServer server("subjects/register_peer.py", {"--user", "u", "--password", "p", "--licence", "l"});
+        CRPSClient crps;
+        crps.setObjectName("CRPS");
+        crps.setServiceUrl(QString("http://127.0.0.1:%1/ServiceCrpsRegistar_noMBR.svc?singleWsdl").arg(server.port()));
+        crps.setUsername("u");
+        crps.setPassword("p");
+        crps.setTimeout(300);
+        Form form;
+        QAction *entry = form.menu()->actions().at(0);
+
+        LogCapture log;
+        form.line("code")->setText("silent");
+        entry->trigger();
+        QTRY_VERIFY(log.contains(QtCriticalMsg, "CRPS Nije pronađen subjekat sa traženim PIB-om"));
+        QVERIFY(!PublicSubjectRegisterClient::activeClient());
+
+        form.line("code")->setText("02000001");
+        entry->trigger();
+        QTRY_COMPARE(form.line("name")->text(), QStringLiteral("Pelkari d.o.o."));
+        QCOMPARE(form.text("address")->toPlainText(), QStringLiteral("Njegoseva 1"));
+
+        // Markup in the number reaches the register as text and comes back.
+        form.line("code")->setText("03'<&>\"");
+        entry->trigger();
+        QTRY_COMPARE(form.line("name")->text(), QStringLiteral("Echo 03'<&>\""));
     }
 
     void answerAfterTheDialogIsGone()
