@@ -51,6 +51,7 @@
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
+#include "DateTicketToolBar.h"
 
 #include "MainWindow.h"
 
@@ -108,6 +109,7 @@ void registerCreatableClasses()
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
+        &DateTicketToolBar::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates
