@@ -354,4 +354,101 @@ CREATE TABLE `shift_user` (
   CONSTRAINT `shift__user_user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+-- Documents: the document row, its relations, refund and correction
+-- reasons, and the yearly number counters.
+CREATE TABLE `document_option` (
+  `id` int(11) NOT NULL,
+  `document_type_id` int(11) DEFAULT NULL,
+  `name` varchar(100) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_option__document_type_id` (`document_type_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `document` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) DEFAULT NULL,
+  `type` varchar(40) DEFAULT NULL,
+  `type_id` int(11) DEFAULT NULL,
+  `document_option_id` int(11) DEFAULT NULL,
+  `number` int(11) DEFAULT NULL,
+  `code` varchar(45) DEFAULT NULL,
+  `shift_id` bigint(20) DEFAULT NULL,
+  `user_id` int(11) DEFAULT NULL,
+  `company_id` int(11) DEFAULT NULL,
+  `customer_id` int(11) DEFAULT NULL,
+  `supplier_id` int(11) DEFAULT NULL,
+  `guarantor_id` int(11) DEFAULT NULL,
+  `contact_id` int(11) DEFAULT NULL,
+  `delivery_date` datetime DEFAULT NULL,
+  `delivery_type_id` int(11) DEFAULT NULL,
+  `delivery_address_id` int(11) DEFAULT NULL,
+  `description` varchar(255) DEFAULT NULL,
+  `issue_date` datetime NOT NULL,
+  `receipt_date` datetime DEFAULT NULL,
+  `due_date` datetime DEFAULT NULL,
+  `payment_date` datetime DEFAULT NULL,
+  `note` varchar(4000) DEFAULT NULL,
+  `status` varchar(20) DEFAULT NULL,
+  `fiscal_id` int(11) DEFAULT NULL,
+  `fiscal_closure_id` bigint(20) DEFAULT NULL,
+  `remote_id` int(11) DEFAULT NULL,
+  `tax_exempt_id` int(11) DEFAULT NULL,
+  `location_id` int(11) DEFAULT NULL,
+  `active` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `document__code` (`code`),
+  KEY `document__customer_id` (`customer_id`),
+  KEY `document__shift_id` (`shift_id`),
+  KEY `document__supplier_id` (`supplier_id`),
+  KEY `document__user_id` (`user_id`),
+  KEY `document__number` (`number`),
+  KEY `document__guarantor_id` (`guarantor_id`),
+  KEY `document__company_id` (`company_id`),
+  KEY `document__type` (`type`),
+  KEY `document__type_id` (`type_id`),
+  KEY `document__contact_id` (`contact_id`),
+  KEY `document__fiscal_closure_id` (`fiscal_closure_id`),
+  KEY `document__document_option_id` (`document_option_id`),
+  KEY `document__document_id` (`document_id`),
+  KEY `document__tax_exempt_id` (`tax_exempt_id`),
+  KEY `document__location_id` (`location_id`),
+  CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
+  CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
+  CONSTRAINT `document__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__customer_id_fk` FOREIGN KEY (`customer_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__contact_id_fk` FOREIGN KEY (`contact_id`) REFERENCES `contact` (`id`),
+  CONSTRAINT `document__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+ALTER TABLE `fiscal` ADD CONSTRAINT `fiscal__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE;
+
+CREATE TABLE `document_graph` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `parent_id` bigint(20) DEFAULT NULL,
+  `child_id` bigint(20) DEFAULT NULL,
+  `layer` varchar(255) NOT NULL,
+  `name` varchar(255) NOT NULL,
+  `weight` float NOT NULL,
+  `version` int(11) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_graph__child_id` (`child_id`),
+  KEY `document_graph__parent_id` (`parent_id`),
+  CONSTRAINT `document_graph__parent_id_fk` FOREIGN KEY (`parent_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_graph__child_id_fk` FOREIGN KEY (`child_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- The last number given per type code and issue year: its row is the lock
+-- that lets one till at a time draw a number inside its save.
+CREATE TABLE `document_number` (
+  `code` int(11) NOT NULL,
+  `year` int(11) NOT NULL,
+  `number` int(11) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`code`, `year`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 COMMIT;

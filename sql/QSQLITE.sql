@@ -269,7 +269,8 @@ CREATE TABLE `fiscal` (
   `error` VARCHAR(1000) DEFAULT NULL,
   `invoice_type` VARCHAR(255) DEFAULT NULL,
   `corrective_type` VARCHAR(255) DEFAULT NULL,
-  CONSTRAINT `fiscal__reference_id_fk` FOREIGN KEY (`reference_id`) REFERENCES `fiscal` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+  CONSTRAINT `fiscal__reference_id_fk` FOREIGN KEY (`reference_id`) REFERENCES `fiscal` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
 );
 CREATE INDEX `fiscal__document_id` ON `fiscal` (`document_id`);
 CREATE INDEX `fiscal__reference_id` ON `fiscal` (`reference_id`);
@@ -328,5 +329,97 @@ CREATE TABLE `shift_user` (
 );
 CREATE INDEX `shift_user__shift_id` ON `shift_user` (`shift_id` DESC);
 CREATE INDEX `shift_user__user_id` ON `shift_user` (`user_id` DESC);
+
+-- Documents: the document row, its relations, refund and correction
+-- reasons, and the yearly number counters.
+CREATE TABLE `document_option` (
+  `id` INTEGER PRIMARY KEY NOT NULL,
+  `document_type_id` INT DEFAULT NULL,
+  `name` VARCHAR(100) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL
+);
+CREATE INDEX `document_option__document_type_id` ON `document_option` (`document_type_id`);
+
+CREATE TABLE `document` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` BIGINT DEFAULT NULL,
+  `type` VARCHAR(40) DEFAULT NULL,
+  `type_id` INT DEFAULT NULL,
+  `document_option_id` INT DEFAULT NULL,
+  `number` INT DEFAULT NULL,
+  `code` VARCHAR(45) DEFAULT NULL,
+  `shift_id` BIGINT DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `company_id` INT DEFAULT NULL,
+  `customer_id` INT DEFAULT NULL,
+  `supplier_id` INT DEFAULT NULL,
+  `guarantor_id` INT DEFAULT NULL,
+  `contact_id` INT DEFAULT NULL,
+  `delivery_date` DATETIME DEFAULT NULL,
+  `delivery_type_id` INT DEFAULT NULL,
+  `delivery_address_id` INT DEFAULT NULL,
+  `description` VARCHAR(255) DEFAULT NULL,
+  `issue_date` DATETIME NOT NULL,
+  `receipt_date` DATETIME DEFAULT NULL,
+  `due_date` DATETIME DEFAULT NULL,
+  `payment_date` DATETIME DEFAULT NULL,
+  `note` VARCHAR(4000) DEFAULT NULL,
+  `status` VARCHAR(20) DEFAULT NULL,
+  `fiscal_id` INT DEFAULT NULL,
+  `fiscal_closure_id` BIGINT DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `tax_exempt_id` INT DEFAULT NULL,
+  `location_id` INT DEFAULT NULL,
+  `active` INT DEFAULT NULL,
+  CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
+  CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
+  CONSTRAINT `document__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__customer_id_fk` FOREIGN KEY (`customer_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__contact_id_fk` FOREIGN KEY (`contact_id`) REFERENCES `contact` (`id`),
+  CONSTRAINT `document__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+);
+CREATE UNIQUE INDEX `document__code` ON `document` (`code`);
+CREATE INDEX `document__customer_id` ON `document` (`customer_id`);
+CREATE INDEX `document__shift_id` ON `document` (`shift_id`);
+CREATE INDEX `document__supplier_id` ON `document` (`supplier_id`);
+CREATE INDEX `document__user_id` ON `document` (`user_id`);
+CREATE INDEX `document__number` ON `document` (`number`);
+CREATE INDEX `document__guarantor_id` ON `document` (`guarantor_id`);
+CREATE INDEX `document__company_id` ON `document` (`company_id`);
+CREATE INDEX `document__type` ON `document` (`type`);
+CREATE INDEX `document__type_id` ON `document` (`type_id`);
+CREATE INDEX `document__contact_id` ON `document` (`contact_id`);
+CREATE INDEX `document__fiscal_closure_id` ON `document` (`fiscal_closure_id`);
+CREATE INDEX `document__document_option_id` ON `document` (`document_option_id`);
+CREATE INDEX `document__document_id` ON `document` (`document_id`);
+CREATE INDEX `document__tax_exempt_id` ON `document` (`tax_exempt_id`);
+CREATE INDEX `document__location_id` ON `document` (`location_id`);
+
+CREATE TABLE `document_graph` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `parent_id` BIGINT NOT NULL,
+  `child_id` BIGINT DEFAULT NULL,
+  `layer` VARCHAR(255) NOT NULL,
+  `name` VARCHAR(255) NOT NULL,
+  `weight` FLOAT NOT NULL,
+  `version` INT NOT NULL,
+  CONSTRAINT `document_graph__parent_id_fk` FOREIGN KEY (`parent_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_graph__child_id_fk` FOREIGN KEY (`child_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `document_graph__child_id` ON `document_graph` (`child_id`);
+CREATE INDEX `document_graph__parent_id` ON `document_graph` (`parent_id`);
+
+-- The last number given per type code and issue year: its row is the lock
+-- that lets one till at a time draw a number inside its save.
+CREATE TABLE `document_number` (
+  `code` INT NOT NULL,
+  `year` INT NOT NULL,
+  `number` INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (`code`, `year`)
+);
 
 COMMIT;
