@@ -1,6 +1,7 @@
 #include "PaymentsFixture.h"
 
 #include "DocumentTypeModel.h"
+#include "FiscalClosureModel.h"
 #include "PaymentTerminalModel.h"
 #include "PaymentTypeModel.h"
 
@@ -19,6 +20,7 @@ void PaymentsFixture::resetModels()
     delete DocumentTypeModel::existing();
     delete PaymentTypeModel::existing();
     delete PaymentTerminalModel::existing();
+    delete FiscalClosureModel::existing();
 }
 
 bool PaymentsFixture::ensureDocumentTables()
