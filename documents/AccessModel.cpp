@@ -37,21 +37,13 @@ void AccessModel::loadTable(int document_id)
 
 void AccessModel::setDocumentId(int documentId)
 {
-    for (Record *row : qAsConst(rows))
-        row->setValue(QStringLiteral("document_id"), documentId);
-    if (documentId == m_documentId)
-        return;
-    ChildRows::appendDocumentId(this, documentId);
-    m_documentId = documentId;
-    emit documentIdChanged(documentId);
+    if (ChildRows::setDocumentId(this, rows, m_documentId, documentId))
+        emit documentIdChanged(documentId);
 }
 
 void AccessModel::clearDocumentId()
 {
-    // No row keeps an id, so none keeps an entry in the id index either.
-    for (Record *row : qAsConst(rows))
-        ChildRows::detach(row);
-    rowsById.clear();
+    ChildRows::detach(rows, rowsById);
 }
 
 Access *AccessModel::lastGranted(int subjectId)

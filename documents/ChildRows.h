@@ -63,19 +63,30 @@ QMap<int, Record *> byId(const QList<T *> &rows)
     return index;
 }
 
-// Log lines of a model carry every document it has served: " - <id>" is
-// appended to its object name for each new id.
-inline void appendDocumentId(QObject *model, int documentId)
+// Writes the document id into every row. True when the id is new to the
+// model, which then remembers it in `current` and carries it in its object
+// name: log lines of a model name every document it has served.
+inline bool setDocumentId(QObject *model, const QList<Record *> &rows, int &current, int documentId)
 {
+    for (Record *row : rows)
+        row->setValue(QStringLiteral("document_id"), documentId);
+    if (documentId == current)
+        return false;
     model->setObjectName(model->objectName() + QStringLiteral(" - ") + QString::number(documentId));
+    current = documentId;
+    return true;
 }
 
-// The row leaves its document and becomes a new row: the next save inserts
-// it under the document id it is then given.
-inline void detach(Record *row)
+// The rows leave their document and become new rows: the next save inserts
+// them under the document id they are then given. No row keeps an id, so
+// none keeps an entry in the id index either.
+inline void detach(const QList<Record *> &rows, QMap<int, Record *> &rowsById)
 {
-    row->removeValue(QStringLiteral("document_id"));
-    row->dbDetach();
+    for (Record *row : rows) {
+        row->removeValue(QStringLiteral("document_id"));
+        row->dbDetach();
+    }
+    rowsById.clear();
 }
 
 } // namespace ChildRows

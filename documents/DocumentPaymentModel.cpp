@@ -84,13 +84,8 @@ void DocumentPaymentModel::resetToList(const QList<Record *> &list, const QMap<i
 
 void DocumentPaymentModel::setDocumentId(int documentId)
 {
-    for (Record *row : qAsConst(rows))
-        row->setValue(QStringLiteral("document_id"), documentId);
-    if (documentId == m_documentId)
-        return;
-    ChildRows::appendDocumentId(this, documentId);
-    m_documentId = documentId;
-    emit documentIdChanged(documentId);
+    if (ChildRows::setDocumentId(this, rows, m_documentId, documentId))
+        emit documentIdChanged(documentId);
 }
 
 double DocumentPaymentModel::requirementSum(const QString &requirement) const
@@ -195,10 +190,7 @@ bool DocumentPaymentModel::hasGuarantor() const
 
 void DocumentPaymentModel::dbDetach()
 {
-    // No row keeps an id, so none keeps an entry in the id index either.
-    for (Record *row : qAsConst(rows))
-        ChildRows::detach(row);
-    rowsById.clear();
+    ChildRows::detach(rows, rowsById);
 }
 
 int DocumentPaymentModel::columnCount(const QModelIndex &) const

@@ -14,13 +14,8 @@ InstallmentModel::~InstallmentModel() = default;
 
 void InstallmentModel::setDocumentId(int documentId)
 {
-    for (Record *row : qAsConst(rows))
-        row->setValue(QStringLiteral("document_id"), documentId);
-    if (documentId == m_documentId)
-        return;
-    ChildRows::appendDocumentId(this, documentId);
-    m_documentId = documentId;
-    emit documentIdChanged(documentId);
+    if (ChildRows::setDocumentId(this, rows, m_documentId, documentId))
+        emit documentIdChanged(documentId);
 }
 
 double InstallmentModel::sum() const
@@ -47,10 +42,7 @@ void InstallmentModel::load(int documentId)
 
 void InstallmentModel::dbDetach()
 {
-    // No row keeps an id, so none keeps an entry in the id index either.
-    for (Record *row : qAsConst(rows))
-        ChildRows::detach(row);
-    rowsById.clear();
+    ChildRows::detach(rows, rowsById);
 }
 
 int InstallmentModel::columnCount(const QModelIndex &) const

@@ -1,6 +1,7 @@
 #include "PaymentsFixture.h"
 
 #include "DocumentTypeModel.h"
+#include "FiscalClosureModel.h"
 #include "PaymentTerminalModel.h"
 #include "PaymentTypeModel.h"
 
@@ -19,19 +20,30 @@ void PaymentsFixture::resetModels()
     delete DocumentTypeModel::existing();
     delete PaymentTypeModel::existing();
     delete PaymentTerminalModel::existing();
+    delete FiscalClosureModel::existing();
 }
 
-bool PaymentsFixture::ensureDocumentTables()
+bool PaymentsFixture::addDocuments(const QList<int> &ids)
 {
-    return exec("CREATE TABLE IF NOT EXISTS document (id INTEGER PRIMARY KEY, status VARCHAR(10));"
-                "CREATE TABLE IF NOT EXISTS document_graph (id INTEGER PRIMARY KEY, parent_id INT, child_id INT, "
-                "layer VARCHAR(45), name VARCHAR(255), version INT)");
+    const QString key = isSqlite() ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                   : QStringLiteral("BIGINT PRIMARY KEY AUTO_INCREMENT");
+    if (!exec("CREATE TABLE IF NOT EXISTS document (id " + key + ", issue_date DATETIME NOT NULL, status VARCHAR(20));"
+              "CREATE TABLE IF NOT EXISTS document_graph (id " + key + ", parent_id BIGINT NOT NULL, child_id BIGINT, "
+              "layer VARCHAR(255) NOT NULL, name VARCHAR(255) NOT NULL, weight FLOAT NOT NULL, version INT NOT NULL)"))
+        return false;
+    for (int id : ids) {
+        if (!exec(QStringLiteral("INSERT INTO document (id, issue_date, status) VALUES (%1, '2026-01-15 10:00:00', 'ok')")
+                      .arg(id)))
+            return false;
+    }
+    return true;
 }
 
-bool PaymentsFixture::addDocuments(int first, int last)
+bool PaymentsFixture::linkDocuments(int parentId, int childId, const QString &layer)
 {
-    QStringList values;
-    for (int id = first; id <= last; ++id)
-        values << QStringLiteral("(%1, 'ok', '2026-01-05 10:00:00')").arg(id);
-    return exec(QStringLiteral("INSERT INTO document (id, status, issue_date) VALUES ") + values.join(", "));
+    return exec(QStringLiteral("INSERT INTO document_graph (parent_id, child_id, layer, name, weight, version) "
+                               "VALUES (%1, %2, '%3', '', 0, 0)")
+                    .arg(parentId)
+                    .arg(childId)
+                    .arg(layer));
 }

@@ -14,12 +14,12 @@ public:
     // Deletes the process-wide models of document types, payment types,
     // terminals and fiscal periods.
     static void resetModels();
-    // The tables of documents and their links where the schema has none
-    // yet, for statements that join them.
-    bool ensureDocumentTables();
-    // Completed documents with the ids first..last, for rows that must
-    // belong to a stored document.
-    bool addDocuments(int first, int last);
+    // Documents with these ids (status "ok"), for the rows that point at
+    // them; the tables of documents and their links are made where the
+    // schema has none.
+    bool addDocuments(const QList<int> &ids);
+    // A link between two documents in a layer of the document graph.
+    bool linkDocuments(int parentId, int childId, const QString &layer);
 };
 
 #define PAYMENTS_FIXTURE(var)                                                 \

@@ -69,7 +69,7 @@ private slots:
     {
         PAYMENTS_FIXTURE(db);
         QVERIFY(db.exec(subjects));
-        QVERIFY(db.addDocuments(1, 50));
+        QVERIFY(db.addDocuments({3, 5, 6}));
         {
             AccessModel model;
             for (int subject : {1, 4}) {

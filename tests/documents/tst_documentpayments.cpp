@@ -262,7 +262,7 @@ private slots:
     {
         PAYMENTS_FIXTURE(db);
         QVERIFY(db.exec(seed));
-        QVERIFY(db.addDocuments(1, 50));
+        QVERIFY(db.addDocuments({41, 42, 43}));
         {
             DocumentPaymentModel model;
             model.merge(payment(1, 20, 50));
@@ -321,13 +321,10 @@ private slots:
     {
         PAYMENTS_FIXTURE(db);
         QVERIFY(db.exec(seed));
-        QVERIFY(db.ensureDocumentTables());
-        QVERIFY(db.exec("INSERT INTO document (id, status, issue_date) VALUES (1, 'ok', '2026-01-05 10:00:00'), "
-                        "(2, 'ok', '2026-01-05 10:00:00'), (3, 'ok', '2026-01-05 10:00:00'), "
-                        "(4, 'ok', '2026-01-05 10:00:00');"
-                        "INSERT INTO document_graph (id, parent_id, child_id, layer, name, weight, version) VALUES "
-                        "(1, 1, 2, 'summary', '', 0, 0), (2, 1, 3, 'summary', '', 0, 0), (3, 1, 4, 'advance', '', 0, 0);"
-                        "INSERT INTO payment (document_id, payment_type_id, type, received, price, due_date) VALUES "
+        QVERIFY(db.addDocuments({1, 2, 3, 4}));
+        QVERIFY(db.linkDocuments(1, 2, "summary") && db.linkDocuments(1, 3, "summary")
+                && db.linkDocuments(1, 4, "advance"));
+        QVERIFY(db.exec("INSERT INTO payment (document_id, payment_type_id, type, received, price, due_date) VALUES "
                         "(2, 1, 0, 30, 30, '2026-01-05 10:00:00'), (3, 1, 0, 20, 20, '2026-02-05 10:00:00'),"
                         "(3, 2, 3, 10, 10, NULL), (4, 2, 3, 99, 99, NULL)"));
         DocumentPaymentModel model;

@@ -79,7 +79,7 @@ private slots:
     void savedLoadedAndCopied()
     {
         PAYMENTS_FIXTURE(db);
-        QVERIFY(db.addDocuments(1, 50));
+        QVERIFY(db.addDocuments({8, 9, 10}));
         {
             InstallmentModel model;
             model.addRow(installment(QDateTime(QDate(2026, 2, 1), QTime(0, 0)), 60.5));

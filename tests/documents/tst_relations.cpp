@@ -77,7 +77,7 @@ private slots:
     void savedAndLoaded()
     {
         PAYMENTS_FIXTURE(db);
-        QVERIFY(db.addDocuments(1, 3));
+        QVERIFY(db.addDocuments({1, 2, 3}));
         {
             DocumentGraphModel empty;
             empty.load(1);
