@@ -86,6 +86,17 @@ public:
     const QMap<QString, QVariant> &storedValues() const { return m_values; }
     const QMap<QString, QVariant> &pendingChanges() const { return m_changes; }
 
+    // --- undoing writes in memory: a save whose transaction was rolled
+    // back puts its rows back as they were before it wrote them.
+    struct Snapshot
+    {
+        QMap<QString, QVariant> values;
+        QMap<QString, QVariant> changes;
+        int state = New;
+    };
+    Snapshot snapshot() const { return Snapshot{m_values, m_changes, m_state}; }
+    void restore(const Snapshot &snapshot);
+
     // --- JSON, comparison and copying
     QByteArray toJsonBytes(QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
     void fillMissing(const Record &other);
