@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double zeroTolerance = 1e-12;
-
 const QString colItemId = QStringLiteral("item_id");
 const QString colBundleItemId = QStringLiteral("bundle_item_id");
 const QString colDocumentId = QStringLiteral("document_id");
@@ -450,7 +448,7 @@ void DocumentItem::recalculate()
 void DocumentItem::validate()
 {
     const double withTax = priceWithTax();
-    if (withTax < 0 && qAbs(withTax) > zeroTolerance)
+    if (withTax < 0 && qAbs(withTax) > LineArithmetic::zeroTolerance)
         setError(colPrice, translated("Neispravna cijena"));
     else
         setError(colPrice, QVariant());
@@ -548,6 +546,9 @@ bool DocumentItem::sameStock(const DocumentItem *other) const
 
 bool DocumentItem::isModified() const
 {
+    // Discount rows taken off and not yet deleted are a change too.
+    if (!m_discounts->removed().isEmpty())
+        return true;
     for (const Record *row : qAsConst(m_discounts->rows)) {
         if (row->isModified())
             return true;
@@ -658,6 +659,11 @@ void DocumentItem::setListener(DocumentItemModel *model)
 {
     m_listener = model;
     m_changeReported = false;
+}
+
+DocumentItemModel *DocumentItem::listener() const
+{
+    return m_listener.data();
 }
 
 void DocumentItem::reportChange()

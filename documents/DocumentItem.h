@@ -126,7 +126,7 @@ public:
     // --- the line model's bookkeeping: the model that holds the line hears
     // of each change once, until it has taken note of it.
     void setListener(DocumentItemModel *model);
-    DocumentItemModel *listener() const { return m_listener.data(); }
+    DocumentItemModel *listener() const;
     void noteTaken() { m_changeReported = false; }
     // The document id last written through setDocumentId, so that writing
     // the same id into many lines again can skip those that have it.

@@ -1,10 +1,8 @@
 #include "DocumentItemDiscount.h"
 
-#include <QtMath>
+#include "LineArithmetic.h"
 
-namespace {
-constexpr double zeroTolerance = 1e-12;
-}
+#include <QtMath>
 
 DocumentItemDiscount::DocumentItemDiscount()
 {
@@ -29,12 +27,12 @@ void DocumentItemDiscount::setDiscountId(int id)
 
 bool DocumentItemDiscount::hasPercent() const
 {
-    return qAbs(percent()) > zeroTolerance;
+    return qAbs(percent()) > LineArithmetic::zeroTolerance;
 }
 
 bool DocumentItemDiscount::isEmptyDiscount() const
 {
-    return !hasPercent() && qAbs(amount()) <= zeroTolerance;
+    return !hasPercent() && qAbs(amount()) <= LineArithmetic::zeroTolerance;
 }
 
 QDebug operator<<(QDebug debug, const DocumentItemDiscount *row)

@@ -2,15 +2,12 @@
 
 #include "Baza.h"
 #include "Decimal.h"
+#include "LineArithmetic.h"
 #include "RecordJournal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtMath>
-
-namespace {
-constexpr double zeroTolerance = 1e-12;
-}
 
 DocumentItemDiscountModel::DocumentItemDiscountModel(QObject *parent)
     : SyncTableTemplate<DocumentItemDiscount>(parent)
@@ -76,7 +73,7 @@ bool DocumentItemDiscountModel::equals(const DocumentItemDiscountModel *other) c
             qDebug() << QStringLiteral("Način primjene popusta se ne poklapa");
             return false;
         }
-        if (mine->hasPercent() && qAbs(mine->percent() - theirs->percent()) > zeroTolerance) {
+        if (mine->hasPercent() && qAbs(mine->percent() - theirs->percent()) > LineArithmetic::zeroTolerance) {
             qDebug() << "Procenat popusta se ne poklapa";
             return false;
         }

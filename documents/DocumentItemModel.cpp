@@ -28,7 +28,6 @@ namespace {
 
 constexpr double stockTolerance = 0.0001;
 constexpr int lastColumn = 6;
-constexpr double zeroTolerance = 1e-12;
 constexpr int alignLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr int alignRight = Qt::AlignRight | Qt::AlignVCenter;
 
@@ -76,7 +75,19 @@ DocumentItemModel::DocumentItemModel(QObject *parent)
 
 DocumentItemModel::~DocumentItemModel()
 {
+    // The template's destructor removes the rows: nothing is left to book.
+    disconnect(this, nullptr, this, nullptr);
     dropReplaced();
+}
+
+void DocumentItemModel::setStockByItem(ItemStockModel *model)
+{
+    m_stockByItem = model;
+}
+
+ItemStockModel *DocumentItemModel::stockByItem() const
+{
+    return m_stockByItem.data();
 }
 
 // ------------------------------------------------------------ bookkeeping
@@ -796,7 +807,7 @@ QVariant DocumentItemModel::decoration(DocumentItem *line, int column) const
         const Item *item = line->item();
         if (!item || fixed(item->price(), 4) == fixed(line->priceWithTax(), 4))
             break;
-        return lineIcon(qAbs(item->price()) <= zeroTolerance ? errorIcon : unknownIcon);
+        return lineIcon(qAbs(item->price()) <= LineArithmetic::zeroTolerance ? errorIcon : unknownIcon);
     }
     case 3:
         if (line->discountPercent() > 100)

@@ -34,8 +34,8 @@ public:
     int documentId() const { return m_documentId; }
     // A model of stock rows by item id for the quantity tool tip; the model
     // only reads it.
-    void setStockByItem(ItemStockModel *model) { m_stockByItem = model; }
-    ItemStockModel *stockByItem() const { return m_stockByItem.data(); }
+    void setStockByItem(ItemStockModel *model);
+    ItemStockModel *stockByItem() const;
     // The stock direction of the document's type (−1: goods leave stock).
     int stock() const { return m_stock; }
     void setStock(int stock) { m_stock = stock; }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const Decimal &cents()
+const Decimal &oneHundredth()
 {
     static const Decimal value = Decimal::fromString(QStringLiteral("0.01"));
     return value;
@@ -17,7 +17,7 @@ Decimal LineArithmetic::hundred()
 
 Decimal LineArithmetic::percentOf(const Decimal &value, const Decimal &percent)
 {
-    return value * percent * cents();
+    return value * percent * oneHundredth();
 }
 
 LineArithmetic::Figures LineArithmetic::figures(const Inputs &in)
@@ -26,7 +26,7 @@ LineArithmetic::Figures LineArithmetic::figures(const Inputs &in)
     f.exempt = in.exempt;
     const Decimal ratePlusHundred = in.rate + hundred();
     f.priceWithoutTax = (in.price * hundred()).dividedBy(ratePlusHundred, moneyDecimals);
-    f.priceWithTax = ratePlusHundred * f.priceWithoutTax * cents();
+    f.priceWithTax = ratePlusHundred * f.priceWithoutTax * oneHundredth();
     f.amount = (f.priceWithTax * in.quantity).rounded(moneyDecimals);
     f.taxBase = percentOf(in.quantity * f.priceWithoutTax, hundred() - in.discountPercent).rounded(moneyDecimals);
     f.fullTax = percentOf(f.taxBase, in.rate).rounded(moneyDecimals);

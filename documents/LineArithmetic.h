@@ -15,6 +15,8 @@ public:
     static constexpr int moneyDecimals = 4;
     static constexpr int quantityDecimals = 3;
     static constexpr int percentDecimals = 2;
+    // A value within this of 0 counts as 0 (percents, prices, amounts).
+    static constexpr double zeroTolerance = 1e-12;
 
     struct Inputs
     {

@@ -32,3 +32,9 @@ int PosCoreInterface::homeStoreId()
     const PosCoreInterface *core = instance();
     return core ? core->storeId() : 1;
 }
+
+int PosCoreInterface::homeCompanyId()
+{
+    const PosCoreInterface *core = instance();
+    return core ? core->companyId() : 1;
+}

@@ -23,7 +23,7 @@ const Decimal &hundredth()
 }
 
 // whole(y) / 100 for y counted in cents: halves upwards.
-Decimal cents(const Decimal &y)
+Decimal wholeCents(const Decimal &y)
 {
     return y.roundedHalfUp(0) * hundredth();
 }
@@ -217,9 +217,15 @@ void ReceiptItem::addDiscount(Discount *discount)
 
 void ReceiptItem::recomputeDiscounts()
 {
+    // A line that never had discount rows keeps the discount it was given
+    // (a row's "discount" column in setRecord).
+    if (m_discounts.isNull()) {
+        m_discountPercent = 0;
+        return;
+    }
     const Decimal base = Decimal::fromDouble(m_quantity) * Decimal::fromDouble(m_price);
     Decimal sum;
-    if (!m_discounts.isNull()) {
+    {
         // Rows reckoned in the order they were added, so a mode 2 row takes
         // its percent of what the earlier ones left and recomputing an
         // unchanged line gives the same sum every time.
@@ -229,7 +235,7 @@ void ReceiptItem::recomputeDiscounts()
             const Decimal percent = Decimal::fromDouble(row->percent());
             if (!percent.isZero()) {
                 const Decimal basis = row->apply() == 2 ? base + sum : base;
-                reduction = cents(percent * basis);
+                reduction = wholeCents(percent * basis);
             } else {
                 const auto fixed = m_discounts->fixedAmounts.constFind(row);
                 reduction = fixed != m_discounts->fixedAmounts.constEnd() ? fixed.value()
@@ -251,7 +257,7 @@ Decimal ReceiptItem::exactDiscount() const
     if (m_discountPercent == 0)
         return amount;
     const Decimal lineAmount = Decimal::fromDouble(m_quantity) * Decimal::fromDouble(m_price);
-    return amount + cents(Decimal::fromDouble(m_discountPercent) * lineAmount);
+    return amount + wholeCents(Decimal::fromDouble(m_discountPercent) * lineAmount);
 }
 
 Decimal ReceiptItem::exactTotal() const
@@ -260,7 +266,7 @@ Decimal ReceiptItem::exactTotal() const
     // 1.0045 totals 1.01.
     static const Decimal thousandth = Decimal::fromString(QStringLiteral("0.001"));
     const Decimal lineAmount = Decimal::fromDouble(m_quantity) * Decimal::fromDouble(m_price);
-    return cents((lineAmount + exactDiscount() + thousandth) * Decimal::fromInt(100));
+    return wholeCents((lineAmount + exactDiscount() + thousandth) * Decimal::fromInt(100));
 }
 
 double ReceiptItem::discount() const
