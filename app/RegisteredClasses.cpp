@@ -52,6 +52,8 @@
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
 
+#include "AccessModel.h"
+
 #include "MainWindow.h"
 
 void registerCreatableClasses()
@@ -105,6 +107,8 @@ void registerCreatableClasses()
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
+        // documents
+        &AccessModel::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
     };

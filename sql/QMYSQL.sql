@@ -354,6 +354,145 @@ CREATE TABLE `shift_user` (
   CONSTRAINT `shift__user_user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+-- Document types, payments, installments, fiscal periods and access events
+-- of a document. The tables that point at `document` get their foreign key
+-- to it where `document` is created.
+CREATE TABLE `document_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) NOT NULL,
+  `type` varchar(45) NOT NULL,
+  `customer` int(11) NOT NULL,
+  `stock` int(11) NOT NULL,
+  `item` int(11) NOT NULL DEFAULT '1',
+  `payment` int(11) NOT NULL,
+  `code` int(11) NOT NULL,
+  `report` int(11) NOT NULL,
+  `fiscal` int(11) NOT NULL,
+  `sync` int(11) NOT NULL,
+  `contact` int(11) DEFAULT '0',
+  `installment` int(11) DEFAULT '0',
+  `price` int(11) DEFAULT '0',
+  `note` varchar(4000) DEFAULT NULL,
+  `active` int(11) DEFAULT '0',
+  `exempt` int(11) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(20) NOT NULL,
+  `active` tinyint(4) NOT NULL DEFAULT '1',
+  `fiscal_id` int(11) DEFAULT NULL,
+  `terminal` tinyint(1) NOT NULL DEFAULT '0',
+  `reference` tinyint(1) NOT NULL DEFAULT '0',
+  `client` tinyint(1) NOT NULL DEFAULT '0',
+  `guarantor` tinyint(1) NOT NULL DEFAULT '0',
+  `contact` tinyint(1) NOT NULL DEFAULT '0',
+  `installment` tinyint(1) NOT NULL DEFAULT '0',
+  `change` tinyint(4) NOT NULL DEFAULT '0',
+  `remote_id` int(11) DEFAULT NULL,
+  `due_date` tinyint(4) DEFAULT '0',
+  `sole` int(11) NOT NULL DEFAULT '0',
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment_terminal` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `subject_id` int(11) DEFAULT NULL,
+  `name` varchar(255) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  `deleted` int(11) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`id`),
+  KEY `payment_terminal__subject_id` (`subject_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) NOT NULL,
+  `terminal_id` int(11) DEFAULT NULL,
+  `guarantor_id` int(11) DEFAULT NULL,
+  `payment_type_id` int(11) NOT NULL,
+  `type` int(11) NOT NULL,
+  `received` decimal(10,2) DEFAULT NULL,
+  `price` decimal(10,2) NOT NULL,
+  `reference` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `due_date` datetime DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`id`),
+  KEY `payment__document_id` (`document_id`),
+  KEY `payment__terminal_id` (`terminal_id`),
+  KEY `payment__payment_type_id` (`payment_type_id`),
+  KEY `payment__guarantor_id` (`guarantor_id`),
+  CONSTRAINT `payment__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `payment__payment_type_id_fk` FOREIGN KEY (`payment_type_id`) REFERENCES `payment_type` (`id`),
+  CONSTRAINT `payment__terminal_id_fk` FOREIGN KEY (`terminal_id`) REFERENCES `payment_terminal` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `installment` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) NOT NULL,
+  `due_date` datetime NOT NULL,
+  `amount` decimal(10,2) NOT NULL,
+  `payment_date` date DEFAULT NULL,
+  `note` varchar(256) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `installment__document_id` (`document_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `fiscal_closure` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `company_id` int(11) NULL,
+  `supplier_id` int(11) NULL,
+  `closure` varchar(255) CHARACTER SET utf8 COLLATE utf8_bin NULL,
+  `deposit` decimal(10,2) NULL,
+  `total` decimal(10,2) NULL,
+  `started_at` datetime NULL,
+  `closed_at` datetime NULL,
+  `withdrawal` decimal(10,2) NULL,
+  `residual` decimal(10,2) NULL,
+  PRIMARY KEY (`id`),
+  KEY `fiscal__company_id_fk` (`company_id`),
+  KEY `fiscal__supplier_id_fk` (`supplier_id`),
+  CONSTRAINT `fiscal__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `access` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `access_id` bigint(20) NULL,
+  `subject_id` int(11) NULL,
+  `document_id` bigint(20) NULL,
+  `checkpoint_id` int(11) NULL,
+  `user_id` int(11) NULL,
+  `enter_area_id` int(11) NULL,
+  `leave_area_id` int(11) NULL,
+  `access_time` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  `session` int(11) NULL,
+  `boot_offset` int(11) NULL,
+  `granted` int(11) NULL,
+  `remote_id` int(11) NULL,
+  `duration` int(11) NULL,
+  `card_type` varchar(45) NULL,
+  `card_code` varchar(45) NULL,
+  `card_id` int(11) NULL,
+  `choice_id` int(11) NULL,
+  `permission_id` int(11) NULL,
+  PRIMARY KEY (`id`),
+  KEY `access__subject_id` (`subject_id`),
+  KEY `access__document_id` (`document_id`),
+  KEY `access__id` (`access_id`),
+  KEY `access__enter_area_id` (`enter_area_id`),
+  KEY `access__leave_area_id` (`leave_area_id`),
+  KEY `access__checkpoint_id` (`checkpoint_id`),
+  KEY `access__user_id` (`user_id`),
+  KEY `access__card_id` (`card_id`),
+  CONSTRAINT `access__access_id_fk` FOREIGN KEY (`access_id`) REFERENCES `access` (`id`),
+  CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__checkpoint_id_fk` FOREIGN KEY (`checkpoint_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`)
+
 -- Document lines and the discounts applied to them. `document_id` points
 -- at `document`, whose foreign key is added where that table is created.
 

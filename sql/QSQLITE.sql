@@ -329,6 +329,137 @@ CREATE TABLE `shift_user` (
 CREATE INDEX `shift_user__shift_id` ON `shift_user` (`shift_id` DESC);
 CREATE INDEX `shift_user__user_id` ON `shift_user` (`user_id` DESC);
 
+-- Document types, payments, installments, fiscal periods and access events
+-- of a document. The tables that point at `document` get their foreign key
+-- to it where `document` is created.
+CREATE TABLE `document_type` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `type` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `customer` INT NOT NULL,
+  `stock` INT NOT NULL,
+  `item` INT NOT NULL DEFAULT 1,
+  `payment` INT NOT NULL,
+  `code` INT NOT NULL,
+  `report` INT NOT NULL,
+  `fiscal` INT NOT NULL,
+  `sync` INT NOT NULL,
+  `contact` INT DEFAULT 0,
+  `installment` INT DEFAULT 0,
+  `price` INT DEFAULT 0,
+  `note` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE,
+  `active` INT DEFAULT 0,
+  `exempt` INT NOT NULL DEFAULT 0
+);
+
+CREATE TABLE `payment_type` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `name` VARCHAR(20) NOT NULL COLLATE NOCASE,
+  `active` SMALLINT NOT NULL DEFAULT 1,
+  `fiscal_id` INT DEFAULT NULL,
+  `terminal` SMALLINT NOT NULL DEFAULT 0,
+  `reference` SMALLINT NOT NULL DEFAULT 0,
+  `client` SMALLINT NOT NULL DEFAULT 0,
+  `guarantor` SMALLINT NOT NULL DEFAULT 0,
+  `contact` SMALLINT NOT NULL DEFAULT 0,
+  `installment` SMALLINT NOT NULL DEFAULT 0,
+  `change` SMALLINT NOT NULL DEFAULT 0,
+  `remote_id` INT DEFAULT NULL,
+  `due_date` SMALLINT DEFAULT 0,
+  `sole` INT NOT NULL DEFAULT 0,
+  `version` INT DEFAULT NULL
+);
+
+CREATE TABLE `payment_terminal` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `subject_id` INT DEFAULT NULL,
+  `name` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL,
+  `deleted` SMALLINT NOT NULL DEFAULT 0
+);
+CREATE INDEX `payment_terminal__subject_id` ON `payment_terminal` (`subject_id`);
+
+CREATE TABLE `payment` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` INTEGER NOT NULL,
+  `terminal_id` INT DEFAULT NULL,
+  `guarantor_id` INT DEFAULT NULL,
+  `payment_type_id` INT NOT NULL,
+  `type` INT NOT NULL,
+  `received` FLOAT(10, 2) DEFAULT NULL,
+  `price` FLOAT(10, 2) NOT NULL,
+  `reference` VARCHAR(45) DEFAULT NULL COLLATE BINARY,
+  `due_date` DATETIME DEFAULT NULL,
+  CONSTRAINT `payment__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `payment__payment_type_id_fk` FOREIGN KEY (`payment_type_id`) REFERENCES `payment_type` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `payment__terminal_id_fk` FOREIGN KEY (`terminal_id`) REFERENCES `payment_terminal` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT
+);
+CREATE INDEX `payment__document_id` ON `payment` (`document_id` DESC);
+CREATE INDEX `payment__terminal_id` ON `payment` (`terminal_id` DESC);
+CREATE INDEX `payment__payment_type_id` ON `payment` (`payment_type_id` DESC);
+CREATE INDEX `payment__guarantor_id` ON `payment` (`guarantor_id` DESC);
+
+CREATE TABLE `installment` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` INTEGER NOT NULL,
+  `due_date` DATETIME NOT NULL,
+  `amount` FLOAT(10, 2) NOT NULL,
+  `payment_date` DATE DEFAULT NULL,
+  `note` VARCHAR(256) DEFAULT NULL COLLATE BINARY
+);
+CREATE INDEX `installment__document_id` ON `installment` (`document_id`);
+
+CREATE TABLE `fiscal_closure` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `company_id` INT DEFAULT NULL,
+  `supplier_id` INT DEFAULT NULL,
+  `closure` VARCHAR(255) DEFAULT NULL,
+  `deposit` FLOAT(10, 2) DEFAULT NULL,
+  `total` FLOAT(10, 2) DEFAULT NULL,
+  `started_at` DATETIME DEFAULT NULL,
+  `closed_at` DATETIME DEFAULT NULL,
+  `withdrawal` DECIMAL(10, 2),
+  `residual` DECIMAL(10, 2),
+  CONSTRAINT `fiscal_closure__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal_closure__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+);
+
+CREATE TABLE `access` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `access_id` INTEGER DEFAULT NULL,
+  `subject_id` INT DEFAULT NULL,
+  `document_id` INTEGER DEFAULT NULL,
+  `checkpoint_id` INT DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `enter_area_id` INT DEFAULT NULL,
+  `leave_area_id` INT DEFAULT NULL,
+  `access_time` TIMESTAMP NOT NULL,
+  `session` INT DEFAULT NULL,
+  `boot_offset` INT DEFAULT NULL,
+  `granted` INT DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `duration` INT DEFAULT NULL,
+  `card_type` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `card_code` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `card_id` INT DEFAULT NULL,
+  `choice_id` INT DEFAULT NULL,
+  `permission_id` INT DEFAULT NULL,
+  CONSTRAINT `access__access_id_fk` FOREIGN KEY (`access_id`) REFERENCES `access` (`id`),
+  CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__checkpoint_id_fk` FOREIGN KEY (`checkpoint_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`)
+);
+CREATE INDEX `access__subject_id` ON `access` (`subject_id`);
+CREATE INDEX `access__document_id` ON `access` (`document_id`);
+CREATE INDEX `access__id` ON `access` (`access_id` DESC);
+CREATE INDEX `access__enter_area_id` ON `access` (`enter_area_id`);
+CREATE INDEX `access__leave_area_id` ON `access` (`leave_area_id`);
+CREATE INDEX `access__checkpoint_id` ON `access` (`checkpoint_id`);
+CREATE INDEX `access__user_id` ON `access` (`user_id`);
+CREATE INDEX `access__card_id` ON `access` (`card_id`);
+
 -- Document lines and the discounts applied to them. `document_id` points
 -- at `document`, whose foreign key is added where that table is created.
 
