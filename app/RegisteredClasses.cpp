@@ -56,6 +56,9 @@
 
 #include "MainWindow.h"
 
+#include "AboutVostrana.h"
+#include "Updater.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -111,6 +114,9 @@ void registerCreatableClasses()
         &AccessModel::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
+        // installation and updates
+        &Updater::staticMetaObject,
+        &AboutVostrana::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);
