@@ -5,7 +5,7 @@
 // would cost at that size. The cost per line must not grow with the line
 // count.
 //
-//   bench_documents [lines]      default: 500
+//   bench_lines [lines]      default: 500
 #include "Baza.h"
 #include "Decimal.h"
 #include "DocumentItem.h"
