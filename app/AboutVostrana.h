@@ -11,7 +11,7 @@ class AboutVostrana : public QDialog
     Q_OBJECT
 
 public:
-    explicit AboutVostrana(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit AboutVostrana(QWidget *parent = nullptr);
 
     // A version stamp yyyyMMddHHmmss as shown: the first three and the last
     // six digits dropped, "." after the first one left (20220922001357

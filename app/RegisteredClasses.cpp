@@ -54,6 +54,9 @@
 
 #include "MainWindow.h"
 
+#include "AboutVostrana.h"
+#include "Updater.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -107,6 +110,9 @@ void registerCreatableClasses()
         &TicketPrinterForm::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
+        // installation and updates
+        &Updater::staticMetaObject,
+        &AboutVostrana::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

@@ -2,21 +2,10 @@
 #include "AboutVostrana.h"
 #include "DbFixture.h"
 #include "Object.h"
+#include "Updater.h"
 
+#include <QSqlQuery>
 #include <QtTest>
-
-// Stands in for the update component, found by its class name.
-class Updater : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString dbVersion READ dbVersion)
-
-public:
-    QString dbVersion() const { return QStringLiteral("20230105120000"); }
-
-public slots:
-    QString appVersionString() { return QStringLiteral("2.0330"); }
-};
 
 class TestAbout : public QObject
 {
@@ -51,6 +40,8 @@ private slots:
             QVERIFY(about.fieldText("os").contains(" (" + QSysInfo::productType() + " - "));
             QVERIFY(QDateTime::fromString(about.fieldText("time"), "yyyy-MM-dd HH:mm:ss").isValid());
         }
+        // With one, the updater's versions.
+        QSqlQuery(fx.db()).exec("INSERT INTO migration (version, apply_time) VALUES ('20230105120000', 1)");
         Updater updater;
         Object::registerObject("/updater", &updater);
         AboutVostrana about(nullptr);

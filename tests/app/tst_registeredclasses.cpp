@@ -17,7 +17,7 @@ private slots:
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
                                  "StackedWidget", "GraphicsSelector", "TcpServer",
                                  "OpenSSLCipher",
-                                 "TicketPrinter", "Epson", "TicketPrinterForm"})
+                                 "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {

@@ -1,0 +1,41 @@
+-- Addition to the base installation: sales screen, fiscal printer and synchronisation.
+INSERT INTO object (path, `group`, class, name, active) VALUES
+  ('/pos', 'Sinhronizacija', 'PosSync', 'PosSync', 1),
+  ('/pos-menu', 'Gui', 'RetailMenu', 'Pregled Prodaje', 1),
+  ('/sync-menu', 'Gui', 'PosSyncMenu', 'Sinhronizacija', 1),
+  ('/fp', 'Uredjaji', '{{KlasaFiskalni~FP700}}', '{{KlasaFiskalni~FP700}}', 1),
+  ('/fp-port', 'Uredjaji', 'SerialPort', 'Serijski port za fiskalni', 1),
+  ('/fp-port-log', 'Uredjaji', 'PortLogger', 'Logger485', 0),
+  ('/fp-menu', 'Gui', 'FiscalPrinterMenu', 'Fiskalni štampac', 1),
+  ('/bc', 'Uredjaji', 'KeyPad', 'BarCode adapter', 1),
+  ('/bc-port', 'Uredjaji', 'SerialPort', 'Serijski port za barcode', 0),
+  ('/gui/tab/1h', 'Gui', 'Splitter', 'Prodaja', 1),
+  ('/gui/tab/1h/1retail', 'Gui', 'Retail', 'Prodaja', 1),
+  ('/gui/tab/1h/2picker', 'Gui', 'CollectionPickerForm', 'Pregled artikala po grupama', 1);
+INSERT INTO object_connection (emiter_id, `signal`, receiver_id, `slot`, active) VALUES
+  ('/fp-port', '2received(QByteArray)', '/fp', '1read(QByteArray)', 1),
+  ('/fp', '2sent(QByteArray)', '/fp-port', '1write(QByteArray)', 1),
+  ('/fp', '2zReportCompleted(double,int)', '/fp', '1deleteAllItems()', 1),
+  ('/bc-port', '2received(QByteArray)', '/bc', '1read(QByteArray)', 0),
+  ('/gui/tab/1h/2picker', '2itemSelected(Item*)', '15', '1addItem(Item*)', 1);
+INSERT INTO object_property (object_id, name, value) VALUES
+  ((select id from object where path = '/tray'), '', 'addMenu(/fp-menu)'),
+  ((select id from object where path = '/fp-port'), 'address', '{{Serijski port za fiskalni stampac~COM1}}'),
+  ((select id from object where path = '/fp-port'), 'baudRate', '115200'),
+  ((select id from object where path = '/fp-port'), '', 'start()'),
+  ((select id from object where path = '/fp'), '', 'start()'),
+  ((select id from object where path = '/fp-menu'), 'printer', '/fp'),
+  ((select id from object where path = '/bc-port'), 'address', 'COM2'),
+  ((select id from object where path = '/bc-port'), 'baudRate', '115200'),
+  ((select id from object where path = '/bc-port'), '', 'start()'),
+  ((select id from object where path = '/pos'), 'storeId', '{{ID Magacina~-1}}'),
+  ((select id from object where path = '/pos'), 'url', '{{Url za sinhronizaciju~https://pelkari.me/pelkari/csync.php}}?id={{ID Kase~1}}'),
+  ((select id from object where path = '/pos'), '', 'load()'),
+  ((select id from object where path = '/pos'), '', 'push()'),
+  ((select id from object where path = '/pos'), '', 'timepull(6,10)'),
+  ((select id from object where path = '/pos-menu'), 'retailId', '0'),
+  ((select id from object where path = '/sync-menu'), 'posSync', '/pos'),
+  ((select id from object where path = '/gui/tab/1h/1retail'), 'companyId', '{{ID Preduzeca~1}}'),
+  ((select id from object where path = '/gui/tab/1h/1retail'), 'fiscalPrinterId', '/fp'),
+  ((select id from object where path = '/gui/tab/1h/1retail'), 'itemLowWarning', 'false'),
+  ((select id from object where path = '/gui/tab/1h'), 'sizes', '{{Proporcije Korpa,Pretraga~600,500}}');

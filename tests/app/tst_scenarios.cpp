@@ -1,0 +1,241 @@
+// The standard installations: every scenario script runs on a fresh SQLite
+// file and on MariaDB with all its variables given, and writes the
+// components the installation kind is made of.
+#include "ActiveMask.h"
+#include "Baza.h"
+#include "DbFixture.h"
+#include "LogCapture.h"
+#include "Object.h"
+#include "ObjectModel.h"
+#include "RegisteredClasses.h"
+#include "SqlScript.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QString scriptText(const QString &engine, const QString &names)
+{
+    QStringList texts;
+    for (const QString &name : names.split(',')) {
+        QFile file(":/sql/sql/" + engine + "/" + name.trimmed() + ".sql");
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll());
+    }
+    return texts.join(";\n");
+}
+
+// Gives every variable of the scripts its default, then the overrides.
+void giveVariables(const QString &engine, const QString &names, const QVariantMap &overrides = {})
+{
+    for (const SqlScript::Variable &v : SqlScript::variables(scriptText(engine, names)))
+        Baza::sqlVariables.insert(v.label, v.defaultValue);
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        Baza::sqlVariables.insert(it.key(), it.value());
+}
+
+QString engineName(const DbFixture &db)
+{
+    return db.engine() == DbFixture::Sqlite ? "QSQLITE" : "QMYSQL";
+}
+
+} // namespace
+
+class TestScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerCreatableClasses(); }
+
+    void scenarios_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<int>("objects");
+        // Rows of the Parts' tables: "id path class name active" (id "-" when the script gives none).
+        QTest::addColumn<QStringList>("expected");
+        const int lite = DbFixture::Sqlite, my = DbFixture::Mysql;
+        const QStringList pelkari = {
+            "- /log CoreMessageHandler|Log Poruke|1", "- /updater Updater|Update Manager|2", "- /tray SystemTrayIcon|Tray|2",
+            "- /gui/form/2log MessageLoggerForm|Poruke|2", "- /gui/form StackedWidget|central widget|2", "- /gui MainWindow|POS|2",
+            "- /table-menu TableAdministrationMenu|Administracija Baze|2", "- /tools ToolsMenu|Alati|2"};
+        const QStringList pos = {
+            "1 /log MessageHandler|Log Poruke|1", "2 /updater Updater|Update Manager|1", "3 /tray SystemTrayIcon|Tray|1",
+            "4 /gui/tab/2log MessageLoggerForm|Poruke|1", "5 /gui/tab StackedWidget|central widget|1",
+            "6 /fp-port SerialPort|Serijski port za fiskalni|1", "7 /fp FP700|FP700|1", "8 /pos-sync PosSync|PosSync|1",
+            "9 /gui MainWindow|POS|1", "10 /on-logger PowerLogger|Loger aktivnosti aplikacije|0",
+            "11 /table-menu TableAdministrationMenu|Administracija Baze|1", "12 / |Main App|0",
+            "13 /gui/tab/1h/2tab/1touch ItemPickerForm|Izbor Artikala|0", "14 /tools ToolsMenu|Alati|1",
+            "15 /gui/tab/1h/1retail Retail|Prodaja|1", "17 /bc KeyPad|BarCode adapter|1",
+            "18 /bc-port SerialPort|Serijski port za barcode|0", "19 /gui/tab/1h/2tab/2scan ItemSimpleSearchForm|Pretraga Artikala|0",
+            "20 /gui/tab/1h Splitter|Prodaja|1", "21 /gui/tab/1h/2tab TabWidget|Izbor TAB|1",
+            "23 /fp-menu FiscalPrinterMenu|Fiskalni štampac|1", "24 /pos-menu RetailMenu|Pregled Prodaje|1",
+            "25 /gui/tab/1h/2tab/2touch CollectionPickerForm|Pregled artikala po grupama|1",
+            "26 /pos-sync-menu PosSyncMenu|Sinhronizacija|1", "27 /crps CRPSClient|CRPS|1"};
+        const QStringList me = {"6 /fp-port SerialPort|Port za štampač|0", "7 /efi VostranaFiscalizer|VostranaFiscalizer|1",
+                                "23 /fp-menu FiscalPrinterMenu|Fiskalizacija|1", "28 /cipher OpenSSLCipher|OpenSSLCipher|1",
+                                "29 /fp EFIThermalPrinter|EFIThermalPrinter|1", "27 /crps CRPSClient|CRPS|1"};
+        const QStringList rs = {"7 /efi RSFiscalizer|LPFR|1", "27 /crps NBSClient|NBS|1", "28 /cipher OpenSSLCipher|OpenSSLCipher|0",
+                                "29 /fp ESIRThermalPrinter|ESIRThermalPrinter|1"};
+        const QStringList collector = {"2 /updater Updater|Update Manager|0", "15 /gui/form/1retail Retail|Prodaja|1",
+                                       "20 /gui/tab/1h Splitter|Prodaja|0", "26 /pos-sync-menu PosSyncMenu|Sinhronizacija|1"};
+        const QStringList pn532 = {"1 /log MessageHandler|Log Poruke|1", "2 /updater Updater|Updater|1",
+                                   "4 /gui MainWindow|ParkingPOS|1", "10 /rf PN532Reader|PN532 Citac|1",
+                                   "11 /rf-port SerialPort|PN532 Port|1"};
+        for (int engine : {lite, my}) {
+            const QString e = engine == lite ? "sqlite: " : "mysql: ";
+            QTest::newRow(qPrintable(e + "pelkari")) << engine << "pelkari" << 8 << pelkari;
+            QTest::newRow(qPrintable(e + "pos")) << engine << "pos" << 25 << pos;
+            QTest::newRow(qPrintable(e + "pos_me")) << engine << "pos_me" << 27 << me;
+            QTest::newRow(qPrintable(e + "pn532")) << engine << "pn532" << 11 << pn532;
+        }
+        QTest::newRow("mysql: pelkari,retail") << my << "pelkari,retail" << 20
+                                               << (pelkari + QStringList{"- /gui/form/1h Splitter|Prodaja|1",
+                                                                         "- /gui/form/1h/1retail Retail|Prodaja|1",
+                                                                         "- /pos-menu-sync PosSyncMenu|Sinhronizacija|1"});
+        QTest::newRow("sqlite: pelkari,retail") << lite << "pelkari,retail" << 20
+                                                << QStringList{"- /gui/tab/1h/1retail Retail|Prodaja|1", "- /sync-menu PosSyncMenu|Sinhronizacija|1"};
+        QTest::newRow("sqlite: pos_rs") << lite << "pos_rs" << 27 << rs;
+        QTest::newRow("sqlite: collector") << lite << "collector" << 21 << collector;
+        QTest::newRow("sqlite: pelkari,fiscal") << lite << "pelkari,fiscal" << 14
+                                                << QStringList{"- /fp-server FiscalWSS|Fiscal (WebSocket) Server |1",
+                                                               "- /fp-server-test HttpServer|HTTP Fiskalni tester|0"};
+        QTest::newRow("sqlite: vostrasms") << lite << "vostrasms" << 11
+                                           << QStringList{"9 /sms AndroidSMS|SMS Gateway|1", "11 /vostrasms VostranaSMS|VostranaSMS|1"};
+        QTest::newRow("sqlite: web2sms") << lite << "web2sms" << 2
+                                         << QStringList{"1 /sms TMobileSMS|TMSMS|1", "2 /gui SMSGatewayForm|SMSForm|1"};
+    }
+    void scenarios()
+    {
+        QFETCH(QString, names);
+        QFETCH(int, objects);
+        QFETCH(QStringList, expected);
+        ENGINE_FIXTURE(db);
+        giveVariables(engineName(db), names);
+        LogCapture log;
+        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+        QVERIFY(Baza::sqlVariables.isEmpty());
+        QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
+
+        const QStringList rows = db.clientRows("SELECT id, path, class, name, active FROM object ORDER BY id");
+        QCOMPARE(rows.size(), objects);
+        QStringList got;
+        for (const QString &row : rows) {
+            const QStringList c = row.split('\t');
+            got << c.at(0) + " " + c.at(1) + " " + c.at(2) + "|" + c.at(3) + "|" + c.at(4);
+        }
+        for (QString want : expected) {
+            if (want.startsWith("- ")) {
+                // Scripts without ids: any id will do.
+                const QString tail = want.mid(2);
+                QVERIFY2(std::any_of(got.cbegin(), got.cend(), [&](const QString &g) { return g.section(' ', 1) == tail; }),
+                         qPrintable(want + "\n" + got.join('\n')));
+            } else {
+                QVERIFY2(got.contains(want), qPrintable(want + "\n" + got.join('\n')));
+            }
+        }
+        // Every property and connection names a component of the script.
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_property p WHERE NOT EXISTS "
+                               "(SELECT 1 FROM object o WHERE o.id = p.object_id)"),
+                 QStringList{"0"});
+        if (names != "web2sms") {
+            // The updater, where there is one, starts its check once everything is wired.
+            const QStringList updaterCalls = db.clientRows("SELECT p.value FROM object_property p JOIN object o ON o.id = p.object_id "
+                                                           "WHERE o.class = 'Updater' AND p.name = ''");
+            QVERIFY(updaterCalls.isEmpty() || updaterCalls == QStringList{"update()"});
+        }
+    }
+
+    void referenceRows_data() { DbFixture::addEngineRows(); }
+    void referenceRows()
+    {
+        ENGINE_FIXTURE(db);
+        giveVariables(engineName(db), "pos", {{"ID Magacina", -7}, {"ID Preduzeca", 31}, {"ID Korisnika", 5}});
+        QVERIFY(Baza::instance()->dbInitScenario("pos"));
+        QCOMPARE(db.clientRows("SELECT id, type FROM subject ORDER BY id"), (QStringList{"-7\tstore", "31\tcompany"}));
+        QCOMPARE(db.clientRows("SELECT id, username, flags FROM user"), QStringList{"5\tadmin\t1"});
+        QCOMPARE(db.clientRows("SELECT user_id FROM shift WHERE `end` IS NULL"), QStringList{"5"});
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE apply_time IS NULL"), QStringList{"0"});
+        QCOMPARE(db.clientRows("SELECT iso_alpha_2 FROM country ORDER BY id"), (QStringList{"ME", "RS", "BA"}));
+        QVERIFY(db.clientRows("SELECT path FROM report").contains("/data/report/invoice.lrxml"));
+        QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 8 AND name = 'storeId'"), QStringList{"-7"});
+    }
+
+    void optionalLogServer_data()
+    {
+        QTest::addColumn<QString>("httpLogger");
+        QTest::addColumn<QStringList>("server");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("left at --") << "--" << QStringList() << 1;
+        QTest::newRow("cleared") << "" << QStringList{"HttpMessageServer\t1"} << 3;
+    }
+    void optionalLogServer()
+    {
+        QFETCH(QString, httpLogger);
+        QFETCH(QStringList, server);
+        QFETCH(int, connections);
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        giveVariables("QSQLITE", "pelkari", {{"HttpLogger", httpLogger}});
+        QVERIFY(Baza::instance()->dbInitScenario("pelkari"));
+        QCOMPARE(db.clientRows("SELECT class, active FROM object WHERE path = '/log-http'"), server);
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_connection"), QStringList{QString::number(connections)});
+        if (!server.isEmpty())
+            QCOMPARE(db.clientRows("SELECT p.value FROM object_property p JOIN object o ON o.id = p.object_id "
+                                   "WHERE o.path = '/log-http' AND p.name = 'port'"),
+                     QStringList{"8080"});
+    }
+
+    void switchedOffPort()
+    {
+        // pos_me with its port left off: neither the port nor its wiring loads.
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        giveVariables("QSQLITE", "pos_me");
+        QVERIFY(Baza::instance()->dbInitScenario("pos_me"));
+        QCOMPARE(db.clientRows("SELECT active FROM object WHERE path = '/fp-port'"), QStringList{"0"});
+        QCOMPARE(db.clientRows("SELECT id FROM object_connection WHERE active != 0 ORDER BY id"), (QStringList{"1", "9"}));
+    }
+
+    void pollerInterval()
+    {
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        giveVariables("QSQLITE", "vostrasms");
+        QVERIFY(Baza::instance()->dbInitScenario("vostrasms"));
+        QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 11 AND name = 'interval'"), QStringList{"30000"});
+    }
+
+    void loadingSkipsUnknownClasses()
+    {
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        giveVariables("QSQLITE", "pelkari,retail");
+        QVERIFY(Baza::instance()->dbInitScenario("pelkari,retail"));
+
+        // An instance with the mask "1" runs only the log.
+        const QString mask = ActiveMask::text();
+        ActiveMask::setText("1");
+        ObjectModel::instance()->loadObjects();
+        QVERIFY(Object::findObject("/log"));
+        QVERIFY(!Object::findObject("/updater"));
+
+        // The full mask: the classes of this build are made, the others are
+        // skipped with a line that names them. (The log component would take
+        // the log lines over, so it stays out of this load.)
+        ActiveMask::setText(mask);
+        QVERIFY(QSqlQuery(db.db()).exec("UPDATE object SET active = 0 WHERE path = '/log'"));
+        LogCapture log;
+        ObjectModel::instance()->loadObjects();
+        QCOMPARE(QString(Object::findObject("/updater")->metaObject()->className()), QString("Updater"));
+        QCOMPARE(QString(Object::findObject("/gui/tab/1h")->metaObject()->className()), QString("Splitter"));
+        QVERIFY(log.contains(QtCriticalMsg, "Class PosSync does not exist"));
+        QVERIFY(log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"Retail\""));
+        QVERIFY(!Object::findObject("/pos"));
+    }
+};
+
+QTEST_MAIN(TestScenarios)
+#include "tst_scenarios.moc"

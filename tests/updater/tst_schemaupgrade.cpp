@@ -1,0 +1,187 @@
+// The built-in schema upgrade: which steps run, what a failing step leaves
+// behind, and the move of the older configuration text.
+#include "LegacyConfigMove.h"
+#include "LogCapture.h"
+#include "ObjectModel.h"
+#include "SchemaUpgrade.h"
+#include "Updater.h"
+#include "UpdaterFixture.h"
+
+#include <QtTest>
+
+namespace {
+
+SchemaStep step(const char *version, const char *sql)
+{
+    return SchemaStep{QString::fromLatin1(version), SchemaStep::None, QString::fromLatin1(sql)};
+}
+
+// The built-in step of a version.
+SchemaStep builtIn(const QString &version)
+{
+    for (const SchemaStep &s : SchemaStep::chain()) {
+        if (s.version == version)
+            return s;
+    }
+    return SchemaStep{};
+}
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chainShape()
+    {
+        const QList<SchemaStep> &chain = SchemaStep::chain();
+        QCOMPARE(chain.size(), 92);
+        for (int i = 1; i < chain.size(); ++i)
+            QVERIFY2(chain.at(i - 1).version < chain.at(i).version, qPrintable(chain.at(i).version));
+        QCOMPARE(chain.last().version, QString(Updater::latestDbVersion));
+    }
+
+    void upToDateDoesNothing_data() { DbFixture::addEngineRows(); }
+    void upToDateDoesNothing()
+    {
+        ENGINE_FIXTURE(db);
+        LogCapture log;
+        Updater updater;
+        QVERIFY(log.contains(QtDebugMsg, "Verzija baze azurna"));
+        QVERIFY(!log.contains("Known tables"));
+        QCOMPARE(UpdaterFixture::versions(db), QStringList{"20220922001357"});
+    }
+
+    void newerDatabaseRefreshesOnly()
+    {
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(UpdaterFixture::setVersions({"20220922001357", "20230505000000"}));
+        LogCapture log;
+        Updater updater;
+        QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju  \"20230505000000\""));
+        QVERIFY(log.contains("Known tables"));
+        QCOMPARE(UpdaterFixture::versions(db).size(), 2);
+    }
+
+    void failingStepStopsAndIsRetried_data() { DbFixture::addEngineRows(); }
+    void failingStepStopsAndIsRetried()
+    {
+        ENGINE_FIXTURE(db);
+        Updater updater;
+        QVERIFY(UpdaterFixture::setVersions({"20230101000000"}));
+        updater.loadMigrations();
+        const QList<SchemaStep> steps = {
+            step("20200101000000", "CREATE TABLE too_old (id INT)"),
+            step("20230201000000", "CREATE TABLE s_one (id INT)"),
+            step("20230202000000", "INSERT INTO s_missing VALUES (1)"),
+            step("20230203000000", "CREATE TABLE s_three (id INT)"),
+        };
+        LogCapture log;
+        QVERIFY(!SchemaUpgrade(&updater, steps).run());
+        QVERIFY(log.contains(QtCriticalMsg, "Greska zuriranja baze"));
+        QCOMPARE(UpdaterFixture::versions(db), (QStringList{"20230101000000", "20230201000000"}));
+        QCOMPARE(updater.dbVersion(), QString("20230201000000"));
+        // Neither the step older than the database nor the one after the failure ran.
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE version = '20200101000000'"), QStringList{"0"});
+        QVERIFY(UpdaterFixture::exec({"CREATE TABLE s_missing (id INT)"}));
+        QVERIFY(!UpdaterFixture::exec({"SELECT * FROM too_old"}));
+        QVERIFY(!UpdaterFixture::exec({"SELECT * FROM s_three"}));
+
+        // The next start takes up from the failed step.
+        log.clear();
+        QVERIFY(SchemaUpgrade(&updater, steps).run());
+        QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
+        QCOMPARE(updater.dbVersion(), QString("20230203000000"));
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM s_missing"), QStringList{"1"});
+    }
+
+    void configItems_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("pair, empty part and call") << "url=http%3A%2F%2Fa;;start()" << QStringList{"url=http://a", "=start()"};
+        QTest::newRow("encoded semicolon") << "names=a%3Bb" << QStringList{"names=a;b"};
+        QTest::newRow("two equal signs") << "a=b=c" << QStringList{"=a=b=c"};
+        QTest::newRow("nothing") << "" << QStringList{};
+    }
+    void configItems()
+    {
+        QFETCH(QString, config);
+        QFETCH(QStringList, rows);
+        QStringList got;
+        for (const LegacyConfigMove::Item &item : LegacyConfigMove::items(config))
+            got << item.name + "=" + item.value;
+        QCOMPARE(got, rows);
+    }
+
+    void configMove_data() { DbFixture::addEngineRows(); }
+    void configMove()
+    {
+        ENGINE_FIXTURE(db);
+        QVERIFY(UpdaterFixture::exec({
+            "ALTER TABLE object ADD COLUMN config TEXT",
+            "INSERT INTO object (id, path, `group`, class, name, config) VALUES "
+            "(1, '/updater', 'Gui', 'Updater', 'U', 'url=https%3A%2F%2Fx%2Fupdate.php;;update()'), "
+            "(2, '/pos', 'S', 'PosSync', 'P', 'subjectId=-4')",
+        }));
+        legacyObjectConfig = true;
+        QVERIFY(LegacyConfigMove("Update Manager").run());
+        QVERIFY(!legacyObjectConfig);
+        QCOMPARE(db.clientRows("SELECT object_id, name, value FROM object_property ORDER BY id"),
+                 (QStringList{"1\turl\thttps://x/update.php", "1\t\tupdate()", "2\tsubjectId\t-4"}));
+        // Copied settings leave the text, so a second move copies nothing twice.
+        legacyObjectConfig = true;
+        QVERIFY(LegacyConfigMove("Update Manager").run());
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_property"), QStringList{"3"});
+
+        if (db.engine() != DbFixture::Mysql)
+            return;
+        // The whole step on MariaDB: the column goes, the setting is renamed,
+        // the step is recorded.
+        Updater updater;
+        QVERIFY(UpdaterFixture::setVersions({"20181217154341"}));
+        updater.loadMigrations();
+        QVERIFY(SchemaUpgrade(&updater, {builtIn("20181228111643")}).run());
+        QVERIFY(!Record::hasColumn("object", "config"));
+        QCOMPARE(db.clientRows("SELECT name FROM object_property WHERE object_id = 2"), QStringList{"storeId"});
+        QCOMPARE(updater.dbVersion(), QString("20181228111643"));
+    }
+
+    void configKeptUnlessAllCopied_data() { DbFixture::addEngineRows(); }
+    void configKeptUnlessAllCopied()
+    {
+        ENGINE_FIXTURE(db);
+        // A value the table cannot take (longer than its 250 characters).
+        const QString tooLong = QString(300, 'x');
+        QVERIFY(UpdaterFixture::exec({
+            "ALTER TABLE object ADD COLUMN config TEXT",
+            "INSERT INTO object (id, path, `group`, class, name, config) VALUES "
+            "(1, '/a', 'G', 'Timer', 'A', 'interval=10'), (2, '/b', 'G', 'Timer', 'B', 'long=" + tooLong + "')",
+        }));
+        if (db.engine() == DbFixture::Sqlite) {
+            // SQLite does not check lengths: a trigger stands in for the limit.
+            QVERIFY(UpdaterFixture::exec({"CREATE TRIGGER value_limit BEFORE INSERT ON object_property "
+                                          "WHEN length(NEW.value) > 250 BEGIN SELECT RAISE(ABORT, 'value too long'); END"}));
+        }
+        legacyObjectConfig = true;
+        QVERIFY(!LegacyConfigMove("Update Manager").run());
+        QVERIFY(legacyObjectConfig);
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_property"), QStringList{"0"});
+        QCOMPARE(db.clientRows("SELECT config FROM object WHERE id = 1"), QStringList{"interval=10"});
+
+        if (db.engine() != DbFixture::Mysql)
+            return;
+        // As a step: the column stays and the step is not recorded.
+        Updater updater;
+        QVERIFY(UpdaterFixture::setVersions({"20181217154341"}));
+        updater.loadMigrations();
+        QVERIFY(!SchemaUpgrade(&updater, {builtIn("20181228111643")}).run());
+        QVERIFY(Record::hasColumn("object", "config"));
+        QCOMPARE(updater.dbVersion(), QString("20181217154341"));
+    }
+};
+
+QTEST_MAIN(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One step of the built-in schema upgrade: a version, what runs before its
+// patch, and its statements (empty: the driver's patch script of that
+// version). The statements are MariaDB's, written so that a step can run
+// again after a partial failure.
+struct SchemaStep {
+    enum Local { None, DeleteReports, DeleteReportsNewer, MoveLegacyConfig };
+
+    QString version;
+    Local local = None;
+    QString sql;
+
+    // The chain up to the build's database version, in ascending order.
+    static const QList<SchemaStep> &chain();
+};

@@ -1,0 +1,77 @@
+#include "SchemaUpgrade.h"
+
+#include "LegacyConfigMove.h"
+#include "Record.h"
+#include "Updater.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+SchemaUpgrade::SchemaUpgrade(Updater *updater, const QList<SchemaStep> &steps)
+    : m_updater(updater)
+    , m_steps(steps)
+{
+}
+
+bool SchemaUpgrade::run()
+{
+    const QString name = m_updater->objectName();
+    if (m_updater->dbVersion() == QLatin1String(Updater::latestDbVersion)) {
+        qDebug() << name << "Verzija baze azurna" << m_updater->dbVersion();
+        return true;
+    }
+    bool ok = true;
+    for (const SchemaStep &step : qAsConst(m_steps)) {
+        if (!m_updater->canApply(step.version))
+            continue;
+        ok = runLocal(step) && m_updater->patchDatabase(step.version, step.sql, QStringLiteral(";"));
+        if (!ok) {
+            qCritical() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju" << step.version;
+            break;
+        }
+    }
+    // Steps may have changed tables under the record layer's feet.
+    Record::clearColumnCache();
+    Record::loadSchema();
+    if (ok)
+        qInfo() << name << "Baza ažurirana na verziju " << m_updater->dbVersion();
+    else
+        qCritical() << name << "Greska zuriranja baze";
+    m_updater->loadMigrations();
+    return ok;
+}
+
+bool SchemaUpgrade::runLocal(const SchemaStep &step)
+{
+    switch (step.local) {
+    case SchemaStep::None:
+        return true;
+    case SchemaStep::DeleteReports:
+        deleteReports({QStringLiteral("invoice.lrxml"), QStringLiteral("return.lrxml"), QStringLiteral("invoice-tax-free.lrxml")}, false);
+        return true;
+    case SchemaStep::DeleteReportsNewer:
+        deleteReports({QStringLiteral("invoice.lrxml"), QStringLiteral("trial.lrxml"), QStringLiteral("return.lrxml"),
+                       QStringLiteral("warranty.lrxml"), QStringLiteral("invoice-tax-free.lrxml")},
+                      true);
+        return true;
+    case SchemaStep::MoveLegacyConfig:
+        return LegacyConfigMove(m_updater->objectName()).run();
+    }
+    return true;
+}
+
+void SchemaUpgrade::deleteReports(const QStringList &names, bool reportResults)
+{
+    qDebug() << m_updater->objectName() << "Brisanje izvjestaja, nove verzije ce se generisati po potrebi...";
+    const QString folder = QDir::currentPath() + QStringLiteral("/data/report/");
+    QList<bool> removed;
+    for (const QString &report : names)
+        removed.append(QFile::remove(folder + report));
+    if (reportResults) {
+        QDebug line = qWarning();
+        line << "Brisanje izvještaja ";
+        for (bool r : qAsConst(removed))
+            line << r;
+    }
+}
