@@ -232,6 +232,51 @@ CREATE TABLE `city` (
   CONSTRAINT `city__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+CREATE TABLE `address` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `subject_id` int(11) DEFAULT NULL,
+  `country_id` int(11) NOT NULL,
+  `city_id` int(11) NOT NULL,
+  `address` varchar(255) NOT NULL,
+  `name` varchar(45) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `address__subject_id` (`subject_id`),
+  KEY `address__country_id` (`country_id`),
+  KEY `address__city_id` (`city_id`),
+  CONSTRAINT `address__city_id_fk` FOREIGN KEY (`city_id`) REFERENCES `city` (`id`),
+  CONSTRAINT `address__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`),
+  CONSTRAINT `address__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `delivery_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `item_stock` (
+  `id` int(11) NOT NULL,
+  `type_flag` int(11) DEFAULT NULL,
+  `subject_id` int(11) NOT NULL,
+  `location_id` int(11) NULL,
+  `item_id` int(11) NOT NULL,
+  `size` varchar(20) DEFAULT NULL,
+  `color` varchar(50) DEFAULT NULL,
+  `quantity` decimal(10,3) NOT NULL,
+  `produced` datetime DEFAULT NULL,
+  `expires` datetime DEFAULT NULL,
+  `batch` varchar(20) DEFAULT NULL,
+  `dot` varchar(4) DEFAULT NULL,
+  `version` int(11) DEFAULT NULL,
+  KEY `item_stock__item_id_fk` (`item_id`),
+  KEY `item_stock__subject_id_fk` (`subject_id`),
+  KEY `item_stock__location_id` (`location_id`),
+  CONSTRAINT `item_stock__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 CREATE TABLE `contact` (
   `id` int(11) NOT NULL AUTO_INCREMENT,
   `subject_id` int(11) DEFAULT NULL,

@@ -214,6 +214,44 @@ CREATE TABLE `city` (
 );
 CREATE INDEX `city__country_id` ON `city` (`country_id` DESC);
 
+CREATE TABLE `address` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `subject_id` INT DEFAULT NULL,
+  `country_id` INT NOT NULL,
+  `city_id` INT NOT NULL,
+  `address` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  CONSTRAINT `address__city_id_fk` FOREIGN KEY (`city_id`) REFERENCES `city` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `address__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `address__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+CREATE TABLE `delivery_type` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL
+);
+
+CREATE TABLE `item_stock` (
+  `id` INT NOT NULL,
+  `type_flag` INT DEFAULT NULL,
+  `subject_id` INT NOT NULL,
+  `item_id` INT NOT NULL,
+  `size` VARCHAR(20) DEFAULT NULL COLLATE NOCASE,
+  `color` VARCHAR(50) DEFAULT NULL COLLATE NOCASE,
+  `quantity` FLOAT(10, 3) NOT NULL,
+  `produced` DATETIME DEFAULT NULL,
+  `expires` DATETIME DEFAULT NULL,
+  `batch` VARCHAR(20) DEFAULT NULL COLLATE NOCASE,
+  `dot` VARCHAR(4) DEFAULT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL,
+  `location_id` INT,
+  CONSTRAINT `item_stock__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `item_stock__item_id_fk` ON `item_stock` (`item_id` DESC);
+CREATE INDEX `item_stock__subject_id_fk` ON `item_stock` (`subject_id` DESC);
+
 CREATE TABLE `contact` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
   `subject_id` INT DEFAULT NULL,
