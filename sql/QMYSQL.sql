@@ -232,6 +232,51 @@ CREATE TABLE `city` (
   CONSTRAINT `city__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+CREATE TABLE `address` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `subject_id` int(11) DEFAULT NULL,
+  `country_id` int(11) NOT NULL,
+  `city_id` int(11) NOT NULL,
+  `address` varchar(255) NOT NULL,
+  `name` varchar(45) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `address__subject_id` (`subject_id`),
+  KEY `address__country_id` (`country_id`),
+  KEY `address__city_id` (`city_id`),
+  CONSTRAINT `address__city_id_fk` FOREIGN KEY (`city_id`) REFERENCES `city` (`id`),
+  CONSTRAINT `address__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`),
+  CONSTRAINT `address__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `delivery_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `item_stock` (
+  `id` int(11) NOT NULL,
+  `type_flag` int(11) DEFAULT NULL,
+  `subject_id` int(11) NOT NULL,
+  `location_id` int(11) NULL,
+  `item_id` int(11) NOT NULL,
+  `size` varchar(20) DEFAULT NULL,
+  `color` varchar(50) DEFAULT NULL,
+  `quantity` decimal(10,3) NOT NULL,
+  `produced` datetime DEFAULT NULL,
+  `expires` datetime DEFAULT NULL,
+  `batch` varchar(20) DEFAULT NULL,
+  `dot` varchar(4) DEFAULT NULL,
+  `version` int(11) DEFAULT NULL,
+  KEY `item_stock__item_id_fk` (`item_id`),
+  KEY `item_stock__subject_id_fk` (`subject_id`),
+  KEY `item_stock__location_id` (`location_id`),
+  CONSTRAINT `item_stock__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 CREATE TABLE `contact` (
   `id` int(11) NOT NULL AUTO_INCREMENT,
   `subject_id` int(11) DEFAULT NULL,
@@ -492,6 +537,65 @@ CREATE TABLE `access` (
   CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
   CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
   CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`)
+
+-- Document lines and the discounts applied to them. `document_id` points
+-- at `document`, whose foreign key is added where that table is created.
+
+CREATE TABLE `document_item` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `pid` bigint(20) DEFAULT NULL,
+  `user_id` int(11) DEFAULT NULL,
+  `document_id` bigint(20) NOT NULL,
+  `item_stock_id` int(11) DEFAULT NULL,
+  `item_id` int(11) DEFAULT NULL,
+  `bundle_item_id` int(11) DEFAULT NULL,
+  `description` varchar(255) CHARACTER SET utf8 COLLATE utf8_general_ci DEFAULT NULL,
+  `quantity` decimal(10,3) NOT NULL,
+  `size` varchar(20) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `color` varchar(50) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `batch` varchar(20) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `serial` varchar(50) DEFAULT NULL,
+  `dot` varchar(4) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `produced` datetime DEFAULT NULL,
+  `expires` datetime DEFAULT NULL,
+  `price` decimal(10,4) NOT NULL,
+  `discount` decimal(10,4) NOT NULL,
+  `discount_percent` decimal(10,2) NOT NULL DEFAULT 0,
+  `delivery` decimal(10,3) NOT NULL DEFAULT 0,
+  `tax_id` int(11) DEFAULT NULL,
+  `tax_percent` int(11) DEFAULT NULL,
+  `tax_amount` decimal(10,4) NOT NULL DEFAULT 0,
+  `tax_exempt_id` int(11) DEFAULT NULL,
+  `total` decimal(10,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`),
+  KEY `document_item__item_id` (`item_id`),
+  KEY `document_item__document_id` (`document_id`),
+  KEY `document_item__pid` (`pid`),
+  KEY `document_item__tax_id` (`tax_id`),
+  KEY `document_item__item_stock_id` (`item_stock_id`),
+  KEY `document_item__user_id` (`user_id`),
+  KEY `document_item__bundle_item_id` (`bundle_item_id`),
+  KEY `document_item__tax_exempt_id` (`tax_exempt_id`),
+  CONSTRAINT `document_item__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`),
+  CONSTRAINT `document_item__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__bundle_item_id_fk` FOREIGN KEY (`bundle_item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__tax_id_fk` FOREIGN KEY (`tax_id`) REFERENCES `tax` (`id`),
+  CONSTRAINT `document_item__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `document_item_discount` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_item_id` bigint(20) NOT NULL,
+  `discount_id` int(11) NOT NULL,
+  `name` varchar(255) CHARACTER SET utf8 COLLATE utf8_general_ci NOT NULL,
+  `percent` decimal(10,2) NOT NULL,
+  `amount` decimal(10,4) NOT NULL,
+  `reference` varchar(45) DEFAULT NULL,
+  `apply` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_item_discount__document_item_id` (`document_item_id`),
+  KEY `document_item_discount__discount_id` (`discount_id`) USING BTREE,
+  CONSTRAINT `document_item_discount__document_item_id_fk` FOREIGN KEY (`document_item_id`) REFERENCES `document_item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 -- Documents: the document row, its relations, refund and correction
@@ -597,5 +701,6 @@ CREATE TABLE `document_number` (
 ALTER TABLE `payment` ADD CONSTRAINT `payment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
 ALTER TABLE `installment` ADD CONSTRAINT `installment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
 ALTER TABLE `access` ADD CONSTRAINT `access__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
+ALTER TABLE `document_item` ADD CONSTRAINT `document_item__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
 
 COMMIT;

@@ -214,6 +214,44 @@ CREATE TABLE `city` (
 );
 CREATE INDEX `city__country_id` ON `city` (`country_id` DESC);
 
+CREATE TABLE `address` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `subject_id` INT DEFAULT NULL,
+  `country_id` INT NOT NULL,
+  `city_id` INT NOT NULL,
+  `address` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  CONSTRAINT `address__city_id_fk` FOREIGN KEY (`city_id`) REFERENCES `city` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `address__country_id_fk` FOREIGN KEY (`country_id`) REFERENCES `country` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `address__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+CREATE TABLE `delivery_type` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL
+);
+
+CREATE TABLE `item_stock` (
+  `id` INT NOT NULL,
+  `type_flag` INT DEFAULT NULL,
+  `subject_id` INT NOT NULL,
+  `item_id` INT NOT NULL,
+  `size` VARCHAR(20) DEFAULT NULL COLLATE NOCASE,
+  `color` VARCHAR(50) DEFAULT NULL COLLATE NOCASE,
+  `quantity` FLOAT(10, 3) NOT NULL,
+  `produced` DATETIME DEFAULT NULL,
+  `expires` DATETIME DEFAULT NULL,
+  `batch` VARCHAR(20) DEFAULT NULL COLLATE NOCASE,
+  `dot` VARCHAR(4) DEFAULT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL,
+  `location_id` INT,
+  CONSTRAINT `item_stock__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `item_stock__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `item_stock__item_id_fk` ON `item_stock` (`item_id` DESC);
+CREATE INDEX `item_stock__subject_id_fk` ON `item_stock` (`subject_id` DESC);
+
 CREATE TABLE `contact` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
   `subject_id` INT DEFAULT NULL,
@@ -557,5 +595,64 @@ CREATE TABLE `document_number` (
   `number` INT NOT NULL DEFAULT 0,
   PRIMARY KEY (`code`, `year`)
 );
+
+-- Document lines and the discounts applied to them. `document_id` points
+-- at `document`, whose foreign key is added where that table is created.
+
+CREATE TABLE `document_item` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `pid` INTEGER DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `document_id` INTEGER NOT NULL,
+  `item_stock_id` INT DEFAULT NULL,
+  `item_id` INT DEFAULT NULL,
+  `bundle_item_id` INT DEFAULT NULL,
+  `description` VARCHAR(255) DEFAULT NULL COLLATE NOCASE,
+  `quantity` DECIMAL(10,3) NOT NULL,
+  `size` VARCHAR(20) DEFAULT NULL COLLATE BINARY,
+  `color` VARCHAR(50) DEFAULT NULL COLLATE BINARY,
+  `serial` VARCHAR(50) DEFAULT NULL,
+  `batch` VARCHAR(20) DEFAULT NULL COLLATE BINARY,
+  `dot` VARCHAR(4) DEFAULT NULL COLLATE BINARY,
+  `produced` DATETIME DEFAULT NULL,
+  `expires` DATETIME DEFAULT NULL,
+  `price` FLOAT(10, 2) NOT NULL,
+  `discount` FLOAT(10, 2) NOT NULL,
+  `delivery` DECIMAL(10,3) NOT NULL DEFAULT 0,
+  `tax_id` INT DEFAULT NULL,
+  `tax_percent` INT DEFAULT NULL,
+  `tax_amount` FLOAT(10, 2) NOT NULL DEFAULT 0,
+  `tax_exempt_id` INT DEFAULT NULL,
+  `discount_percent` DECIMAL(10,2) NOT NULL DEFAULT 0,
+  `total` DECIMAL(10,4) NOT NULL DEFAULT 0,
+  CONSTRAINT `document_item__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_item__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`),
+  CONSTRAINT `document_item__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__bundle_item_id_fk` FOREIGN KEY (`bundle_item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__tax_id_fk` FOREIGN KEY (`tax_id`) REFERENCES `tax` (`id`),
+  CONSTRAINT `document_item__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+);
+CREATE INDEX `document_item__item_id` ON `document_item` (`item_id`);
+CREATE INDEX `document_item__document_id` ON `document_item` (`document_id`);
+CREATE INDEX `document_item__pid` ON `document_item` (`pid`);
+CREATE INDEX `document_item__tax_id` ON `document_item` (`tax_id`);
+CREATE INDEX `document_item__item_stock_id` ON `document_item` (`item_stock_id`);
+CREATE INDEX `document_item__user_id` ON `document_item` (`user_id`);
+CREATE INDEX `document_item__bundle_item_id` ON `document_item` (`bundle_item_id`);
+CREATE INDEX `document_item__tax_exempt_id` ON `document_item` (`tax_exempt_id`);
+
+CREATE TABLE `document_item_discount` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `document_item_id` INTEGER NOT NULL,
+  `discount_id` INT NOT NULL,
+  `name` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `percent` FLOAT(10, 2) NOT NULL,
+  `amount` FLOAT(10 , 4) NOT NULL,
+  `reference` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `apply` INT DEFAULT NULL,
+  CONSTRAINT `document_item_discount__document_item_id_fk` FOREIGN KEY (`document_item_id`) REFERENCES `document_item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `document_item_discount__document_item_id` ON `document_item_discount` (`document_item_id` DESC);
+CREATE INDEX `document_item_discount__discount_id` ON `document_item_discount` (`discount_id` DESC);
 
 COMMIT;
