@@ -139,8 +139,16 @@ bool OpenDocumentModel::saveCurrent()
     const int before = m_current->id();
     if (!m_current->dbSave())
         return false;
-    if (before == 0 && !rows.contains(m_current))
+    if (before != 0)
+        return true;
+    // Inserted now. A new document that is a row already (made current as
+    // an open document) is only indexed under its id, not listed twice.
+    if (rows.contains(m_current)) {
+        if (m_current->id() != 0)
+            rowsById.insert(m_current->id(), m_current);
+    } else {
         addOpenRow(m_current, false);
+    }
     return true;
 }
 
