@@ -537,6 +537,7 @@ CREATE TABLE `access` (
   CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
   CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
   CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 -- Document lines and the discounts applied to them. `document_id` points
 -- at `document`, whose foreign key is added where that table is created.
