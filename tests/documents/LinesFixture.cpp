@@ -84,6 +84,17 @@ void LinesFixture::resetModels()
     MasterFixture::resetModels();
 }
 
+bool LinesFixture::addDocuments(const QList<int> &ids)
+{
+    for (int id : ids) {
+        if (!m_master->exec(QStringLiteral("INSERT INTO document (id, status, issue_date) VALUES (%1, 'open', "
+                                           "'2026-03-01 10:00:00')")
+                                .arg(id)))
+            return false;
+    }
+    return true;
+}
+
 Item *LinesFixture::item(int id)
 {
     return static_cast<Item *>(ItemModel::instance()->rowsById.value(id));

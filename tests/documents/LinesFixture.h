@@ -46,6 +46,9 @@ public:
     MasterFixture &master() { return *m_master; }
     bool isSqlite() const { return m_master->isSqlite(); }
 
+    // Stored documents with these ids, for lines that must belong to one.
+    bool addDocuments(const QList<int> &ids);
+
     static Item *item(int id);
     static Discount *discount(int id);
     // The item of a tax rate of the table above (0 when there is none).

@@ -174,6 +174,7 @@ private slots:
     {
         LINES_FIXTURE(fixture);
         MasterFixture &db = fixture.master();
+        QVERIFY(fixture.addDocuments({1}));
         std::unique_ptr<DocumentItem> line(LinesFixture::line(1, 2));
         line->setDocumentId(1);
         line->setReserve(true);

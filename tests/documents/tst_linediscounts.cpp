@@ -109,6 +109,7 @@ private slots:
     {
         LINES_FIXTURE(fixture);
         MasterFixture &db = fixture.master();
+        QVERIFY(fixture.addDocuments({1}));
         QVERIFY(db.exec("INSERT INTO document_item (id, document_id, item_id, quantity, price, discount) "
                         "VALUES (40, 1, 1, 1, 12.1, 0);"
                         "INSERT INTO document_item_discount (id, document_item_id, discount_id, name, percent, amount, apply) "

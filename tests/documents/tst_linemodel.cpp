@@ -371,6 +371,7 @@ private slots:
     {
         LINES_FIXTURE(fixture);
         MasterFixture &db = fixture.master();
+        QVERIFY(fixture.addDocuments({1}));
         DocumentItemModel model;
         model.merge(LinesFixture::line(1, 1));
         DocumentItem *kept = LinesFixture::line(2, 2);
@@ -444,6 +445,7 @@ private slots:
     void loading()
     {
         LINES_FIXTURE(fixture);
+        QVERIFY(fixture.addDocuments({4, 6}));
         DocumentItemModel saved;
         saved.merge(LinesFixture::line(1, 3));
         DocumentItem *discounted = LinesFixture::line(2, 2);

@@ -164,13 +164,10 @@ private slots:
         // A row of table item with quantity and discount columns; the
         // stock of the home store over completed documents.
         MasterFixture &db = m_fixture->master();
-        // A temporary table of the columns the query reads stands in front
-        // of the program's own document table on this connection.
-        QVERIFY(db.exec("CREATE TEMP TABLE document (id INTEGER PRIMARY KEY, status TEXT, "
-                        "customer_id INT, supplier_id INT);"
-                        "INSERT INTO document (id, status, customer_id, supplier_id) VALUES (901, 'ok', 1, 2);"
-                        "INSERT INTO document (id, status, customer_id, supplier_id) VALUES (902, 'ok', 3, 1);"
-                        "INSERT INTO document (id, status, customer_id, supplier_id) VALUES (903, 'open', 1, 2);"
+        QVERIFY(db.exec("INSERT INTO subject (id, name) VALUES (1, 'Magacin'), (2, 'Kupac'), (3, 'Drugi');"
+                        "INSERT INTO document (id, status, customer_id, supplier_id, issue_date) VALUES "
+                        "(901, 'ok', 1, 2, '2026-03-01 10:00:00'), (902, 'ok', 3, 1, '2026-03-01 10:00:00'), "
+                        "(903, 'open', 1, 2, '2026-03-01 10:00:00');"
                         "INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (901, 2, 10, 2.5, 0);"
                         "INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (902, 2, 3, 2.5, 0);"
                         "INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (903, 2, 50, 2.5, 0)"));
@@ -188,7 +185,7 @@ private slots:
         QCOMPARE(fromRow.discountAmount(), 0.5);
         QCOMPARE(fromRow.taxPercent(), quint8(7));
         QCOMPARE(fromRow.stock(), 7.0);
-        QVERIFY(db.exec("DELETE FROM document_item; DROP TABLE temp.document"));
+        QVERIFY(db.exec("DELETE FROM document_item; DELETE FROM document; DELETE FROM subject"));
 
         ReceiptItem empty;
         empty.setRecord(QSqlRecord());
