@@ -53,6 +53,8 @@
 #include "TicketPrinterForm.h"
 #include "DateTicketToolBar.h"
 
+#include "AccessModel.h"
+
 #include "MainWindow.h"
 
 #include "AboutVostrana.h"
@@ -110,6 +112,8 @@ void registerCreatableClasses()
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
         &DateTicketToolBar::staticMetaObject,
+        // documents
+        &AccessModel::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates
