@@ -52,6 +52,8 @@
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
 #include "DateTicketToolBar.h"
+#include "EFIThermalPrinter.h"
+#include "ESIRThermalPrinter.h"
 
 #include "AccessModel.h"
 
@@ -112,6 +114,8 @@ void registerCreatableClasses()
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
         &DateTicketToolBar::staticMetaObject,
+        &EFIThermalPrinter::staticMetaObject,
+        &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
         // main window

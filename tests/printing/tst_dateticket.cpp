@@ -48,7 +48,7 @@ private slots:
         QTest::addColumn<QString>("code");
         // 1^2^2^4^0^3^0^3^1^4^0^5 = 5 -> F
         QTest::newRow("item 12") << "12" << "122403031405F";
-        QTest::newRow("no item") << "" << "2403031405" + QString(DateTicketToolBar::checkLetter("2403031405"));
+        QTest::newRow("no item") << "" << "2403031405G";
     }
     void checkLetterAndCode()
     {
