@@ -112,6 +112,8 @@ private slots:
     {
         ENGINE_FIXTURE(db);
         QVERIFY(UpdaterFixture::exec({
+            // A table of its own in place of the program's stock table.
+            "DROP TABLE IF EXISTS item_stock",
             "CREATE TABLE item_stock (id INT PRIMARY KEY, item_id INT, subject_id INT)",
             "INSERT INTO item_stock VALUES (1, 1, -1), (2, 2, -1)",
             "INSERT INTO subject (id, name) VALUES (-1, 'Magacin')",
