@@ -62,9 +62,9 @@ void TestTableJSON::init()
     QSqlDatabase db = Baza::instance()->database();
     QVERIFY(db.isOpen());
     QSqlQuery q(db);
-    // Tables of their own in place of the program's tables of those names.
+    // The installed schema may already hold tables of these names; the
+    // fixture wants its own small ones.
     const char *statements[] = {
-        "PRAGMA foreign_keys = OFF",
         "DROP TABLE IF EXISTS document_item",
         "DROP TABLE IF EXISTS payment",
         "DROP TABLE IF EXISTS document",
