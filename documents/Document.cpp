@@ -26,6 +26,7 @@
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <cmath>
@@ -157,6 +158,7 @@ void Document::clear()
     m_access->dbDeleteAll();
 
     if (m_contact) {
+        releaseStoredContact();
         m_contact->dbDelete();
         delete m_contact;
         setContact(nullptr);
@@ -172,6 +174,22 @@ void Document::clear()
     setNote(QString());
     setDescription(QString());
     setCode(QString());
+}
+
+void Document::releaseStoredContact()
+{
+    // The stored row names the contact, and the key keeps a named contact
+    // from being deleted: the row lets go of it first.
+    if (state() == New || id() == 0 || storedValues().value(QStringLiteral("contact_id")).toInt() == 0)
+        return;
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    query.prepare(QStringLiteral("UPDATE document SET contact_id = NULL WHERE id = ?"));
+    query.addBindValue(id());
+    if (!execQuery(query)) {
+        qCritical() << objectName() << "Kontakt dokumenta nije uklonjen" << id() << query.lastError().text();
+        return;
+    }
+    m_values.insert(QStringLiteral("contact_id"), QVariant());
 }
 
 // ------------------------------------------------------------------ columns

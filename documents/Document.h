@@ -187,6 +187,7 @@ public slots:
 
 private:
     void createModels();
+    void releaseStoredContact();
     void holdAddress(Address *address);
     void releaseAddress();
     void setIdColumn(const QString &column, int id);

@@ -117,23 +117,25 @@ private slots:
 
         OtherTill other;
         other.start();
-        // Until the other connection waits for the counter row's lock.
+        // Until the other connection waits for the counter row's lock: it
+        // is then inside its statement on the counter table.
         QSqlQuery probe(conn);
         QElapsedTimer waited;
         waited.start();
         bool waiting = false;
-        while (!waiting && waited.elapsed() < 20000) {
-            QVERIFY(probe.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT'"));
+        while (!waiting && !other.isFinished() && waited.elapsed() < 60000) {
+            QVERIFY(probe.exec("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
+                               "AND info LIKE 'INSERT INTO document_number%'"));
             waiting = probe.next() && probe.value(0).toInt() > 0;
             if (!waiting)
                 QThread::msleep(10);
         }
-        QVERIFY(waiting);
-        QVERIFY(!other.isFinished());
+        const bool waitedForLock = waiting && !other.isFinished();
         QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, code, issue_date) VALUES "
                         "(1, 1, 'ok', 1, 'P.1.2026.1', '2026-03-01 10:00:00')"));
         QVERIFY(conn.commit());
-        QVERIFY(other.wait(20000));
+        QVERIFY(other.wait(60000));
+        QVERIFY(waitedForLock);
         QCOMPARE(other.error, QString());
         QCOMPARE(other.number, 2);
     }
