@@ -1,6 +1,7 @@
 #include "MainApp.h"
 
 #include "Baza.h"
+#include "ItemStock.h"
 #include "ObjectModel.h"
 #include "Record.h"
 #include "RegisteredClasses.h"
@@ -143,6 +144,7 @@ void MainApp::init()
     }
 
     Record::registerColumnType(QStringLiteral("document"), QStringLiteral("issue_date"), QVariant::DateTime);
+    ItemStock::registerColumnTypes();
     Record::loadSchema();
 
     // Only tables that were read and hold no component mean a new

@@ -4,7 +4,7 @@
 #include "City.h"
 
 // Every city, for the city choices of addresses and contacts: column 0 the
-// id, column 1 the name.
+// id, column 1 the name, each with the city icon.
 class CityModel : public CachedModel<City>
 {
     Q_OBJECT
@@ -18,4 +18,9 @@ public:
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+public slots:
+    // Cities given as JSON rows; reached by name only (the synchronisation
+    // sends no cities).
+    void loadJson(const QJsonArray &array, bool replace);
 };

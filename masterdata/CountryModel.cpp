@@ -1,8 +1,13 @@
 #include "CountryModel.h"
 
+#include "MasterDataResources.h"
+
+#include <QIcon>
+
 CountryModel::CountryModel(QObject *parent)
     : CachedModel<Country>(parent)
 {
+    MasterDataResources::ensure();
 }
 
 CountryModel::~CountryModel() = default;
@@ -24,11 +29,13 @@ int CountryModel::columnCount(const QModelIndex &) const
 
 QVariant CountryModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole)
         return QVariant();
     const Country *country = at(index.row());
     if (!country)
         return QVariant();
+    if (role == Qt::DecorationRole)
+        return QIcon(flagPath(country));
     switch (index.column()) {
     case 0: return country->id();
     case 1: return country->value(QStringLiteral("name"));
@@ -36,4 +43,10 @@ QVariant CountryModel::data(const QModelIndex &index, int role) const
     case 3: return country->value(QStringLiteral("iso_alpha_3"));
     default: return QVariant();
     }
+}
+
+QString CountryModel::flagPath(const Country *country)
+{
+    const QString code = country->value(QStringLiteral("iso_alpha_2")).toString().toLower();
+    return QStringLiteral(":/country/") + code + QStringLiteral(".svg");
 }

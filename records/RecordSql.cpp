@@ -315,8 +315,16 @@ bool Record::dbInsert(QSqlQuery *prepared)
         return false;
     }
 
+    // A row that brings its own id keeps it: stock rows carry the central
+    // server's ids into a table that numbers nothing itself, where SQLite
+    // would report its hidden row number and MariaDB nothing at all.
+    const QString idColumn = QStringLiteral("id");
+    const auto given = m_changes.constFind(idColumn);
+    const int givenId = given != m_changes.constEnd() && schema.columnSet.contains(idColumn) ? given->toInt() : 0;
     int newId = 0;
-    if (driverName != postgresDriver) {
+    if (givenId != 0) {
+        newId = givenId;
+    } else if (driverName != postgresDriver) {
         newId = prepared->lastInsertId().toInt();
     } else {
         QSqlQuery sequence = sqlQuery(db);

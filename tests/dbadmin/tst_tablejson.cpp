@@ -62,7 +62,12 @@ void TestTableJSON::init()
     QSqlDatabase db = Baza::instance()->database();
     QVERIFY(db.isOpen());
     QSqlQuery q(db);
+    // The installed schema may already hold tables of these names; the
+    // fixture wants its own small ones.
     const char *statements[] = {
+        "DROP TABLE IF EXISTS document_item",
+        "DROP TABLE IF EXISTS payment",
+        "DROP TABLE IF EXISTS document",
         "CREATE TABLE document (id INTEGER PRIMARY KEY, type TEXT, note TEXT, total REAL)",
         "CREATE TABLE payment (id INTEGER PRIMARY KEY, document_id INTEGER, method TEXT, amount REAL)",
         "CREATE TABLE document_item (id INTEGER PRIMARY KEY, document_id INTEGER, description TEXT, quantity INTEGER, price REAL)",

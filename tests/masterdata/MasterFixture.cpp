@@ -6,6 +6,7 @@
 #include "CollectionItemModel.h"
 #include "CollectionModel.h"
 #include "CountryModel.h"
+#include "DeliveryTypeModel.h"
 #include "DiscountModel.h"
 #include "FileModel.h"
 #include "IdentityTypeModel.h"
@@ -13,6 +14,8 @@
 #include "ItemGraphModel.h"
 #include "ItemImageModel.h"
 #include "ItemModel.h"
+#include "ItemStock.h"
+#include "ItemStockModel.h"
 #include "Record.h"
 #include "ReportModel.h"
 #include "SubjectGraphModel.h"
@@ -35,6 +38,8 @@ MasterFixture::MasterFixture(DbFixture::Engine engine)
         return;
     }
     Record::clearColumnCache();
+    // As the program's start does.
+    ItemStock::registerColumnTypes();
     Record::loadSchema();
     m_valid = true;
 }
@@ -119,6 +124,8 @@ void MasterFixture::resetModels()
     delete ReportModel::existing();
     delete CityModel::existing();
     delete CountryModel::existing();
+    delete DeliveryTypeModel::existing();
+    delete ItemStockModel::existing();
 }
 
 QJsonArray jsonArray(const char *json)

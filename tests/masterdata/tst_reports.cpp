@@ -62,7 +62,7 @@ const char *documentFixture =
     "tax_amount FLOAT, total FLOAT);"
     "CREATE TABLE IF NOT EXISTS payment_type (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL);"
     "CREATE TABLE IF NOT EXISTS payment (id INTEGER PRIMARY KEY, document_id INT, payment_type_id INT, "
-    "price FLOAT);"
+    "type INT, price FLOAT);"
     "INSERT INTO subject (id, name, address, code, vat) VALUES (1, 'Kupac d.o.o.', 'Ulica 1', '02000001', "
     "'30/31'), (2, 'Prodavnica', 'Trg 2', '03000002', NULL);"
     "INSERT INTO item (id, code, name, measure) VALUES (1, 'K1', 'Kafa', 'kom');"
@@ -72,7 +72,7 @@ const char *documentFixture =
     "discount_percent, tax_percent, tax_amount, total) VALUES "
     "(1, 5, 1, '', 2, 1.5, 0, 0, 21, 0.52, 3), (2, 5, NULL, 'Usluga dostave', 1, 9.5, 0, 0, 21, 1.65, 9.5);"
     "INSERT INTO payment_type (id, name) VALUES (1, 'Gotovina');"
-    "INSERT INTO payment (id, document_id, payment_type_id, price) VALUES (1, 5, 1, 12.5);"
+    "INSERT INTO payment (id, document_id, payment_type_id, type, price) VALUES (1, 5, 1, 0, 12.5);"
     "INSERT INTO fiscal (id, document_id, signature, code, amount) VALUES (5, 5, 'IKOF123', 'JIKR456', 12.5)";
 
 } // namespace

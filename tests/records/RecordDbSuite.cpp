@@ -209,6 +209,43 @@ void RecordDbSuite::insertReadsBack()
     }
 }
 
+void RecordDbSuite::givenIdsKeptWithoutNumbering()
+{
+    QVERIFY(m_db->exec("DROP TABLE IF EXISTS rt_stock"));
+    QVERIFY(m_db->exec("CREATE TABLE rt_stock (id INT NOT NULL, name VARCHAR(20))"));
+    Record::loadTableSchema("rt_stock");
+
+    // One row on its own statement, then a batch sharing one prepared
+    // INSERT, as the merge of the server's rows writes them.
+    TestStock single;
+    single.setValue("id", 7001);
+    single.setValue("name", "a");
+    QVERIFY2(single.dbInsert(), qPrintable(single.lastError()));
+    QCOMPARE(single.id(), 7001);
+
+    QMap<int, TestStock *> incoming;
+    for (int id : {-5, 42, 9000}) {
+        auto *row = new TestStock;
+        row->setValue("id", id);
+        row->setValue("name", QString("s%1").arg(id));
+        incoming.insert(id, row);
+    }
+    struct StockModel : SyncTableTemplate<TestStock>
+    {
+        int columnCount(const QModelIndex & = QModelIndex()) const override { return 1; }
+        QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return QVariant(); }
+    } model;
+    model.mergeRecords(incoming, false);
+    QCOMPARE(model.commitErrors, 0);
+    QCOMPARE(model.rowsById.keys(), (QList<int>{-5, 42, 9000}));
+    for (Record *row : model.rows)
+        QCOMPARE(model.rowsById.value(row->id()), row);
+    QCOMPARE(m_db->cli("SELECT id, name FROM rt_stock ORDER BY id"),
+             (QStringList{"-5|s-5", "42|s42", "7001|a", "9000|s9000"}));
+
+    QVERIFY(m_db->exec("DROP TABLE rt_stock"));
+}
+
 void RecordDbSuite::updateReadsBack()
 {
     std::unique_ptr<TestItem> saved(savedItem("Kafa"));

@@ -23,6 +23,7 @@ private slots:
 
     void schemaCache();
     void insertReadsBack();
+    void givenIdsKeptWithoutNumbering();
     void updateReadsBack();
     void updateOfMissingRowFails();
     void loaders();

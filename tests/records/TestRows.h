@@ -17,6 +17,14 @@ public:
     static QAtomicInt live;
 };
 
+// Rows of "rt_stock", a table without automatic numbering: the ids are the
+// central server's.
+class TestStock : public TestItem
+{
+public:
+    TestStock() { m_tableName = QStringLiteral("rt_stock"); }
+};
+
 // A record type whose validation judges one column.
 class CheckedItem : public TestItem
 {
