@@ -112,9 +112,9 @@ private slots:
     {
         ENGINE_FIXTURE(db);
         QVERIFY(UpdaterFixture::exec({
-            "CREATE TABLE item_stock (id INT PRIMARY KEY, item_id INT, subject_id INT)",
-            "INSERT INTO item_stock VALUES (1, 1, -1), (2, 2, -1)",
             "INSERT INTO subject (id, name) VALUES (-1, 'Magacin')",
+            "INSERT INTO item (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')",
+            "INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (1, 1, -1, 1), (2, 2, -1, 1)",
             "INSERT INTO object (id, path, `group`, class, name) VALUES (8, '/pos-sync', 'S', 'PosSync', 'PosSync')",
             "INSERT INTO object_property (object_id, name, value) VALUES (8, 'storeId', '-1'), (8, 'other', '-1')",
         }));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(updater.dbVersion(), QString("20220922001357"));
 
         // Once per database: a second move with other ids changes nothing.
-        QVERIFY(UpdaterFixture::exec({"INSERT INTO item_stock VALUES (3, 3, 44)"}));
+        QVERIFY(UpdaterFixture::exec({"INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (3, 3, 44, 1)"}));
         log.clear();
         updater.migrateStore(44, 45);
         QVERIFY(log.contains("MigrateStore success  true"));
