@@ -52,6 +52,8 @@
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
 
+#include "AccessModel.h"
+
 #include "MainWindow.h"
 
 #include "AboutVostrana.h"
@@ -108,6 +110,8 @@ void registerCreatableClasses()
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
+        // documents
+        &AccessModel::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

@@ -428,6 +428,13 @@ void Record::shareEqualChanges()
     m_changes = m_values;
 }
 
+void Record::restore(const Snapshot &snapshot)
+{
+    m_values = snapshot.values;
+    m_changes = snapshot.changes;
+    m_state = snapshot.state;
+}
+
 void Record::fillMissing(const Record &other)
 {
     for (auto it = other.m_values.constBegin(); it != other.m_values.constEnd(); ++it) {

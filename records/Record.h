@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QObject>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,17 @@ public:
     void setLastError(const QString &error) { m_lastError = error; }
     const QMap<QString, QVariant> &storedValues() const { return m_values; }
     const QMap<QString, QVariant> &pendingChanges() const { return m_changes; }
+
+    // --- undoing writes in memory: a save whose transaction was rolled
+    // back puts its rows back as they were before it wrote them.
+    struct Snapshot
+    {
+        QMap<QString, QVariant> values;
+        QMap<QString, QVariant> changes;
+        int state = New;
+    };
+    Snapshot snapshot() const { return Snapshot{m_values, m_changes, m_state}; }
+    void restore(const Snapshot &snapshot);
 
     // --- JSON, comparison and copying
     QByteArray toJsonBytes(QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
@@ -177,3 +189,7 @@ QDebug operator<<(QDebug debug, const Record *record);
 // Whether debug lines are wanted at all; lines that format whole rows check
 // it first so that silenced debug output costs nothing.
 bool recordDebugEnabled();
+
+// A QObject that is also a row lists Record in Q_INTERFACES, so that it
+// answers qt_metacast("Record"): table models find their owning row so.
+Q_DECLARE_INTERFACE(Record, "Record")

@@ -446,6 +446,43 @@ public:
         return commitErrors == 0;
     }
 
+    // ------------------------------------------------------ rollback
+
+    // The row lists as they stand before a write inside a transaction, and
+    // their return when the database rolled that write back: a save may
+    // re-index rows and let go of deleted ones. The rows' values are the
+    // caller's to put back; it keeps the rows alive in between.
+    struct RowLists
+    {
+        QList<Record *> rows;
+        QMap<int, Record *> rowsById;
+        QList<Record *> pendingUpdates;
+        QList<Record *> pendingDeletes;
+        QList<Record *> pendingInserts;
+    };
+
+    RowLists rowLists() const { return {rows, rowsById, pendingUpdates, pendingDeletes, pendingInserts}; }
+
+    void restoreRowLists(const RowLists &lists)
+    {
+        const bool shown = lists.rows != rows;
+        if (shown)
+            beginResetModel();
+        rows = lists.rows;
+        rowsById = lists.rowsById;
+        pendingUpdates = lists.pendingUpdates;
+        pendingDeletes = lists.pendingDeletes;
+        pendingInserts = lists.pendingInserts;
+        for (const QList<Record *> *list : {&rows, &pendingUpdates, &pendingDeletes, &pendingInserts}) {
+            for (Record *row : *list) {
+                if (!row->hasObserver(this))
+                    row->addObserver(this);
+            }
+        }
+        if (shown)
+            endResetModel();
+    }
+
     void dbDeleteAll()
     {
         if (rows.isEmpty())

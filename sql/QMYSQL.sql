@@ -399,4 +399,309 @@ CREATE TABLE `shift_user` (
   CONSTRAINT `shift__user_user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+-- Document types, payments, installments, fiscal periods and access events
+-- of a document. The tables that point at `document` get their foreign key
+-- to it where `document` is created.
+CREATE TABLE `document_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) NOT NULL,
+  `type` varchar(45) NOT NULL,
+  `customer` int(11) NOT NULL,
+  `stock` int(11) NOT NULL,
+  `item` int(11) NOT NULL DEFAULT '1',
+  `payment` int(11) NOT NULL,
+  `code` int(11) NOT NULL,
+  `report` int(11) NOT NULL,
+  `fiscal` int(11) NOT NULL,
+  `sync` int(11) NOT NULL,
+  `contact` int(11) DEFAULT '0',
+  `installment` int(11) DEFAULT '0',
+  `price` int(11) DEFAULT '0',
+  `note` varchar(4000) DEFAULT NULL,
+  `active` int(11) DEFAULT '0',
+  `exempt` int(11) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment_type` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(20) NOT NULL,
+  `active` tinyint(4) NOT NULL DEFAULT '1',
+  `fiscal_id` int(11) DEFAULT NULL,
+  `terminal` tinyint(1) NOT NULL DEFAULT '0',
+  `reference` tinyint(1) NOT NULL DEFAULT '0',
+  `client` tinyint(1) NOT NULL DEFAULT '0',
+  `guarantor` tinyint(1) NOT NULL DEFAULT '0',
+  `contact` tinyint(1) NOT NULL DEFAULT '0',
+  `installment` tinyint(1) NOT NULL DEFAULT '0',
+  `change` tinyint(4) NOT NULL DEFAULT '0',
+  `remote_id` int(11) DEFAULT NULL,
+  `due_date` tinyint(4) DEFAULT '0',
+  `sole` int(11) NOT NULL DEFAULT '0',
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment_terminal` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `subject_id` int(11) DEFAULT NULL,
+  `name` varchar(255) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  `deleted` int(11) NOT NULL DEFAULT '0',
+  PRIMARY KEY (`id`),
+  KEY `payment_terminal__subject_id` (`subject_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `payment` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) NOT NULL,
+  `terminal_id` int(11) DEFAULT NULL,
+  `guarantor_id` int(11) DEFAULT NULL,
+  `payment_type_id` int(11) NOT NULL,
+  `type` int(11) NOT NULL,
+  `received` decimal(10,2) DEFAULT NULL,
+  `price` decimal(10,2) NOT NULL,
+  `reference` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `due_date` datetime DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`id`),
+  KEY `payment__document_id` (`document_id`),
+  KEY `payment__terminal_id` (`terminal_id`),
+  KEY `payment__payment_type_id` (`payment_type_id`),
+  KEY `payment__guarantor_id` (`guarantor_id`),
+  CONSTRAINT `payment__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `payment__payment_type_id_fk` FOREIGN KEY (`payment_type_id`) REFERENCES `payment_type` (`id`),
+  CONSTRAINT `payment__terminal_id_fk` FOREIGN KEY (`terminal_id`) REFERENCES `payment_terminal` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `installment` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) NOT NULL,
+  `due_date` datetime NOT NULL,
+  `amount` decimal(10,2) NOT NULL,
+  `payment_date` date DEFAULT NULL,
+  `note` varchar(256) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `installment__document_id` (`document_id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8 COLLATE=utf8_bin;
+
+CREATE TABLE `fiscal_closure` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `company_id` int(11) NULL,
+  `supplier_id` int(11) NULL,
+  `closure` varchar(255) CHARACTER SET utf8 COLLATE utf8_bin NULL,
+  `deposit` decimal(10,2) NULL,
+  `total` decimal(10,2) NULL,
+  `started_at` datetime NULL,
+  `closed_at` datetime NULL,
+  `withdrawal` decimal(10,2) NULL,
+  `residual` decimal(10,2) NULL,
+  PRIMARY KEY (`id`),
+  KEY `fiscal__company_id_fk` (`company_id`),
+  KEY `fiscal__supplier_id_fk` (`supplier_id`),
+  CONSTRAINT `fiscal__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `access` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `access_id` bigint(20) NULL,
+  `subject_id` int(11) NULL,
+  `document_id` bigint(20) NULL,
+  `checkpoint_id` int(11) NULL,
+  `user_id` int(11) NULL,
+  `enter_area_id` int(11) NULL,
+  `leave_area_id` int(11) NULL,
+  `access_time` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  `session` int(11) NULL,
+  `boot_offset` int(11) NULL,
+  `granted` int(11) NULL,
+  `remote_id` int(11) NULL,
+  `duration` int(11) NULL,
+  `card_type` varchar(45) NULL,
+  `card_code` varchar(45) NULL,
+  `card_id` int(11) NULL,
+  `choice_id` int(11) NULL,
+  `permission_id` int(11) NULL,
+  PRIMARY KEY (`id`),
+  KEY `access__subject_id` (`subject_id`),
+  KEY `access__document_id` (`document_id`),
+  KEY `access__id` (`access_id`),
+  KEY `access__enter_area_id` (`enter_area_id`),
+  KEY `access__leave_area_id` (`leave_area_id`),
+  KEY `access__checkpoint_id` (`checkpoint_id`),
+  KEY `access__user_id` (`user_id`),
+  KEY `access__card_id` (`card_id`),
+  CONSTRAINT `access__access_id_fk` FOREIGN KEY (`access_id`) REFERENCES `access` (`id`),
+  CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__checkpoint_id_fk` FOREIGN KEY (`checkpoint_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- Document lines and the discounts applied to them. `document_id` points
+-- at `document`, whose foreign key is added where that table is created.
+
+CREATE TABLE `document_item` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `pid` bigint(20) DEFAULT NULL,
+  `user_id` int(11) DEFAULT NULL,
+  `document_id` bigint(20) NOT NULL,
+  `item_stock_id` int(11) DEFAULT NULL,
+  `item_id` int(11) DEFAULT NULL,
+  `bundle_item_id` int(11) DEFAULT NULL,
+  `description` varchar(255) CHARACTER SET utf8 COLLATE utf8_general_ci DEFAULT NULL,
+  `quantity` decimal(10,3) NOT NULL,
+  `size` varchar(20) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `color` varchar(50) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `batch` varchar(20) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `serial` varchar(50) DEFAULT NULL,
+  `dot` varchar(4) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
+  `produced` datetime DEFAULT NULL,
+  `expires` datetime DEFAULT NULL,
+  `price` decimal(10,4) NOT NULL,
+  `discount` decimal(10,4) NOT NULL,
+  `discount_percent` decimal(10,2) NOT NULL DEFAULT 0,
+  `delivery` decimal(10,3) NOT NULL DEFAULT 0,
+  `tax_id` int(11) DEFAULT NULL,
+  `tax_percent` int(11) DEFAULT NULL,
+  `tax_amount` decimal(10,4) NOT NULL DEFAULT 0,
+  `tax_exempt_id` int(11) DEFAULT NULL,
+  `total` decimal(10,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`),
+  KEY `document_item__item_id` (`item_id`),
+  KEY `document_item__document_id` (`document_id`),
+  KEY `document_item__pid` (`pid`),
+  KEY `document_item__tax_id` (`tax_id`),
+  KEY `document_item__item_stock_id` (`item_stock_id`),
+  KEY `document_item__user_id` (`user_id`),
+  KEY `document_item__bundle_item_id` (`bundle_item_id`),
+  KEY `document_item__tax_exempt_id` (`tax_exempt_id`),
+  CONSTRAINT `document_item__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`),
+  CONSTRAINT `document_item__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__bundle_item_id_fk` FOREIGN KEY (`bundle_item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__tax_id_fk` FOREIGN KEY (`tax_id`) REFERENCES `tax` (`id`),
+  CONSTRAINT `document_item__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `document_item_discount` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_item_id` bigint(20) NOT NULL,
+  `discount_id` int(11) NOT NULL,
+  `name` varchar(255) CHARACTER SET utf8 COLLATE utf8_general_ci NOT NULL,
+  `percent` decimal(10,2) NOT NULL,
+  `amount` decimal(10,4) NOT NULL,
+  `reference` varchar(45) DEFAULT NULL,
+  `apply` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_item_discount__document_item_id` (`document_item_id`),
+  KEY `document_item_discount__discount_id` (`discount_id`) USING BTREE,
+  CONSTRAINT `document_item_discount__document_item_id_fk` FOREIGN KEY (`document_item_id`) REFERENCES `document_item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- Documents: the document row, its relations, refund and correction
+-- reasons, and the yearly number counters.
+CREATE TABLE `document_option` (
+  `id` int(11) NOT NULL,
+  `document_type_id` int(11) DEFAULT NULL,
+  `name` varchar(100) NOT NULL,
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_option__document_type_id` (`document_type_id`),
+  CONSTRAINT `document_option__document_type_id_fk` FOREIGN KEY (`document_type_id`) REFERENCES `document_type` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `document` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `document_id` bigint(20) DEFAULT NULL,
+  `type` varchar(40) DEFAULT NULL,
+  `type_id` int(11) DEFAULT NULL,
+  `document_option_id` int(11) DEFAULT NULL,
+  `number` int(11) DEFAULT NULL,
+  `code` varchar(45) DEFAULT NULL,
+  `shift_id` bigint(20) DEFAULT NULL,
+  `user_id` int(11) DEFAULT NULL,
+  `company_id` int(11) DEFAULT NULL,
+  `customer_id` int(11) DEFAULT NULL,
+  `supplier_id` int(11) DEFAULT NULL,
+  `guarantor_id` int(11) DEFAULT NULL,
+  `contact_id` int(11) DEFAULT NULL,
+  `delivery_date` datetime DEFAULT NULL,
+  `delivery_type_id` int(11) DEFAULT NULL,
+  `delivery_address_id` int(11) DEFAULT NULL,
+  `description` varchar(255) DEFAULT NULL,
+  `issue_date` datetime NOT NULL,
+  `receipt_date` datetime DEFAULT NULL,
+  `due_date` datetime DEFAULT NULL,
+  `payment_date` datetime DEFAULT NULL,
+  `note` varchar(4000) DEFAULT NULL,
+  `status` varchar(20) DEFAULT NULL,
+  `fiscal_id` int(11) DEFAULT NULL,
+  `fiscal_closure_id` bigint(20) DEFAULT NULL,
+  `remote_id` int(11) DEFAULT NULL,
+  `tax_exempt_id` int(11) DEFAULT NULL,
+  `location_id` int(11) DEFAULT NULL,
+  `active` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `document__code` (`code`),
+  KEY `document__customer_id` (`customer_id`),
+  KEY `document__shift_id` (`shift_id`),
+  KEY `document__supplier_id` (`supplier_id`),
+  KEY `document__user_id` (`user_id`),
+  KEY `document__number` (`number`),
+  KEY `document__guarantor_id` (`guarantor_id`),
+  KEY `document__company_id` (`company_id`),
+  KEY `document__type` (`type`),
+  KEY `document__type_id` (`type_id`),
+  KEY `document__contact_id` (`contact_id`),
+  KEY `document__fiscal_closure_id` (`fiscal_closure_id`),
+  KEY `document__document_option_id` (`document_option_id`),
+  KEY `document__document_id` (`document_id`),
+  KEY `document__tax_exempt_id` (`tax_exempt_id`),
+  KEY `document__location_id` (`location_id`),
+  CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
+  CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
+  CONSTRAINT `document__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__customer_id_fk` FOREIGN KEY (`customer_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__contact_id_fk` FOREIGN KEY (`contact_id`) REFERENCES `contact` (`id`),
+  CONSTRAINT `document__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`),
+  CONSTRAINT `document__fiscal_closure_id_fk` FOREIGN KEY (`fiscal_closure_id`) REFERENCES `fiscal_closure` (`id`) ON DELETE SET NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+ALTER TABLE `fiscal` ADD CONSTRAINT `fiscal__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE;
+
+CREATE TABLE `document_graph` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `parent_id` bigint(20) DEFAULT NULL,
+  `child_id` bigint(20) DEFAULT NULL,
+  `layer` varchar(255) NOT NULL,
+  `name` varchar(255) NOT NULL,
+  `weight` float NOT NULL,
+  `version` int(11) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `document_graph__child_id` (`child_id`),
+  KEY `document_graph__parent_id` (`parent_id`),
+  CONSTRAINT `document_graph__parent_id_fk` FOREIGN KEY (`parent_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_graph__child_id_fk` FOREIGN KEY (`child_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- The last number given per type code and issue year: its row is the lock
+-- that lets one till at a time draw a number inside its save.
+CREATE TABLE `document_number` (
+  `code` int(11) NOT NULL,
+  `year` int(11) NOT NULL,
+  `number` int(11) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`code`, `year`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- The rows a document owns go with it.
+ALTER TABLE `payment` ADD CONSTRAINT `payment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
+ALTER TABLE `installment` ADD CONSTRAINT `installment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
+ALTER TABLE `access` ADD CONSTRAINT `access__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
+ALTER TABLE `document_item` ADD CONSTRAINT `document_item__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE;
+
 COMMIT;

@@ -307,7 +307,8 @@ CREATE TABLE `fiscal` (
   `error` VARCHAR(1000) DEFAULT NULL,
   `invoice_type` VARCHAR(255) DEFAULT NULL,
   `corrective_type` VARCHAR(255) DEFAULT NULL,
-  CONSTRAINT `fiscal__reference_id_fk` FOREIGN KEY (`reference_id`) REFERENCES `fiscal` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+  CONSTRAINT `fiscal__reference_id_fk` FOREIGN KEY (`reference_id`) REFERENCES `fiscal` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
 );
 CREATE INDEX `fiscal__document_id` ON `fiscal` (`document_id`);
 CREATE INDEX `fiscal__reference_id` ON `fiscal` (`reference_id`);
@@ -366,5 +367,292 @@ CREATE TABLE `shift_user` (
 );
 CREATE INDEX `shift_user__shift_id` ON `shift_user` (`shift_id` DESC);
 CREATE INDEX `shift_user__user_id` ON `shift_user` (`user_id` DESC);
+
+-- Document types, payments, installments, fiscal periods and access events
+-- of a document. The tables that point at `document` get their foreign key
+-- to it where `document` is created.
+CREATE TABLE `document_type` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `name` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `type` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `customer` INT NOT NULL,
+  `stock` INT NOT NULL,
+  `item` INT NOT NULL DEFAULT 1,
+  `payment` INT NOT NULL,
+  `code` INT NOT NULL,
+  `report` INT NOT NULL,
+  `fiscal` INT NOT NULL,
+  `sync` INT NOT NULL,
+  `contact` INT DEFAULT 0,
+  `installment` INT DEFAULT 0,
+  `price` INT DEFAULT 0,
+  `note` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE,
+  `active` INT DEFAULT 0,
+  `exempt` INT NOT NULL DEFAULT 0
+);
+
+CREATE TABLE `payment_type` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `name` VARCHAR(20) NOT NULL COLLATE NOCASE,
+  `active` SMALLINT NOT NULL DEFAULT 1,
+  `fiscal_id` INT DEFAULT NULL,
+  `terminal` SMALLINT NOT NULL DEFAULT 0,
+  `reference` SMALLINT NOT NULL DEFAULT 0,
+  `client` SMALLINT NOT NULL DEFAULT 0,
+  `guarantor` SMALLINT NOT NULL DEFAULT 0,
+  `contact` SMALLINT NOT NULL DEFAULT 0,
+  `installment` SMALLINT NOT NULL DEFAULT 0,
+  `change` SMALLINT NOT NULL DEFAULT 0,
+  `remote_id` INT DEFAULT NULL,
+  `due_date` SMALLINT DEFAULT 0,
+  `sole` INT NOT NULL DEFAULT 0,
+  `version` INT DEFAULT NULL
+);
+
+CREATE TABLE `payment_terminal` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `subject_id` INT DEFAULT NULL,
+  `name` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL,
+  `deleted` SMALLINT NOT NULL DEFAULT 0
+);
+CREATE INDEX `payment_terminal__subject_id` ON `payment_terminal` (`subject_id`);
+
+CREATE TABLE `payment` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` INTEGER NOT NULL,
+  `terminal_id` INT DEFAULT NULL,
+  `guarantor_id` INT DEFAULT NULL,
+  `payment_type_id` INT NOT NULL,
+  `type` INT NOT NULL,
+  `received` FLOAT(10, 2) DEFAULT NULL,
+  `price` FLOAT(10, 2) NOT NULL,
+  `reference` VARCHAR(45) DEFAULT NULL COLLATE BINARY,
+  `due_date` DATETIME DEFAULT NULL,
+  CONSTRAINT `payment__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `payment__payment_type_id_fk` FOREIGN KEY (`payment_type_id`) REFERENCES `payment_type` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `payment__terminal_id_fk` FOREIGN KEY (`terminal_id`) REFERENCES `payment_terminal` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `payment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `payment__document_id` ON `payment` (`document_id` DESC);
+CREATE INDEX `payment__terminal_id` ON `payment` (`terminal_id` DESC);
+CREATE INDEX `payment__payment_type_id` ON `payment` (`payment_type_id` DESC);
+CREATE INDEX `payment__guarantor_id` ON `payment` (`guarantor_id` DESC);
+
+CREATE TABLE `installment` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` INTEGER NOT NULL,
+  `due_date` DATETIME NOT NULL,
+  `amount` FLOAT(10, 2) NOT NULL,
+  `payment_date` DATE DEFAULT NULL,
+  `note` VARCHAR(256) DEFAULT NULL COLLATE BINARY,
+  CONSTRAINT `installment__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `installment__document_id` ON `installment` (`document_id`);
+
+CREATE TABLE `fiscal_closure` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `company_id` INT DEFAULT NULL,
+  `supplier_id` INT DEFAULT NULL,
+  `closure` VARCHAR(255) DEFAULT NULL,
+  `deposit` FLOAT(10, 2) DEFAULT NULL,
+  `total` FLOAT(10, 2) DEFAULT NULL,
+  `started_at` DATETIME DEFAULT NULL,
+  `closed_at` DATETIME DEFAULT NULL,
+  `withdrawal` DECIMAL(10, 2),
+  `residual` DECIMAL(10, 2),
+  CONSTRAINT `fiscal_closure__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE,
+  CONSTRAINT `fiscal_closure__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE
+);
+
+CREATE TABLE `access` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `access_id` INTEGER DEFAULT NULL,
+  `subject_id` INT DEFAULT NULL,
+  `document_id` INTEGER DEFAULT NULL,
+  `checkpoint_id` INT DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `enter_area_id` INT DEFAULT NULL,
+  `leave_area_id` INT DEFAULT NULL,
+  `access_time` TIMESTAMP NOT NULL,
+  `session` INT DEFAULT NULL,
+  `boot_offset` INT DEFAULT NULL,
+  `granted` INT DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `duration` INT DEFAULT NULL,
+  `card_type` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `card_code` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `card_id` INT DEFAULT NULL,
+  `choice_id` INT DEFAULT NULL,
+  `permission_id` INT DEFAULT NULL,
+  CONSTRAINT `access__access_id_fk` FOREIGN KEY (`access_id`) REFERENCES `access` (`id`),
+  CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__checkpoint_id_fk` FOREIGN KEY (`checkpoint_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__enter_area_id_fk` FOREIGN KEY (`enter_area_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__leave_area_id_fk` FOREIGN KEY (`leave_area_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `access__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `access__subject_id` ON `access` (`subject_id`);
+CREATE INDEX `access__document_id` ON `access` (`document_id`);
+CREATE INDEX `access__id` ON `access` (`access_id` DESC);
+CREATE INDEX `access__enter_area_id` ON `access` (`enter_area_id`);
+CREATE INDEX `access__leave_area_id` ON `access` (`leave_area_id`);
+CREATE INDEX `access__checkpoint_id` ON `access` (`checkpoint_id`);
+CREATE INDEX `access__user_id` ON `access` (`user_id`);
+CREATE INDEX `access__card_id` ON `access` (`card_id`);
+
+-- Documents: the document row, its relations, refund and correction
+-- reasons, and the yearly number counters.
+CREATE TABLE `document_option` (
+  `id` INTEGER PRIMARY KEY NOT NULL,
+  `document_type_id` INT DEFAULT NULL,
+  `name` VARCHAR(100) NOT NULL COLLATE NOCASE,
+  `version` INT DEFAULT NULL,
+  CONSTRAINT `document_option__document_type_id_fk` FOREIGN KEY (`document_type_id`) REFERENCES `document_type` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `document_option__document_type_id` ON `document_option` (`document_type_id`);
+
+CREATE TABLE `document` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `document_id` BIGINT DEFAULT NULL,
+  `type` VARCHAR(40) DEFAULT NULL,
+  `type_id` INT DEFAULT NULL,
+  `document_option_id` INT DEFAULT NULL,
+  `number` INT DEFAULT NULL,
+  `code` VARCHAR(45) DEFAULT NULL,
+  `shift_id` BIGINT DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `company_id` INT DEFAULT NULL,
+  `customer_id` INT DEFAULT NULL,
+  `supplier_id` INT DEFAULT NULL,
+  `guarantor_id` INT DEFAULT NULL,
+  `contact_id` INT DEFAULT NULL,
+  `delivery_date` DATETIME DEFAULT NULL,
+  `delivery_type_id` INT DEFAULT NULL,
+  `delivery_address_id` INT DEFAULT NULL,
+  `description` VARCHAR(255) DEFAULT NULL,
+  `issue_date` DATETIME NOT NULL,
+  `receipt_date` DATETIME DEFAULT NULL,
+  `due_date` DATETIME DEFAULT NULL,
+  `payment_date` DATETIME DEFAULT NULL,
+  `note` VARCHAR(4000) DEFAULT NULL,
+  `status` VARCHAR(20) DEFAULT NULL,
+  `fiscal_id` INT DEFAULT NULL,
+  `fiscal_closure_id` BIGINT DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `tax_exempt_id` INT DEFAULT NULL,
+  `location_id` INT DEFAULT NULL,
+  `active` INT DEFAULT NULL,
+  CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
+  CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
+  CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
+  CONSTRAINT `document__company_id_fk` FOREIGN KEY (`company_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__customer_id_fk` FOREIGN KEY (`customer_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__supplier_id_fk` FOREIGN KEY (`supplier_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__guarantor_id_fk` FOREIGN KEY (`guarantor_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__location_id_fk` FOREIGN KEY (`location_id`) REFERENCES `subject` (`id`),
+  CONSTRAINT `document__contact_id_fk` FOREIGN KEY (`contact_id`) REFERENCES `contact` (`id`),
+  CONSTRAINT `document__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`),
+  CONSTRAINT `document__fiscal_closure_id_fk` FOREIGN KEY (`fiscal_closure_id`) REFERENCES `fiscal_closure` (`id`) ON DELETE SET NULL
+);
+CREATE UNIQUE INDEX `document__code` ON `document` (`code`);
+CREATE INDEX `document__customer_id` ON `document` (`customer_id`);
+CREATE INDEX `document__shift_id` ON `document` (`shift_id`);
+CREATE INDEX `document__supplier_id` ON `document` (`supplier_id`);
+CREATE INDEX `document__user_id` ON `document` (`user_id`);
+CREATE INDEX `document__number` ON `document` (`number`);
+CREATE INDEX `document__guarantor_id` ON `document` (`guarantor_id`);
+CREATE INDEX `document__company_id` ON `document` (`company_id`);
+CREATE INDEX `document__type` ON `document` (`type`);
+CREATE INDEX `document__type_id` ON `document` (`type_id`);
+CREATE INDEX `document__contact_id` ON `document` (`contact_id`);
+CREATE INDEX `document__fiscal_closure_id` ON `document` (`fiscal_closure_id`);
+CREATE INDEX `document__document_option_id` ON `document` (`document_option_id`);
+CREATE INDEX `document__document_id` ON `document` (`document_id`);
+CREATE INDEX `document__tax_exempt_id` ON `document` (`tax_exempt_id`);
+CREATE INDEX `document__location_id` ON `document` (`location_id`);
+
+CREATE TABLE `document_graph` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `parent_id` BIGINT NOT NULL,
+  `child_id` BIGINT DEFAULT NULL,
+  `layer` VARCHAR(255) NOT NULL,
+  `name` VARCHAR(255) NOT NULL,
+  `weight` FLOAT NOT NULL,
+  `version` INT NOT NULL,
+  CONSTRAINT `document_graph__parent_id_fk` FOREIGN KEY (`parent_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_graph__child_id_fk` FOREIGN KEY (`child_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `document_graph__child_id` ON `document_graph` (`child_id`);
+CREATE INDEX `document_graph__parent_id` ON `document_graph` (`parent_id`);
+
+-- The last number given per type code and issue year: its row is the lock
+-- that lets one till at a time draw a number inside its save.
+CREATE TABLE `document_number` (
+  `code` INT NOT NULL,
+  `year` INT NOT NULL,
+  `number` INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (`code`, `year`)
+);
+
+-- Document lines and the discounts applied to them. `document_id` points
+-- at `document`, whose foreign key is added where that table is created.
+
+CREATE TABLE `document_item` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `pid` INTEGER DEFAULT NULL,
+  `user_id` INT DEFAULT NULL,
+  `document_id` INTEGER NOT NULL,
+  `item_stock_id` INT DEFAULT NULL,
+  `item_id` INT DEFAULT NULL,
+  `bundle_item_id` INT DEFAULT NULL,
+  `description` VARCHAR(255) DEFAULT NULL COLLATE NOCASE,
+  `quantity` DECIMAL(10,3) NOT NULL,
+  `size` VARCHAR(20) DEFAULT NULL COLLATE BINARY,
+  `color` VARCHAR(50) DEFAULT NULL COLLATE BINARY,
+  `serial` VARCHAR(50) DEFAULT NULL,
+  `batch` VARCHAR(20) DEFAULT NULL COLLATE BINARY,
+  `dot` VARCHAR(4) DEFAULT NULL COLLATE BINARY,
+  `produced` DATETIME DEFAULT NULL,
+  `expires` DATETIME DEFAULT NULL,
+  `price` FLOAT(10, 2) NOT NULL,
+  `discount` FLOAT(10, 2) NOT NULL,
+  `delivery` DECIMAL(10,3) NOT NULL DEFAULT 0,
+  `tax_id` INT DEFAULT NULL,
+  `tax_percent` INT DEFAULT NULL,
+  `tax_amount` FLOAT(10, 2) NOT NULL DEFAULT 0,
+  `tax_exempt_id` INT DEFAULT NULL,
+  `discount_percent` DECIMAL(10,2) NOT NULL DEFAULT 0,
+  `total` DECIMAL(10,4) NOT NULL DEFAULT 0,
+  CONSTRAINT `document_item__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `document_item__user_id_fk` FOREIGN KEY (`user_id`) REFERENCES `user` (`id`),
+  CONSTRAINT `document_item__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__bundle_item_id_fk` FOREIGN KEY (`bundle_item_id`) REFERENCES `item` (`id`),
+  CONSTRAINT `document_item__tax_id_fk` FOREIGN KEY (`tax_id`) REFERENCES `tax` (`id`),
+  CONSTRAINT `document_item__tax_exempt_id_fk` FOREIGN KEY (`tax_exempt_id`) REFERENCES `tax_exempt` (`id`)
+);
+CREATE INDEX `document_item__item_id` ON `document_item` (`item_id`);
+CREATE INDEX `document_item__document_id` ON `document_item` (`document_id`);
+CREATE INDEX `document_item__pid` ON `document_item` (`pid`);
+CREATE INDEX `document_item__tax_id` ON `document_item` (`tax_id`);
+CREATE INDEX `document_item__item_stock_id` ON `document_item` (`item_stock_id`);
+CREATE INDEX `document_item__user_id` ON `document_item` (`user_id`);
+CREATE INDEX `document_item__bundle_item_id` ON `document_item` (`bundle_item_id`);
+CREATE INDEX `document_item__tax_exempt_id` ON `document_item` (`tax_exempt_id`);
+
+CREATE TABLE `document_item_discount` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `document_item_id` INTEGER NOT NULL,
+  `discount_id` INT NOT NULL,
+  `name` VARCHAR(255) NOT NULL COLLATE NOCASE,
+  `percent` FLOAT(10, 2) NOT NULL,
+  `amount` FLOAT(10 , 4) NOT NULL,
+  `reference` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `apply` INT DEFAULT NULL,
+  CONSTRAINT `document_item_discount__document_item_id_fk` FOREIGN KEY (`document_item_id`) REFERENCES `document_item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `document_item_discount__document_item_id` ON `document_item_discount` (`document_item_id` DESC);
+CREATE INDEX `document_item_discount__discount_id` ON `document_item_discount` (`discount_id` DESC);
 
 COMMIT;

@@ -335,7 +335,8 @@ private slots:
     void fiscalAndContact()
     {
         MASTER_FIXTURE(db);
-        // The fiscal row takes its document's id.
+        // The fiscal row takes its document's id (and needs the document).
+        QVERIFY(db.exec("INSERT INTO document (id, issue_date) VALUES (42, '2026-03-01 10:00:00')"));
         Fiscal fiscal;
         fiscal.setId(42);
         fiscal.setDocumentId(42);

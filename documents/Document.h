@@ -1,0 +1,220 @@
+#pragma once
+
+#include "Record.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+
+class AccessModel;
+class Address;
+class Contact;
+class DeliveryType;
+class DocumentFactory;
+class DocumentGraphModel;
+class DocumentItemModel;
+class DocumentPaymentModel;
+class DocumentType;
+class Fiscal;
+class InstallmentModel;
+class Subject;
+
+// One business document (table "document") with everything that belongs
+// to it: relations, lines, payments, installments, access events, the
+// fiscalization result, the contact person and the delivery address. The
+// document saves all of it in one transaction; after a rolled-back save
+// every row in memory is as it was before, so the next save starts clean.
+class Document : public QObject, public Record
+{
+    Q_OBJECT
+    Q_INTERFACES(Record)
+
+public:
+    Q_INVOKABLE explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    // --- what the document owns
+    DocumentGraphModel *documentGraphModel() const { return m_relations; }
+    DocumentItemModel *documentItemModel() const { return m_items; }
+    DocumentPaymentModel *documentPaymentModel() const { return m_payments; }
+    InstallmentModel *installmentModel() const { return m_installments; }
+    AccessModel *accessModel() const { return m_access; }
+    Fiscal *fiscal() const { return m_fiscal; }
+    Contact *contact() const { return m_contact; }
+    Address *deliveryAddress();
+
+    // --- the seven states of the last check: 1 present and right, 0
+    // absent and not needed, -1 wanted and missing or wrong
+    int itemsState() const { return m_itemsState; }
+    int paymentsState() const { return m_paymentsState; }
+    int textState() const { return m_textState; }
+    int installmentsState() const { return m_installmentsState; }
+    int customerState() const { return m_customerState; }
+    int contactState() const { return m_contactState; }
+    int deliveryState() const { return m_deliveryState; }
+
+    // --- columns
+    QString type() const;
+    QString status() const;
+    QString code() const;
+    QString description() const;
+    QString note() const;
+    int typeId() const;
+    int number() const;
+    int fiscalId() const;
+    int remoteId() const;
+    int userId() const;
+    int customerId() const;
+    int companyId() const;
+    int supplierId() const;
+    int locationId() const;
+    int taxExemptId() const;
+    int contactId() const;
+    int deliveryAddressId() const;
+    int deliveryTypeId() const;
+    int guarantorId() const;
+    int shiftId() const;
+    int fiscalClosureId() const;
+    QDate deliveryDate() const;
+
+    void setNumber(int number);
+    void setContact(Contact *contact);
+
+    // --- look-ups in the cached models
+    Subject *customer() const;
+    Subject *company() const;
+    Subject *supplier() const;
+    Subject *guarantor() const;
+    Subject *location() const;
+    QString customerName() const;
+    QString locationCode() const;
+    QString locationName() const;
+    QString userName() const;
+    DeliveryType *deliveryType() const;
+    // The type of type_id, else the first type; null only without types.
+    DocumentType *documentType() const;
+
+    // --- derived values
+    double taxTotal() const;
+    double discountTotal() const;
+    double netValueTotal() const;
+    QString contactDescription() const;
+    QString paymentKindLetter() const;
+    QString installmentPlanText() const;
+    bool isNewerThan(const Document *other) const;
+
+    // --- numbering: the next number of the type's code in the issue
+    // year, drawn under the counter's lock, and the code made from it
+    bool generateNumber();
+
+    // --- copies
+    Document *duplicate() const;
+
+    // --- the record side
+    bool isModified() const override;
+    void fromJson(const QJsonObject &object) override;
+    QJsonObject toJson() const override;
+    Record *fromSqlRecord(const QSqlRecord &row) override;
+    void dbDetach() override;
+    bool isReadOnly() const override;
+    // The record's sense: true when the document is not ready.
+    bool hasErrors() override;
+
+signals:
+    void validated();
+    void documentReady(bool ready);
+    void documentEmpty();
+    void typeIdChanged(int typeId);
+
+public slots:
+    void init(DocumentFactory *factory = nullptr);
+    void clear();
+    bool dbSave() override;
+    void reverse();
+    bool isValid();
+
+    void setFiscalId(int id);
+    void setRemoteId(int id);
+    void setFiscalClosureId(int id);
+    void setCompanyId(int id);
+    void setGuarantorId(int id);
+    void setSupplierId(int id);
+    void setUserId(int id);
+    void setShiftId(int id);
+    void setDocumentOptionId(int id);
+    void setDeliveryTypeId(int id);
+    void setLocationId(int id);
+    void setCustomerId(int id);
+    void setDescription(const QString &description);
+    void setNote(const QString &note);
+    void setCode(const QString &code);
+    void setType(const QString &type);
+    void setTypeId(int id);
+    void setDeliveryAddress(Address *address);
+    void setDeliveryDate(const QDate &date);
+    void setTaxExemptId(int id);
+    void setIssueDate(const QDateTime &date);
+    void setReceiptDate(const QDateTime &date);
+    void setPaymentDate(const QDateTime &date);
+    void setDueDate(const QDateTime &date);
+
+    int documentOptionId() const;
+    QDateTime issueDate() const;
+    QDateTime receiptDate() const;
+    QDateTime dueDate() const;
+    QDateTime paymentDate() const;
+    QString documentOption() const;
+    QString taxExempt() const;
+
+    double total() const;
+    double taxBaseSum() const;
+    double totalCash() const;
+    double paymentAcceptedTotal() const;
+    double paymentAmountTotal() const;
+    double unpaid() const;
+    bool validationWanted() const;
+    bool hasRecords() const;
+    QString anyDescription() const;
+
+    // Takes the customer and a contact from an access card (a card row:
+    // subject_id, name, code).
+    void loadFromCard(Record *card);
+    void mergeItems(DocumentItemModel *model);
+    void mergePayments(DocumentPaymentModel *model);
+
+    void onChildModelChanged();
+    void onDocumentItemModelTotalChanged();
+
+private:
+    void createModels();
+    void holdAddress(Address *address);
+    void releaseAddress();
+    void setIdColumn(const QString &column, int id);
+    void saveRows(int &errors);
+    QJsonObject deliveryAddressJson() const;
+    QJsonObject contactJson() const;
+
+    DocumentGraphModel *m_relations = nullptr;
+    DocumentItemModel *m_items = nullptr;
+    DocumentPaymentModel *m_payments = nullptr;
+    InstallmentModel *m_installments = nullptr;
+    AccessModel *m_access = nullptr;
+    Fiscal *m_fiscal = nullptr;
+    Contact *m_contact = nullptr;
+    Address *m_address = nullptr;
+    // A save runs once: the rows it writes announce changes that would
+    // otherwise save the document again from within its own save.
+    bool m_saving = false;
+
+    int m_itemsState = 0;
+    int m_paymentsState = 0;
+    int m_textState = 0;
+    int m_installmentsState = 0;
+    int m_customerState = 0;
+    int m_contactState = 0;
+    int m_deliveryState = 0;
+};
+
+QDebug operator<<(QDebug debug, const Document *document);
+
+Q_DECLARE_METATYPE(Document *)

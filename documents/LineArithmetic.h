@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Decimal.h"
+
+#include <QVector>
+
+// The arithmetic of a document line, computed exactly: price without tax,
+// price with tax, amount, tax base, tax and total from the price with tax,
+// the quantity, the discount percent, the tax rate and the exemption, with
+// the roundings fixed by the rules (money 4 decimals, quantities 3,
+// discount percents 2, halves away from zero).
+class LineArithmetic
+{
+public:
+    static constexpr int moneyDecimals = 4;
+    static constexpr int quantityDecimals = 3;
+    static constexpr int percentDecimals = 2;
+    // A value within this of 0 counts as 0 (percents, prices, amounts).
+    static constexpr double zeroTolerance = 1e-12;
+
+    struct Inputs
+    {
+        Decimal price;           // P: unit price including tax
+        Decimal quantity;        // Q
+        Decimal discountPercent; // D
+        Decimal rate;            // R: tax percent of the line's item
+        bool exempt = false;     // a tax exemption is set
+    };
+
+    struct Figures
+    {
+        Decimal priceWithoutTax; // B = rnd4(P × 100 / (R + 100))
+        Decimal priceWithTax;    // G = (R + 100) × B / 100
+        Decimal amount;          // A = rnd4(G × Q)
+        Decimal taxBase;         // T = rnd4((100 − D) × (Q × B) / 100)
+        Decimal fullTax;         // X = rnd4(R × T / 100), also when exempt
+        bool exempt = false;
+
+        Decimal unitPrice() const { return exempt ? priceWithoutTax : priceWithTax; }
+        Decimal taxAmount() const { return exempt ? Decimal() : fullTax; }
+        Decimal total() const { return exempt ? taxBase : taxBase + fullTax; }
+    };
+
+    static Figures figures(const Inputs &in);
+
+    // One discount row as the evaluation sees it.
+    struct DiscountRow
+    {
+        Decimal percent;
+        Decimal amount; // fixed amount when the row has no percent
+        int apply = 1;  // 2: on what the rows before it left
+        bool hasPercent = false;
+    };
+    // Fills each row's amount from the base (|A|): percent rows reckoned
+    // on the base, or for mode 2 on what the rows before left; fixed rows
+    // keep theirs. Returns the sum of the amounts.
+    static Decimal evaluateDiscounts(const Decimal &base, QVector<DiscountRow> &rows);
+
+    // The line's discount from a discount sum x and the amount A: the
+    // percent D = rnd2(x / A × 100) and the amount A × D / 100 (the rounded
+    // percent wins); both 0 when A is 0.
+    struct LineDiscount
+    {
+        Decimal percent;
+        Decimal amount;
+    };
+    static LineDiscount lineDiscount(const Decimal &sum, const Decimal &amount);
+
+    // The quantity that gives the wanted total at the line's price:
+    // rnd3(wanted / (total / Q)); false when the total or Q is 0.
+    static bool quantityForTotal(const Decimal &wanted, const Decimal &total, const Decimal &quantity,
+                                 Decimal *result);
+
+    // Rounding of an entered quantity or delivered quantity.
+    static double roundQuantity(double quantity);
+    static Decimal percentOf(const Decimal &value, const Decimal &percent);
+    static Decimal hundred();
+};

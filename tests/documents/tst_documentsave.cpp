@@ -1,0 +1,372 @@
+// Saving a document with everything it owns in one transaction, on both
+// engines: a failure in the middle leaves the tables and the document in
+// memory as they were; copies, detaching, reversal and numbering.
+#include "Access.h"
+#include "AccessModel.h"
+#include "Address.h"
+#include "Contact.h"
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentGraph.h"
+#include "DocumentGraphModel.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "Fiscal.h"
+#include "Installment.h"
+#include "InstallmentModel.h"
+#include "LogCapture.h"
+#include "PaymentTypeModel.h"
+#include "Shift.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+Address *address()
+{
+    auto *a = new Address;
+    a->setValue("address", "Ulica 1");
+    a->setValue("name", "Petar");
+    a->setValue("city_id", 1);
+    a->setValue("country_id", 1);
+    return a;
+}
+
+// What the tables a document writes hold, row by row.
+QStringList tables(DocumentFixture &db)
+{
+    MasterFixture &m = db.master();
+    const QStringList selects{
+        "SELECT id, type_id, status, shift_id, delivery_address_id, contact_id FROM document ORDER BY id",
+        "SELECT id, document_id, item_id, " + m.whole("quantity * 1000") + " FROM document_item ORDER BY id",
+        "SELECT id, document_id, payment_type_id, " + m.whole("price * 100") + " FROM payment ORDER BY id",
+        "SELECT id, document_id, " + m.whole("amount * 100") + " FROM installment ORDER BY id",
+        "SELECT id, parent_id, layer FROM document_graph ORDER BY id",
+        "SELECT id, address FROM address ORDER BY id",
+        "SELECT id, name FROM contact ORDER BY id",
+        "SELECT id, document_id FROM access ORDER BY id",
+        "SELECT id, signature FROM fiscal ORDER BY id"};
+    QStringList all;
+    for (const QString &select : selects)
+        all << select << db.cli(select);
+    return all;
+}
+
+bool failPayments(DocumentFixture &db)
+{
+    if (db.isSqlite())
+        return db.execOne("CREATE TRIGGER payment_fails BEFORE INSERT ON payment "
+                          "BEGIN SELECT RAISE(ABORT, 'placanje odbijeno'); END");
+    return db.execOne("CREATE TRIGGER payment_fails BEFORE INSERT ON payment FOR EACH ROW "
+                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'placanje odbijeno'");
+}
+
+// The ids and states of the document and its rows.
+QStringList memory(Document *d)
+{
+    QStringList state{QStringLiteral("doc %1/%2").arg(d->id()).arg(d->state())};
+    for (int i = 0; i < d->documentItemModel()->rowCount(); ++i) {
+        const DocumentItem *line = d->documentItemModel()->at(i);
+        state << QStringLiteral("line %1/%2/%3").arg(line->id()).arg(line->state()).arg(line->quantity());
+    }
+    for (int i = 0; i < d->documentPaymentModel()->rowCount(); ++i) {
+        const DocumentPayment *p = d->documentPaymentModel()->at(i);
+        state << QStringLiteral("payment %1/%2/%3").arg(p->id()).arg(p->state()).arg(p->price());
+    }
+    if (d->deliveryAddress())
+        state << QStringLiteral("address %1/%2").arg(d->deliveryAddress()->id()).arg(d->deliveryAddress()->state());
+    return state;
+}
+
+} // namespace
+
+class TestDocumentSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savesEverything_data() { DbFixture::addEngineRows(); }
+    void savesEverything()
+    {
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        sale->setDeliveryAddress(address());
+        auto *contact = new Contact;
+        contact->setName("Petar");
+        sale->setContact(contact);
+        auto *relation = new DocumentGraph;
+        relation->setLayer("comment");
+        relation->setName("Hvala");
+        relation->setVersion(1);
+        relation->setWeight(0);
+        sale->documentGraphModel()->addRow(relation);
+        QVERIFY(sale->dbSave());
+        const int id = sale->id();
+        QVERIFY(id > 0);
+        // New address and contact: the row names them.
+        QCOMPARE(db.cli(QString("SELECT shift_id, delivery_address_id = (SELECT max(id) FROM address), "
+                                "contact_id = (SELECT max(id) FROM contact) FROM document WHERE id = %1")
+                            .arg(id)),
+                 QStringList{"1|1|1"});
+        QCOMPARE(db.cli(QString("SELECT item_id, %1 FROM document_item WHERE document_id = %2 ORDER BY id")
+                            .arg(db.master().whole("quantity"))
+                            .arg(id)),
+                 (QStringList{"2|2", "1|1"}));
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM payment WHERE document_id = %1").arg(id)), QStringList{"1"});
+        QCOMPARE(db.cli(QString("SELECT layer FROM document_graph WHERE parent_id = %1").arg(id)),
+                 QStringList{"comment"});
+        // Not fiscalized: no fiscal row.
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal"), QStringList{"0"});
+
+        // Loaded again, everything is there.
+        Document loaded;
+        loaded.dbLoad(id);
+        QCOMPARE(loaded.documentItemModel()->rowCount(), 2);
+        QCOMPARE(loaded.documentPaymentModel()->rowCount(), 1);
+        QCOMPARE(loaded.documentGraphModel()->rowCount(), 1);
+        QVERIFY(loaded.contact());
+        QCOMPARE(loaded.total(), sale->total());
+    }
+
+    // A failure in the middle of the save (the payment insert) leaves every
+    // table as it was and the document as before the save; the next save
+    // succeeds and writes each row once.
+    void failureInTheMiddle_data() { DbFixture::addEngineRows(); }
+    void failureInTheMiddle()
+    {
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> stored(DocumentFixture::sale());
+        QVERIFY(stored->dbSave());
+
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        sale->setDeliveryAddress(address());
+        sale->installmentModel()->addRow(new Installment);
+        sale->installmentModel()->at(0)->setValue("amount", 5);
+        sale->installmentModel()->at(0)->setValue("due_date", QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+        QVERIFY(failPayments(db));
+        const QStringList before = tables(db);
+        const QStringList inMemory = memory(sale.get());
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            QVERIFY(!sale->dbSave());
+            QVERIFY(log.contains(QtCriticalMsg, "greska cuvanja placanja za dokument"));
+        }
+        QCOMPARE(tables(db), before);
+        QCOMPARE(memory(sale.get()), inMemory);
+        QCOMPARE(sale->installmentModel()->at(0)->id(), 0);
+
+        // A stored document changed and saved into the same failure.
+        stored->documentItemModel()->merge(LinesFixture::line(3, 1));
+        stored->documentItemModel()->at(0)->setQuantity(5);
+        auto *card = new DocumentPayment;
+        card->setPaymentType(PaymentTypeModel::instance()->type(2));
+        card->setPrice(1);
+        stored->documentPaymentModel()->addRow(card);
+        const QStringList storedInMemory = memory(stored.get());
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            QVERIFY(!stored->dbSave());
+        }
+        QCOMPARE(tables(db), before);
+        QCOMPARE(memory(stored.get()), storedInMemory);
+
+        QVERIFY(db.exec("DROP TRIGGER payment_fails"));
+        QVERIFY(sale->dbSave());
+        QVERIFY(stored->dbSave());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document"), QStringList{"2"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item"), QStringList{"5"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM payment"), QStringList{"3"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM address"), QStringList{"1"});
+        QCOMPARE(db.cli(QString("SELECT %1 FROM document_item WHERE document_id = %2 AND item_id = 2")
+                            .arg(db.master().whole("quantity")).arg(stored->id())),
+                 QStringList{"5"});
+        QVERIFY(!sale->isModified());
+        QVERIFY(!stored->isModified());
+    }
+
+    void issueDateAndShift_data() { DbFixture::addEngineRows(); }
+    void issueDateAndShift()
+    {
+        DOCUMENT_FIXTURE(db);
+        const QDateTime old(QDate(2025, 5, 1), QTime(10, 0));
+        std::unique_ptr<Document> open(DocumentFixture::sale());
+        open->setIssueDate(old);
+        QVERIFY(open->dbSave());
+        QVERIFY(open->issueDate().secsTo(QDateTime::currentDateTime()) < 60);
+
+        // Completed with a code: keeps its date and the shift it was
+        // completed in.
+        std::unique_ptr<Document> done(DocumentFixture::sale());
+        done->setStatus("ok");
+        done->setCode("P01.1.2025.7");
+        done->setIssueDate(old);
+        QVERIFY(done->dbSave());
+        QVERIFY(db.exec("INSERT INTO shift (id, user_id, active_user_id, start) VALUES (2, 7, 7, '2026-03-02 08:00:00')"));
+        Shift::instance()->loadLast();
+        QCOMPARE(Shift::instance()->id(), 2);
+        done->setDescription("ponovo");
+        QVERIFY(done->dbSave());
+        QCOMPARE(db.cli(QString("SELECT shift_id FROM document WHERE id = %1").arg(done->id())), QStringList{"1"});
+        QCOMPARE(done->issueDate(), old);
+
+        // Completed without a code: the date of each save.
+        done->setCode(QString());
+        QVERIFY(done->dbSave());
+        QVERIFY(done->issueDate() != old);
+
+        // The open one moves on with the shift.
+        QVERIFY(open->dbSave());
+        QCOMPARE(db.cli(QString("SELECT shift_id FROM document WHERE id = %1").arg(open->id())), QStringList{"2"});
+        Shift::instance()->loadLast();
+    }
+
+    void fiscalRowTakesTheDocumentId_data() { DbFixture::addEngineRows(); }
+    void fiscalRowTakesTheDocumentId()
+    {
+        DOCUMENT_FIXTURE(db);
+        QVERIFY(db.exec("INSERT INTO document (id, issue_date, status) VALUES (40, '2026-01-01 10:00:00', 'ok')"));
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        QVERIFY(sale->dbSave());
+        sale->fiscal()->setSignature("ABC");
+        QVERIFY(sale->dbSave());
+        QCOMPARE(db.cli("SELECT id, document_id, signature FROM fiscal"),
+                 QStringList{QString("%1|%1|ABC").arg(sale->id())});
+        Document loaded;
+        loaded.dbLoad(sale->id());
+        QCOMPARE(loaded.fiscal()->signature(), QStringLiteral("ABC"));
+    }
+
+    void duplicateAndDetach_data() { DbFixture::addEngineRows(); }
+    void duplicateAndDetach()
+    {
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        auto *relation = new DocumentGraph;
+        relation->setLayer("comment");
+        relation->setName("x");
+        relation->setVersion(1);
+        relation->setWeight(0);
+        sale->documentGraphModel()->addRow(relation);
+        sale->setStatus("ok");
+        sale->setCode("P01.1.2026.3");
+        sale->setNumber(3);
+        sale->setRemoteId(77);
+        sale->fiscal()->setSignature("SIG");
+        QVERIFY(sale->dbSave());
+        sale->setFiscalId(12);
+        QVERIFY(sale->dbSave());
+        auto *event = new Access;
+        event->setValue("access_time", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        sale->accessModel()->addRow(event);
+        QVERIFY(sale->dbSave());
+        sale->setDescription("nesacuvano");
+
+        std::unique_ptr<Document> copy(sale->duplicate());
+        QCOMPARE(copy->id(), 0);
+        QCOMPARE(copy->status(), QStringLiteral("open"));
+        for (const char *column : {"code", "number", "fiscal_id", "remote_id"})
+            QVERIFY2(!copy->contains(column), column);
+        QCOMPARE(copy->description(), QString());
+        QCOMPARE(copy->documentItemModel()->rowCount(), 2);
+        QCOMPARE(copy->documentItemModel()->at(0)->id(), 0);
+        QCOMPARE(copy->documentPaymentModel()->at(0)->id(), 0);
+        QCOMPARE(copy->documentGraphModel()->rowCount(), 0);
+        QVERIFY(copy->fiscal()->isEmpty());
+        QVERIFY(copy->dbSave());
+        QVERIFY(copy->id() != sale->id());
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(copy->id())),
+                 QStringList{"2"});
+        // The copy has its own access events and lines; the original keeps
+        // its own.
+        QCOMPARE(db.cli("SELECT document_id FROM access ORDER BY id"),
+                 (QStringList{QString::number(sale->id()), QString::number(copy->id())}));
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(sale->id())),
+                 QStringList{"2"});
+    }
+
+    void reverse()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        Document d;
+        d.documentItemModel()->merge(LinesFixture::line(2, 2, 5));
+        auto *cash = new DocumentPayment;
+        cash->setValue("payment_type_id", 1);
+        cash->setPrice(10);
+        cash->setReceived(20);
+        d.documentPaymentModel()->addRow(cash);
+        d.installmentModel()->addRow(new Installment);
+        d.installmentModel()->at(0)->setValue("amount", 4);
+        d.reverse();
+        QCOMPARE(d.documentItemModel()->at(0)->quantity(), -2.0);
+        QCOMPARE(d.documentItemModel()->at(0)->price(), 5.0);
+        QCOMPARE(d.documentPaymentModel()->at(0)->price(), -10.0);
+        QCOMPARE(d.documentPaymentModel()->at(0)->received(), -20.0);
+        QCOMPARE(d.installmentModel()->at(0)->value("amount").toDouble(), -4.0);
+        QCOMPARE(d.total(), -10.0);
+    }
+
+    void numbering_data() { DbFixture::addEngineRows(); }
+    void numbering()
+    {
+        DOCUMENT_FIXTURE(db);
+        const auto completed = [](int type, const QDateTime &issued) {
+            auto *d = new Document;
+            d->setTypeId(type);
+            d->setSupplierId(1);
+            d->setStatus("ok");
+            d->setIssueDate(issued);
+            return d;
+        };
+        const QDateTime march(QDate(2026, 3, 1), QTime(10, 0));
+        std::unique_ptr<Document> first(completed(1, march));
+        QVERIFY(first->generateNumber());
+        QCOMPARE(first->number(), 1);
+        QCOMPARE(first->code(), QStringLiteral("P01.1.2026.1"));
+        QVERIFY(first->dbSave());
+        // Type 2 shares code 1 and continues its sequence with its own id.
+        std::unique_ptr<Document> advance(completed(2, march));
+        QVERIFY(advance->generateNumber());
+        QCOMPARE(advance->code(), QStringLiteral("P01.2.2026.2"));
+        QVERIFY(advance->dbSave());
+        // Numbered once only.
+        {
+            LogCapture log;
+            QVERIFY(!advance->generateNumber());
+            QCOMPARE(advance->number(), 2);
+        }
+        // Issued on 31 December: counted in that year, whose year it carries.
+        std::unique_ptr<Document> late(completed(1, QDateTime(QDate(2025, 12, 31), QTime(23, 59))));
+        QVERIFY(late->generateNumber());
+        QCOMPARE(late->code(), QStringLiteral("P01.1.2025.1"));
+
+        LogCapture log;
+        std::unique_ptr<Document> open(completed(1, march));
+        open->setStatus("open");
+        QVERIFY(!open->generateNumber());
+        QCOMPARE(open->number(), 0);
+        std::unique_ptr<Document> noStore(completed(1, march));
+        noStore->setSupplierId(9);
+        QVERIFY(!noStore->generateNumber());
+        QVERIFY(log.contains(QtCriticalMsg, "Nije podešen magacin"));
+        // An unnumbered type: true, nothing written.
+        std::unique_ptr<Document> order(completed(11, march));
+        QVERIFY(order->generateNumber());
+        QVERIFY(order->code().isEmpty());
+        // A failing query gives no number (never a default one).
+        QVERIFY(db.exec("DROP TABLE document_number"));
+        std::unique_ptr<Document> failed(completed(1, march));
+        QVERIFY(!failed->generateNumber());
+        QCOMPARE(failed->number(), 0);
+        QVERIFY(failed->code().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDocumentSave)
+#include "tst_documentsave.moc"

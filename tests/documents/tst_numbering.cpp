@@ -1,0 +1,143 @@
+// Yearly numbers per type code: drawn inside a transaction, given back by
+// a rollback, never the same for two connections.
+#include "Baza.h"
+#include "DocumentNumbering.h"
+#include "PaymentsFixture.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+const char *types =
+    "INSERT INTO document_type (id, name, type, customer, stock, payment, code, report, fiscal, sync) VALUES "
+    "(1, 'Račun', 'invoice', 0, -1, 1, 1, 0, 3, 1), (2, 'Avans', 'invoice', 0, 0, 1, 1, 0, 3, 1), "
+    "(5, 'Ponuda', 'estimate', 0, 0, 0, 2, 0, 0, 0)";
+
+int drawIn(const QSqlDatabase &db, int code, int year, bool commit, QString *error)
+{
+    QSqlDatabase connection = db;
+    if (!connection.transaction()) {
+        *error = connection.lastError().text();
+        return 0;
+    }
+    const int number = DocumentNumbering::draw(connection, code, year, error);
+    if (commit && number != 0)
+        connection.commit();
+    else
+        connection.rollback();
+    return number;
+}
+
+// Draws on its own connection; waits for the lock another till holds.
+class OtherTill : public QThread
+{
+public:
+    int number = 0;
+    QString error;
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = Baza::instance()->database();
+            number = drawIn(db, 1, 2026, true, &error);
+        }
+        Baza::instance()->closeThreadConnection();
+    }
+};
+
+} // namespace
+
+class TestNumbering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void codeText()
+    {
+        QCOMPARE(DocumentNumbering::code("P01", 1, 2022, 57), QStringLiteral("P01.1.2022.57"));
+        QCOMPARE(DocumentNumbering::code("P01", 259, 2022, 1), QStringLiteral("P01.3.2022.1"));
+    }
+
+    void perCodeAndYear_data() { DbFixture::addEngineRows(); }
+    void perCodeAndYear()
+    {
+        PAYMENTS_FIXTURE(db);
+        QVERIFY(db.exec(types));
+        QSqlDatabase conn = Baza::instance()->database();
+        QString error;
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 1);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 2);
+        // A rolled-back save gives its number back.
+        QCOMPARE(drawIn(conn, 1, 2026, false, &error), 3);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 3);
+        // Another year and another code count on their own.
+        QCOMPARE(drawIn(conn, 1, 2027, true, &error), 1);
+        QCOMPARE(drawIn(conn, 2, 2026, true, &error), 1);
+
+        // Documents numbered elsewhere (a type sharing the code, received
+        // from the server) are counted too; open ones and other years not.
+        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                        "(1, 2, 'ok', 9, '2026-03-01 10:00:00'), (2, 1, 'open', 20, '2026-03-01 10:00:00'), "
+                        "(3, 1, 'ok', 30, '2025-12-31 23:59:59')"));
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 10);
+        QCOMPARE(drawIn(conn, 1, 2025, true, &error), 31);
+        QCOMPARE(db.cli("SELECT code, year, number FROM document_number ORDER BY code, year"),
+                 (QStringList{"1|2025|31", "1|2026|10", "1|2027|1", "2|2026|1"}));
+    }
+
+    void failedQueryGivesNoNumber()
+    {
+        PaymentsFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec("DROP TABLE document_number"));
+        QSqlDatabase conn = Baza::instance()->database();
+        QString error;
+        QCOMPARE(drawIn(conn, 1, 2026, false, &error), 0);
+        QVERIFY2(error.contains("document_number"), qPrintable(error));
+    }
+
+    // Two tills on one MariaDB: the second waits for the first one's save
+    // and then draws the next number.
+    void twoConnections()
+    {
+        REQUIRE_MYSQL();
+        PaymentsFixture db(DbFixture::Mysql);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(types));
+        QSqlDatabase conn = Baza::instance()->database();
+        QVERIFY(conn.transaction());
+        QString error;
+        const int first = DocumentNumbering::draw(conn, 1, 2026, &error);
+        QCOMPARE(first, 1);
+
+        OtherTill other;
+        other.start();
+        // Until the other connection waits for the counter row's lock.
+        QSqlQuery probe(conn);
+        QElapsedTimer waited;
+        waited.start();
+        bool waiting = false;
+        while (!waiting && waited.elapsed() < 20000) {
+            QVERIFY(probe.exec("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT'"));
+            waiting = probe.next() && probe.value(0).toInt() > 0;
+            if (!waiting)
+                QThread::msleep(10);
+        }
+        QVERIFY(waiting);
+        QVERIFY(!other.isFinished());
+        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, code, issue_date) VALUES "
+                        "(1, 1, 'ok', 1, 'P.1.2026.1', '2026-03-01 10:00:00')"));
+        QVERIFY(conn.commit());
+        QVERIFY(other.wait(20000));
+        QCOMPARE(other.error, QString());
+        QCOMPARE(other.number, 2);
+    }
+};
+
+QTEST_MAIN(TestNumbering)
+#include "tst_numbering.moc"
