@@ -51,6 +51,9 @@
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
+#include "DateTicketToolBar.h"
+#include "EFIThermalPrinter.h"
+#include "ESIRThermalPrinter.h"
 
 #include "AccessModel.h"
 
@@ -110,6 +113,9 @@ void registerCreatableClasses()
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
         &TicketPrinterForm::staticMetaObject,
+        &DateTicketToolBar::staticMetaObject,
+        &EFIThermalPrinter::staticMetaObject,
+        &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
         // main window

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DocumentPrinter.h"
+#include "TicketPrinter.h"
+
+#include <QDateTime>
+
+class Document;
+class QSqlQuery;
+class Subject;
+
+// The receipt of the Montenegrin electronic fiscalization on an ESC/POS
+// printer, and the summary fiscal report of a period. Every column width
+// follows `textWidth`.
+class EFIThermalPrinter : public TicketPrinter, public DocumentPrinter
+{
+    Q_OBJECT
+    Q_INTERFACES(DocumentPrinter)
+
+public:
+    Q_INVOKABLE explicit EFIThermalPrinter(QObject *parent);
+    Q_INVOKABLE EFIThermalPrinter();
+    ~EFIThermalPrinter() override;
+
+    void print(Document *document, bool silent) override;
+
+    static QString headerPicturePath() { return QStringLiteral("./data/fiscal/header.png"); }
+    static QString footerPicturePath() { return QStringLiteral("./data/fiscal/footer.png"); }
+
+public slots:
+    QByteArray headerData(Subject *company, Subject *store);
+    QByteArray footerData(Subject *user);
+    QByteArray footerData();
+    void bindValues(QSqlQuery *qry, QDateTime start, QDateTime stop, int homeId);
+
+protected:
+    // The picture scaled to the paper and laid on white, so that transparent
+    // parts print as paper; empty when the file is missing.
+    QByteArray pictureData(const QString &path);
+
+private:
+    QByteArray linesBlock(Document *document);
+
+};
