@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include <QSettings>
+#include "SettingsFile.h"
 
 const QStringList CommandLine::optionOrder = {
     "--help", "--db-init", "--single", "--multiple", "--no-gui", "--db-port", "--db-type", "--db-name",
@@ -76,11 +76,11 @@ void CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::applySettingsFile(const QString &path)
 {
-    QSettings settings(path, QSettings::IniFormat);
+    const SettingsFile settings(path);
     struct Key {
         const char *option;
         const char *key;
-        QString *target;
+        std::optional<QString> *target;
     } keys[] = {
         {"db-type", "database/type", &dbType},
         {"db-name", "database/name", &dbName},
@@ -93,6 +93,8 @@ QString CommandLine::applySettingsFile(const QString &path)
         if (!options.contains(k.option) && settings.contains(k.key))
             *k.target = settings.value(k.key).toString();
     }
+    if (settings.contains(QStringLiteral("database/connect_timeout")))
+        dbConnectTimeout = settings.value(QStringLiteral("database/connect_timeout")).toString();
     return settings.value("application/locale", QStringLiteral("sr-Latn-ME")).toString();
 }
 

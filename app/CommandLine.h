@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 // The program's command line, read the way the entry has always read it:
 // one pass per argument, options compared in a fixed order, and an option's
 // value also compared against the options after it in the same pass.
@@ -19,6 +21,7 @@ public:
 
     // Fills the connection settings the command line did not give from
     // "database/..." keys of the settings file; returns application/locale.
+    // A file that does not parse is reported and gives nothing.
     QString applySettingsFile(const QString &path);
 
     QVariantMap options;
@@ -30,8 +33,12 @@ public:
     QString styleSheet = QStringLiteral(":/style/pos.qss");
     QString activeMask;
 
-    // Connection settings; empty when neither the command line nor the file gave them.
-    QString dbType, dbHost, dbPort, dbName, dbUsername, dbPassword;
+    // Connection settings; unset when neither the command line nor the file
+    // gave them. An empty text given on purpose (a root login without a
+    // password) is a value and replaces the default.
+    std::optional<QString> dbType, dbHost, dbPort, dbName, dbUsername, dbPassword;
+    // Seconds a MySQL connection attempt may take; settings file only.
+    std::optional<QString> dbConnectTimeout;
 
     // The options map for the log, with the password masked.
     QVariantMap maskedOptions() const;

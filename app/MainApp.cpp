@@ -114,6 +114,14 @@ void MainApp::fail(const QString &text)
     setProperty("error", text);
 }
 
+void MainApp::failTables(const QString &driverError)
+{
+    const QString text = QStringLiteral("Greska citanja tabela komponenti\r\n") + Baza::location()
+                         + QStringLiteral("\r\n") + driverError;
+    qCritical() << objectName() << text;
+    fail(text);
+}
+
 void MainApp::init()
 {
     ObjectModel *model = ObjectModel::instance();
@@ -125,7 +133,10 @@ void MainApp::init()
 
     QSqlDatabase db = baza->database();
     if (!db.isOpen()) {
-        const QString text = QStringLiteral("Greska povezivanja sa bazom podataka\r\n") + db.lastError().text();
+        // The service's own text names the file or the server; the driver's
+        // text alone would not say which database was meant.
+        const QString reason = baza->lastError().isEmpty() ? db.lastError().text() : baza->lastError();
+        const QString text = QStringLiteral("Greska povezivanja sa bazom podataka\r\n") + reason;
         qCritical() << text;
         fail(text);
         return;
@@ -134,8 +145,18 @@ void MainApp::init()
     Record::registerColumnType(QStringLiteral("document"), QStringLiteral("issue_date"), QVariant::DateTime);
     Record::loadSchema();
 
+    // Only tables that were read and hold no component mean a new
+    // installation; a damaged or foreign database must not look empty.
+    QString tableError;
+    if (!model->canReadTables(&tableError)) {
+        failTables(tableError);
+        return;
+    }
     for (;;) {
-        model->loadObjects();
+        if (!model->loadObjects(&tableError)) {
+            failTables(tableError);
+            return;
+        }
         if (Object::objects().size() > 2)
             break;
         const bool accepted = installerRunner ? installerRunner() : false;

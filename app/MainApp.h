@@ -41,4 +41,5 @@ public slots:
 
 private:
     void fail(const QString &text);
+    void failTables(const QString &driverError);
 };

@@ -48,6 +48,9 @@
 
 #include "OpenSSLCipher.h"
 
+#include "FiscalPrinterForm.h"
+#include "FiscalPrinterMenu.h"
+
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
@@ -104,6 +107,9 @@ void registerCreatableClasses()
         &NBSClient::staticMetaObject,
         // e-fiscalization
         &OpenSSLCipher::staticMetaObject,
+        // fiscal printers
+        &FiscalPrinterForm::staticMetaObject,
+        &FiscalPrinterMenu::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

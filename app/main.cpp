@@ -7,8 +7,10 @@
 #include "DialogAnswerer.h"
 #include "Installer.h"
 #include "JobCenter.h"
+#include "LogSink.h"
 #include "MainApp.h"
 #include "MyProxyStyle.h"
+#include "QuitOnSignal.h"
 #include "ActiveMask.h"
 #include "TcpServer.h"
 #include "TcpSocket.h"
@@ -26,10 +28,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr quint16 instancePort = 11979;
+constexpr quint16 defaultInstancePort = 11979;
 
 void logLocale(const QLocale &locale)
 {
@@ -56,22 +59,46 @@ void timedMessage(const QString &text, bool console)
     qDebug() << text;
 }
 
+// Every setting that was given replaces its default, an empty text too:
+// a root login without a password is a configuration like any other.
 void applyConnectionSettings(const CommandLine &cl)
 {
-    if (!cl.dbType.isEmpty())
-        Baza::dbType = cl.dbType;
-    if (!cl.dbHost.isEmpty())
-        Baza::dbHost = cl.dbHost;
-    if (!cl.dbPort.isEmpty())
-        Baza::dbPort = cl.dbPort;
-    if (!cl.dbName.isEmpty())
-        Baza::dbName = cl.dbName;
-    if (!cl.dbUsername.isEmpty())
-        Baza::dbUsername = cl.dbUsername;
-    if (!cl.dbPassword.isEmpty())
-        Baza::dbPassword = cl.dbPassword;
+    const struct {
+        const std::optional<QString> &given;
+        QString &setting;
+    } settings[] = {
+        {cl.dbType, Baza::dbType},
+        {cl.dbHost, Baza::dbHost},
+        {cl.dbPort, Baza::dbPort},
+        {cl.dbName, Baza::dbName},
+        {cl.dbUsername, Baza::dbUsername},
+        {cl.dbPassword, Baza::dbPassword},
+        {cl.dbConnectTimeout, Baza::dbConnectTimeout},
+    };
+    for (const auto &s : settings) {
+        if (s.given)
+            s.setting = *s.given;
+    }
     if (!cl.activeMask.isEmpty())
         ActiveMask::setText(cl.activeMask);
+}
+
+// The single-instance port; a test run beside a working program sets
+// another through the environment.
+quint16 instancePort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("PELKARI_INSTANCE_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? quint16(port) : defaultInstancePort;
+}
+
+// Ends the run the same way whatever ended the event loop: finished jobs
+// are freed, the database connections closed and the log written out.
+void shutDown()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Baza::closeAllConnections();
+    LogSink::stopAll();
 }
 
 } // namespace
@@ -134,19 +161,21 @@ int main(int argc, char *argv[])
     QCoreApplication::installTranslator(translator);
     logLocale(QLocale());
 
-    TcpServer *instanceServer = nullptr;
+    std::unique_ptr<TcpServer> instanceServer;
     if (cl.single) {
-        instanceServer = new TcpServer;
+        const quint16 port = instancePort();
+        instanceServer.reset(new TcpServer);
         // The guard only needs to be reachable from this machine.
         instanceServer->setListenAddress(QStringLiteral("127.0.0.1"));
-        instanceServer->setPort(instancePort);
+        instanceServer->setPort(port);
         if (!instanceServer->isListening()) {
-            auto *socket = new TcpSocket;
-            socket->setAddress(QStringLiteral("localhost"));
-            socket->setPort(instancePort);
-            socket->waitForConnected();
-            socket->write(QByteArrayLiteral("pelkari"));
-            socket->socket()->waitForBytesWritten(3000);
+            instanceServer.reset();
+            TcpSocket socket;
+            socket.setAddress(QStringLiteral("localhost"));
+            socket.setPort(port);
+            socket.waitForConnected();
+            socket.write(QByteArrayLiteral("pelkari"));
+            socket.socket()->waitForBytesWritten(3000);
             timedMessage(QStringLiteral("Aplikacija je vec pokrenuta"), cl.console);
             return 1;
         }
@@ -162,10 +191,11 @@ int main(int argc, char *argv[])
     }
 
     JobCenter::instance();
+    QuitOnSignal quitOnSignal;
 
     auto *mainApp = new MainApp;
     if (instanceServer)
-        QObject::connect(instanceServer, &TcpServer::received, mainApp, &MainApp::serverCommand);
+        QObject::connect(instanceServer.get(), &TcpServer::received, mainApp, &MainApp::serverCommand);
     MainApp::installerRunner = [console = cl.console] { return runInstaller(console); };
 
     mainApp->init();
@@ -173,10 +203,15 @@ int main(int argc, char *argv[])
     if (error.isValid()) {
         delete mainApp;
         timedMessage(error.toString(), cl.console);
+        shutDown();
         return 1;
     }
 
-    const int result = app->exec();
+    // A signal that came during the start-up has already ended the loops
+    // that ran then; the main loop is not started at all.
+    const int result = quitOnSignal.requested() ? 0 : app->exec();
     delete mainApp;
+    instanceServer.reset();
+    shutDown();
     return result;
 }

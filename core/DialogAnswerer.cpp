@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,9 +16,12 @@ DialogAnswerer *DialogAnswerer::instance()
 {
     static DialogAnswerer *answerer = nullptr;
     if (!answerer) {
-        answerer = new DialogAnswerer(qApp);
-        if (qApp)
-            qApp->installEventFilter(answerer);
+        // The core application: a console run has no QApplication, and
+        // treating it as one is undefined.
+        QCoreApplication *app = QCoreApplication::instance();
+        answerer = new DialogAnswerer(app);
+        if (app)
+            app->installEventFilter(answerer);
     }
     return answerer;
 }

@@ -10,10 +10,13 @@ namespace {
 
 using Registry = QMap<QString, QPointer<QObject>>;
 
+// Components live as long as the process and the registry holds them: it
+// is never destroyed, so they stay reachable until the very end (a static
+// destroyed before the exit handlers would leave them looking leaked).
 Registry &objectRegistry()
 {
-    static Registry registry;
-    return registry;
+    static Registry *registry = new Registry;
+    return *registry;
 }
 
 quint64 generation = 0;

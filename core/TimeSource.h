@@ -8,6 +8,9 @@ class TimeSource
 {
 public:
     static QDateTime now();
+    // "now" as milliseconds since 1970 UTC, without building a date: the
+    // cheap form for code on hot paths (every log line).
+    static qint64 currentMSecsSinceEpoch();
     static QTime currentTime() { return now().time(); }
 
     // Test seams: a fixed "now" that only moves when told to.

@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -36,9 +37,10 @@ QString Baza::dbPort = QStringLiteral("3306");
 QString Baza::dbName = QStringLiteral("pelkari");
 QString Baza::dbUsername = QStringLiteral("pelkari");
 QString Baza::dbPassword = QStringLiteral("plunvex");
+QString Baza::dbConnectTimeout = QStringLiteral("10");
 QString Baza::memoryDbScript = QStringLiteral(":/sql/sql/collector.sql");
 QVariantMap Baza::sqlVariables;
-QMap<QString, QSqlRelationalTableModel *> Baza::relationalModels;
+QMap<QString, QSqlRelationalTableModel *> &Baza::relationalModels = *new QMap<QString, QSqlRelationalTableModel *>;
 
 namespace {
 
@@ -90,6 +92,18 @@ bool validName(const QString &name)
 constexpr int errorDatabaseExists = 1007;
 constexpr int errorCreateUserFailed = 1396;
 constexpr int errorParse = 1064;
+// The server answered and refused the user or has no such database: the
+// first-time set-up can help.
+constexpr int errorDatabaseAccessDenied = 1044;
+constexpr int errorAccessDenied = 1045;
+constexpr int errorUnknownDatabase = 1049;
+constexpr int errorAccessDeniedNoPassword = 1698;
+// No server answered (client errors).
+constexpr int errorConnectSocket = 2002;
+constexpr int errorConnectHost = 2003;
+constexpr int errorUnknownHost = 2005;
+constexpr int errorServerGone = 2006;
+constexpr int errorServerLost = 2013;
 
 } // namespace
 
@@ -167,7 +181,10 @@ QSqlDatabase Baza::database()
     const bool own = onOwnThread() || t_ownsConnection;
     if (!QSqlDatabase::contains(name) || !own) {
         qWarning() << "Nit nema svoju db konekciju, kreiram novu" << name << threadName();
-        createThreadConnection();
+        // Each further open would wait for the same server again: a failed
+        // creation is the answer.
+        if (!createThreadConnection())
+            return QSqlDatabase::database(name, false);
     }
     if (!QSqlDatabase::contains(name))
         return onOwnThread() ? QSqlDatabase::database() : QSqlDatabase();
@@ -197,21 +214,32 @@ bool Baza::createThreadConnection()
              << threadName();
     bool setupDone = false;
     forever {
-        QString error;
         if (openConnection(name))
             return true;
+        QSqlError error;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            error = db.lastError().text();
+            error = db.lastError();
         }
-        if (dbType != QLatin1String("QMYSQL") || !setupAllowed() || (setupDone && hasRootCredentials())) {
-            qCritical() << "Greska povezivanja sa serverom" << error;
-            setLastError(error);
+        // A server that does not answer cannot be set up either: say so
+        // and ask no root questions.
+        if (dbType == QLatin1String("QMYSQL") && serverUnreachable(error)) {
+            const QString text = QStringLiteral("Server baze podataka %1:%2 nije dostupan: %3")
+                                     .arg(dbHost, dbPort, error.text());
+            qCritical().noquote() << objectName() << text;
+            setLastError(text);
+            return false;
+        }
+        const QString text = location() + QStringLiteral(": ") + error.text();
+        if (dbType != QLatin1String("QMYSQL") || !serverRefusedLogin(error) || !setupAllowed()
+            || (setupDone && hasRootCredentials())) {
+            qCritical() << "Greska povezivanja sa serverom" << text;
+            setLastError(text);
             return false;
         }
         if (!dbConnectRoot()) {
-            qCritical() << "Greska povezivanja sa serverom" << error;
-            setLastError(error);
+            qCritical() << "Greska povezivanja sa serverom" << text;
+            setLastError(text);
             return false;
         }
         qDebug() << objectName() << "Povezan root korisnik... kreiram bazu";
@@ -222,6 +250,53 @@ bool Baza::createThreadConnection()
         }
         closeThreadConnection();
         setupDone = true;
+    }
+}
+
+QString Baza::location()
+{
+    if (dbType == QLatin1String("QSQLITE")) {
+        if (dbName == QLatin1String(":memory:"))
+            return QStringLiteral("baza u memoriji");
+        return QStringLiteral("fajl \"%1\"").arg(QFileInfo(dbName).absoluteFilePath());
+    }
+    return QStringLiteral("baza \"%1\" na serveru %2:%3").arg(dbName, dbHost, dbPort);
+}
+
+QString Baza::connectOptions()
+{
+    bool ok = false;
+    const int seconds = dbConnectTimeout.toInt(&ok);
+    QString options = QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1");
+    if (ok && seconds > 0)
+        options += QStringLiteral(";MYSQL_OPT_CONNECT_TIMEOUT=") + QString::number(seconds);
+    return options;
+}
+
+bool Baza::serverUnreachable(const QSqlError &error)
+{
+    switch (error.nativeErrorCode().toInt()) {
+    case errorConnectSocket:
+    case errorConnectHost:
+    case errorUnknownHost:
+    case errorServerGone:
+    case errorServerLost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Baza::serverRefusedLogin(const QSqlError &error)
+{
+    switch (error.nativeErrorCode().toInt()) {
+    case errorDatabaseAccessDenied:
+    case errorAccessDenied:
+    case errorUnknownDatabase:
+    case errorAccessDeniedNoPassword:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -242,7 +317,7 @@ bool Baza::openConnection(const QString &name)
         }
     }
     if (dbType == QLatin1String("QMYSQL"))
-        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+        db.setConnectOptions(connectOptions());
     qDebug() << "Podesavanje parametara za povezivanje";
     db.setHostName(dbHost);
     db.setPort(dbPort.toInt());
@@ -294,6 +369,18 @@ void Baza::closeThreadConnection()
     }
     qWarning() << objectName() << "Konekcija za nit NE postoji" << name << threadName() << "Aktivne konekcije "
                << connectionNames();
+}
+
+void Baza::closeAllConnections()
+{
+    // The shared table models hold the connection; they go first.
+    qDeleteAll(relationalModels);
+    relationalModels.clear();
+    // Worker connections are their threads' to close; the main thread's
+    // is the default one. It stays registered: windows that outlive the
+    // loop may still hold models on it.
+    if (instance()->onOwnThread() && QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
 }
 
 void Baza::showFeatures()
@@ -417,6 +504,8 @@ bool Baza::dbConnectRoot()
     }
     qDebug() << "Povezivanje sa bazom (root) " << dbType;
     QSqlDatabase db = QSqlDatabase::addDatabase(dbType);
+    if (dbType == QLatin1String("QMYSQL"))
+        db.setConnectOptions(connectOptions());
     const bool unattended = hasRootCredentials();
     RootLogin *login = unattended ? nullptr : new RootLogin;
     const auto cleanup = qScopeGuard([login] { delete login; });

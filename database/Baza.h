@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 class QAbstractItemModel;
+class QSqlError;
 class QSqlRelationalTableModel;
 
 // The process-wide database service: hands every thread its own open
@@ -26,6 +27,9 @@ public:
     QSqlDatabase database();
     bool createThreadConnection();
     void closeThreadConnection();
+    // At the end of the run, on the main thread: deletes the shared table
+    // models and closes the main connection.
+    static void closeAllConnections();
 
     // The name under which the calling thread's connection is registered.
     QString connectionName() const;
@@ -39,10 +43,23 @@ public:
     static QString dbName;
     static QString dbUsername;
     static QString dbPassword;
+    // Seconds a MySQL connection attempt may take before it gives up.
+    static QString dbConnectTimeout;
     static QString memoryDbScript;
     // Script variables by label, supplied by the installer.
     static QVariantMap sqlVariables;
-    static QMap<QString, QSqlRelationalTableModel *> relationalModels;
+    // Never destroyed: the shared models stay reachable until the end.
+    static QMap<QString, QSqlRelationalTableModel *> &relationalModels;
+
+    // Where the configured database is, for messages: the SQLite file or
+    // the MySQL server with its port and database name.
+    static QString location();
+    // The MySQL connect options of every connection.
+    static QString connectOptions();
+    // No server answered at the address (refused, no route, time-out).
+    static bool serverUnreachable(const QSqlError &error);
+    // The server answered and refused the user or lacks the database.
+    static bool serverRefusedLogin(const QSqlError &error);
 
     // Relabels a model's column headers with the display names of a table.
     static void translateFieldColumn(QAbstractItemModel *model, const QString &table);

@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QMap<QString, Sequence *> Sequence::sequences;
+QMap<QString, Sequence *> &Sequence::sequences = *new QMap<QString, Sequence *>;
 
 Sequence::Sequence(QObject *parent)
     : QObject(parent)

@@ -23,7 +23,8 @@ public:
 
     // The shared object of that name, created and bound on first use.
     static Sequence *byName(const QString &name);
-    static QMap<QString, Sequence *> sequences;
+    // Never destroyed: the sequences stay reachable until the process ends.
+    static QMap<QString, Sequence *> &sequences;
 
 signals:
     void nameChanged(QString name);

@@ -1,5 +1,7 @@
 #include "SqlScript.h"
 
+#include "SqlQuoteTracker.h"
+
 #include <QMap>
 #include <QRegularExpression>
 
@@ -85,27 +87,9 @@ QList<SqlScript::Piece> SqlScript::pieces(const QString &text, const QString &de
 
 bool SqlScript::endsInsideQuotes(const QString &statement, bool backslashEscapes)
 {
-    QChar quote;
-    const int n = statement.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = statement.at(i);
-        if (!quote.isNull()) {
-            if (backslashEscapes && c == QLatin1Char('\\'))
-                ++i;
-            else if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('-') && i + 1 < n && statement.at(i + 1) == QLatin1Char('-')) {
-            const int end = statement.indexOf(QLatin1Char('\n'), i);
-            if (end < 0)
-                return false;
-            i = end;
-        }
-    }
-    return !quote.isNull();
+    SqlQuoteTracker tracker(backslashEscapes);
+    tracker.feed(statement);
+    return tracker.insideQuotes();
 }
 
 bool SqlScript::isSecretLabel(const QString &label)

@@ -2,6 +2,7 @@
 
 #include "Job.h"
 #include "SqlQuery.h"
+#include "SqlQuoteTracker.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,15 +18,18 @@ SqlScriptRunner::SqlScriptRunner(const QString &logName, const QStringList &secr
 
 bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> &pieces)
 {
-    // The job centre shows the run and takes care of the job.
-    Job *job = new Job(QStringLiteral("Izvršavanje upita"));
+    // A job window shows the run and owns the job; without one the job is
+    // freed when the run ends.
+    Job *job = Job::create(QStringLiteral("Izvršavanje upita"));
     job->setObjectName(job->name());
     job->setTotal(pieces.size());
     auto fail = [job](const QString &error) {
         job->setErrorCount(job->errorCount() + 1);
         job->setLastError(error);
     };
-    const bool backslashEscapes = db.driverName() == QLatin1String("QMYSQL");
+    // The quotes of the pending text are followed piece by piece, so the
+    // check stays linear in the script.
+    SqlQuoteTracker quotes(db.driverName() == QLatin1String("QMYSQL"));
     QString pending;
     for (const SqlScript::Piece &piece : pieces) {
         QCoreApplication::processEvents();
@@ -34,14 +38,17 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
             continue;
         }
         pending += piece.text;
-        if (SqlScript::endsInsideQuotes(pending, backslashEscapes)) {
+        quotes.feed(piece.text);
+        if (quotes.insideQuotes()) {
             // The delimiter was part of a quoted value: put it back as it was.
             pending += piece.delimiter;
+            quotes.feed(piece.delimiter);
             job->increment();
             continue;
         }
         const QString statement = pending.trimmed();
         pending.clear();
+        quotes.reset();
         if (!statement.isEmpty() && !execute(db, statement))
             fail(m_lastError);
         job->increment();

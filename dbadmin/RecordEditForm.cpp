@@ -108,7 +108,22 @@ void RecordEditForm::on_refresh_clicked()
 {
     if (!m_model)
         return;
-    m_mapper->revert();
+    // Read the table again: a change made elsewhere (the SQL form, another
+    // program) shows, and the editors stay on the same record. Unsaved
+    // edits in the editors are dropped.
+    const int previous = m_mapper->currentIndex();
+    const QVariant id = idOfRow(previous);
+    if (!m_model->select())
+        qCritical().noquote() << tr("%1: Error reading %2 - %3").arg(objectName(), m_model->tableName(), m_model->lastError().text());
+    const int row = id.isNull() ? -1 : rowOfId(id, -1);
+    if (row < 0) {
+        // The record is gone (or none was shown): nothing may look editable.
+        clearEditors();
+        m_currentRow = QModelIndex();
+        return;
+    }
+    m_mapper->setCurrentIndex(row);
+    m_currentRow = m_model->index(row, m_currentRow.isValid() ? m_currentRow.column() : 0);
 }
 
 void RecordEditForm::on_insert_clicked()
@@ -138,16 +153,27 @@ void RecordEditForm::on_insert_clicked()
 
     const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const int previous = m_mapper->currentIndex();
     const int row = m_model->rowCount();
-    if (!m_model->insertRows(row, 1))
-        qCritical().noquote() << m_model->lastError().text();
-    if (!m_model->setRecord(row, record))
-        qCritical().noquote() << m_model->lastError().text();
-    if (!m_model->submitAll())
-        qCritical().noquote() << m_model->lastError().text();
+    const bool added = m_model->insertRows(row, 1) && m_model->setRecord(row, record) && m_model->submitAll();
+    const QString error = added ? QString() : m_model->lastError().text();
+    if (!added)
+        qCritical().noquote() << error;
     m_model->setFilter(QString());
-    m_mapper->toLast();
     m_model->setEditStrategy(strategy);
+    if (added) {
+        m_mapper->toLast();
+        return;
+    }
+    // Nothing was added: the editors stay on the record they showed, and
+    // the user is told why the database refused the row.
+    m_mapper->setCurrentIndex(previous);
+    QMessageBox box(QMessageBox::Warning, tr("Dodavanje zapisa"),
+                    tr("Baza podataka nije prihvatila novi zapis u tabeli %1.").arg(m_model->tableName()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("insertRecordError"));
+    box.setInformativeText(error.isEmpty() ? tr("Nepoznata greska") : error);
+    box.exec();
 }
 
 void RecordEditForm::on_remove_clicked()

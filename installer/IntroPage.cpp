@@ -1,11 +1,11 @@
 #include "IntroPage.h"
 
+#include "SettingsFile.h"
 #include "VostranaInstaller.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSslSocket>
 #include <QVBoxLayout>
 #include <QWizard>
@@ -55,7 +55,8 @@ void IntroPage::initializePage()
 
 bool IntroPage::validatePage()
 {
-    QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+    // A settings file that does not parse is reported and left alone.
+    SettingsFile settings;
     struct Kind {
         QRadioButton *button;
         const char *country;

@@ -1,6 +1,11 @@
 #include "OfflinePage.h"
 
+#include "Baza.h"
+
 #include <QComboBox>
+#include <QDebug>
+#include <QFile>
+#include <QMessageBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWizard>
@@ -27,9 +32,38 @@ OfflinePage::OfflinePage(QWidget *parent)
     layout->addSpacing(20);
 }
 
+QStringList OfflinePage::missingScripts(const QString &names)
+{
+    QStringList missing;
+    const QStringList list = names.split(QLatin1Char(','));
+    for (const QString &name : list) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty()
+            || !QFile::exists(QStringLiteral(":/sql/sql/") + Baza::dbType + QLatin1Char('/') + trimmed + QStringLiteral(".sql")))
+            missing << trimmed;
+    }
+    return missing;
+}
+
 bool OfflinePage::validatePage()
 {
-    wizard()->setProperty("scenario", scenario->currentText());
+    // A scenario without a script would install nothing and bring the
+    // wizard back without a word: say which one and stay here.
+    const QString names = scenario->currentText();
+    const QStringList missing = missingScripts(names);
+    if (!missing.isEmpty()) {
+        QStringList shown;
+        for (const QString &name : missing)
+            shown << (name.isEmpty() ? tr("(prazan naziv)") : QLatin1Char('"') + name + QLatin1Char('"'));
+        qWarning() << "Instalacija: nema skripte za scenario" << missing << Baza::dbType;
+        QMessageBox box(QMessageBox::Warning, tr("VostranaPOS instalacija"),
+                        tr("Za scenario %1 ne postoji skripta za bazu %2.").arg(shown.join(QStringLiteral(", ")), Baza::dbType),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("missingScenario"));
+        box.exec();
+        return false;
+    }
+    wizard()->setProperty("scenario", names);
     return true;
 }
 

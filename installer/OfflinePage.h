@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWizardPage>
 
 class QComboBox;
@@ -14,6 +15,10 @@ public:
 
     bool validatePage() override;
     int nextId() const override;
+
+    // The names of a comma list of scenarios that have no script for the
+    // current database type (an empty name counts as missing).
+    static QStringList missingScripts(const QString &names);
 
     QComboBox *scenario;
 };

@@ -5,6 +5,7 @@
 #include "OfflinePage.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QPixmap>
 
 VostranaInstaller::VostranaInstaller(QWidget *parent)
@@ -31,5 +32,12 @@ void VostranaInstaller::install()
 {
     const QString scenario = property("scenario").toString();
     qDebug() << scenario;
-    Baza::instance()->dbInitScenario(scenario);
+    if (Baza::instance()->dbInitScenario(scenario))
+        return;
+    // The start-up brings the wizard back; the user must know why.
+    QMessageBox box(QMessageBox::Warning, tr("Vostrana installer"),
+                    tr("Skripta scenarija %1 nije izvrsena bez greske.").arg(scenario), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("installationError"));
+    box.setInformativeText(Baza::instance()->lastError());
+    box.exec();
 }

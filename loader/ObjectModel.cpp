@@ -103,13 +103,30 @@ QObject *ObjectModel::createInstance(const QString &className)
     return nullptr;
 }
 
-void ObjectModel::loadObjects()
+bool ObjectModel::canReadTables(QString *error)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    for (const char *table : {"object", "object_property", "object_connection"}) {
+        QSqlQuery q = sqlQuery(QString(), db);
+        if (q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table))))
+            continue;
+        if (error)
+            *error = QLatin1String(table) + QStringLiteral(": ") + q.lastError().text();
+        qCritical() << objectName() << "Tabela komponenti se ne moze procitati" << table << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectModel::loadObjects(QString *error)
 {
     qDebug() << objectName() << QString::fromUtf8("Učitavanje objekata...");
     QSqlQuery q = sqlQuery(QString(), Baza::instance()->database());
     if (!q.exec(QStringLiteral("SELECT * FROM object  WHERE ") + maskCondition() + QStringLiteral(" order by id ASC"))) {
         qCritical() << objectName() << "Greska ucitavanja objekata iz baze " << q.lastError().text();
-        return;
+        if (error)
+            *error = QStringLiteral("object: ") + q.lastError().text();
+        return false;
     }
 
     QMap<int, Record *> index;
@@ -148,6 +165,7 @@ void ObjectModel::loadObjects()
     }
 
     resetToIndex(index);
+    return true;
 }
 
 void ObjectModel::loadConnections()

@@ -21,7 +21,11 @@ public:
     static QObject *createInstance(const QString &className);
     static bool setObjectProperty(QObject *object, const QString &name, const QVariant &value);
 
-    void loadObjects();
+    // Whether the three component tables can be read; the driver's error
+    // (with the table) in error when not.
+    bool canReadTables(QString *error = nullptr);
+    // False, with the driver's error, when the `object` rows cannot be read.
+    bool loadObjects(QString *error = nullptr);
     void loadConnections();
     void loadProperties();
     void applyConfigString(QObject *object);

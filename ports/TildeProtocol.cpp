@@ -28,6 +28,13 @@ void TildeProtocol::setAddressDelimiter(int arg)
 
 void TildeProtocol::setBufferSize(int bufferSize)
 {
+    // A receiver drops a longer frame anyway; a huge setting must not make
+    // each frame ask for that much memory.
+    if (bufferSize > maxPayloadSize) {
+        qWarning() << objectName() << "Tilda protokol: velicina bafera" << bufferSize << "veca od najvece dozvoljene"
+                   << maxPayloadSize << "- odbijena";
+        return;
+    }
     if (m_bufferSize == bufferSize)
         return;
     m_bufferSize = bufferSize;
@@ -93,10 +100,11 @@ qint64 TildeProtocol::write(const QByteArray &data)
     const int chunk = m_bufferSize > 0 ? m_bufferSize : qMax(escaped.size(), 1);
     const char delimiter = char(m_addressDelimiter & 0xFF);
     for (int pos = 0; pos < escaped.size(); pos += chunk) {
+        const int size = qMin(chunk, escaped.size() - pos);
         QByteArray frame;
-        frame.reserve(address.size() + chunk + 4);
+        frame.reserve(address.size() + size + 4);
         frame.append(Tilde).append(address).append(delimiter);
-        frame.append(escaped.constData() + pos, qMin(chunk, escaped.size() - pos));
+        frame.append(escaped.constData() + pos, size);
         if (flag == 1)
             frame.append(checkCharacterOf(xorOf(frame.constData() + 1, frame.size() - 1)));
         frame.append(CR);

@@ -25,6 +25,7 @@ public:
 
     // Largest address and payload a received frame may collect; a longer
     // one is dropped with a warning and parsing resumes at the next "~".
+    // bufferSize is bounded by the same payload size.
     static constexpr int maxAddressSize = 256;
     static constexpr int maxPayloadSize = 65536;
 

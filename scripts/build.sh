@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Configures and builds the program and its tests into ./build.
+# PELKARI_BUILD names another build folder; PELKARI_SANITIZE=1 builds with
+# AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+builddir="${PELKARI_BUILD:-build}"
 
 # ccache may reuse results across clones and worktrees (paths relative to
 # the checkout) and for the tests' precompiled header.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+config=(-DCMAKE_BUILD_TYPE=Release)
+if [ "${PELKARI_SANITIZE:-0}" = 1 ]; then
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  config+=("-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags"
+           "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+           "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined")
+fi
+cmake -S . -B "$builddir" -G Ninja "${config[@]}" >/dev/null
 # Ninja only reruns moc/uic when a known input changed; a header or form added
 # since the last build is missed. Letting autogen look again is cheap.
-find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build build -- -j"${PELKARI_JOBS:-$(nproc)}"
+find "$builddir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
+cmake --build "$builddir" -- -j"${PELKARI_JOBS:-$(nproc)}"

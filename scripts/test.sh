@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a throw-away MariaDB server on
-# 127.0.0.1 and runs the whole test suite against it.
+# 127.0.0.1 and runs the whole test suite against it. PELKARI_BUILD names
+# another build folder (scripts/sanitize.sh uses one of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+builddir="${PELKARI_BUILD:-build}"
 bash scripts/deps.sh
 bash scripts/build.sh
 
 # Throw-away MariaDB: own data folder, own port, no system service touched.
-dbdir="$root/build/mariadb-test"
+dbdir="$root/$builddir/mariadb-test"
 rm -rf "$dbdir"; mkdir -p "$dbdir"
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 mariadb-install-db --no-defaults --datadir="$dbdir/data" --user=root \
@@ -44,4 +46,4 @@ export PELKARI_TEST_MYSQL_USER=root
 export PELKARI_TEST_MYSQL_PASSWORD=
 export QT_QPA_PLATFORM=offscreen
 
-ctest --test-dir build --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" "$@"
+ctest --test-dir "$builddir" --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" "$@"

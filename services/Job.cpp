@@ -2,6 +2,7 @@
 
 #include "JobCenter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -9,11 +10,25 @@ Job::Job(const QString &name, QObject *parent)
     : Object(parent)
 {
     qRegisterMetaType<Job *>("Job*");
+    // A job lives in the application's thread, so that whoever lets go of
+    // it (its window, the job centre, its end) frees it there, even when a
+    // pool thread without an event loop created it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!parent && app && thread() != app->thread())
+        moveToThread(app->thread());
     setName(name);
     if (JobCenter *center = JobCenter::current())
         emit center->jobCreated(this);
     qDebug() << name << " ~ JOB Started/created";
     emit started();
+}
+
+Job *Job::create(const QString &name)
+{
+    auto *job = new Job(name);
+    if (!JobCenter::showsJobs())
+        job->releaseWhenFinished();
+    return job;
 }
 
 Job::~Job()

@@ -24,6 +24,11 @@ public:
     explicit Job(const QString &name, QObject *parent = nullptr);
     ~Job() override;
 
+    // A job for an operation that reports on it and then lets go of it: it
+    // is freed once it has finished, unless a job window shows it (the
+    // window owns it then).
+    static Job *create(const QString &name);
+
     QString name() const;
     QString current() const;
     int total() const { return m_total.load(); }

@@ -6,7 +6,8 @@
 #include <QAtomicPointer>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QSettings>
+
+#include "SettingsFile.h"
 
 namespace {
 QAtomicPointer<JobCenter> theCenter;
@@ -32,14 +33,22 @@ void JobCenter::instance()
 
     bool gui;
     {
-        QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+        // A file that does not parse is left alone; the default applies.
+        SettingsFile settings;
         if (!settings.contains(QStringLiteral("jobcenter/gui")))
             settings.setValue(QStringLiteral("jobcenter/gui"), true);
-        gui = settings.value(QStringLiteral("jobcenter/gui")).toBool();
+        gui = settings.value(QStringLiteral("jobcenter/gui"), true).toBool();
     }
+    center->m_gui = gui && qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (gui)
         connect(center, &JobCenter::jobCreated, center, &JobCenter::onJobStarted);
     qDebug() << "JobCenter - kreirana instanca";
+}
+
+bool JobCenter::showsJobs()
+{
+    const JobCenter *center = current();
+    return center && center->m_gui;
 }
 
 void JobCenter::onJobStarted(Job *job)

@@ -15,6 +15,9 @@ public:
     static void instance();
     // The process-wide centre, or null before instance() ran.
     static JobCenter *current();
+    // Whether a new job gets a progress row that owns it: a centre exists,
+    // "jobcenter/gui" is on and the application has a GUI.
+    static bool showsJobs();
 
 signals:
     void jobCreated(Job *job);
@@ -25,4 +28,6 @@ public slots:
 
 private:
     explicit JobCenter(QObject *parent = nullptr);
+
+    bool m_gui = false;
 };

@@ -202,11 +202,22 @@ bool JsonWebToken::setToken(const QString &text)
     setPayloadText(scratch.payloadText());
     m_signature = encoded ? decodeBase64(parts.at(2).toUtf8()) : parts.at(2).toUtf8();
     m_signingInput.clear();
+    // What the issuer signed is the text it sent, not what our JSON writer
+    // makes of the parsed values: member order and escapes may differ.
+    m_receivedInput = encoded ? (parts.at(0) + QLatin1Char('.') + parts.at(1)).toUtf8() : QByteArray();
+    m_receivedHeader = m_header;
+    m_receivedPayload = m_payload;
     return true;
 }
 
 bool JsonWebToken::verify() const
 {
+    // The received text counts only while header and payload still are
+    // what it said; a changed claim is checked as this token now stands.
+    if (!m_receivedInput.isEmpty() && m_header == m_receivedHeader && m_payload == m_receivedPayload) {
+        const QByteArray mac = QMessageAuthenticationCode::hash(m_receivedInput, m_secret.toUtf8(), hashOf(m_algorithm));
+        return sameBytes(mac, m_signature);
+    }
     JsonWebToken copy(*this);
     return sameBytes(copy.signature(), m_signature);
 }

@@ -62,4 +62,9 @@ private:
     qint32 m_secretLength = 10;
     QString m_secretAlphabet;
     QByteArray m_signingInput;
+    // The encoded header and payload of the last token read, as received,
+    // with the values they parsed to: verify() checks the MAC over that text.
+    QByteArray m_receivedInput;
+    QJsonDocument m_receivedHeader;
+    QJsonDocument m_receivedPayload;
 };

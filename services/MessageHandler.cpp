@@ -1,10 +1,9 @@
 #include "MessageHandler.h"
 
-#include "LogFileWriter.h"
+#include "LogSink.h"
 #include "TimeSource.h"
 
 #include <QDir>
-#include <QThread>
 
 MessageHandler::MessageHandler(QObject *parent)
     : CoreMessageHandler(parent)
@@ -12,15 +11,19 @@ MessageHandler::MessageHandler(QObject *parent)
     enableLog();
 }
 
+MessageHandler::~MessageHandler()
+{
+    for (LogSink *sink : qAsConst(m_sinks)) {
+        if (LogSink::remove(sink))
+            delete sink;
+    }
+}
+
 void MessageHandler::enableLog()
 {
-    // Lines reach the writer as queued calls, so the thread that logs never
-    // waits for the file.
-    auto *thread = new QThread;
-    auto *writer = new LogFileWriter;
+    // Each call starts a file of its own; every line goes to every file.
     const QString name = TimeSource::now().toString(QStringLiteral("yyyy.MM.dd.HH-mm-ss")) + QStringLiteral(".log");
-    writer->setLogFile(QDir::currentPath() + QStringLiteral("/log/") + name);
-    writer->moveToThread(thread);
-    connect(CoreMessageHandler::instance(), &CoreMessageHandler::onMessage, writer, &LogFileWriter::write);
-    thread->start(QThread::InheritPriority);
+    auto *sink = new LogSink(QDir::currentPath() + QStringLiteral("/log/") + name);
+    m_sinks.append(sink);
+    LogSink::add(sink);
 }

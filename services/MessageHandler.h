@@ -2,6 +2,10 @@
 
 #include "CoreMessageHandler.h"
 
+#include <QList>
+
+class LogSink;
+
 // The message handler that also writes every line to a per-run log file
 // under "log/" of the working directory, through a writer in its own thread.
 class MessageHandler : public CoreMessageHandler
@@ -10,7 +14,12 @@ class MessageHandler : public CoreMessageHandler
 
 public:
     Q_INVOKABLE explicit MessageHandler(QObject *parent = nullptr);
+    // Its log files are written out and closed.
+    ~MessageHandler() override;
 
 public slots:
     void enableLog();
+
+private:
+    QList<LogSink *> m_sinks;
 };

@@ -2,6 +2,7 @@
 // second, the cost of a pool job's own connection, and sequence steps.
 #include "Baza.h"
 #include "Sequence.h"
+#include "SqlScript.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,6 +36,22 @@ int main(int argc, char *argv[])
     const qint64 scriptMs = qMax<qint64>(1, timer.elapsed());
     out << "script runner: " << statements << " statements in " << scriptMs << " ms, "
         << statements * 1000 / scriptMs << " statements/s" << (ok ? "" : " (errors)") << "\n";
+
+    // An unterminated quote near the start keeps every later piece pending:
+    // the runner must stay linear in the script. Floor: splitting the same
+    // text into its pieces.
+    for (const int pieces : {4000, 16000}) {
+        QString broken = QStringLiteral("INSERT INTO b VALUES (0, 'never closed);\n");
+        for (int i = 1; i < pieces; ++i)
+            broken += QStringLiteral("INSERT INTO b VALUES (%1, 'x');\n").arg(i);
+        timer.restart();
+        const int split = SqlScript::pieces(broken, QStringLiteral(";")).size();
+        const double floorMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        Baza::instance()->dbExec(broken);
+        out << "unterminated quote, " << split << " pieces: " << timer.nsecsElapsed() / 1e6 << " ms (floor, splitting: "
+            << floorMs << " ms)\n";
+    }
 
     constexpr int jobs = 200;
     timer.restart();

@@ -1,4 +1,6 @@
 #include "CommandLine.h"
+#include "LogCapture.h"
+#include "SettingsFile.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
@@ -57,7 +59,16 @@ private slots:
         CommandLine m;
         m.parse({"p", "--db-password", "tajna"});
         QCOMPARE(m.maskedOptions().value("db-password").toString(), QString("***"));
-        QCOMPARE(m.dbPassword, QString("tajna"));
+        QCOMPARE(m.dbPassword.value_or(QString()), QString("tajna"));
+
+        // An explicitly empty value is a value; an absent one is not.
+        CommandLine e;
+        e.parse({"p", "--db-password", "", "--db-username", "", "--db-host", ""});
+        for (const auto *given : {&e.dbPassword, &e.dbUsername, &e.dbHost}) {
+            QVERIFY(given->has_value());
+            QVERIFY(given->value().isEmpty());
+        }
+        QVERIFY(!e.dbName.has_value());
     }
 
     void settingsFileFallbacks()
@@ -77,15 +88,53 @@ private slots:
         cl.parse({"p", "--db-name", "sa_komandne", "--db-port"});
         const QString locale = cl.applySettingsFile("./data/settings.ini");
         QCOMPARE(locale, QString("sr-Cyrl-RS"));
-        QCOMPARE(cl.dbName, QString("sa_komandne"));
-        QCOMPARE(cl.dbUsername, QString("korisnik"));
-        QCOMPARE(cl.dbType, QString("qsqlite")); // the file's text stays as written
-        QCOMPARE(cl.dbPort, QString("3307"));    // a --db-port without value adds nothing
-        QVERIFY(cl.dbHost.isEmpty());
+        QCOMPARE(cl.dbName.value_or(QString()), QString("sa_komandne"));
+        QCOMPARE(cl.dbUsername.value_or(QString()), QString("korisnik"));
+        QCOMPARE(cl.dbType.value_or(QString()), QString("qsqlite")); // the file's text stays as written
+        QCOMPARE(cl.dbPort.value_or(QString()), QString("3307"));    // a --db-port without value adds nothing
+        QVERIFY(!cl.dbHost.has_value());
+        QVERIFY(!cl.dbPassword.has_value());
 
         CommandLine none;
         none.parse({"p"});
         QCOMPARE(none.applySettingsFile("./data/missing.ini"), QString("sr-Latn-ME"));
+    }
+
+    void emptyKeysAndBrokenFiles()
+    {
+        TempWorkDir dir;
+        QDir().mkpath("data");
+        auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+
+        // An empty key replaces the default; the timeout key is read too.
+        write("data/empty.ini", "[database]\npassword=\nhost=\nconnect_timeout=2\n");
+        CommandLine empty;
+        empty.parse({"p"});
+        empty.applySettingsFile("./data/empty.ini");
+        QVERIFY(empty.dbPassword.has_value() && empty.dbPassword->isEmpty());
+        QVERIFY(empty.dbHost.has_value() && empty.dbHost->isEmpty());
+        QVERIFY(!empty.dbUsername.has_value());
+        QCOMPARE(empty.dbConnectTimeout.value_or(QString()), QString("2"));
+
+        // A file that does not parse gives nothing and stays as it was.
+        const QByteArray broken("[database\nname=iz_pokvarenog\n\x01\x02=\n");
+        write("data/broken.ini", broken);
+        LogCapture log;
+        CommandLine cl;
+        cl.parse({"p"});
+        QCOMPARE(cl.applySettingsFile("./data/broken.ini"), QString("sr-Latn-ME"));
+        QVERIFY(!cl.dbName.has_value());
+        QVERIFY2(log.contains(QtCriticalMsg, "broken.ini nije ispravan INI fajl"), qPrintable(log.dump()));
+        SettingsFile file("./data/broken.ini");
+        QVERIFY(!file.isUsable());
+        QVERIFY(!file.setValue("jobcenter/gui", true));
+        QFile f("data/broken.ini");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), broken);
     }
 };
 

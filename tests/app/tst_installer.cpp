@@ -1,4 +1,5 @@
 #include "Baza.h"
+#include "DialogAnswerer.h"
 #include "IntroPage.h"
 #include "MainApp.h"
 #include "OfflinePage.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QtTest>
@@ -57,6 +59,49 @@ private slots:
         QVERIFY(!w.findChild<QRadioButton *>("montenegrin")->isEnabled());
     }
 
+    // A scenario without a script is named in a message and the wizard stays
+    // on the page; only an existing one gets through.
+    void missingScenarioIsNamed()
+    {
+        Q_INIT_RESOURCE(installer_scenario);
+        TempWorkDir dir;
+        Baza::dbType = "QSQLITE";
+        VostranaInstaller w;
+        w.show();
+        w.findChild<QRadioButton *>("local")->setChecked(true);
+        w.button(QWizard::NextButton)->click();
+        QCOMPARE(w.currentId(), int(VostranaInstaller::Offline));
+        auto *combo = w.findChild<QComboBox *>("scenario");
+
+        const QList<QPair<QString, QString>> cases = {{"nema_ga, tstinstall", "\"nema_ga\""}, {"  ", "(prazan naziv)"}};
+        for (const auto &c : cases) {
+            combo->setEditText(c.first);
+            DialogAnswerer::instance()->answer("missingScenario", "Ok");
+            QString shown;
+            // Posted before the box opens, so it runs first inside its loop.
+            QTimer::singleShot(0, &w, [&shown] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    shown = box->text();
+            });
+            w.button(QWizard::FinishButton)->click();
+            QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+            QVERIFY2(shown.contains(c.second) && shown.contains("QSQLITE"), qPrintable(shown));
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.currentId(), int(VostranaInstaller::Offline));
+        }
+        QCOMPARE(OfflinePage::missingScripts("nema_ga, tstinstall"), QStringList{"nema_ga"});
+        QCOMPARE(OfflinePage::missingScripts(" tstinstall "), QStringList());
+
+        // Only the page is under test: no script runs on accepting.
+        disconnect(&w, &QWizard::accepted, &w, &VostranaInstaller::install);
+        bool accepted = false;
+        connect(&w, &QDialog::accepted, this, [&accepted] { accepted = true; });
+        combo->setEditText("tstinstall");
+        w.button(QWizard::FinishButton)->click();
+        QVERIFY(accepted);
+        QCOMPARE(w.property("scenario").toString(), QString("tstinstall"));
+    }
+
     void acceptedInstallationLoadsWithoutRestart()
     {
         Q_INIT_RESOURCE(installer_scenario);
@@ -68,15 +113,15 @@ private slots:
         int runs = 0;
         MainApp::installerRunner = [&runs] {
             ++runs;
-            auto *w = new VostranaInstaller;
-            // First a cancelled-looking empty scenario, then the real one.
-            driveLocal(w, runs == 1 ? QString() : QStringLiteral("tstinstall"), false);
-            return w->exec() == QDialog::Accepted;
+            VostranaInstaller w;
+            // First a scenario with no active component, then the real one.
+            driveLocal(&w, runs == 1 ? QStringLiteral("tstinactive") : QStringLiteral("tstinstall"), false);
+            return w.exec() == QDialog::Accepted;
         };
         MainApp app;
         app.init();
         QVERIFY2(!app.property("error").isValid(), qPrintable(app.property("error").toString()));
-        QCOMPARE(runs, 2); // an empty scenario creates nothing, so the wizard came back
+        QCOMPARE(runs, 2); // nothing active was created, so the wizard came back
         auto *timer = qobject_cast<Timer *>(Object::findObject("/tick"));
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 1500);

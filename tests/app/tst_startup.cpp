@@ -2,9 +2,14 @@
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -17,6 +22,8 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
+    qint64 elapsedMs = 0;
+    QString all() const { return out + err; }
 };
 
 Run runProgram(const QStringList &args, int timeoutMs = 60000)
@@ -24,12 +31,15 @@ Run runProgram(const QStringList &args, int timeoutMs = 60000)
     QProcess p;
     p.setProgram(program());
     p.setArguments(args);
+    QElapsedTimer clock;
+    clock.start();
     p.start();
     Run r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
     }
+    r.elapsedMs = clock.elapsed();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
@@ -41,6 +51,30 @@ bool sqlite(const QString &file, const QString &sql)
     int code = -1;
     TestEnv::run("sqlite3", {file}, sql.toUtf8(), &code);
     return code == 0;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A port on 127.0.0.1 that nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 // Waits until the running program has written a line containing text.
@@ -56,6 +90,14 @@ bool waitFor(QProcess &p, QString &log, const QString &text, int timeoutMs = 300
             break;
     }
     return log.contains(text);
+}
+
+// A fresh SQLite database with the schema and no component.
+QString emptyDatabase(const TempWorkDir &dir)
+{
+    const QString db = dir.filePath("pos.sqlite");
+    runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
+    return db;
 }
 
 } // namespace
@@ -77,18 +119,115 @@ private slots:
         QVERIFY(!QFile::exists("data/settings.ini"));
     }
 
+    // Closed port: the GUI program names the server and asks no root
+    // questions (nobody would answer them here); it ends once its message
+    // box times out.
     void unreachableServer()
     {
         TempWorkDir dir;
-        QTcpServer closed; // a port nobody answers on once closed
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString port = QString::number(closed.serverPort());
-        closed.close();
-        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qmysql", "--db-host", "127.0.0.1",
-                                  "--db-port", port, "--db-password", "tajna123"});
+        const QString port = QString::number(closedPort());
+        const Run r = runProgram({"--multiple", "--db-type", "qmysql", "--db-host", "127.0.0.1",
+                                  "--db-port", port, "--db-password", "tajna123"}, 45000);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains("Greska povezivanja sa bazom podataka"), qPrintable(r.err.right(2000)));
-        QVERIFY(!r.err.contains("tajna123"));
+        QVERIFY2(r.all().contains("Greska povezivanja sa bazom podataka"), qPrintable(r.all().right(2000)));
+        QVERIFY2(r.all().contains("Server baze podataka 127.0.0.1:" + port + " nije dostupan"), qPrintable(r.all().right(2000)));
+        QVERIFY(!r.all().contains("Povezivanje sa bazom (root)"));
+        QVERIFY(!r.all().contains("tajna123"));
+    }
+
+    // A server that accepts the connection and never greets: the configured
+    // connect time-out ends the attempt, with no further tries.
+    void silentServerTimesOut()
+    {
+        TempWorkDir dir;
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QVERIFY(writeFile("data/settings.ini", "[database]\nconnect_timeout=1\n"));
+        const QString port = QString::number(silent.serverPort());
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qmysql", "--db-host", "127.0.0.1",
+                                  "--db-port", port}, 30000);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.all().contains("Server baze podataka 127.0.0.1:" + port + " nije dostupan"), qPrintable(r.all().right(2000)));
+        QVERIFY2(r.elapsedMs < 15000, qPrintable(QString::number(r.elapsedMs)));
+    }
+
+    void unreadableComponentTables_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("mentioned");
+        QTest::newRow("random bytes") << "random" << "";
+        QTest::newRow("missing table") << "drop" << "object_connection";
+    }
+
+    // Only tables that were read and hold nothing open the installer: a
+    // damaged file is named, reported and left as it was.
+    void unreadableComponentTables()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, mentioned);
+        TempWorkDir dir;
+        QString db = dir.filePath("pos.sqlite");
+        if (damage == "random") {
+            QByteArray bytes(8192, '\0');
+            QRandomGenerator random(13);
+            for (char &c : bytes)
+                c = char(random.bounded(256));
+            QVERIFY(writeFile(db, bytes));
+        } else {
+            db = emptyDatabase(dir);
+            QVERIFY(sqlite(db, "DROP TABLE object_connection;"));
+        }
+        const QByteArray before = readFile(db);
+
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.all().contains("Greska citanja tabela komponenti"), qPrintable(r.all().right(3000)));
+        QVERIFY(r.all().contains(QFileInfo(db).absoluteFilePath()));
+        QVERIFY(r.all().contains(mentioned));
+        QVERIFY(!r.all().contains("Greska instalacije"));
+        QCOMPARE(readFile(db), before);
+    }
+
+    // Values given empty on purpose reach the connection in place of the
+    // defaults "localhost" and "pelkari".
+    void emptyValuesReachConnection()
+    {
+        TempWorkDir dir;
+        const QString db = dir.filePath("pos.sqlite");
+        QVERIFY(writeFile("data/settings.ini", "[database]\nusername=\n"));
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db, "--db-host", ""});
+        QVERIFY2(r.all().contains("host= port=3306 user= open="), qPrintable(r.all().left(3000)));
+    }
+
+    // The test server's root has an empty password: given empty, it logs in.
+    void emptyPasswordLogsIn()
+    {
+        REQUIRE_MYSQL();
+        if (!TestEnv::mysqlPassword().isEmpty())
+            QSKIP("the test server's account has a password");
+        TestEnv::MysqlDatabase database("startup");
+        QVERIFY(database.isValid());
+        TempWorkDir dir;
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qmysql", "--db-host", TestEnv::mysqlHost(),
+                                  "--db-port", QString::number(TestEnv::mysqlPort()), "--db-name", database.name(),
+                                  "--db-username", TestEnv::mysqlUser(), "--db-password", ""});
+        QVERIFY2(r.all().contains("Konekcija otvorena za"), qPrintable(r.all().right(3000)));
+        // A database without the schema: its component tables cannot be read.
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.all().contains("Greska citanja tabela komponenti"));
+    }
+
+    void brokenSettingsFileIsLeftAlone()
+    {
+        TempWorkDir dir;
+        QByteArray garbage;
+        for (int i = 0; i < 600; ++i)
+            garbage.append(char((i * 7919) % 256));
+        QVERIFY(writeFile("data/settings.ini", garbage));
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", dir.filePath("pos.sqlite")});
+        QCOMPARE(r.exitCode, 1); // no component and no one for the installer
+        QVERIFY2(r.all().contains("nije ispravan INI fajl"), qPrintable(r.all().left(3000)));
+        QCOMPARE(readFile("data/settings.ini"), garbage);
     }
 
     void emptyDatabaseThenComponents()
@@ -121,31 +260,90 @@ private slots:
         QVERIFY(log.contains("Invoke success"));
     }
 
+    void signalQuitsCleanly_data()
+    {
+        QTest::addColumn<bool>("console");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("console, SIGTERM") << true << int(SIGTERM);
+        QTest::newRow("GUI, SIGINT") << false << int(SIGINT);
+    }
+
+    // A signal ends the run through the normal quit: exit code 0 and every
+    // line the program printed is also in its log file.
+    void signalQuitsCleanly()
+    {
+        QFETCH(bool, console);
+        QFETCH(int, signalNumber);
+        TempWorkDir dir;
+        const QString db = emptyDatabase(dir);
+        QVERIFY(sqlite(db,
+            "INSERT INTO object (id, path, `group`, class, name, active) VALUES (1, '/log', 'App', 'MessageHandler', 'Log', 1);"
+            "INSERT INTO object (id, path, `group`, class, name, active) VALUES (2, '/tick', 'App', 'Timer', 'Tajmer', 1);"
+            "INSERT INTO object_property (object_id, name, value) VALUES (2, 'interval', '20');"
+            "INSERT INTO object_property (object_id, name, value) VALUES (2, '', 'start()');"));
+
+        QProcess p;
+        QStringList args{"--multiple", "--db-type", "qsqlite", "--db-name", db};
+        if (console)
+            args.prepend("--no-gui");
+        p.start(program(), args);
+        QString log;
+        QVERIFY2(waitFor(p, log, "Invoke success"), qPrintable(log.right(3000)));
+        QCOMPARE(::kill(pid_t(p.processId()), signalNumber), 0);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        log += QString::fromUtf8(p.readAllStandardOutput());
+
+        const QStringList files = QDir("log").entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString file = QString::fromUtf8(readFile("log/" + files.first()));
+        QVERIFY(file.contains("Primljen signal " + QString::number(signalNumber)));
+        const QRegularExpression line("^(DEBUG|WARN |ERROR|INFO )\\t\\d{4}-.*$", QRegularExpression::MultilineOption);
+        int checked = 0;
+        for (auto it = line.globalMatch(log); it.hasNext();) {
+            const QString text = it.next().captured(0);
+            if (!text.contains(QChar('?'))) { // standard output is Latin-1
+                QVERIFY2(file.contains(text), qPrintable(text));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 10);
+    }
+
     void secondInstance()
     {
         TempWorkDir dir;
-        const QString db = dir.filePath("pos.sqlite");
-        runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
+        const QString db = emptyDatabase(dir);
         QVERIFY(sqlite(db, "INSERT INTO object (id, path, `group`, class, name, active) VALUES (1, '/tick', 'App', 'Timer', 'Tajmer', 1);"));
 
+        // Another copy of the program may hold the usual port on this machine.
+        const QString port = QString::number(closedPort());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELKARI_INSTANCE_PORT", port);
         QProcess first;
+        first.setProcessEnvironment(env);
         first.start(program(), {"--no-gui", "--db-type", "qsqlite", "--db-name", db});
         QString log;
         QVERIFY2(waitFor(first, log, "Kreiran objekat klase"), qPrintable(log.right(3000)));
 
-        const Run second = runProgram({"--no-gui", "--db-type", "qsqlite", "--db-name", db});
-        QCOMPARE(second.exitCode, 1);
-        QVERIFY(second.err.contains("Aplikacija je vec pokrenuta"));
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program(), {"--no-gui", "--db-type", "qsqlite", "--db-name", db});
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains("Aplikacija je vec pokrenuta"));
         QVERIFY(waitFor(first, log, "Connection accepted"));
 
         // Any other word, here from python, is logged and ignored.
         int code = -1;
         TestEnv::run(TestEnv::python(), {"-c",
-            "import socket; s=socket.create_connection(('127.0.0.1', 11979)); s.sendall(b'zdravo'); s.close()"}, {}, &code);
+            "import socket,sys; s=socket.create_connection(('127.0.0.1', int(sys.argv[1]))); s.sendall(b'zdravo'); s.close()", port}, {}, &code);
         QCOMPARE(code, 0);
         QVERIFY2(waitFor(first, log, "nepoznata naredba za instancu"), qPrintable(log.right(3000)));
-        first.kill();
-        first.waitForFinished();
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
     }
 };
 

@@ -130,6 +130,7 @@ private slots:
 
         QCOMPARE(Object::objectsOfClass("PortLike"), QList<QObject *>{port});
         QVERIFY(Object::objectsOfClass("NothingAnswersThis").isEmpty());
+        delete plain; // no longer registered
     }
 
     void subObjectsAndInterfaces()
@@ -149,6 +150,7 @@ private slots:
 
         device->setInterface("PortLike", nullptr);
         QVERIFY(!device->implements("PortLike"));
+        delete sub;
 
         auto *processor = new Processor;
         Object::registerObject("/processor", processor);

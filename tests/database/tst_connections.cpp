@@ -83,7 +83,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(rows, 1);
         if (fx.engine() == DbFixture::Mysql)
-            QCOMPARE(options, QString("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+            QCOMPARE(options, QString("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
         // Only the worker's connection went away.
         QCOMPARE(namesAfterClose, QStringList{QString(QSqlDatabase::defaultConnection)});
         QVERIFY(log.contains(QtWarningMsg, "Konekcija za nit NE postoji"));

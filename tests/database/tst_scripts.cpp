@@ -4,6 +4,8 @@
 #include "Job.h"
 #include "JobCenter.h"
 #include "LogCapture.h"
+#include "SqlQuoteTracker.h"
+#include "SqlScript.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -97,13 +100,16 @@ private slots:
         QSignalSpy jobs(JobCenter::current(), &JobCenter::jobCreated);
         QVERIFY(!baza->dbExec("CREATE TABLE f (id INT);INSERT INTO nowhere VALUES (1);INSERT INTO f VALUES (2)"));
         QCOMPARE(jobs.count(), 1);
-        const Job *job = jobs.at(0).at(0).value<Job *>();
+        const QPointer<Job> job = jobs.at(0).at(0).value<Job *>();
         QCOMPARE(job->name(), QString("Izvršavanje upita"));
         QCOMPARE(job->total(), 3);
         QCOMPARE(job->completed(), 3);
         QCOMPARE(job->errorCount(), 1);
         QVERIFY(job->isFinished());
         QVERIFY(!job->lastError().isEmpty());
+        // No job window owns it: the ended job is freed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!job);
         QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
         QVERIFY(!baza->lastError().isEmpty());
         // The run goes on after a failure.
@@ -120,6 +126,39 @@ private slots:
         QVERIFY(!baza->dbExec("INSERT INTO f VALUES (3);INSERT INTO f VALUES ('4)"));
         QVERIFY(log.contains(QtCriticalMsg, "Nezavrsen navodnik"));
         QCOMPARE(rows(fx.db(), "SELECT id FROM f ORDER BY id"), (QStringList{"2", "3"}));
+    }
+
+    // Feeding a text in pieces, cut anywhere, gives what the whole says.
+    void quotesFollowedPieceByPiece_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("backslash");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("closed") << "INSERT INTO t VALUES ('a;b', \"c\")" << false << false;
+        QTest::newRow("open single") << "INSERT INTO t VALUES ('a" << false << true;
+        QTest::newRow("other quote inside") << "SELECT 'it\"s" << false << true;
+        QTest::newRow("doubled quote") << "SELECT 'it''s'" << false << false;
+        QTest::newRow("backslash escapes") << "SELECT 'it\\'s" << true << true;
+        QTest::newRow("backslash plain") << "SELECT 'it\\'s" << false << false;
+        QTest::newRow("backslash at end") << "SELECT 'a\\" << true << true;
+        QTest::newRow("comment quote") << "-- don't\nSELECT 1" << false << false;
+        QTest::newRow("comment to end") << "SELECT 1 -- it's" << false << false;
+        QTest::newRow("dash is no comment") << "SELECT 1-'a" << false << true;
+        QTest::newRow("quote in comment after line") << "-- x\nSELECT 'y" << false << true;
+    }
+
+    void quotesFollowedPieceByPiece()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, backslash);
+        QFETCH(bool, inside);
+        QCOMPARE(SqlScript::endsInsideQuotes(text, backslash), inside);
+        for (int cut = 0; cut <= text.size(); ++cut) {
+            SqlQuoteTracker tracker(backslash);
+            tracker.feed(QStringView(text).left(cut));
+            tracker.feed(QStringView(text).mid(cut));
+            QVERIFY2(tracker.insideQuotes() == inside, qPrintable(QString::number(cut)));
+        }
     }
 
     void delimiterSwitchesOnSqlite()

@@ -48,6 +48,7 @@ private slots:
         QCOMPARE(Sequence::byName("shared"), shared);
         QVERIFY(Sequence::byName("other") != shared);
         QCOMPARE(shared->name(), QString("shared"));
+        qDeleteAll(Sequence::sequences);
         Sequence::sequences.clear();
     }
 

@@ -6,7 +6,10 @@
 #include "DialogAnswerer.h"
 #include "RecordEditForm.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,19 +109,62 @@ private slots:
                  QStringList({"1"}));
     }
 
-    void refusedInsertIsLogged_data() { AdminDbFixture::addEngineRows(); }
-    void refusedInsertIsLogged()
+    void refusedInsertIsReported_data() { AdminDbFixture::addEngineRows(); }
+    void refusedInsertIsReported()
     {
         ADMIN_FIXTURE(db);
         QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("tax"));
         RecordEditForm form;
         form.setModel(model);
         LogCapture log;
+        DialogAnswerer::instance()->answer(QStringLiteral("insertRecordError"), QStringLiteral("Ok"));
+        QString told;
+        // Posted before the box opens, so it runs first inside its loop.
+        QTimer::singleShot(0, &form, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                told = box->text() + QLatin1Char('\n') + box->informativeText();
+        });
         click(form, "insert"); // tax.name may not be NULL
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QVERIFY2(told.contains(QStringLiteral("tax")) && told.contains(QStringLiteral("name")), qPrintable(told));
         QVERIFY2(log.contains(QtCriticalMsg, QString()), qPrintable(log.dump()));
         QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM tax")), QStringList({"2"}));
         QCOMPARE(model->rowCount(), 2);
         QVERIFY(!model->isDirty());
+        // Nothing is shown as added: the editors did not move to a row.
+        QCOMPARE(form.findChild<QDataWidgetMapper *>()->currentIndex(), -1);
+    }
+
+    // "Osvježi" reads the table again: a change made through another
+    // connection shows, and a record removed elsewhere leaves the editors.
+    void refreshReadsDatabase_data() { AdminDbFixture::addEngineRows(); }
+    void refreshReadsDatabase()
+    {
+        ADMIN_FIXTURE(db);
+        QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setModel(model);
+        form.setCurrentRow(model->index(rowOfId(model, 1), 0));
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("Kafa"));
+
+        QVERIFY(db.clientExec(QStringLiteral("UPDATE item SET name = 'Kafa sa strane' WHERE id = 1")));
+        line(form, 3)->setText(QStringLiteral("nesačuvano"));
+        click(form, "refresh");
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("Kafa sa strane"));
+        QVERIFY(line(form, 3)->text() != QStringLiteral("nesačuvano"));
+        QVERIFY(columnValues(model, QStringLiteral("name")).contains(QStringLiteral("Kafa sa strane")));
+
+        // A row added elsewhere appears; removed elsewhere, it leaves the editors.
+        QVERIFY(db.clientExec(QStringLiteral("INSERT INTO item (id, name) VALUES (77, 'Privremeni')")));
+        click(form, "refresh");
+        QVERIFY(rowOfId(model, 77) >= 0);
+        form.setCurrentRow(model->index(rowOfId(model, 77), 0));
+        QCOMPARE(line(form, 1)->text(), QStringLiteral("Privremeni"));
+        QVERIFY(db.clientExec(QStringLiteral("DELETE FROM item WHERE id = 77")));
+        click(form, "refresh");
+        QCOMPARE(rowOfId(model, 77), -1);
+        QVERIFY(line(form, 1)->text().isEmpty());
+        QVERIFY(!form.currentRow().isValid());
     }
 
     void saveWritesCurrentRow_data() { AdminDbFixture::addEngineRows(); }

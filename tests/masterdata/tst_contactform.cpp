@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const char *places = "INSERT INTO country (id, name, iso_alpha_2, iso_alpha_3) VALUES (1, 'Crna Gora', 'ME', 'MNE'), "
@@ -47,6 +49,8 @@ private slots:
         MasterFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         QVERIFY(db.exec(places));
+        // Declared before the dialog, so freed after it let go.
+        std::unique_ptr<Contact> taken;
         Form form;
         QCOMPARE(form.dialog.windowTitle(), QStringLiteral("Kontakt informacije"));
         LogCapture log;
@@ -70,6 +74,8 @@ private slots:
         form.button("save")->click();
         QVERIFY(!form.marked("name"));
         QCOMPARE(form.dialog.result(), int(QDialog::Accepted));
+        // Accepted, the contact the dialog made is the caller's.
+        taken.reset(form.dialog.contact());
     }
 
     void savesOneRowWithoutLoggingPersonalData()
@@ -83,6 +89,7 @@ private slots:
         QVERIFY(db.execOne("CREATE TRIGGER contact_gate BEFORE INSERT ON contact WHEN (SELECT open FROM gate) = 0 "
                            "BEGIN SELECT RAISE(ABORT, 'zatvoreno'); END"));
         LogCapture log;
+        std::unique_ptr<Contact> taken;
         Form form;
         form.fill(" Ana Anić ", "0101990123456", "ODB-77");
         form.field("phone")->setText("+38267111222");
@@ -99,6 +106,7 @@ private slots:
         form.button("save")->click();
         QCOMPARE(form.dialog.result(), int(QDialog::Accepted));
         QCOMPARE(form.dialog.contact(), contact);
+        taken.reset(contact);
         QCOMPARE(db.cli("SELECT id, name, identity_number, phone, email, approval_number, city_id, country_id, "
                         "replace(address, char(10), '/') FROM contact"),
                  QStringList{"1| Ana Anić |0101990123456|+38267111222|ana@example.invalid|ODB-77|0|1|Ulica 1/Podgorica"});

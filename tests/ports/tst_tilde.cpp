@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QList<QByteArray> sentFrames(const QSignalSpy &spy)
@@ -140,6 +142,31 @@ private slots:
         QCOMPARE(sentFrames(spy).at(0), withCheck("AW1 " + payload));
     }
 
+    void bufferSizeIsBounded()
+    {
+        TildeProtocol layer;
+        registerMasters(layer);
+        QSignalSpy changed(&layer, &TildeProtocol::bufferSizeChanged);
+        LogCapture log;
+        log.setQuiet(true);
+        for (int tooLarge : {TildeProtocol::maxPayloadSize + 1, std::numeric_limits<int>::max()}) {
+            layer.setBufferSize(tooLarge);
+            QCOMPARE(layer.bufferSize(), 250);
+        }
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(log.count(QtWarningMsg, "velicina bafera"), 2);
+
+        // The largest size is taken, and a short frame holds what it needs.
+        layer.setBufferSize(TildeProtocol::maxPayloadSize);
+        QCOMPARE(layer.bufferSize(), int(TildeProtocol::maxPayloadSize));
+        QSignalSpy spy(&layer, SIGNAL(sent(QByteArray)));
+        emit rfid->sent("OPEN");
+        QCOMPARE(spy.count(), 1);
+        const QByteArray frame = sentFrames(spy).at(0);
+        QCOMPARE(frame, withCheck("AW1 OPEN"));
+        QVERIFY2(frame.capacity() < 64, qPrintable(QString::number(frame.capacity())));
+    }
+
     void masterUnderTwoAddressesSendsOnce()
     {
         TildeProtocol layer;
@@ -241,7 +268,7 @@ private slots:
         QVERIFY(rfid->got.size() > 1);
         // with a size that never cuts an escape, the payload arrives whole
         rfid->got.clear();
-        writer.setBufferSize(100000);
+        writer.setBufferSize(TildeProtocol::maxPayloadSize);
         emit rfid->sent(payload);
         QCOMPARE(rfid->got, QList<QByteArray>{payload});
     }

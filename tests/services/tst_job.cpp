@@ -1,6 +1,7 @@
 #include "Job.h"
 #include "LogCapture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -159,6 +160,31 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(kept);
         delete kept.data();
+    }
+
+    // Nobody shows it: an operation's job is freed when it ends, also when a
+    // thread without an event loop ended it.
+    void operationJobIsFreedWhenItEnds()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        QPointer<Job> here = Job::create("ovdje");
+        here->setTotal(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(here);
+        here->finish();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!here);
+
+        QPointer<Job> there;
+        QThread *worker = QThread::create([&there] {
+            there = Job::create("u niti");
+            there->finish();
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QTRY_VERIFY(!there);
     }
 
     void countersFromAnotherThread()

@@ -113,8 +113,9 @@ private slots:
         QTRY_VERIFY(capture.contains(QtWarningMsg, "\"Pull artikala\" Finished, no need for gui"));
         QCOMPARE(rows().size(), before);
         QVERIFY(!capture.contains("JobCenter - Job started  \"Pull artikala\""));
-        // Deleted later in its own (pool) thread, which has no event loop:
-        // what counts is that no row took it.
+        // The job lives in the application's thread, so it is freed even
+        // though the pool thread that made it has no event loop.
+        QTRY_VERIFY(!job);
     }
 
     void failedJobKeepsItsRowOpen()

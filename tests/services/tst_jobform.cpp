@@ -98,7 +98,11 @@ private slots:
         QVERIFY(!errors->isHidden());
         part<QToolButton>(b.form, "details")->click();
         QVERIFY(errors->isHidden());
+        // The row owns its job: once finished and closed, both go.
+        b.job->finish();
         b.form->close();
+        QTRY_VERIFY(!b.form);
+        QTRY_VERIFY(!b.jobGuard);
     }
 
     void failedJobStaysTerminateCloses()

@@ -35,6 +35,7 @@ private slots:
     void readRefusesBadText();
     void plainJsonParts();
     void verifyRejectsForgery();
+    void verifiesTextAsReceived();
     void generatedSecret();
     void fromUnreadableText();
 };
@@ -220,6 +221,48 @@ void TestJwt::verifyRejectsForgery()
     // Shorter signature bytes never match.
     parts[2] = QString::fromLatin1(mac.left(16).toBase64());
     QVERIFY(!JsonWebToken::fromToken(parts.join('.'), "pravi").verify());
+}
+
+void TestJwt::verifiesTextAsReceived()
+{
+    // Claim names from several Unicode planes: Qt orders members it parses
+    // differently from members it inserts, so a re-serialisation of the
+    // read token would not be the text that was signed.
+    const QStringList names = {"uid", QString::fromUtf8("é"), QString::fromUtf8("名"), QString::fromUtf8("ｕ"),
+                               QString::fromUtf8("𝒳"), QString::fromUtf8("😀"), "Z"};
+    JsonWebToken issued;
+    issued.setSecret("kljuc");
+    for (const QString &name : names)
+        issued.appendClaim(name, name + "-vrijednost");
+    const QString text = issued.token();
+
+    JsonWebToken read = JsonWebToken::fromToken(text, "kljuc");
+    QVERIFY(read.verify());
+    QMap<QString, QString> claims;
+    const QJsonObject payload = read.payload().object();
+    for (auto it = payload.begin(); it != payload.end(); ++it)
+        claims.insert(it.key(), it.value().toString());
+    QCOMPARE(claims.size(), names.size());
+    for (const QString &name : names)
+        QCOMPARE(claims.value(name), name + "-vrijednost");
+    QVERIFY(!JsonWebToken::fromToken(text, "drugi").verify());
+
+    // A token signed elsewhere over other spacing and member order.
+    int exitCode = -1;
+    const QByteArray foreign = TestEnv::run(TestEnv::python(), {"-c", R"PY(
+import base64, hashlib, hmac
+part = lambda t: base64.b64encode(t.encode('utf-8')).decode('ascii')
+signing = part('{"typ": "JWT", "alg": "HS256"}') + '.' + part('{"uid": "7", "did": "kasa"}')
+mac = hmac.new(b'kljuc', signing.encode('ascii'), hashlib.sha256).digest()
+print(signing + '.' + base64.b64encode(mac).decode('ascii'), end='')
+)PY"}, QByteArray(), &exitCode);
+    QCOMPARE(exitCode, 0);
+    JsonWebToken other = JsonWebToken::fromToken(QString::fromLatin1(foreign), "kljuc");
+    QVERIFY(other.verify());
+    QCOMPARE(other.payloadText(), QString("{\"did\":\"kasa\",\"uid\":\"7\"}"));
+    // Once a claim changes, the received text no longer speaks for it.
+    other.appendClaim("uid", "8");
+    QVERIFY(!other.verify());
 }
 
 void TestJwt::generatedSecret()

@@ -1,11 +1,12 @@
 #include "CoreMessageHandler.h"
 #include "FixedClock.h"
+#include "LogSink.h"
 #include "MessageHandler.h"
 #include "TempWorkDir.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -13,6 +14,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -44,10 +49,12 @@ int childMain(int argc, char *argv[])
     QThread *unnamed = QThread::create([] { qWarning("iz neimenovane niti"); });
     unnamed->start();
     unnamed->wait();
+    delete unnamed;
     QThread *named = QThread::create([] { qWarning("iz imenovane niti"); });
     named->setObjectName(QStringLiteral("Radnik"));
     named->start();
     named->wait();
+    delete named;
     qDebug("zadnja linija");
 
     // Wait until the writer thread has the last line on disk.
@@ -154,11 +161,8 @@ private slots:
         QTRY_VERIFY(writerThread.load());
         QVERIFY(writerThread.load() != QThread::currentThread());
 
-        // A call queued behind the lines runs once the writer has had them all.
-        std::atomic<bool> drained{false};
-        QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(writerThread.load()),
-                                  [&drained] { drained = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY(drained.load());
+        // Once the writer has had every line, still one report.
+        QVERIFY(LogSink::flushAll());
         QCOMPARE(reports.load(), 1);
 
         // Once the folder can be made, the next line gets through.
@@ -172,6 +176,57 @@ private slots:
         };
         QTRY_VERIFY(content().contains("\topet radi\n"));
         delete handler;
+    }
+
+    // The log file is a pipe nobody reads yet, so the writer is stuck
+    // opening it: logging goes on regardless, and once someone reads,
+    // every line arrives in order.
+    void callerNeverWaitsForTheWriter()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
+        TempWorkDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("log"));
+        const QByteArray fifo = QFile::encodeName(dir.filePath("log/2026.03.02.09-00-00.log"));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        auto *handler = new MessageHandler;
+
+        const int count = 3000;
+        QElapsedTimer clockOfCaller;
+        clockOfCaller.start();
+        for (int i = 0; i < count; ++i)
+            qDebug("linija %d", i);
+        QVERIFY(clockOfCaller.elapsed() < 60000); // it came back at all
+        QVERIFY(!LogSink::flushAll(200)); // the writer is still stuck
+
+        std::atomic<bool> stop{false};
+        QByteArray received;
+        std::thread reader([&] {
+            const int fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+            char buffer[65536];
+            for (;;) {
+                // Read once more after the stop: the pipe may still hold lines.
+                const bool last = stop;
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    received.append(buffer, int(n));
+                else if (last)
+                    break;
+                else
+                    QThread::msleep(5);
+            }
+            ::close(fd);
+        });
+        QVERIFY(LogSink::flushAll());
+        delete handler; // its file is written out and closed
+        stop = true;
+        reader.join();
+
+        int next = 0;
+        for (const QByteArray &line : received.split('\n')) {
+            if (line.endsWith("\tlinija " + QByteArray::number(next)))
+                ++next;
+        }
+        QCOMPARE(next, count);
     }
 
     void childProcessWritesStdoutAndLogFile()

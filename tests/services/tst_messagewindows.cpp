@@ -82,7 +82,7 @@ private slots:
         qWarning("nevidljivo");
         qCritical("nevidljivo");
         qDebug("programer");
-        handler->handleMessage(QtMsgType(9), QMessageLogContext(), "uvijek");
+        handler->handleMessage(QtMsgType(6), QMessageLogContext(), "uvijek");
         QCOMPARE(shownLines(form).mid(4), (QStringList{"programer", "uvijek"}));
         QCOMPARE(colourOf(form, "programer"), QColor(Qt::darkGray));
 

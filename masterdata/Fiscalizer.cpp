@@ -1,0 +1,43 @@
+#include "Fiscalizer.h"
+
+#include "ActiveIcon.h"
+#include "MasterDataResources.h"
+
+#include <QDebug>
+#include <QIcon>
+#include <QPointer>
+
+namespace {
+// Not owning; a destroyed fiscalizer reads as none rather than as a
+// dangling pointer.
+QPointer<Fiscalizer> &current()
+{
+    static QPointer<Fiscalizer> pointer;
+    return pointer;
+}
+}
+
+Fiscalizer::Fiscalizer(QObject *parent)
+    : Object(parent)
+{
+    if (!current())
+        current() = this;
+    MasterDataResources::ensure();
+    m_statusIcon = new ActiveIcon(this);
+    m_statusIcon->setIcon(QIcon(QStringLiteral("://RES/kiosk_printer.png")));
+}
+
+Fiscalizer *Fiscalizer::instance()
+{
+    return current().data();
+}
+
+void Fiscalizer::claimCurrent(Fiscalizer *fiscalizer)
+{
+    current() = fiscalizer;
+}
+
+void Fiscalizer::getTaxRates()
+{
+    qDebug() << "Fiscalizer::getTaxRates() not implemented";
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Object.h"
+
+#include <QDateTime>
+
+class ActiveIcon;
+class Document;
+
+// Whatever makes a sale or a cash operation fiscal: a fiscal printer, the
+// e-fiscalization front or the sales data controller client. Results are
+// not returned: a fiscalizer writes the document's fiscal row and
+// fiscal id, and a failure shows only in lastError.
+//
+// The process keeps one current fiscalizer: the first one constructed,
+// unless a fiscalizer that must own fiscalization takes it over
+// (claimCurrent). The pointer is written while components are created on
+// the GUI thread and only read afterwards.
+class Fiscalizer : public Object
+{
+    Q_OBJECT
+
+public:
+    explicit Fiscalizer(QObject *parent = nullptr);
+
+    static Fiscalizer *instance();
+    ActiveIcon *statusIcon() const { return m_statusIcon; }
+
+public slots:
+    virtual void fiscalize(Document *document) = 0;
+    virtual void deposit(double amount) = 0;
+    virtual void withdraw(double amount) = 0;
+    virtual void openDrawer() = 0;
+    virtual void sumReport(QDateTime dtStart, QDateTime dtStop) = 0;
+    virtual void getTaxRates();
+
+protected:
+    // For fiscalizers that take over whatever was configured before them.
+    static void claimCurrent(Fiscalizer *fiscalizer);
+
+private:
+    ActiveIcon *m_statusIcon = nullptr;
+};
