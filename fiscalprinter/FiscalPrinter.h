@@ -43,7 +43,8 @@ class FiscalPrinter : public Fiscalizer, public CommandProcessor
     Q_PROPERTY(int receiptTimeout READ receiptTimeout WRITE setReceiptTimeout NOTIFY receiptTimeoutChanged)
     Q_PROPERTY(bool confirm READ confirm WRITE setConfirm NOTIFY confirmChanged)
     Q_PROPERTY(int confirmTimeout READ confirmTimeout WRITE setConfirmTimeout NOTIFY confirmTimeoutChanged)
-    Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
+    // Changes announce themselves through the base's busyChanged().
+    Q_PROPERTY(bool busy READ busy WRITE setBusy)
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     Q_PROPERTY(bool verifyItems READ verifyItems WRITE setVerifyItems NOTIFY verifyItemsChanged)
     Q_PROPERTY(bool printEmpty READ printEmpty WRITE setPrintEmpty NOTIFY printEmptyChanged)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>

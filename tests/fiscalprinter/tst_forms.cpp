@@ -299,12 +299,13 @@ void TestForms::menuWithFiscalPrinter()
 {
     m_fp->cancelAll();
     FiscalPrinterMenu menu;
+    menu.setObjectName(QStringLiteral("kasa"));
     const int basic = menu.actions().size();
     QToolBar *early = menu.toolBar();
     menu.setPrinter(QStringLiteral("/fp"));
     QCOMPARE(menu.boundPrinter(), m_fp);
     QCOMPARE(menu.actions().size(), basic + 9); // six actions and three separators
-    QCOMPARE(early->findChild<QToolButton *>()->actions().size(), basic);
+    QCOMPARE(early->findChild<QToolButton *>(QStringLiteral("kasa"))->actions().size(), basic);
     QCOMPARE(menu.toolBar(), early);
 
     // Two drawer actions: only the printer's own reaches a fiscal printer.
