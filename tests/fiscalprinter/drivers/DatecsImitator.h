@@ -59,6 +59,7 @@ public:
     void script(char code, ActionKind kind, const QByteArray &data = QByteArray());
     // A status bit the device reports in every reply until cleared.
     void setStatusBit(int key, bool on);
+    void clearScript() { m_script.clear(); }
 
     // Every sound request, in order (repeats included).
     QList<Request> requests;

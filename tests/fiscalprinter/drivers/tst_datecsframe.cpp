@@ -12,6 +12,14 @@
 
 namespace {
 
+QList<DatecsLink::Event> repeated(int n, DatecsLink::Event e)
+{
+    QList<DatecsLink::Event> list;
+    for (int i = 0; i < n; ++i)
+        list.append(e);
+    return list;
+}
+
 const QByteArray status("\x80\x80\x88\xB8\x80\x98", 6);
 
 struct Fed {
@@ -202,7 +210,7 @@ private slots:
         // starts the count afresh and extends the wait.
         const QByteArray naks(5, '\x15');
         Fed fed = feed(link, {naks});
-        QCOMPARE(fed.events, QList<DatecsLink::Event>(5, DatecsLink::Nak));
+        QCOMPARE(fed.events, repeated(5, DatecsLink::Nak));
         QVERIFY(link.deadlinePassed());
         QCOMPARE(log.count(QtWarningMsg, "Stampac posalo NAK - nije razumio komandu"), 5);
 
@@ -212,7 +220,7 @@ private slots:
         QCOMPARE(link.nakCount(), 0);
 
         fed = feed(link, {QByteArray(6, '\x15')});
-        QCOMPARE(fed.events, (QList<DatecsLink::Event>(5, DatecsLink::Nak) << DatecsLink::NakLimit));
+        QCOMPARE(fed.events, (repeated(5, DatecsLink::Nak) << DatecsLink::NakLimit));
         QCOMPARE(link.nakCount(), 0);
         clock.advance(1);
         QVERIFY(link.deadlinePassed());
