@@ -51,6 +51,14 @@
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterMenu.h"
 
+#include "DP55BiH.h"
+#include "Datecs.h"
+#include "FP1000.h"
+#include "FP550.h"
+#include "FP600.h"
+#include "FP700.h"
+#include "FP700BiH.h"
+
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
@@ -115,6 +123,14 @@ void registerCreatableClasses()
         // fiscal printers
         &FiscalPrinterForm::staticMetaObject,
         &FiscalPrinterMenu::staticMetaObject,
+        // Datecs fiscal printers
+        &Datecs::staticMetaObject,
+        &FP550::staticMetaObject,
+        &FP600::staticMetaObject,
+        &FP700::staticMetaObject,
+        &FP1000::staticMetaObject,
+        &FP700BiH::staticMetaObject,
+        &DP55BiH::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

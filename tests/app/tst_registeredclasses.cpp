@@ -17,7 +17,8 @@ private slots:
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
                                  "StackedWidget", "GraphicsSelector", "TcpServer",
                                  "OpenSSLCipher", "FiscalPrinterForm", "FiscalPrinterMenu",
-                                 "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana"})
+                                 "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana",
+                                 "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {

@@ -1,0 +1,69 @@
+#include "DatecsRig.h"
+
+#include "DP55BiH.h"
+#include "FP1000.h"
+#include "FP550.h"
+#include "FP600.h"
+#include "FP700.h"
+#include "FP700BiH.h"
+#include "Object.h"
+#include "TimeSource.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+DatecsRig::DatecsRig(const QString &className, DatecsImitator::Model model)
+    : device(model)
+{
+    for (const QMetaObject *m : {&Datecs::staticMetaObject, &FP550::staticMetaObject, &FP600::staticMetaObject,
+                                 &FP700::staticMetaObject, &FP1000::staticMetaObject, &FP700BiH::staticMetaObject,
+                                 &DP55BiH::staticMetaObject})
+        Object::registerClass(m);
+    const QMetaObject *meta = Object::metaObjectOfClass(className);
+    fp.reset(qobject_cast<Datecs *>(meta ? meta->newInstance() : nullptr));
+    if (!fp)
+        return;
+    fp->setObjectName(className);
+    QObject::connect(fp.data(), &Datecs::sent, &device, &DatecsImitator::write);
+    QObject::connect(&device, &DatecsImitator::received, fp.data(), &Datecs::read);
+    fp->selfInit();
+}
+
+DatecsRig::~DatecsRig() = default;
+
+bool DatecsRig::print(FPReceipt &receipt, int timeoutMs)
+{
+    QSignalSpy completed(&receipt, &FPReceipt::completed);
+    QSignalSpy failed(&receipt, &FPReceipt::failed);
+    fp->printReceipt(&receipt);
+    return QTest::qWaitFor([&]() { return completed.count() + failed.count() > 0; }, timeoutMs);
+}
+
+bool DatecsRig::drain(int timeoutMs)
+{
+    return QTest::qWaitFor([this]() { return fp->queuedCommands().isEmpty() && !fp->waitingResponse(); }, timeoutMs);
+}
+
+void fillReceipt(FPReceipt &receipt, int id, const QList<SaleLine> &sales, const QList<QPair<int, double>> &payments)
+{
+    receipt.clear();
+    receipt.id = id;
+    receipt.user.id = 3;
+    receipt.user.name = QStringLiteral("Ana");
+    for (const SaleLine &line : sales) {
+        FPSale sale;
+        sale.item = line.item;
+        sale.quantity = line.quantity;
+        sale.price = line.price;
+        sale.discountPrice = line.discountPrice;
+        sale.discountPercent = line.discountPercent;
+        sale.name = line.name;
+        receipt.sales << sale;
+    }
+    for (const auto &p : payments) {
+        FPPayment payment;
+        payment.type = p.first;
+        payment.received = p.second;
+        receipt.payments << payment;
+    }
+}
