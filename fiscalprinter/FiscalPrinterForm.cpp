@@ -475,3 +475,8 @@ void FiscalPrinterForm::on_completePayment_clicked()
     delete dialog;
     emit registerPayment(received, type);
 }
+
+FiscalPrinter *FiscalPrinterForm::boundPrinter() const
+{
+    return m_printer;
+}

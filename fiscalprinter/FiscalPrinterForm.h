@@ -30,7 +30,7 @@ public:
     Q_INVOKABLE explicit FiscalPrinterForm(QWidget *parent = nullptr);
 
     QString printer() const { return m_printerPath; }
-    FiscalPrinter *boundPrinter() const { return m_printer; }
+    FiscalPrinter *boundPrinter() const;
 
 signals:
     void printerChanged(QString path);

@@ -214,3 +214,8 @@ void FiscalPrinterKlenForm::on_dtStart_dateTimeChanged(QDateTime dateTime)
 {
     m_end->setDateTime(dateTime.addDays(1));
 }
+
+FiscalPrinter *FiscalPrinterKlenForm::boundPrinter() const
+{
+    return m_printer;
+}

@@ -21,7 +21,7 @@ public:
     explicit FiscalPrinterKlenForm(QWidget *parent = nullptr);
 
     QString printer() const { return m_printerPath; }
-    FiscalPrinter *boundPrinter() const { return m_printer; }
+    FiscalPrinter *boundPrinter() const;
 
 signals:
     void printerChanged(QString printer);

@@ -219,3 +219,8 @@ QToolBar *FiscalPrinterMenu::createToolBar()
     bar->addWidget(button);
     return bar;
 }
+
+FiscalPrinter *FiscalPrinterMenu::boundPrinter() const
+{
+    return m_printer;
+}

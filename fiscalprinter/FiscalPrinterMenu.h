@@ -24,7 +24,7 @@ public:
     Q_INVOKABLE FiscalPrinterMenu();
 
     QString printer() const { return m_printerPath; }
-    FiscalPrinter *boundPrinter() const { return m_printer; }
+    FiscalPrinter *boundPrinter() const;
     QToolBar *createToolBar() override;
 
 signals:
