@@ -30,10 +30,7 @@ TremolRig::~TremolRig()
 
 bool TremolRig::print(FPReceipt &receipt, int timeoutMs)
 {
-    QSignalSpy completed(&receipt, &FPReceipt::completed);
-    QSignalSpy failed(&receipt, &FPReceipt::failed);
-    fp->printReceipt(&receipt);
-    return QTest::qWaitFor([&]() { return completed.count() + failed.count() > 0; }, timeoutMs);
+    return printAndWait(fp.data(), receipt, timeoutMs);
 }
 
 bool TremolRig::drain(int timeoutMs)
@@ -52,28 +49,4 @@ bool TremolRig::settle(int timeoutMs)
 void TremolRig::passDeadline(qint64 msecs)
 {
     clock.advance(msecs);
-}
-
-void fillTremolReceipt(FPReceipt &receipt, int id, const QList<TremolSale> &sales,
-                       const QList<QPair<int, double>> &payments)
-{
-    receipt.clear();
-    receipt.id = id;
-    receipt.user.id = 3;
-    receipt.user.name = QStringLiteral("Ana");
-    for (const TremolSale &line : sales) {
-        FPSale sale;
-        sale.item = line.item;
-        sale.quantity = line.quantity;
-        sale.price = line.price;
-        sale.discountPrice = line.discountPrice;
-        sale.name = line.name;
-        receipt.sales << sale;
-    }
-    for (const auto &p : payments) {
-        FPPayment payment;
-        payment.type = p.first;
-        payment.received = p.second;
-        receipt.payments << payment;
-    }
 }

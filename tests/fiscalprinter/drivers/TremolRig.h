@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FixedClock.h"
+#include "ReceiptFixture.h"
 #include "Tremol.h"
 #include "TremolImitator.h"
 
@@ -28,15 +29,3 @@ struct TremolRig
     QScopedPointer<Tremol> fp;
     TremolImitator device;
 };
-
-// A receipt of cashier 3 "Ana": sales as (item, quantity, price,
-// discount amount, discount percent, name), payments as (type, amount).
-struct TremolSale {
-    int item;
-    double quantity;
-    double price;
-    double discountPrice;
-    QString name;
-};
-void fillTremolReceipt(FPReceipt &receipt, int id, const QList<TremolSale> &sales,
-                       const QList<QPair<int, double>> &payments);

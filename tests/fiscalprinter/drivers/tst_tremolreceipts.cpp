@@ -54,7 +54,7 @@ private slots:
         rig.device.requests.clear();
 
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 123, {{1, 2, 1.50, 0, "Kafa"}, {2, 1, 2.00, 0.50, "Sok"}}, {{0, 0}});
+        fillReceipt(receipt, 123, {{1, 2, 1.50, 0, 0, "Kafa"}, {2, 1, 2.00, 0.50, 0, "Sok"}}, {{0, 0}});
         QSignalSpy completed(&receipt, &FPReceipt::completed);
         QVERIFY(rig.print(receipt));
         QCOMPARE(completed.count(), 1);
@@ -77,7 +77,7 @@ private slots:
         rig.device.operators[3].password = QStringLiteral("1111");
         rig.device.requests.clear();
         FPReceipt second;
-        fillTremolReceipt(second, 124, {{1, 1, 1.50, 0, "Kafa"}}, {{3, 1.50}});
+        fillReceipt(second, 124, {{1, 1, 1.50, 0, 0, "Kafa"}}, {{3, 1.50}});
         QVERIFY(rig.print(second));
         QCOMPARE(second.fiscalId(), 502);
         QVERIFY(rig.device.requestsOf(0x4A).isEmpty());
@@ -104,7 +104,7 @@ private slots:
         rig.device.items.insert(9, {QStringLiteral("TV"), 4000.50, 0});
         rig.device.operators.insert(3, {QStringLiteral("Ana"), QStringLiteral("7542")});
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 7, {{9, 1, 4000.50, 0, "TV"}}, {{0, 1200}, {3, 2500.50}, {0, 300}});
+        fillReceipt(receipt, 7, {{9, 1, 4000.50, 0, 0, "TV"}}, {{0, 1200}, {3, 2500.50}, {0, 300}});
         receipt.payments[2].change = change;
         QVERIFY(rig.print(receipt));
         QCOMPARE(receipt.fiscalId(), 501);
@@ -120,7 +120,7 @@ private slots:
         stockDevice(rig.device);
         rig.device.operators.insert(3, {QStringLiteral("Ana"), QStringLiteral("7542")});
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 8, {{2, 2, 2.00, 0.40, "Sok"}}, {{0, 0}});
+        fillReceipt(receipt, 8, {{2, 2, 2.00, 0.40, 0, "Sok"}}, {{0, 0}});
         QVERIFY(rig.print(receipt));
         QCOMPARE(dataOf(rig.device, 0x32), QList<QByteArray>{"+00002*2.000,-10.00"});
         QVERIFY(rig.device.requestsOf(0x37).isEmpty());
@@ -134,7 +134,7 @@ private slots:
         rig.device.operators.insert(3, {QStringLiteral("Ana"), QStringLiteral("7542")});
         rig.device.scriptError(0x32, 0, 2);
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 9, {{1, 1, 1.50, 0, "Kafa"}}, {{0, 0}});
+        fillReceipt(receipt, 9, {{1, 1, 1.50, 0, 0, "Kafa"}}, {{0, 0}});
         QSignalSpy failed(&receipt, &FPReceipt::failed);
         QVERIFY(rig.print(receipt));
         QCOMPARE(failed.count(), 1);
@@ -154,7 +154,7 @@ private slots:
         for (int i = 0; i < 4; ++i)
             rig.device.script(0x38, TremolImitator::Silence);
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 10, {{1, 1, 1.50, 0, "Kafa"}}, {{0, 0}});
+        fillReceipt(receipt, 10, {{1, 1, 1.50, 0, 0, "Kafa"}}, {{0, 0}});
         QSignalSpy failed(&receipt, &FPReceipt::failed);
         rig.fp->printReceipt(&receipt);
         for (int i = 1; i <= 4; ++i) {
@@ -172,7 +172,7 @@ private slots:
         stockDevice(rig.device);
         rig.device.operators.insert(3, {QStringLiteral("Ana"), QStringLiteral("7542")});
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 11, {{1, 2, 1.50, 0, "Kafa"}, {2, 1, 2.00, 0, "Sok"}}, {{0, 0}});
+        fillReceipt(receipt, 11, {{1, 2, 1.50, 0, 0, "Kafa"}, {2, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
         QVERIFY(rig.print(receipt));
         rig.device.requests.clear();
 
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(z.count(), 0);
 
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 12, {{1, 1, 1.50, 0, "Kafa"}}, {{0, 0}});
+        fillReceipt(receipt, 12, {{1, 1, 1.50, 0, 0, "Kafa"}}, {{0, 0}});
         QSignalSpy completed(&receipt, &FPReceipt::completed);
         QVERIFY(rig.print(receipt));
         QCOMPARE(completed.count(), 1);
@@ -351,7 +351,7 @@ private slots:
         LogCapture log;
         log.setQuiet(true);
         FPReceipt receipt;
-        fillTremolReceipt(receipt, 13, {{1, 1, 1.50, 0, "Kafa"}}, {{0, 0}});
+        fillReceipt(receipt, 13, {{1, 1, 1.50, 0, 0, "Kafa"}}, {{0, 0}});
         QVERIFY(rig.print(receipt));
         QCOMPARE(receipt.fiscalId(), 501);
         rig.fp->setUser(5, QStringLiteral("Marko"), QStringLiteral("4321"));
