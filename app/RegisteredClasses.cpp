@@ -58,6 +58,10 @@
 #include "FP600.h"
 #include "FP700.h"
 #include "FP700BiH.h"
+#include "Tremol.h"
+#include "TremolFP03.h"
+#include "TremolFP05.h"
+#include "TremolFP15.h"
 
 #include "Epson.h"
 #include "TicketPrinter.h"
@@ -131,6 +135,11 @@ void registerCreatableClasses()
         &FP1000::staticMetaObject,
         &FP700BiH::staticMetaObject,
         &DP55BiH::staticMetaObject,
+        // Tremol fiscal printers
+        &Tremol::staticMetaObject,
+        &TremolFP03::staticMetaObject,
+        &TremolFP05::staticMetaObject,
+        &TremolFP15::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

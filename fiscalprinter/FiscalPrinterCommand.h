@@ -9,7 +9,7 @@ struct FiscalPrinterCommand
 {
     QString name;
     // Reply time allowed for one attempt, in ms.
-    qint16 timeout = 1000;
+    quint16 timeout = 1000;
     // Sending attempts before the driver gives up.
     qint16 retries = 5;
     // Drivers send the low byte.

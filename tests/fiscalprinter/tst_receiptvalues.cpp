@@ -184,7 +184,7 @@ void TestReceiptValues::taxInsertKeepsName()
 void TestReceiptValues::commandDebugText()
 {
     FiscalPrinterCommand command;
-    QCOMPARE(command.timeout, qint16(1000));
+    QCOMPARE(command.timeout, quint16(1000));
     QCOMPARE(command.retries, qint16(5));
     command.name = QStringLiteral("Depozit");
     command.code = 0x46;

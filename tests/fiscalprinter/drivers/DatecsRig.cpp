@@ -33,37 +33,10 @@ DatecsRig::~DatecsRig() = default;
 
 bool DatecsRig::print(FPReceipt &receipt, int timeoutMs)
 {
-    QSignalSpy completed(&receipt, &FPReceipt::completed);
-    QSignalSpy failed(&receipt, &FPReceipt::failed);
-    fp->printReceipt(&receipt);
-    return QTest::qWaitFor([&]() { return completed.count() + failed.count() > 0; }, timeoutMs);
+    return printAndWait(fp.data(), receipt, timeoutMs);
 }
 
 bool DatecsRig::drain(int timeoutMs)
 {
     return QTest::qWaitFor([this]() { return fp->queuedCommands().isEmpty() && !fp->waitingResponse(); }, timeoutMs);
-}
-
-void fillReceipt(FPReceipt &receipt, int id, const QList<SaleLine> &sales, const QList<QPair<int, double>> &payments)
-{
-    receipt.clear();
-    receipt.id = id;
-    receipt.user.id = 3;
-    receipt.user.name = QStringLiteral("Ana");
-    for (const SaleLine &line : sales) {
-        FPSale sale;
-        sale.item = line.item;
-        sale.quantity = line.quantity;
-        sale.price = line.price;
-        sale.discountPrice = line.discountPrice;
-        sale.discountPercent = line.discountPercent;
-        sale.name = line.name;
-        receipt.sales << sale;
-    }
-    for (const auto &p : payments) {
-        FPPayment payment;
-        payment.type = p.first;
-        payment.received = p.second;
-        receipt.payments << payment;
-    }
 }

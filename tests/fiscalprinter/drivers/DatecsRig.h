@@ -2,6 +2,7 @@
 
 #include "Datecs.h"
 #include "DatecsImitator.h"
+#include "ReceiptFixture.h"
 
 #include <QScopedPointer>
 
@@ -21,15 +22,3 @@ struct DatecsRig
     QScopedPointer<Datecs> fp;
     DatecsImitator device;
 };
-
-// A receipt: sales as (item, quantity, price, discount amount, discount
-// percent, name), payments as (type, amount).
-struct SaleLine {
-    int item;
-    double quantity;
-    double price;
-    double discountPrice;
-    double discountPercent;
-    QString name;
-};
-void fillReceipt(FPReceipt &receipt, int id, const QList<SaleLine> &sales, const QList<QPair<int, double>> &payments);
