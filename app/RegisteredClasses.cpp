@@ -48,6 +48,9 @@
 
 #include "OpenSSLCipher.h"
 
+#include "FiskalizujOnlineAdapter.h"
+#include "RSFiscalizer.h"
+
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
@@ -104,6 +107,9 @@ void registerCreatableClasses()
         &NBSClient::staticMetaObject,
         // e-fiscalization
         &OpenSSLCipher::staticMetaObject,
+        // sales data controller and the online fiscalization adapter
+        &RSFiscalizer::staticMetaObject,
+        &FiskalizujOnlineAdapter::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

@@ -16,7 +16,7 @@ private slots:
         for (const char *name : {"Timer", "TimerAt", "ObjectExplorer", "TableAdministrationMenu", "TableJSON",
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
                                  "StackedWidget", "GraphicsSelector", "TcpServer",
-                                 "OpenSSLCipher",
+                                 "OpenSSLCipher", "RSFiscalizer", "FiskalizujOnlineAdapter",
                                  "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
