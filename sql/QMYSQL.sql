@@ -198,6 +198,16 @@ CREATE TABLE `subject` (
   CONSTRAINT `subject__identity_type_id_fk` FOREIGN KEY (`identity_type_id`) REFERENCES `identity_type` (`id`) ON DELETE SET NULL ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+CREATE TABLE `property` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `table` varchar(45) NOT NULL,
+  `key` int(11) NOT NULL,
+  `name` varchar(45) NOT NULL,
+  `value` varchar(45) NOT NULL,
+  PRIMARY KEY (`id`),
+  KEY `property__table_key` (`table`, `key`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 CREATE TABLE `subject_graph` (
   `id` int(11) NOT NULL AUTO_INCREMENT,
   `layer` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin NOT NULL,

@@ -183,6 +183,15 @@ CREATE TABLE `subject` (
 CREATE UNIQUE INDEX `subject__code` ON `subject` (`code`);
 CREATE INDEX `subject__identity_type_id` ON `subject` (`identity_type_id`);
 
+CREATE TABLE `property` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `table` VARCHAR(45) NOT NULL,
+  `key` INT NOT NULL,
+  `name` VARCHAR(45) NOT NULL,
+  `value` VARCHAR(45) NOT NULL
+);
+CREATE INDEX `property__table_key` ON `property` (`table`, `key`);
+
 CREATE TABLE `subject_graph` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
   `layer` VARCHAR(45) NOT NULL COLLATE BINARY,

@@ -402,9 +402,13 @@ void TestEfiFrame::boundedWait()
     frame->setTimeout(300);
     LogCapture log;
     log.setQuiet(true);
+    const int before = service->requestCount();
     QVERIFY(requests->registerDeposit(settings, 10, QDateTime::currentDateTime(), QString()).isEmpty());
     QVERIFY2(owner->lastError().contains("nije odgovorio u roku od 300 ms"), qPrintable(owner->lastError()));
     QVERIFY(!frame->isWaiting());
+    // On a loaded machine the service may record the abandoned request only
+    // now; later tests count requests from here.
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(), before + 1, 10000);
 }
 
 // While one exchange waits for its answer, a second one on the same frame is
@@ -426,7 +430,7 @@ void TestEfiFrame::oneExchangeAtATime()
     QVERIFY(requests->registerDeposit(settings, 10, QDateTime::currentDateTime(), QString()).isEmpty());
     QVERIFY(secondResult.isEmpty());
     QVERIFY2(secondError.contains(QString::fromUtf8("još čeka odgovor")), qPrintable(secondError));
-    QCOMPARE(service->requestCount(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestCount(), before + 1, 10000);
     QDomDocument doc;
     QCOMPARE(sentRequest(service->lastBody(), doc).firstChildElement("CashDeposit").attribute("Operation"), QString("INITIAL"));
     QVERIFY(owner->lastError().contains("nije odgovorio u roku"));
