@@ -223,6 +223,26 @@ CREATE TABLE `subject_graph` (
   CONSTRAINT `subject_graph__child_id_fk` FOREIGN KEY (`child_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+CREATE TABLE `card` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `vendor_id` int(11) DEFAULT NULL,
+  `subject_id` int(11) DEFAULT NULL,
+  `code` varchar(45) NOT NULL,
+  `type` varchar(45) NOT NULL DEFAULT 'barcode',
+  `name` varchar(255) DEFAULT NULL,
+  `pin` varchar(45) DEFAULT NULL,
+  `valid_until` datetime DEFAULT NULL,
+  `valid_from` datetime DEFAULT NULL,
+  `remote_id` int(11) DEFAULT NULL,
+  `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `card__subject_id` (`subject_id`),
+  KEY `card__code` (`code`),
+  KEY `card__vendor_id` (`vendor_id`),
+  CONSTRAINT `card__vendor_id_fk` FOREIGN KEY (`vendor_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `card__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 CREATE TABLE `country` (
   `id` int(11) NOT NULL AUTO_INCREMENT,
   `name` varchar(255) CHARACTER SET utf8 COLLATE utf8_unicode_ci NOT NULL,

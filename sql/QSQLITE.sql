@@ -206,6 +206,25 @@ CREATE TABLE `subject_graph` (
 CREATE INDEX `subject_graph__parent_id` ON `subject_graph` (`parent_id`);
 CREATE INDEX `subject_graph__child_id` ON `subject_graph` (`child_id`);
 
+CREATE TABLE `card` (
+  `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  `vendor_id` INT DEFAULT NULL,
+  `subject_id` INT DEFAULT NULL,
+  `code` VARCHAR(45) NOT NULL COLLATE NOCASE,
+  `type` VARCHAR(45) NOT NULL DEFAULT 'barcode' COLLATE NOCASE,
+  `name` VARCHAR(255) DEFAULT NULL COLLATE NOCASE,
+  `pin` VARCHAR(45) DEFAULT NULL COLLATE NOCASE,
+  `valid_until` DATETIME DEFAULT NULL,
+  `valid_from` DATETIME DEFAULT NULL,
+  `remote_id` INT DEFAULT NULL,
+  `version` INT DEFAULT NULL,
+  CONSTRAINT `card__vendor_id_fk` FOREIGN KEY (`vendor_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE,
+  CONSTRAINT `card__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `card__subject_id` ON `card` (`subject_id`);
+CREATE INDEX `card__code` ON `card` (`code`);
+CREATE INDEX `card__vendor_id` ON `card` (`vendor_id`);
+
 CREATE TABLE `country` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
   `name` VARCHAR(255) NOT NULL COLLATE BINARY,

@@ -1,6 +1,7 @@
 #include "MasterFixture.h"
 
 #include "Baza.h"
+#include "CardModel.h"
 #include "CityModel.h"
 #include "CollectionItemModel.h"
 #include "CollectionModel.h"
@@ -111,6 +112,7 @@ void MasterFixture::resetModels()
     delete TaxModel::existing();
     delete TaxExemptModel::existing();
     delete IdentityTypeModel::existing();
+    delete CardModel::existing();
     delete SubjectGraphModel::existing();
     delete SubjectModel::existing();
     delete DiscountModel::existing();

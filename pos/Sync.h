@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Port.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+// The HTTP JSON transport to the central server: one request object posted
+// with an authorisation header, the reply waited for in a local event loop
+// (so the calling thread's events go on) and returned as one JSON object.
+// Failures are left in lastError. As a Port, bytes written to it are posted
+// and the reply comes back as received bytes.
+//
+// One process-wide instance, shared by the GUI thread and the pool jobs of
+// the synchronisation; its settings are guarded so either may change them.
+class Sync : public Port
+{
+    Q_OBJECT
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(QString remoteId READ remoteId WRITE setRemoteId NOTIFY remoteIdChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
+    Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
+
+public:
+    ~Sync() override;
+
+    static Sync *instance();
+
+    QString url() const;
+    QString remoteId() const;
+    QString token() const;
+    // Milliseconds an exchange may take before it is given up; a till never
+    // waits on the server for longer.
+    int timeout() const;
+
+    QJsonObject jsonObjectInit();
+    QJsonObject request(const QJsonObject &request);
+    QByteArray post(const QByteArray &body);
+
+    // The value of the Authorization header for the next request.
+    QByteArray authorization();
+
+    static constexpr int defaultTimeout = 30000;
+
+signals:
+    void urlChanged(QString url);
+    void remoteIdChanged(QString id);
+    void tokenChanged(QString token);
+    void timeoutChanged(int timeout);
+
+public slots:
+    void setUrl(QString url);
+    void setRemoteId(QString id);
+    void setToken(QString token);
+    void setTimeout(int timeout);
+    void login(QString user, QString pass);
+    void selectDevice();
+    qint64 write(const QByteArray &data) override;
+    void read(const QByteArray &data) override;
+    void open() override;
+    void close() override;
+
+protected:
+    explicit Sync(QObject *parent = nullptr);
+
+private:
+    mutable QMutex m_mutex;
+    QString m_url;
+    QString m_remoteId;
+    QString m_token;
+    int m_timeout = defaultTimeout;
+};

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""A stand-in for the central server: checks every request's envelope and
+its HS256 token with python's own hmac, answers from fixtures and keeps what
+tills pushed. Prints its port first, then one JSON line per request:
+{"path": ..., "command": ..., "auth": "ok" | reason, "claims": {...}}.
+
+Paths choose a mode: /slow answers after --delay seconds, /silent never
+answers, /error refuses every request, /text answers plain text,
+/unauthorized answers 401.
+"""
+import argparse
+import base64
+import hashlib
+import hmac
+import json
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--fixtures", help="JSON file of users, tables, cards, files, documents")
+parser.add_argument("--token", default="", help="a bearer token accepted as is")
+parser.add_argument("--delay", type=float, default=3.0)
+parser.add_argument("--items", type=int, default=0, help="generate that many items on clone")
+parser.add_argument("--quiet", action="store_true", help="print no request lines")
+args = parser.parse_args()
+
+fixtures = {}
+if args.fixtures:
+    with open(args.fixtures, encoding="utf-8") as f:
+        fixtures = json.load(f)
+
+lock = threading.Lock()
+state = {"remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000, "barcode": 7000}
+
+
+def b64decode(text):
+    # Tokens may come in standard Base64 or in base64url, with or without padding.
+    text = text.replace("-", "+").replace("_", "/")
+    return base64.b64decode(text + "=" * (-len(text) % 4))
+
+
+def check_token(header):
+    """Returns (verdict, claims)."""
+    if not header.startswith("Bearer "):
+        return "no bearer", {}
+    token = header[len("Bearer "):]
+    if args.token and token == args.token:
+        return "ok", {}
+    parts = token.split(".")
+    if len(parts) != 3:
+        return "malformed", {}
+    try:
+        head = json.loads(b64decode(parts[0]))
+        claims = json.loads(b64decode(parts[1]))
+        signature = b64decode(parts[2])
+    except Exception as e:  # noqa: BLE001 - any garbage is a bad token
+        return "undecodable: %s" % e, {}
+    if head.get("alg") != "HS256":
+        return "alg %s" % head.get("alg"), claims
+    users = fixtures.get("users", [])
+    if "uid" in claims:
+        user = next((u for u in users if str(u["id"]) == claims["uid"]), None)
+        if not user or user.get("password_hash") != claims.get("pwh"):
+            return "unknown uid or wrong hash", claims
+    else:
+        user = next((u for u in users if u["username"] == claims.get("unm")), None)
+        pwd = claims.get("pwd", "")
+        if not user or hashlib.md5(pwd.encode()).hexdigest() != user.get("password_hash"):
+            return "unknown user or wrong password", claims
+    expected = hmac.new(user["username"].encode(), (parts[0] + "." + parts[1]).encode(), hashlib.sha256).digest()
+    if not hmac.compare_digest(expected, signature):
+        return "bad signature", claims
+    return "ok", claims
+
+
+def check_envelope(request):
+    t = request.get("time")
+    if not isinstance(t, dict):
+        return "no time"
+    for key in ("utc", "utc-offset", "bootTime", "cpuTime", "clockSource", "clockType"):
+        if key not in t:
+            return "time lacks " + key
+    if not isinstance(request.get("command"), str):
+        return "no command"
+    return "ok"
+
+
+def generated_items(count):
+    return [{"id": i, "name": "Artikal %d" % i, "code": "A%06d" % i, "price": 1.5 + i % 7,
+             "tax_id": 1, "type_id": 1, "version": 1} for i in range(1, count + 1)]
+
+
+def answer(request):
+    command = request.get("command")
+    if command == "clone":
+        reply = dict(fixtures.get("clone", {}))
+        if args.items:
+            reply["item"] = generated_items(args.items)
+        return reply
+    if command == "push":
+        reply = {}
+        with lock:
+            confirmations = []
+            for shift in request.get("shift", []):
+                state["remote"] += 1
+                state["shifts"][shift["id"]] = shift
+                confirmations.append({"id": shift["id"], "remote_id": state["remote"]})
+            reply["shift"] = confirmations
+            confirmations = []
+            for document in request.get("document", []):
+                if document.get("note") == "odbij":
+                    confirmations.append({"id": document["id"], "remote_id": 0,
+                                          "error": {"text": "odbijen", "query": "INSERT"}})
+                    continue
+                state["remote"] += 1
+                key = (document.get("till", ""), document["id"])
+                state["documents"][json.dumps(key)] = document
+                confirmation = {"id": document["id"], "remote_id": state["remote"]}
+                if not document.get("number"):
+                    year = str(document.get("type_id"))
+                    state["numbers"][year] = state["numbers"].get(year, 0) + 1
+                    confirmation["number"] = state["numbers"][year]
+                confirmations.append(confirmation)
+            reply["document"] = confirmations
+            if isinstance(request.get("subject"), list) and request["subject"]:
+                state["subject"] += 1
+                subject = dict(request["subject"][0])
+                subject["id"] = state["subject"]
+                reply["subject"] = subject
+            if isinstance(request.get("item_barcode"), dict):
+                state["barcode"] += 1
+                barcode = dict(request["item_barcode"])
+                barcode["id"] = state["barcode"]
+                reply["item_barcode"] = barcode
+        return reply
+    if command == "pull":
+        if "card" in request:
+            wanted = request["card"]
+            for card in fixtures.get("cards", []):
+                if card["code"] == wanted.get("code") and card.get("type", "barcode") == wanted.get("type"):
+                    return {"card": card}
+            return {"card": {"error": {"text": "Kartica nije pronadjena"}}}
+        if "file" in request:
+            for f in fixtures.get("files", []):
+                if f["id"] == request["file"].get("id"):
+                    return {"file": f}
+            return {"error": {"text": "Fajl nije pronadjen"}}
+        if "item_stock" in request:
+            ids = request["item_stock"]
+            return {"item_stock": [s for s in fixtures.get("item_stock", []) if s["item_id"] in ids]}
+        for kind in ("estimate", "proinvoice", "invoice", "service", "document"):
+            if kind in request:
+                return {kind: fixtures.get("documents", {}).get(kind, {"error": {"text": "Nema dokumenta"}})}
+        return {}
+    if command == "checkout":
+        if "discount" in request:
+            if request["discount"].get("reference") == "NEVAZECI":
+                return {"error": {"text": "Popust nije odobren"}}
+            return {}
+        document = request.get("document", {})
+        if document.get("note") == "odbij":
+            return {"error": {"text": "Dokument nije odobren"}}
+        return {}
+    if command == "fiscalize":
+        return fixtures.get("fiscalize", {"error": {"text": "Fiskalizacija nije podesena"}})
+    if command == "select":
+        return {}
+    return {"error": {"text": "Nepoznata komanda " + str(command)}}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *a):
+        pass
+
+    def send(self, code, body, content_type="application/json"):
+        data = body if isinstance(body, bytes) else json.dumps(body).encode()
+        self.send_response(code)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        if code == 401:
+            self.send_header("WWW-Authenticate", 'Bearer realm="central"')
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        raw = self.rfile.read(length)
+        path = self.path.split("?")[0]
+        verdict, claims = check_token(self.headers.get("Authorization", ""))
+        try:
+            request = json.loads(raw)
+        except ValueError:
+            request = None
+        envelope = "ok" if self.headers.get("Content-Type") == "application/json" else "content type"
+        if envelope == "ok":
+            envelope = check_envelope(request) if isinstance(request, dict) else "not an object"
+        if not args.quiet:
+            line = {"path": path, "command": (request or {}).get("command") if isinstance(request, dict) else None,
+                    "auth": verdict, "envelope": envelope, "claims": claims,
+                    "keys": sorted(request.keys()) if isinstance(request, dict) else []}
+            if isinstance(request, dict):
+                for member in ("login", "device", "shop"):
+                    if member in request:
+                        line[member] = request[member]
+            print(json.dumps(line), flush=True)
+        if path == "/silent":
+            time.sleep(3600)
+            return
+        if path == "/slow":
+            time.sleep(args.delay)
+        if path == "/text":
+            self.send(200, b"Service Unavailable", "text/plain")
+            return
+        if path == "/unauthorized" or verdict != "ok":
+            self.send(401, {"error": {"text": "Unauthorized: " + verdict}})
+            return
+        if envelope != "ok":
+            self.send(400, {"error": {"text": "Envelope: " + envelope}})
+            return
+        if path == "/error":
+            self.send(200, {"error": {"text": "Server odbija zahtjev"}})
+            return
+        self.send(200, answer(request))
+
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
