@@ -62,6 +62,8 @@
 #include "TremolFP03.h"
 #include "TremolFP05.h"
 #include "TremolFP15.h"
+#include "FiskalizujOnlineAdapter.h"
+#include "RSFiscalizer.h"
 
 #include "Epson.h"
 #include "TicketPrinter.h"
@@ -140,6 +142,9 @@ void registerCreatableClasses()
         &TremolFP03::staticMetaObject,
         &TremolFP05::staticMetaObject,
         &TremolFP15::staticMetaObject,
+        // sales data controller and the online fiscalization adapter
+        &RSFiscalizer::staticMetaObject,
+        &FiskalizujOnlineAdapter::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

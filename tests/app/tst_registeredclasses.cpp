@@ -16,7 +16,7 @@ private slots:
         for (const char *name : {"Timer", "TimerAt", "ObjectExplorer", "TableAdministrationMenu", "TableJSON",
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
                                  "StackedWidget", "GraphicsSelector", "TcpServer",
-                                 "OpenSSLCipher", "FiscalPrinterForm", "FiscalPrinterMenu",
+                                 "OpenSSLCipher", "FiscalPrinterForm", "FiscalPrinterMenu", "RSFiscalizer", "FiskalizujOnlineAdapter",
                                  "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana",
                                  "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH",
                                  "Tremol", "TremolFP03", "TremolFP05", "TremolFP15"})
