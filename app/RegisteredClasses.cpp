@@ -48,6 +48,23 @@
 
 #include "OpenSSLCipher.h"
 
+#include "FiscalPrinterForm.h"
+#include "FiscalPrinterMenu.h"
+
+#include "DP55BiH.h"
+#include "Datecs.h"
+#include "FP1000.h"
+#include "FP550.h"
+#include "FP600.h"
+#include "FP700.h"
+#include "FP700BiH.h"
+#include "Tremol.h"
+#include "TremolFP03.h"
+#include "TremolFP05.h"
+#include "TremolFP15.h"
+#include "FiskalizujOnlineAdapter.h"
+#include "RSFiscalizer.h"
+
 #include "Epson.h"
 #include "TicketPrinter.h"
 #include "TicketPrinterForm.h"
@@ -109,6 +126,25 @@ void registerCreatableClasses()
         &NBSClient::staticMetaObject,
         // e-fiscalization
         &OpenSSLCipher::staticMetaObject,
+        // fiscal printers
+        &FiscalPrinterForm::staticMetaObject,
+        &FiscalPrinterMenu::staticMetaObject,
+        // Datecs fiscal printers
+        &Datecs::staticMetaObject,
+        &FP550::staticMetaObject,
+        &FP600::staticMetaObject,
+        &FP700::staticMetaObject,
+        &FP1000::staticMetaObject,
+        &FP700BiH::staticMetaObject,
+        &DP55BiH::staticMetaObject,
+        // Tremol fiscal printers
+        &Tremol::staticMetaObject,
+        &TremolFP03::staticMetaObject,
+        &TremolFP05::staticMetaObject,
+        &TremolFP15::staticMetaObject,
+        // sales data controller and the online fiscalization adapter
+        &RSFiscalizer::staticMetaObject,
+        &FiskalizujOnlineAdapter::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,

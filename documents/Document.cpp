@@ -579,6 +579,9 @@ bool Document::isModified() const
     };
     if (anyModified(m_items) || anyModified(m_payments) || anyModified(m_installments))
         return true;
+    // A plan taken off waits for the save to delete its stored rows.
+    if (m_installments && !m_installments->pendingDeletes.isEmpty())
+        return true;
     if (m_items && !m_items->replacedLines().isEmpty())
         return true;
     return Record::isModified();

@@ -483,21 +483,12 @@ public:
             endResetModel();
     }
 
-    void dbDeleteAll()
-    {
-        if (rows.isEmpty())
-            return;
-        beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
-        while (!rows.isEmpty()) {
-            Record *row = rows.takeFirst();
-            auto found = rowsById.find(row->id());
-            if (found != rowsById.end() && found.value() == row)
-                rowsById.erase(found);
-            row->dbDelete();
-            releaseRow(row);
-        }
-        endRemoveRows();
-    }
+    void dbDeleteAll() { takeAllRows(true); }
+
+    // Takes every row off the model as dbDeleteAll does, but leaves the
+    // stored ones to the next dbSave, so that their deletion is part of the
+    // owner's save (and of its rollback); new rows are let go at once.
+    void deleteAllOnSave() { takeAllRows(false); }
 
 protected:
     // Replaces every row by the rows of a freshly loaded index (rows in id
@@ -563,6 +554,28 @@ private:
                 releaseRow(row);
             }
         }
+    }
+
+    void takeAllRows(bool deleteNow)
+    {
+        if (rows.isEmpty())
+            return;
+        beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
+        while (!rows.isEmpty()) {
+            Record *row = rows.takeFirst();
+            auto found = rowsById.find(row->id());
+            if (found != rowsById.end() && found.value() == row)
+                rowsById.erase(found);
+            if (deleteNow) {
+                row->dbDelete();
+                releaseRow(row);
+            } else if (row->id() != 0) {
+                pendingDeletes.append(row);
+            } else {
+                releaseRow(row);
+            }
+        }
+        endRemoveRows();
     }
 
     // The delete of a row is in the table: forget its values and let it go.

@@ -1,0 +1,3 @@
+#include "OnlineFiscalization.h"
+
+OnlineFiscalization::~OnlineFiscalization() = default;

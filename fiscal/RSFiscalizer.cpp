@@ -1,0 +1,279 @@
+#include "RSFiscalizer.h"
+
+#include "SdcExchange.h"
+#include "SdcPinCode.h"
+#include "TaxRateTable.h"
+#include "TimeSource.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLineEdit>
+#include <QSettings>
+
+const char *const RSFiscalizer::registrationNumber = "1001";
+
+RSFiscalizer::RSFiscalizer(QObject *parent)
+    : Fiscalizer(parent)
+    , m_exchange(std::make_unique<SdcExchange>(this))
+{
+    const QString advance = QStringLiteral(": A") + QStringLiteral("ванс");
+    m_advanceNames.insert(QChar(0x0416), QStringLiteral("10") + advance); // Ж
+    m_advanceNames.insert(QLatin1Char('A'), QStringLiteral("11") + advance);
+    m_advanceNames.insert(QLatin1Char('B'), QStringLiteral("12") + advance);
+    m_advanceNames.insert(QLatin1Char('N'), QStringLiteral("13") + advance);
+    m_advanceNames.insert(QChar(0x0402), QStringLiteral("10") + advance); // Ђ
+    m_advanceNames.insert(QChar(0x0415), QStringLiteral("11") + advance); // Cyrillic Е
+    m_advanceNames.insert(QChar(0x0413), QStringLiteral("12") + advance); // Г
+    m_advanceNames.insert(QChar(0x0410), QStringLiteral("13") + advance); // Cyrillic А
+
+    // A fresh Serbian installation takes the Cyrillic translation from its
+    // next start on.
+    QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+    qDebug() << objectName() << settings.fileName();
+    if (!settings.contains(QStringLiteral("application/locale")))
+        settings.setValue(QStringLiteral("application/locale"), m_language);
+}
+
+RSFiscalizer::~RSFiscalizer() = default;
+
+void RSFiscalizer::setUrl(const QString &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    emit urlChanged();
+}
+
+void RSFiscalizer::setPin(const QString &pin)
+{
+    if (m_pin == pin)
+        return;
+    m_pin = pin;
+    emit pinChanged();
+}
+
+void RSFiscalizer::setVersion(const QString &version)
+{
+    if (m_version == version)
+        return;
+    m_version = version;
+    emit versionChanged();
+}
+
+void RSFiscalizer::setLanguage(const QString &language)
+{
+    if (m_language == language)
+        return;
+    m_language = language;
+    emit languageChanged();
+}
+
+int RSFiscalizer::timeout() const
+{
+    return m_exchange->timeout();
+}
+
+void RSFiscalizer::setTimeout(int msecs)
+{
+    if (m_exchange->timeout() == msecs)
+        return;
+    m_exchange->setTimeout(msecs);
+    emit timeoutChanged();
+}
+
+// The controller keeps the cash and the reports itself: nothing to do here.
+void RSFiscalizer::deposit(double amount)
+{
+    Q_UNUSED(amount)
+}
+
+void RSFiscalizer::withdraw(double amount)
+{
+    Q_UNUSED(amount)
+}
+
+void RSFiscalizer::openDrawer()
+{
+}
+
+void RSFiscalizer::sumReport(QDateTime dtStart, QDateTime dtStop)
+{
+    Q_UNUSED(dtStart)
+    Q_UNUSED(dtStop)
+}
+
+void RSFiscalizer::getAttention()
+{
+    m_attentionSent = TimeSource::now();
+    const SdcExchange::Reply reply = m_exchange->get(m_url, QStringLiteral("attention"));
+    if (!reply.ok) {
+        setLastError(QStringLiteral("No atention ") + reply.errorText);
+        return;
+    }
+    m_attentionSucceeded = TimeSource::now();
+    qDebug() << "Atention: " << m_attentionSucceeded;
+}
+
+bool RSFiscalizer::readObject(const QByteArray &body, QJsonObject *object)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        setLastError(tr("Primljeni dokument nije u očekivanom formatu (JSON) "));
+        qDebug() << "Json dokument\r\n" << body;
+        return false;
+    }
+    const QJsonObject answer = document.object();
+    if (answer.contains(QStringLiteral("error"))) {
+        setLastError(answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("text")).toString());
+        return false;
+    }
+    *object = answer;
+    return true;
+}
+
+void RSFiscalizer::getStatus()
+{
+    const SdcExchange::Reply reply = m_exchange->get(m_url, QStringLiteral("status"));
+    if (!reply.ok) {
+        setLastError(QStringLiteral("No status ") + reply.errorText);
+        return;
+    }
+    QJsonObject status;
+    if (!readObject(reply.body, &status))
+        return;
+    m_status = status;
+    qDebug() << "Status received: \n" << QJsonDocument(status).toJson(QJsonDocument::Indented).constData();
+    m_statusReceived = true;
+    enterTaxRates(status);
+    if (status.contains(QStringLiteral("isPinRequired")))
+        m_pinAccepted = !status.value(QStringLiteral("isPinRequired")).toBool();
+    if (status.value(QStringLiteral("auditRequired")).toBool())
+        qCritical() << objectName() << "AUDIT REQUIRED";
+}
+
+void RSFiscalizer::enterTaxRates(const QJsonObject &status)
+{
+    const QJsonObject rates = status.value(QStringLiteral("currentTaxRates")).toObject();
+    if (!rates.contains(QStringLiteral("taxCategories")))
+        return;
+    TaxRateTable *table = TaxRateTable::shared();
+    for (const QJsonValue &categoryValue : rates.value(QStringLiteral("taxCategories")).toArray()) {
+        const QJsonObject category = categoryValue.toObject();
+        // The controller sends the category type as a number; shown as such.
+        const QString type = category.value(QStringLiteral("categoryType")).toVariant().toString();
+        const QString name = category.value(QStringLiteral("name")).toString();
+        for (const QJsonValue &rateValue : category.value(QStringLiteral("taxRates")).toArray()) {
+            const QJsonObject rate = rateValue.toObject();
+            const QString label = rate.value(QStringLiteral("label")).toString();
+            const double percent = rate.value(QStringLiteral("rate")).toDouble();
+            qDebug() << type << name << label << percent;
+            const int group = label.isEmpty() ? 0 : label.at(0).unicode();
+            table->insert(group, percent, name + QStringLiteral(" (") + type + QLatin1Char(')'));
+        }
+    }
+}
+
+void RSFiscalizer::getTaxRates()
+{
+    getStatus();
+}
+
+void RSFiscalizer::getEnvironment()
+{
+    const SdcExchange::Reply reply = m_exchange->get(m_url, QStringLiteral("environment-parameters"));
+    if (!reply.ok) {
+        // Without its parameters the controller is not ready: say why.
+        setLastError(QStringLiteral("No environment ") + reply.errorText);
+        return;
+    }
+    QJsonObject environment;
+    if (!readObject(reply.body, &environment))
+        return;
+    m_environment = environment;
+    qDebug() << "Environment received: \n"
+             << QJsonDocument(environment).toJson(QJsonDocument::Indented).constData();
+    m_environmentReceived = true;
+}
+
+void RSFiscalizer::verifyPin()
+{
+    // The PIN travels only in this body and is never logged.
+    const SdcExchange::Reply reply =
+        m_exchange->post(m_url, QStringLiteral("pin"), m_pin.toUtf8(), m_language);
+    if (!reply.ok) {
+        setLastError(QStringLiteral("Verify PIN error ") + reply.errorText);
+        return;
+    }
+    const QString code = SdcPinCode::fromReply(reply.body);
+    if (SdcPinCode::isAccepted(code)) {
+        m_pinAccepted = true;
+        return;
+    }
+    setLastError(SdcPinCode::refusal(code));
+}
+
+QString RSFiscalizer::askPin()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return QString();
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("pinDialog"));
+    dialog.setWindowTitle(QStringLiteral("PIN"));
+    QString label = QStringLiteral("Unesite PIN za pamentu karticu");
+    if (!lastError().isEmpty())
+        label += QLatin1Char('\n') + lastError();
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    // The PIN is a secret: echoed as dots, like a password.
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("Potvrdi PIN"));
+    dialog.setCancelButtonText(QStringLiteral("Odustani"));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue();
+}
+
+bool RSFiscalizer::initialize()
+{
+    if (!m_environmentReceived)
+        getEnvironment();
+    if (!m_environmentReceived)
+        return false;
+    if (!m_statusReceived)
+        getStatus();
+    if (!m_statusReceived)
+        return false;
+    while (!m_pinAccepted) {
+        if (m_pin.isEmpty())
+            setPin(askPin());
+        if (m_pin.isEmpty()) {
+            setLastError(QStringLiteral("Nije unesen PIN"));
+            return false;
+        }
+        verifyPin();
+        if (m_pinAccepted)
+            break;
+        setPin(QString());
+    }
+    qInfo() << objectName() << "inicijalizovan";
+    return true;
+}
+
+void RSFiscalizer::fiscalize(Document *document)
+{
+    Q_UNUSED(document)
+    m_statusReceived = false;
+    setLastError(QString());
+    if (!initialize()) {
+        qCritical() << objectName() << "nije inicijalizovan";
+        return;
+    }
+    // The invoice request is built from the document model, which this
+    // build does not have yet.
+    setLastError(QStringLiteral("Fiskalizacija dokumenta nije dostupna"));
+}

@@ -1,0 +1,1210 @@
+#include "FiscalPrinter.h"
+
+#include "Command.h"
+#include "FiscalPrinterForm.h"
+#include "Item.h"
+#include "ItemModel.h"
+#include "Job.h"
+#include "TimeSource.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+bool inGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+QString amountText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+FiscalPrinter::FiscalPrinter(QObject *parent)
+    : Fiscalizer(parent)
+    , m_taxModel(this)
+{
+    qRegisterMetaType<FPUser>("FPUser");
+    qRegisterMetaType<FPSale>("FPSale");
+    qRegisterMetaType<FPPayment>("FPPayment");
+    qRegisterMetaType<FPItem>("FPItem");
+    qRegisterMetaType<FPReceipt *>("FPReceipt*");
+    qRegisterMetaType<Item *>("Item*");
+}
+
+FiscalPrinter::~FiscalPrinter()
+{
+    // Commands still buffered belong to whoever took them from the buffer
+    // last: the printer.
+    delete m_current;
+    m_current = nullptr;
+    qDeleteAll(m_buffer);
+    m_buffer.clear();
+}
+
+// ------------------------------------------------------------ shared state
+
+void FiscalPrinter::setPendingReads(int bits)
+{
+    QMutexLocker locker(&m_lock);
+    m_pendingReads |= bits;
+}
+
+void FiscalPrinter::clearPendingReads(int bits)
+{
+    QMutexLocker locker(&m_lock);
+    m_pendingReads &= ~bits;
+}
+
+int FiscalPrinter::receiptQueueSize() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_receiptQueue.size();
+}
+
+QMap<int, QString> FiscalPrinter::statusNames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_statusNames;
+}
+
+QMap<int, QVariant> FiscalPrinter::statusValues() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_statusValues;
+}
+
+void FiscalPrinter::setStatusValue(int index, const QString &name, const QVariant &value)
+{
+    QMutexLocker locker(&m_lock);
+    m_statusNames.insert(index, name);
+    m_statusValues.insert(index, value);
+}
+
+void FiscalPrinter::clearStatusValues()
+{
+    QMutexLocker locker(&m_lock);
+    for (auto it = m_statusValues.begin(); it != m_statusValues.end(); ++it)
+        it.value() = QVariant();
+}
+
+QMap<int, Item *> FiscalPrinter::itemsToVerify() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_itemsToVerify;
+}
+
+QMap<int, Item *> FiscalPrinter::itemsToProgram() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_itemsToProgram;
+}
+
+QMap<int, FPItem> FiscalPrinter::verifiedItems() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_verifiedItems;
+}
+
+void FiscalPrinter::runInWorker(const std::function<void()> &operation)
+{
+    if (QThread::currentThread() == thread() || !thread()->isRunning()) {
+        operation();
+        return;
+    }
+    QMetaObject::invokeMethod(this, operation, Qt::BlockingQueuedConnection);
+}
+
+// ------------------------------------------------------------ settings
+
+QString FiscalPrinter::serialNumber() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_serialNumber;
+}
+
+QString FiscalPrinter::vatNumber() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_vatNumber;
+}
+
+QString FiscalPrinter::fiscalModuleNumber() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_fiscalModuleNumber;
+}
+
+QString FiscalPrinter::version() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_version;
+}
+
+QString FiscalPrinter::header() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_header;
+}
+
+QString FiscalPrinter::footer() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_footer;
+}
+
+void FiscalPrinter::setReceiptTimeout(int arg)
+{
+    if (m_receiptTimeout == arg)
+        return;
+    m_receiptTimeout = arg;
+    emit receiptTimeoutChanged(arg);
+}
+
+void FiscalPrinter::setConfirm(bool arg)
+{
+    if (m_confirm == arg)
+        return;
+    m_confirm = arg;
+    emit confirmChanged(arg);
+}
+
+void FiscalPrinter::setConfirmTimeout(int arg)
+{
+    if (m_confirmTimeout == arg)
+        return;
+    m_confirmTimeout = arg;
+    emit confirmTimeoutChanged(arg);
+}
+
+void FiscalPrinter::setPaused(bool arg)
+{
+    if (m_paused == arg)
+        return;
+    m_paused = arg;
+    emit pausedChanged(arg);
+}
+
+void FiscalPrinter::setVerifyItems(bool arg)
+{
+    if (m_verifyItems == arg)
+        return;
+    m_verifyItems = arg;
+    emit verifyItemsChanged(arg);
+}
+
+void FiscalPrinter::setPrintEmpty(bool printEmpty)
+{
+    if (m_printEmpty == printEmpty)
+        return;
+    m_printEmpty = printEmpty;
+    emit printEmptyChanged(printEmpty);
+}
+
+void FiscalPrinter::setPrintBarCode(int printBarCode)
+{
+    if (m_printBarCode == printBarCode)
+        return;
+    m_printBarCode = printBarCode;
+    emit printBarCodeChanged(printBarCode);
+}
+
+void FiscalPrinter::setTextSize(int arg)
+{
+    if (m_textSize == arg)
+        return;
+    m_textSize = arg;
+    emit textSizeChanged(arg);
+}
+
+void FiscalPrinter::setItemSize(int itemSize)
+{
+    if (m_itemSize == itemSize)
+        return;
+    m_itemSize = itemSize;
+    emit itemSizeChanged(itemSize);
+}
+
+void FiscalPrinter::setItemCount(int itemCount)
+{
+    if (m_itemCount == itemCount)
+        return;
+    m_itemCount = itemCount;
+    emit itemCountChanged(itemCount);
+}
+
+void FiscalPrinter::setDisplaySize(int displaySize)
+{
+    if (m_displaySize == displaySize)
+        return;
+    m_displaySize = displaySize;
+    emit displaySizeChanged(displaySize);
+}
+
+void FiscalPrinter::setWaitingResponse(bool waitingResponse)
+{
+    if (m_waitingResponse == waitingResponse)
+        return;
+    m_waitingResponse = waitingResponse;
+    emit waitingResponseChanged(waitingResponse);
+}
+
+void FiscalPrinter::storeDeviceText(QString &member, const QString &value, int bit)
+{
+    QMutexLocker locker(&m_lock);
+    member = value;
+    if (value.isEmpty())
+        m_pendingReads |= bit;
+    else
+        m_pendingReads &= ~bit;
+}
+
+void FiscalPrinter::setSerialNumber(QString serialNumber)
+{
+    if (this->serialNumber() == serialNumber)
+        return;
+    storeDeviceText(m_serialNumber, serialNumber, ReadSerialNumber);
+    emit serialNumberChanged(serialNumber);
+}
+
+void FiscalPrinter::setVatNumber(QString vatNumber)
+{
+    if (this->vatNumber() == vatNumber)
+        return;
+    storeDeviceText(m_vatNumber, vatNumber, ReadVatNumber);
+    emit vatNumberChanged(vatNumber);
+}
+
+void FiscalPrinter::setFiscalModuleNumber(QString fiscalModuleNumber)
+{
+    if (this->fiscalModuleNumber() == fiscalModuleNumber)
+        return;
+    storeDeviceText(m_fiscalModuleNumber, fiscalModuleNumber, ReadFiscalModuleNumber);
+    emit fiscalModuleNumberChanged(fiscalModuleNumber);
+}
+
+void FiscalPrinter::setVersion(QString version)
+{
+    if (this->version() == version)
+        return;
+    storeDeviceText(m_version, version, ReadVersion);
+    emit versionChanged(version);
+}
+
+void FiscalPrinter::setLastReceiptId(int lastReceiptId)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_currentReceipt)
+            m_receiptNumberReported = true;
+    }
+    if (m_lastReceiptId == lastReceiptId)
+        return;
+    m_lastReceiptId = lastReceiptId;
+    emit lastReceiptIdChanged(lastReceiptId);
+}
+
+void FiscalPrinter::setCanChangePrice(bool canChangePrice)
+{
+    if (m_canChangePrice == canChangePrice)
+        return;
+    m_canChangePrice = canChangePrice;
+    emit canChangePriceChanged(canChangePrice);
+}
+
+void FiscalPrinter::setHeader(QString header)
+{
+    if (header.split(QLatin1Char('\n'), Qt::SkipEmptyParts).isEmpty()) {
+        qCritical() << objectName() << "Header ne moze biti prazan";
+        return;
+    }
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_header == header)
+            return;
+        m_header = header;
+    }
+    emit headerChanged(header);
+    sendHeader(header);
+}
+
+void FiscalPrinter::setFooter(QString footer)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_footer == footer)
+            return;
+        m_footer = footer;
+    }
+    emit footerChanged(footer);
+    sendFooter(footer);
+}
+
+void FiscalPrinter::setDiscountFormat(int discountFormat)
+{
+    if (m_discountFormat == discountFormat)
+        return;
+    m_discountFormat = discountFormat;
+    emit discountFormatChanged(discountFormat);
+}
+
+void FiscalPrinter::setIsConnected(bool isConnected)
+{
+    if (m_isConnected == isConnected)
+        return;
+    m_isConnected = isConnected;
+    emit isConnectedChanged(isConnected);
+}
+
+// ------------------------------------------------------------ defaults of the device operations
+
+void FiscalPrinter::notImplemented()
+{
+    setLastError(tr("Komanda nije implementirana za ovaj model stampaca"));
+}
+
+void FiscalPrinter::withdraw(double amount)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, amount] { deposit(-amount); }, Qt::QueuedConnection);
+        return;
+    }
+    deposit(-amount);
+}
+
+void FiscalPrinter::sumReport(QDateTime dtStart, QDateTime dtStop)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, dtStart, dtStop] { sumReportByDate(dtStart, dtStop); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    sumReportByDate(dtStart, dtStop);
+}
+
+void FiscalPrinter::getTaxRates()
+{
+    clearPendingReads(ReadTaxRates);
+    notImplemented();
+}
+
+void FiscalPrinter::registerFPSale(FPSale fps)
+{
+    // Compared against 1 so that a remainder of double arithmetic counts as 0.
+    if (fps.amount() + 1.0 == 1.0) {
+        qWarning() << objectName() << "Iznos stavke 0, stavka se ne fiskalizuje " << fps.name;
+        return;
+    }
+    registerSale(fps.item, fps.quantity, fps.price, fps.discountPrice, fps.discountPercent);
+}
+
+void FiscalPrinter::registerFPPayment(FPPayment fpp)
+{
+    registerPayment(fpp.received, fpp.type);
+}
+
+void FiscalPrinter::openTicket()
+{
+    ticketText.clear();
+}
+
+void FiscalPrinter::printTicketText(QString tekst)
+{
+    ticketText += tekst + QStringLiteral("\r\n");
+}
+
+void FiscalPrinter::closeTicket()
+{
+    qDebug().noquote() << objectName() << "Pripremljen nefiskalni blok\r\n" + ticketText;
+}
+
+void FiscalPrinter::writeKlenCommand(QString command)
+{
+    Q_UNUSED(command)
+    notImplemented();
+}
+
+void FiscalPrinter::printKlen(QDateTime from, QDateTime to)
+{
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    notImplemented();
+}
+
+void FiscalPrinter::readKlen(QDateTime from, QDateTime to)
+{
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    notImplemented();
+}
+
+void FiscalPrinter::getFiscalModuleNumber()
+{
+    clearPendingReads(ReadFiscalModuleNumber);
+    notImplemented();
+}
+
+void FiscalPrinter::getSerialNumber()
+{
+    clearPendingReads(ReadSerialNumber);
+    notImplemented();
+}
+
+void FiscalPrinter::getVersion()
+{
+    clearPendingReads(ReadVersion);
+    notImplemented();
+}
+
+void FiscalPrinter::getVatNumber()
+{
+    clearPendingReads(ReadVatNumber);
+    notImplemented();
+}
+
+void FiscalPrinter::getPaymentTypes()
+{
+    clearPendingReads(ReadPaymentTypes);
+    notImplemented();
+}
+
+void FiscalPrinter::getDateTime()
+{
+    clearPendingReads(ReadDateTime);
+    notImplemented();
+}
+
+void FiscalPrinter::setTaxRate(int id, double value)
+{
+    Q_UNUSED(id)
+    Q_UNUSED(value)
+    notImplemented();
+}
+
+void FiscalPrinter::setTaxRates()
+{
+    notImplemented();
+}
+
+void FiscalPrinter::setLogo()
+{
+    qWarning() << objectName() << "Komanda nije podrzana za ovaj model fiskalnog stampaca";
+}
+
+FPItem FiscalPrinter::fpItem(Item *item)
+{
+    FPItem fp;
+    if (!item)
+        return fp;
+    fp.id = item->fiscalId();
+    fp.extra = 0;
+    fp.name = item->fiscalName().left(m_itemSize);
+    fp.taxGroup = item->taxGroup();
+    fp.price = item->price();
+    return fp;
+}
+
+void FiscalPrinter::sendHeader(QString text)
+{
+    // The stored header stays as set; only the device did not take it.
+    Q_UNUSED(text)
+    qWarning() << objectName() << "Komanda sendHeader nije implementirana";
+    notImplemented();
+}
+
+void FiscalPrinter::sendFooter(QString text)
+{
+    Q_UNUSED(text)
+    const QString notice = QStringLiteral("Komanda sendFooter nije implementirana");
+    {
+        QMutexLocker locker(&m_lock);
+        m_footer = notice;
+    }
+    qWarning() << objectName() << notice;
+    emit footerChanged(notice);
+}
+
+void FiscalPrinter::getHeader()
+{
+    notImplemented();
+}
+
+void FiscalPrinter::getFooter()
+{
+    notImplemented();
+}
+
+void FiscalPrinter::createForm()
+{
+    if (!inGuiThread()) {
+        QMetaObject::invokeMethod(qApp, [printer = QPointer<FiscalPrinter>(this)] {
+            if (printer)
+                printer->createForm();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    qDebug() << objectName() << "Kreiram formu za fiskalni";
+    auto *form = new FiscalPrinterForm;
+    form->connectPrinter(this);
+    form->show();
+}
+
+QString FiscalPrinter::translate(QByteArray data)
+{
+    const int zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    return QString::fromUtf8(data);
+}
+
+QByteArray FiscalPrinter::translate(QString text)
+{
+    return text.toUtf8();
+}
+
+void FiscalPrinter::verifyItemsFromFile()
+{
+}
+
+bool FiscalPrinter::validateFiscalRates()
+{
+    return true;
+}
+
+// ------------------------------------------------------------ worker thread and work cycle
+
+void FiscalPrinter::start()
+{
+    if (m_thread) {
+        qWarning() << objectName() << "Fiskalni stampac je vec pokrenut";
+        return;
+    }
+    m_thread = new QThread;
+    m_thread->setObjectName(objectName() + QStringLiteral("_thread"));
+    setInterface(QStringLiteral("QThread"), m_thread);
+    connect(m_thread, &QThread::started, this, &FiscalPrinter::selfInit);
+    moveToThread(m_thread);
+    connectFiscalPeriods();
+    m_thread->start(QThread::InheritPriority);
+    m_thread->setPriority(QThread::HighPriority);
+}
+
+void FiscalPrinter::selfInit()
+{
+    setPaused(false);
+    {
+        QMutexLocker locker(&m_lock);
+        m_currentReceipt = nullptr;
+    }
+    m_receiptTimer = new QTimer(this);
+    m_receiptTimer->setObjectName(QStringLiteral("ReceiptTimerFP"));
+    m_receiptTimer->setSingleShot(true);
+    connect(this, &FiscalPrinter::timeoutStarted, m_receiptTimer, QOverload<>::of(&QTimer::start));
+    connect(m_receiptTimer, &QTimer::timeout, this, &FiscalPrinter::receiptTimedOut);
+    m_workTimer = new QTimer(this);
+    m_workTimer->setObjectName(QStringLiteral("WorkTimerFP"));
+    m_workTimer->setInterval(50);
+    connect(m_workTimer, &QTimer::timeout, this, &FiscalPrinter::onTimer);
+    connect(this, &FiscalPrinter::fastRollCall, this, &FiscalPrinter::onTimer);
+    connect(this, &FiscalPrinter::fastRollCall, m_workTimer, QOverload<>::of(&QTimer::start));
+    m_workTimer->start();
+}
+
+bool FiscalPrinter::devicePending() const
+{
+    return !commandQueue.isEmpty() || bufferSize() > 0 || m_currentReceipt;
+}
+
+void FiscalPrinter::onTimer()
+{
+    if (m_paused)
+        return;
+    QMutexLocker locker(&m_lock);
+    checkReceiptDeadline();
+    if (m_awaitDrain && commandQueue.isEmpty() && bufferSize() == 0 && !m_waitingResponse) {
+        m_awaitDrain = false;
+        emit commandsDrained(true);
+    }
+    if (devicePending()) {
+        // device work first: items and receipts wait for it
+    } else if (!m_itemsToVerify.isEmpty()) {
+        serveItems(m_itemsToVerify, m_verifyJob, QStringLiteral("Učitavanje artikala sa štampača"), false);
+    } else if (!m_itemsToProgram.isEmpty()) {
+        serveItems(m_itemsToProgram, m_programJob, QStringLiteral("Programiranje izimijenjenih/novih artikala "), true);
+    } else {
+        finishItemJobs();
+        if (m_receiptQueue.isEmpty())
+            setBusy(false);
+        else
+            startNextReceipt();
+    }
+    rollCall();
+}
+
+void FiscalPrinter::serveItems(QMap<int, Item *> &waiting, Job *&job, const QString &jobName, bool program)
+{
+    if (!job) {
+        job = new Job(jobName);
+        job->setTotal(waiting.size());
+    }
+    if (waiting.size() > job->total())
+        job->setTotal(waiting.size());
+    job->setCompleted(job->total() - waiting.size());
+    if (m_waitingResponse)
+        return;
+    const int fiscalId = waiting.firstKey();
+    if (!program) {
+        qDebug() << objectName() << "Provjera artikla (getItem)" << fiscalId;
+        getItem(uint(fiscalId));
+        return;
+    }
+    const FPItem fp = fpItem(waiting.first());
+    qDebug() << objectName() << "Programiranje artikla  (setItem)" << fp.id;
+    setItem(fp);
+}
+
+void FiscalPrinter::finishItemJobs()
+{
+    for (Job **job : {&m_verifyJob, &m_programJob}) {
+        if (!*job)
+            continue;
+        (*job)->finish();
+        (*job)->releaseWhenFinished();
+        *job = nullptr;
+    }
+}
+
+void FiscalPrinter::startNextReceipt()
+{
+    const int waiting = m_receiptQueue.size();
+    FPReceipt *receipt = m_receiptQueue.takeFirst();
+    m_currentReceipt = receipt;
+    m_receiptNumberReported = false;
+    receipt->setPrinting(true);
+    qDebug().noquote() << objectName() << QString::number(waiting) + " racuna u buffer-u, zapocinjem stampu racuna: "
+                                              + QString::number(receipt->id);
+    setBusy(true);
+    if (receipt->fiscal)
+        loadReceipt(receipt);
+    else
+        loadReceiptEstimate(receipt);
+    startTimeout();
+}
+
+void FiscalPrinter::setBusy(bool busy)
+{
+    if (this->busy() == busy)
+        return;
+    if (busy) {
+        qDebug() << objectName() << "Fiskalni stampac zauzet, blokirano dodavanje komandi";
+        emit working();
+    } else {
+        qDebug() << objectName() << "Fiskalni stampac slobodan za novi racun";
+        emit ready();
+    }
+    Object::setBusy(busy);
+}
+
+void FiscalPrinter::startTimeout()
+{
+    if (m_receiptTimeout < 1)
+        return;
+    m_receiptDeadline = TimeSource::now().addMSecs(m_receiptTimeout);
+    if (m_receiptTimer)
+        m_receiptTimer->setInterval(m_receiptTimeout);
+    emit timeoutStarted();
+    qDebug() << objectName() << "Pokrenut timeout za stampu racuna" << m_receiptTimeout;
+}
+
+void FiscalPrinter::checkReceiptDeadline()
+{
+    if (m_currentReceipt && m_receiptDeadline.isValid() && TimeSource::now() >= m_receiptDeadline)
+        receiptTimedOut();
+}
+
+void FiscalPrinter::receiptTimedOut()
+{
+    m_receiptDeadline = QDateTime();
+    // A receipt that fails by time must say so, not carry an empty error.
+    setLastError(tr("Isteklo vrijeme za stampu racuna"));
+    cancelAll();
+}
+
+void FiscalPrinter::cancelAll()
+{
+    QMutexLocker locker(&m_lock);
+    qWarning() << objectName() << "Stampa prekinuta obrisano " << commandQueue.size() + bufferSize() << "naredbi";
+    commandQueue.clear();
+    delete m_current;
+    m_current = nullptr;
+    while (bufferSize() > 0) {
+        takeNextCommand();
+        delete m_current;
+        m_current = nullptr;
+    }
+    while (!m_itemsToVerify.isEmpty())
+        notifyItemVerified(m_itemsToVerify.take(m_itemsToVerify.firstKey()), false);
+    while (!m_itemsToProgram.isEmpty())
+        notifyItemVerified(m_itemsToProgram.take(m_itemsToProgram.firstKey()), false);
+    completeReceipt(false);
+    if (m_waitingResponse)
+        setWaitingResponse(false);
+    if (m_awaitDrain) {
+        m_awaitDrain = false;
+        emit commandsDrained(false);
+    }
+}
+
+void FiscalPrinter::prependLastCommand()
+{
+    if (commandQueue.size() < 2)
+        return;
+    commandQueue.prepend(commandQueue.takeLast());
+}
+
+// ------------------------------------------------------------ receipts
+
+QStringList FiscalPrinter::receiptLines(const FPReceipt *receipt, bool preview) const
+{
+    QStringList lines;
+    const int width = m_textSize;
+    const QString dashes(width, QLatin1Char('-'));
+    QString first = QStringLiteral("Dokument: ") + QString::number(receipt->id);
+    if (preview && receipt->returnId != 0)
+        first += QStringLiteral(" -") + QString::number(receipt->returnId) + QStringLiteral(")");
+    lines << first << dashes;
+    for (const FPSale &sale : receipt->sales) {
+        lines << sale.name;
+        if (sale.item == 0)
+            continue;
+        lines << (QString::number(sale.quantity, 'g', 6) + QStringLiteral(" x ") + amountText(sale.price)
+                  + QStringLiteral(" = ") + amountText(sale.gross()))
+                     .rightJustified(width);
+        if (sale.discount() != 0.0)
+            lines << amountText(-sale.discount()).rightJustified(width);
+    }
+    const double total = receipt->total();
+    lines << dashes << QStringLiteral("Ukupno: ") + amountText(total).rightJustified(width - 8) << dashes;
+    for (const FPPayment &payment : receipt->payments) {
+        const QString label = payment.name + QStringLiteral(": ");
+        lines << label + amountText(payment.received).rightJustified(width - label.size());
+    }
+    const double change = receipt->paymentTotal() - total;
+    if (change > 0.001)
+        lines << QStringLiteral("Kusur: ") + amountText(change).rightJustified(width - 7);
+    if (!preview)
+        return lines;
+    if (receipt->customerId != 0) {
+        lines << dashes << QStringLiteral("Kupac: ") + receipt->customerName << receipt->customerAddress
+              << QStringLiteral("PIB: ") + receipt->customerCode;
+    }
+    if (receipt->user.id != 0)
+        lines << dashes << QStringLiteral("Prodavac: ") + receipt->user.name;
+    return lines;
+}
+
+QString FiscalPrinter::receiptPreview(FPReceipt *receipt)
+{
+    if (!receipt)
+        return QString();
+    QString text;
+    for (const QString &line : receiptLines(receipt, true))
+        text += line + QLatin1Char('\n');
+    return text;
+}
+
+void FiscalPrinter::loadReceiptEstimate(FPReceipt *receipt)
+{
+    if (!receipt)
+        return;
+    test();
+    openTicket();
+    for (const QString &line : receiptLines(receipt, false))
+        printTicketText(line);
+    closeTicket();
+}
+
+void FiscalPrinter::failReceipt(FPReceipt *receipt, const QString &error)
+{
+    setLastError(error);
+    receipt->setLastError(lastError());
+    receipt->notifyFailed();
+}
+
+void FiscalPrinter::printReceipt(FPReceipt *receipt)
+{
+    if (!receipt)
+        return;
+    if (pendingReads() != 0) {
+        failReceipt(receipt, tr("Fiskalni štampač nije inicijalizovan"));
+        return;
+    }
+    qDebug().noquote() << objectName() << "Štampa računa: \n" + receiptPreview(receipt);
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_receiptQueue.contains(receipt) || m_currentReceipt == receipt) {
+            // Already on its way: it ends with its own signal.
+            qCritical() << objectName() << "Račun već postoji u nizu za štampu..." << receipt->id;
+            return;
+        }
+        for (const FPReceipt *queued : qAsConst(m_receiptQueue)) {
+            if (queued->id != receipt->id)
+                continue;
+            qCritical() << objectName() << "Račun već postoji u nizu za štampu..." << receipt->id;
+            // Answered, so that whoever waits for this receipt does not hang.
+            receipt->setLastError(QStringLiteral("Račun već postoji u nizu za štampu..."));
+            receipt->notifyFailed();
+            return;
+        }
+    }
+    if (receipt->sales.isEmpty()) {
+        failReceipt(receipt, tr("Račun nema stavki, ne može se štampati"));
+        return;
+    }
+    if (receipt->fiscal) {
+        const double total = receipt->total();
+        const double paid = receipt->paymentTotal();
+        if (qRound((total - paid) * 100.0) > 0) {
+            failReceipt(receipt, tr("Nedovoljno placanje %1 za iznos %2")
+                                     .arg(QString::number(paid, 'g', 6), QString::number(total, 'g', 6)));
+            return;
+        }
+    }
+    QString kind;
+    if (!receipt->fiscal)
+        kind = QStringLiteral("NEfiskalni račun");
+    else if (receipt->returnId != 0)
+        kind = QStringLiteral("POVRAT OD KUPCA");
+    else
+        kind = QStringLiteral("fiskalni račun");
+    if (m_confirm && !confirmPrint(receipt, kind)) {
+        setLastError(QStringLiteral("Korisnik nije potvrdio stampanje računa"));
+        receipt->setLastError(lastError());
+        setLastError(QStringLiteral("Simulacija greške računa"));
+        receipt->notifyFailed();
+        return;
+    }
+    QCoreApplication::processEvents();
+    QMutexLocker locker(&m_lock);
+    m_receiptQueue.append(receipt);
+    receipt->setQueued(true);
+}
+
+bool FiscalPrinter::confirmPrint(FPReceipt *receipt, const QString &kind)
+{
+    const QString amount = amountText(receipt->total());
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("receiptConfirmation"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    box.setWindowTitle(QStringLiteral("Potvrda štampe racuna"));
+    box.setText(QStringLiteral("\r\nDa li želite da odštampate ") + kind + QStringLiteral(" u iznosu od <b>") + amount
+                + QStringLiteral("</b>? <br></br><br></br>")
+                + QStringLiteral("(Forma ce se zatvoriti za %1 sekundi)").arg(qRound(m_confirmTimeout / 1000.0)));
+    auto *reject = new QToolButton;
+    reject->setObjectName(QStringLiteral("noPrint"));
+    reject->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    reject->setIcon(QIcon(QStringLiteral("://RES/Cancel.png")));
+    reject->setText(QStringLiteral("NE štampaj\r\n") + kind + QStringLiteral("\r\n"));
+    auto *accept = new QToolButton;
+    accept->setObjectName(QStringLiteral("print"));
+    accept->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    accept->setIcon(QIcon(QStringLiteral("://RES/Apply.png")));
+    accept->setText(QStringLiteral("Štampaj \r\n") + kind + QStringLiteral("\r\nu iznosu ") + amount);
+    box.addButton(reject, QMessageBox::RejectRole);
+    box.addButton(accept, QMessageBox::AcceptRole);
+    QTimer::singleShot(m_confirmTimeout, &box, [&box] { box.done(QMessageBox::Cancel); });
+    box.raise();
+    box.exec();
+    return box.clickedButton() == accept;
+}
+
+void FiscalPrinter::completeReceipt(bool success)
+{
+    if (m_receiptTimer) {
+        if (m_receiptTimer->thread() == QThread::currentThread())
+            m_receiptTimer->stop();
+        else
+            QMetaObject::invokeMethod(m_receiptTimer, "stop", Qt::QueuedConnection);
+    }
+    QMutexLocker locker(&m_lock);
+    m_receiptDeadline = QDateTime();
+    FPReceipt *receipt = m_currentReceipt;
+    if (success && receipt && receipt->fiscal && !m_receiptNumberReported) {
+        // The number left from an earlier receipt would be stamped on this
+        // one: the receipt fails instead.
+        setLastError(tr("Fiskalni stampac nije prijavio broj racuna %1").arg(receipt->id));
+        success = false;
+    }
+    if (success) {
+        if (!receipt) {
+            qWarning() << objectName() << "Odstampan racun blok BEZ DOKUMENTA";
+            return;
+        }
+        if (receipt->fiscal) {
+            qInfo() << objectName() << "Odstampan racun " << receipt->id << "Fiskalni ID" << m_lastReceiptId;
+            receipt->setFiscalId(m_lastReceiptId);
+        }
+        m_currentReceipt = nullptr;
+        receipt->setPrinting(false);
+        receipt->setQueued(false);
+        receipt->notifyCompleted();
+        return;
+    }
+    if (!receipt) {
+        qWarning() << objectName() << "Racun BEZ DOKUMENTA nije odstampan ";
+        return;
+    }
+    qCritical().noquote() << objectName() << tr("Racun nije odstampan %1").arg(receipt->id);
+    m_currentReceipt = nullptr;
+    receipt->setLastError(lastError());
+    receipt->setFiscalId(0);
+    receipt->setPrinting(false);
+    receipt->setQueued(false);
+    receipt->notifyFailed();
+}
+
+// ------------------------------------------------------------ items
+
+void FiscalPrinter::verifyItem(Item *item)
+{
+    if (!m_verifyItems || !item)
+        return;
+    const int fiscalId = item->fiscalId();
+    QMutexLocker locker(&m_lock);
+    if (m_itemsToVerify.contains(fiscalId)) {
+        qDebug() << objectName() << "Verifikacija artikla u toku, nije potrebna nova" << item->id() << item->name();
+        return;
+    }
+    if (m_itemsToProgram.contains(fiscalId)) {
+        qDebug() << objectName() << "Programiranje artikla u toku, nije potrebna novo" << item->id() << item->name();
+        return;
+    }
+    qDebug() << objectName() << "Provjera artikla " << item->id() << item->name();
+    auto known = m_verifiedItems.constFind(fiscalId);
+    if (known == m_verifiedItems.constEnd()) {
+        m_itemsToVerify.insert(fiscalId, item);
+        return;
+    }
+    const FPItem remembered = known.value();
+    const FPItem current = fpItem(item);
+    bool differs = false;
+    if (remembered.name != current.name) {
+        qWarning() << objectName() << "Naziv artikla promijenjen nakon provjere, u bazi " << current.name
+                   << ",  u stampacu" << remembered.name;
+        differs = true;
+    }
+    if (remembered.taxGroup != current.taxGroup) {
+        qWarning() << objectName() << "Poreska grupa artikla promijenjena nakon provjere, u bazi " << current.taxGroup
+                   << ",  u stampacu" << remembered.taxGroup;
+        differs = true;
+    }
+    if (!m_canChangePrice && qRound((remembered.price - current.price) * 100.0) != 0) {
+        qWarning() << objectName() << "Cijena artikla promijenjena nakon provjere, u bazi " << amountText(current.price)
+                   << ",  u stampacu" << amountText(remembered.price);
+        differs = true;
+    }
+    if (differs) {
+        m_itemsToProgram.insert(fiscalId, item);
+        return;
+    }
+    qDebug() << objectName() << "Artikal ranije verifikovan " << remembered;
+    notifyItemVerified(item, true);
+}
+
+void FiscalPrinter::clearVerifiedItems()
+{
+    QMutexLocker locker(&m_lock);
+    m_verifiedItems.clear();
+}
+
+void FiscalPrinter::verifyItemId(int id)
+{
+    Item *item = static_cast<Item *>(ItemModel::instance()->rowsById.value(id));
+    if (!item) {
+        qCritical() << objectName() << "Preskocena verifikacija, artikal nije pronadjen " << id;
+        return;
+    }
+    verifyItem(item);
+}
+
+void FiscalPrinter::verifyAllItems()
+{
+    ItemModel *model = ItemModel::instance();
+    const QList<Record *> rows = model->rows;
+    auto *job = new Job(QStringLiteral("Učitavanje artikala"));
+    job->setTotal(rows.size());
+    {
+        QMutexLocker locker(&m_lock);
+        m_verifyErrors = 0;
+    }
+    qInfo() << objectName() << "Zapoceta verifikacija artikala na fiskalnom stampacu";
+    int count = 0;
+    for (Record *row : rows) {
+        job->increment();
+        Item *item = static_cast<Item *>(row);
+        if (item->price() == 0.0) {
+            qDebug() << objectName() << "Cijena artikla 0, preskocena verifikacija" << item->id() << item->name();
+            continue;
+        }
+        ++count;
+        verifyItem(item);
+    }
+    qInfo().noquote() << objectName() << QStringLiteral("Ucitano %1 artikala za verifikaciju").arg(count);
+    job->finish();
+    job->releaseWhenFinished();
+}
+
+void FiscalPrinter::itemReceived(FPItem fpitem)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_itemsToVerify.contains(fpitem.id)) {
+        qWarning() << objectName() << "Izvrseno RUCNO citanje artikla " << fpitem;
+        return;
+    }
+    Item *item = m_itemsToVerify.take(fpitem.id);
+    const FPItem wanted = fpItem(item);
+    if (!fpitem.isPresent()) {
+        qWarning() << objectName() << "Artikal nije pronadjen, potrebno je programiranje" << wanted;
+        m_itemsToProgram.insert(fpitem.id, item);
+        return;
+    }
+    if (fpitem == wanted) {
+        qInfo() << objectName() << "Artikal verifikovan na fiskalnom " << fpitem;
+        m_verifiedItems.insert(fpitem.id, fpitem);
+        notifyItemVerified(item, true);
+        return;
+    }
+    qWarning().noquote() << objectName() << "Artikal se razlikuje, potrebno programiranje" << "\nu aplikaciji: "
+                         << wanted << "\nu fiskalnom:  " << fpitem;
+    m_itemsToProgram.insert(fpitem.id, item);
+}
+
+void FiscalPrinter::itemProgrammed(int fpid, bool success)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_itemsToProgram.contains(fpid)) {
+        if (success)
+            qWarning() << objectName() << "Izvrseno RUCNO programiranje artikla fp:" << fpid;
+        else
+            qCritical() << objectName() << "RUCNO programiranje artikla fp:" << fpid << "NIJE izvrseno";
+        return;
+    }
+    Item *item = m_itemsToProgram.take(fpid);
+    const FPItem programmed = fpItem(item);
+    if (success) {
+        m_verifiedItems.insert(fpid, programmed);
+        qInfo() << objectName() << "Izvrseno programiranje artikla " << programmed;
+    } else {
+        qCritical() << objectName() << "Programiranje artikla " << programmed << "NIJE izvrseno";
+    }
+    notifyItemVerified(item, success);
+}
+
+void FiscalPrinter::notifyItemVerified(Item *item, bool success)
+{
+    QMutexLocker locker(&m_lock);
+    if (success) {
+        emit itemVerified(item);
+    } else {
+        emit itemFailed(item);
+        ++m_verifyErrors;
+    }
+    if (!m_itemsToVerify.isEmpty() || !m_itemsToProgram.isEmpty())
+        return;
+    if (m_verifyErrors == 0)
+        qInfo() << objectName() << "Verifikacija artikala zavrsena uspjesno";
+    else
+        qCritical() << objectName() << "Verifikacija artikala zavrsena, broj gresaka: " << m_verifyErrors;
+    m_verifyErrors = 0;
+}
+
+// ------------------------------------------------------------ reports
+
+void FiscalPrinter::zReportUser()
+{
+    // The question belongs to the GUI thread, whichever thread asked.
+    if (inGuiThread()) {
+        askZReport();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [printer = QPointer<FiscalPrinter>(this)] {
+        if (printer)
+            printer->askZReport();
+    }, Qt::QueuedConnection);
+}
+
+void FiscalPrinter::xReportUser()
+{
+    if (inGuiThread()) {
+        askXReport();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [printer = QPointer<FiscalPrinter>(this)] {
+        if (printer)
+            printer->askXReport();
+    }, Qt::QueuedConnection);
+}
+
+void FiscalPrinter::askZReport()
+{
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("zReportConfirmation"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setText(QStringLiteral("Da li zelite da zakljucite fiskalni dan?"));
+    box.setWindowTitle(objectName());
+    box.addButton(QStringLiteral("Odustani"), QMessageBox::RejectRole);
+    QPushButton *report = box.addButton(QStringLiteral("Z Izvjestaj"), QMessageBox::AcceptRole);
+    box.exec();
+    if (box.clickedButton() == report)
+        QMetaObject::invokeMethod(this, "zReport", Qt::AutoConnection);
+}
+
+void FiscalPrinter::askXReport()
+{
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("xReportConfirmation"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setText(QStringLiteral("Da li zelite da štampate fiskalni presjek dana?"));
+    box.setWindowTitle(objectName());
+    box.addButton(QStringLiteral("Odustani"), QMessageBox::RejectRole);
+    QPushButton *readOnly = box.addButton(QStringLiteral("Samo pročitaj"), QMessageBox::ApplyRole);
+    QPushButton *print = box.addButton(QStringLiteral("Štampaj"), QMessageBox::AcceptRole);
+    box.exec();
+    if (box.clickedButton() == readOnly)
+        QMetaObject::invokeMethod(this, "xReportInfo", Qt::AutoConnection);
+    else if (box.clickedButton() == print)
+        QMetaObject::invokeMethod(this, "xReport", Qt::AutoConnection);
+}
+
+void FiscalPrinter::fiscalClosure(double total, int number)
+{
+    qInfo().noquote() << objectName()
+                      << tr("Z izvjestaj %1 ukupno %2").arg(number).arg(QString::number(total, 'g', 6));
+    emit zReportCompleted(total, number);
+}
+
+// ------------------------------------------------------------ documents
+
+void FiscalPrinter::connectFiscalPeriods()
+{
+}
+
+void FiscalPrinter::fiscalize(Document *document)
+{
+    Q_UNUSED(document)
+    setLastError(tr("Fiskalizacija dokumenta nije dostupna"));
+}

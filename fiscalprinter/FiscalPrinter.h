@@ -1,0 +1,374 @@
+#pragma once
+
+#include "CommandProcessor.h"
+#include "FPItem.h"
+#include "FPPayment.h"
+#include "FPReceipt.h"
+#include "FPSale.h"
+#include "FPUser.h"
+#include "FiscalPrinterCommand.h"
+#include "FiscalTaxModel.h"
+#include "Fiscalizer.h"
+#include "Item.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class Document;
+class Job;
+class QThread;
+class QTimer;
+
+// Base of every fiscal printer driver: settings, the worker thread with its
+// 50 ms work cycle, the device command queue the drivers fill, the receipt
+// queue, item verification and programming, device status values, header
+// and footer, and the defaults of the device operations.
+//
+// After start() the printer lives in its own thread. Other threads reach
+// the receipt queue, the item maps and the status table under lock(); the
+// driver operations they need (reports, deposits, journal) are carried into
+// the worker thread (runInWorker), so the command queue is only ever
+// touched there.
+class FiscalPrinter : public Fiscalizer, public CommandProcessor
+{
+    Q_OBJECT
+    Q_INTERFACES(CommandProcessor)
+    Q_PROPERTY(int receiptTimeout READ receiptTimeout WRITE setReceiptTimeout NOTIFY receiptTimeoutChanged)
+    Q_PROPERTY(bool confirm READ confirm WRITE setConfirm NOTIFY confirmChanged)
+    Q_PROPERTY(int confirmTimeout READ confirmTimeout WRITE setConfirmTimeout NOTIFY confirmTimeoutChanged)
+    // Changes announce themselves through the base's busyChanged().
+    Q_PROPERTY(bool busy READ busy WRITE setBusy)
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool verifyItems READ verifyItems WRITE setVerifyItems NOTIFY verifyItemsChanged)
+    Q_PROPERTY(bool printEmpty READ printEmpty WRITE setPrintEmpty NOTIFY printEmptyChanged)
+    Q_PROPERTY(int printBarCode READ printBarCode WRITE setPrintBarCode NOTIFY printBarCodeChanged)
+    Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY textSizeChanged)
+    Q_PROPERTY(int itemSize READ itemSize WRITE setItemSize NOTIFY itemSizeChanged)
+    Q_PROPERTY(int itemCount READ itemCount WRITE setItemCount NOTIFY itemCountChanged)
+    Q_PROPERTY(int displaySize READ displaySize WRITE setDisplaySize NOTIFY displaySizeChanged)
+    Q_PROPERTY(bool waitingResponse READ waitingResponse WRITE setWaitingResponse NOTIFY waitingResponseChanged)
+    Q_PROPERTY(QString serialNumber READ serialNumber WRITE setSerialNumber NOTIFY serialNumberChanged)
+    Q_PROPERTY(QString vatNumber READ vatNumber WRITE setVatNumber NOTIFY vatNumberChanged)
+    Q_PROPERTY(QString fiscalModuleNumber READ fiscalModuleNumber WRITE setFiscalModuleNumber NOTIFY fiscalModuleNumberChanged)
+    Q_PROPERTY(QString version READ version WRITE setVersion NOTIFY versionChanged)
+    Q_PROPERTY(int lastReceiptId READ lastReceiptId WRITE setLastReceiptId NOTIFY lastReceiptIdChanged)
+    Q_PROPERTY(bool canChangePrice READ canChangePrice WRITE setCanChangePrice NOTIFY canChangePriceChanged)
+    Q_PROPERTY(QString header READ header WRITE setHeader NOTIFY headerChanged)
+    Q_PROPERTY(QString footer READ footer WRITE setFooter NOTIFY footerChanged)
+    Q_PROPERTY(int discountFormat READ discountFormat WRITE setDiscountFormat NOTIFY discountFormatChanged)
+    Q_PROPERTY(bool isConnected READ isConnected WRITE setIsConnected NOTIFY isConnectedChanged)
+
+public:
+    // Device values still to be read (pendingReads); receipts wait for all.
+    enum PendingRead {
+        ReadTest = 0x01,
+        ReadVersion = 0x02,
+        ReadSerialNumber = 0x04,
+        ReadVatNumber = 0x08,
+        ReadFiscalModuleNumber = 0x10,
+        ReadTaxRates = 0x20,
+        ReadPaymentTypes = 0x40,
+        ReadDateTime = 0x80
+    };
+
+    explicit FiscalPrinter(QObject *parent = nullptr);
+    ~FiscalPrinter() override;
+
+    // --- settings
+    int receiptTimeout() const { return m_receiptTimeout; }
+    bool confirm() const { return m_confirm; }
+    int confirmTimeout() const { return m_confirmTimeout; }
+    bool paused() const { return m_paused; }
+    bool verifyItems() const { return m_verifyItems; }
+    bool printEmpty() const { return m_printEmpty; }
+    int printBarCode() const { return m_printBarCode; }
+    int textSize() const { return m_textSize; }
+    int itemSize() const { return m_itemSize; }
+    int itemCount() const { return m_itemCount; }
+    int displaySize() const { return m_displaySize; }
+    bool waitingResponse() const { return m_waitingResponse; }
+    QString serialNumber() const;
+    QString vatNumber() const;
+    QString fiscalModuleNumber() const;
+    QString version() const;
+    int lastReceiptId() const { return m_lastReceiptId; }
+    bool canChangePrice() const { return m_canChangePrice; }
+    QString header() const;
+    QString footer() const;
+    int discountFormat() const { return m_discountFormat; }
+    bool isConnected() const { return m_isConnected; }
+
+    // --- shared state: the lock other threads take to reach it
+    QRecursiveMutex &lock() const { return m_lock; }
+    int pendingReads() const { return m_pendingReads; }
+    void setPendingReads(int bits);
+    void clearPendingReads(int bits);
+    int receiptQueueSize() const;
+    FPReceipt *currentReceipt() const { return m_currentReceipt; }
+    QMap<int, QString> statusNames() const;
+    QMap<int, QVariant> statusValues() const;
+    // Drivers lay out and update the status table with this, then emit
+    // statusChanged().
+    void setStatusValue(int index, const QString &name, const QVariant &value);
+    FiscalTaxModel *taxModel() { return &m_taxModel; }
+    QThread *workerThread() const { return m_thread; }
+
+    // --- item verification state
+    QMap<int, Item *> itemsToVerify() const;
+    QMap<int, Item *> itemsToProgram() const;
+    QMap<int, FPItem> verifiedItems() const;
+
+    // Runs an operation in the printer's thread and returns once it has
+    // returned (not once the device answered). Direct when already there.
+    // Never call it while holding lock().
+    void runInWorker(const std::function<void()> &operation);
+
+    // The texts a non-fiscal receipt is printed with, one per line.
+    QStringList receiptLines(const FPReceipt *receipt, bool preview) const;
+
+signals:
+    void timeoutStarted();
+    void itemVerified(Item *item);
+    void itemFailed(Item *item);
+    void fastRollCall();
+    void statusChanged();
+    void receiptTimeoutChanged(int arg);
+    void confirmChanged(bool arg);
+    void working();
+    void ready();
+    void error();
+    void confirmTimeoutChanged(int arg);
+    void receivedKlen(QString text);
+    void textSizeChanged(int arg);
+    void pausedChanged(bool arg);
+    void verifyItemsChanged(bool arg);
+    void printEmptyChanged(bool printEmpty);
+    void itemCountChanged(int itemCount);
+    void itemSizeChanged(int itemSize);
+    void printBarCodeChanged(int printBarCode);
+    void displaySizeChanged(int displaySize);
+    void waitingResponseChanged(bool waitingResponse);
+    void serialNumberChanged(QString serialNumber);
+    void vatNumberChanged(QString vatNumber);
+    void zReportCompleted(double total, int number);
+    void xReportCompleted(double total);
+    void lastReceiptIdChanged(int lastReceiptId);
+    void canChangePriceChanged(bool canChangePrice);
+    void headerChanged(QString header);
+    void footerChanged(QString footer);
+    void discountFormatChanged(int discountFormat);
+    void versionChanged(QString version);
+    void fiscalModuleNumberChanged(QString fiscalModuleNumber);
+    void isConnectedChanged(bool isConnected);
+    // The commands an awaited operation queued were all answered (true) or
+    // dropped by cancelAll (false).
+    void commandsDrained(bool success);
+
+public slots:
+    // --- the fiscalizer operations
+    void fiscalize(Document *document) override;
+    void deposit(double amount) override = 0;
+    void withdraw(double amount) override;
+    void openDrawer() override = 0;
+    void sumReport(QDateTime dtStart, QDateTime dtStop) override;
+    void getTaxRates() override;
+
+    // --- device operations the drivers implement
+    virtual void rollCall() = 0;
+    virtual void zReport() = 0;
+    virtual void xReportInfo() = 0;
+    virtual void xReport() = 0;
+    virtual void lastReceiptCopy() = 0;
+    virtual void test() = 0;
+    virtual void setDateTime() = 0;
+    virtual void sumReportByDate(QDateTime from, QDateTime to) = 0;
+    virtual void detailReportByDate(QDateTime from, QDateTime to) = 0;
+    virtual void sumReportByNumber(uint from, uint to) = 0;
+    virtual void detailReportByNumber(uint from, uint to) = 0;
+    virtual void displayFPSale(FPSale sale, double total = 0) = 0;
+    virtual void clearDisplay() = 0;
+    virtual void loadReceipt(FPReceipt *receipt) = 0;
+    virtual void deleteAllItems() = 0;
+    virtual void getItem(uint id) = 0;
+    virtual void setItem(FPItem fpitem) = 0;
+    virtual void openReceipt(int rid = 0) = 0;
+    virtual void registerFPSale(FPSale fps);
+    virtual void registerSale(int item, double quantity, double price, double discountPrice = 0,
+                              double discountPercent = 0) = 0;
+    virtual void registerFPPayment(FPPayment fpp);
+    virtual void registerPayment(double received = 0, int type = 0) = 0;
+    virtual void cancelReceipt() = 0;
+    virtual void closeReceipt() = 0;
+    virtual void openTicket();
+    virtual void printTicketText(QString tekst);
+    virtual void closeTicket();
+    virtual void writeKlenCommand(QString command);
+    virtual void printKlen(QDateTime from, QDateTime to);
+    virtual void readKlen(QDateTime from, QDateTime to);
+    virtual void getFiscalModuleNumber();
+    virtual void getSerialNumber();
+    virtual void getVersion();
+    virtual void getVatNumber();
+    virtual void getPaymentTypes();
+    virtual void getDateTime();
+    virtual void setTaxRate(int id, double value);
+    virtual void setTaxRates();
+    virtual void setLogo();
+    virtual FPItem fpItem(Item *item);
+    virtual void sendHeader(QString text);
+    virtual void sendFooter(QString text);
+    virtual void getHeader();
+    virtual void getFooter();
+
+    // --- worker thread and work cycle
+    void start();
+    void selfInit();
+    void onTimer();
+    void startTimeout();
+    void setBusy(bool busy);
+    void cancelAll();
+    void prependLastCommand();
+    void clearStatusValues();
+    void createForm();
+    QString translate(QByteArray data);
+    QByteArray translate(QString text);
+    void verifyItemsFromFile();
+    bool validateFiscalRates();
+
+    // --- receipts
+    void printReceipt(FPReceipt *receipt);
+    void completeReceipt(bool success);
+    void loadReceiptEstimate(FPReceipt *receipt);
+    QString receiptPreview(FPReceipt *receipt);
+
+    // --- items
+    void verifyItem(Item *item);
+    void verifyItemId(int id);
+    void verifyAllItems();
+    void itemReceived(FPItem fpitem);
+    void itemProgrammed(int fpid, bool success);
+    void notifyItemVerified(Item *item, bool success);
+
+    // --- reports
+    void zReportUser();
+    void xReportUser();
+    void fiscalClosure(double total, int number);
+
+    // --- settings
+    void setReceiptTimeout(int arg);
+    void setConfirm(bool arg);
+    void setConfirmTimeout(int arg);
+    void setPaused(bool arg);
+    void setVerifyItems(bool arg);
+    void setPrintEmpty(bool printEmpty);
+    void setPrintBarCode(int printBarCode);
+    void setTextSize(int arg);
+    void setItemSize(int itemSize);
+    void setItemCount(int itemCount);
+    void setDisplaySize(int displaySize);
+    void setWaitingResponse(bool waitingResponse);
+    void setSerialNumber(QString serialNumber);
+    void setVatNumber(QString vatNumber);
+    void setFiscalModuleNumber(QString fiscalModuleNumber);
+    void setVersion(QString version);
+    void setLastReceiptId(int lastReceiptId);
+    void setCanChangePrice(bool canChangePrice);
+    void setHeader(QString header);
+    void setFooter(QString footer);
+    void setDiscountFormat(int discountFormat);
+    void setIsConnected(bool isConnected);
+
+protected:
+    // The default of an operation this model of device lacks.
+    void notImplemented();
+    // A driver's deleteAllItems(): the device holds no items any more.
+    void clearVerifiedItems();
+    // Stores a text setting, keeping its pendingReads bit in step.
+    void storeDeviceText(QString &member, const QString &value, int bit);
+
+    // --- device commands: touched only in the worker thread
+    QList<FiscalPrinterCommand> commandQueue;
+    FiscalPrinterCommand composedCommand;
+    FiscalPrinterCommand lastCommand;
+    QByteArray outFrame;
+    QByteArray inBuffer;
+    QDateTime lastReceivedAt;
+    QDateTime lastSentAt;
+    QMap<int, QString> errorTexts;
+    QString ticketText;
+
+private:
+    bool devicePending() const;
+    bool confirmPrint(FPReceipt *receipt, const QString &kind);
+    void startNextReceipt();
+    void serveItems(QMap<int, Item *> &waiting, Job *&job, const QString &jobName, bool program);
+    void finishItemJobs();
+    void checkReceiptDeadline();
+    void receiptTimedOut();
+    void connectFiscalPeriods();
+    void askZReport();
+    void askXReport();
+    bool fiscalizeCash(Document *document, int kind);
+    void failReceipt(FPReceipt *receipt, const QString &error);
+
+    mutable QRecursiveMutex m_lock;
+    QThread *m_thread = nullptr;
+    QTimer *m_receiptTimer = nullptr;
+    QTimer *m_workTimer = nullptr;
+
+    int m_receiptTimeout = 60000;
+    bool m_confirm = false;
+    int m_confirmTimeout = 20000;
+    bool m_paused = false;
+    bool m_verifyItems = true;
+    bool m_printEmpty = true;
+    int m_printBarCode = 0;
+    int m_textSize = 30;
+    int m_itemSize = 26;
+    int m_itemCount = 20000;
+    int m_displaySize = 20;
+    bool m_waitingResponse = false;
+    QString m_serialNumber;
+    QString m_vatNumber;
+    QString m_fiscalModuleNumber;
+    QString m_version;
+    int m_lastReceiptId = 1;
+    bool m_canChangePrice = true;
+    QString m_header;
+    QString m_footer;
+    int m_discountFormat = 0;
+    bool m_isConnected = false;
+
+    int m_pendingReads = 0;
+    QList<FPReceipt *> m_receiptQueue;
+    FPReceipt *m_currentReceipt = nullptr;
+    // Whether the driver reported a receipt number while the current
+    // receipt printed: a number left from an earlier receipt is never
+    // stamped on this one.
+    bool m_receiptNumberReported = false;
+    // The receipt time-out measured on the program's clock as well, so the
+    // work cycle notices it where the timer does not run.
+    QDateTime m_receiptDeadline;
+    bool m_awaitDrain = false;
+
+    QMap<int, QString> m_statusNames;
+    QMap<int, QVariant> m_statusValues;
+    FiscalTaxModel m_taxModel;
+
+    QMap<int, Item *> m_itemsToVerify;
+    QMap<int, Item *> m_itemsToProgram;
+    QMap<int, FPItem> m_verifiedItems;
+    int m_verifyErrors = 0;
+    Job *m_verifyJob = nullptr;
+    Job *m_programJob = nullptr;
+};
+
+// Items travel in the printer's signals to other threads.
+Q_DECLARE_METATYPE(Item *)

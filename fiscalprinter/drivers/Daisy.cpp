@@ -1,0 +1,6 @@
+#include "Daisy.h"
+
+Daisy::Daisy(QObject *parent)
+    : FP550(parent)
+{
+}

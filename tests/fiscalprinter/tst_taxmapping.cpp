@@ -1,0 +1,151 @@
+#include "FiscalPrinterTaxForm.h"
+#include "FiscalTaxModel.h"
+#include "ImitatedPrinter.h"
+#include "LogCapture.h"
+#include "MasterFixture.h"
+#include "TaxModel.h"
+
+#include <QAbstractButton>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+void selectRow(QTableView *view, int row)
+{
+    view->selectionModel()->clearSelection();
+    if (row >= 0)
+        view->selectRow(row);
+}
+
+int rowOfTax(int id)
+{
+    TaxModel *taxes = TaxModel::instance();
+    for (int row = 0; row < taxes->rowCount(); ++row) {
+        if (taxes->at(row)->id() == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The device's tax groups beside the database's taxes: a group is stored
+// in a tax row only where both carry the same percent.
+class TestTaxMapping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void mapping_data();
+    void mapping();
+    void nothingSelected();
+    void sendingRatesNeedsConsistentGroups();
+    void printerGroupsAreShown();
+
+private:
+    QScopedPointer<MasterFixture> m_db;
+};
+
+void TestTaxMapping::initTestCase()
+{
+    FiscalTaxModel::instance()->setTaxList({21, 7, 0});
+}
+
+void TestTaxMapping::cleanup()
+{
+    m_db.reset();
+}
+
+void TestTaxMapping::mapping_data()
+{
+    DbFixture::addEngineRows();
+}
+
+void TestTaxMapping::mapping()
+{
+    if (DbFixture::engineOfRow() == DbFixture::Mysql)
+        REQUIRE_MYSQL();
+    m_db.reset(new MasterFixture(DbFixture::engineOfRow()));
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'Opsta', 21, 5);"
+                                      "INSERT INTO tax (id, name, percent, tax_group) VALUES (2, 'Niza', 20, 6);"
+                                      "INSERT INTO tax (id, name, percent, tax_group) VALUES (3, 'Oslobodjeno', 0, 7)")));
+    FiscalPrinterTaxForm form;
+    QTableView *device = form.fpTaxView();
+    QTableView *db = form.dbTaxView();
+    QCOMPARE(db->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("grupa"));
+    QVERIFY(db->isColumnHidden(4));
+
+    LogCapture log;
+    selectRow(device, 0); // 21 %
+    selectRow(db, rowOfTax(2)); // 20 %
+    form.dbTaxSave();
+    QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Odabrane poreske stope se ne poklapaju FP:  21  DB:  20")));
+    QCOMPARE(m_db->cli(QStringLiteral("SELECT tax_group FROM tax WHERE id = 2")), QStringList{QStringLiteral("6")});
+
+    selectRow(db, rowOfTax(1));
+    form.dbTaxSave();
+    QCOMPARE(m_db->cli(QStringLiteral("SELECT tax_group FROM tax WHERE id = 1")), QStringList{QStringLiteral("0")});
+    QCOMPARE(TaxModel::instance()->at(rowOfTax(1))->taxGroup(), 0);
+
+    selectRow(device, 2); // 0 % maps onto 0 %
+    selectRow(db, rowOfTax(3));
+    form.dbTaxSave();
+    QCOMPARE(m_db->cli(QStringLiteral("SELECT tax_group FROM tax WHERE id = 3")), QStringList{QStringLiteral("2")});
+}
+
+void TestTaxMapping::nothingSelected()
+{
+    m_db.reset(new MasterFixture(DbFixture::Sqlite));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'Opsta', 21, 5)")));
+    FiscalPrinterTaxForm form;
+    LogCapture log;
+    form.dbTaxSave();
+    QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Nije odabran zapis poreza sa fiskalnog uređaja")));
+    selectRow(form.fpTaxView(), 0);
+    form.dbTaxSave();
+    QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Nije odabran zapis poreza iz baze podataka")));
+    QCOMPARE(m_db->cli(QStringLiteral("SELECT tax_group FROM tax")), QStringList{QStringLiteral("5")});
+}
+
+void TestTaxMapping::sendingRatesNeedsConsistentGroups()
+{
+    m_db.reset(new MasterFixture(DbFixture::Sqlite));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'Opsta', 21, 4);"
+                                      "INSERT INTO tax (id, name, percent, tax_group) VALUES (2, 'Niza', 20, 4)")));
+    ImitatedPrinter fp;
+    FiscalPrinterTaxForm form;
+    form.setFiscalizer(&fp);
+    QSignalSpy sent(&form, &FiscalPrinterTaxForm::setTaxRates);
+    LogCapture log;
+    form.findChild<QAbstractButton *>(QStringLiteral("setTaxRate"))->click();
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Fiskalne stope nisu ispravno mapirane")));
+    QCOMPARE(sent.count(), 0);
+    QVERIFY(m_db->exec(QStringLiteral("UPDATE tax SET tax_group = 3 WHERE id = 2")));
+    TaxModel::instance()->at(1)->setTaxGroup(3);
+    form.findChild<QAbstractButton *>(QStringLiteral("setTaxRate"))->click();
+    QCOMPARE(sent.count(), 1);
+    // A printer takes the request itself.
+    QCOMPARE(fp.lastError(), QStringLiteral("Komanda nije implementirana za ovaj model stampaca"));
+}
+
+void TestTaxMapping::printerGroupsAreShown()
+{
+    m_db.reset(new MasterFixture(DbFixture::Sqlite));
+    ImitatedPrinter fp;
+    FiscalPrinterTaxForm form;
+    form.setFiscalizer(&fp);
+    fp.taxModel()->setTaxList({18, 10});
+    QTRY_COMPARE(form.fpTaxView()->model()->rowCount(), 2);
+    QCOMPARE(form.fpTaxView()->model()->index(0, 2).data().toString(), QStringLiteral("18.00"));
+    fp.taxModel()->insert(2, 0);
+    QTRY_COMPARE(form.fpTaxView()->model()->rowCount(), 3);
+}
+
+QTEST_MAIN(TestTaxMapping)
+#include "tst_taxmapping.moc"
