@@ -92,7 +92,10 @@ private slots:
     {
         MASTER_FIXTURE(db);
         QVERIFY(documentTables(db));
-        QVERIFY(db.exec("DROP TABLE document_item"));
+        // Other tables of the schema still point at the lines on MariaDB.
+        QVERIFY(db.isSqlite() ? db.exec("DROP TABLE document_item")
+                              : db.exec("SET FOREIGN_KEY_CHECKS = 0") && db.exec("DROP TABLE document_item")
+                                    && db.exec("SET FOREIGN_KEY_CHECKS = 1"));
         LogCapture log;
         log.setQuiet(true);
         StoreStockForm form(10);
