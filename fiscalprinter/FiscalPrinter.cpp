@@ -53,6 +53,15 @@ FiscalPrinter::~FiscalPrinter()
     m_current = nullptr;
     qDeleteAll(m_buffer);
     m_buffer.clear();
+    // Item checks still running end with the printer: no event loop may
+    // follow to release them later.
+    for (Job **job : {&m_verifyJob, &m_programJob}) {
+        if (!*job)
+            continue;
+        (*job)->finish();
+        delete *job;
+        *job = nullptr;
+    }
 }
 
 // ------------------------------------------------------------ shared state

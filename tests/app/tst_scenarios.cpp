@@ -10,6 +10,7 @@
 #include "RegisteredClasses.h"
 #include "SqlScript.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -208,6 +209,19 @@ private slots:
         QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 11 AND name = 'interval'"), QStringList{"30000"});
     }
 
+private:
+    // Nothing else holds the serial ports a load made (the program keeps
+    // its components to the end): the test lets them go before it loads
+    // the same paths again, and at its end.
+    static void releasePorts()
+    {
+        const QList<QObject *> ports = Object::objectsOfClass("SerialPort");
+        for (QObject *port : QSet<QObject *>(ports.begin(), ports.end()))
+            if (!port->parent())
+                delete port;
+    }
+
+private slots:
     void loadingSkipsUnknownClasses()
     {
         DbFixture db(DbFixture::Sqlite);
@@ -226,6 +240,7 @@ private slots:
         // skipped with a line that names them. (The log component would take
         // the log lines over, so it stays out of this load.)
         ActiveMask::setText(mask);
+        releasePorts();
         QVERIFY(QSqlQuery(db.db()).exec("UPDATE object SET active = 0 WHERE path = '/log'"));
         LogCapture log;
         ObjectModel::instance()->loadObjects();
@@ -234,6 +249,7 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "Class PosSync does not exist"));
         QVERIFY(log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"Retail\""));
         QVERIFY(!Object::findObject("/pos"));
+        releasePorts();
     }
 };
 
