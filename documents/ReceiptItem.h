@@ -33,6 +33,7 @@ public:
 
     // --- the line
     QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     double price() const { return m_price; }
     double quantity() const { return m_quantity; }
     void setPrice(double price);
