@@ -74,6 +74,10 @@
 
 #include "AccessModel.h"
 
+#include "FiscalClosureForm.h"
+#include "PointOfSale.h"
+#include "Tariff.h"
+
 #include "MainWindow.h"
 
 #include "AboutVostrana.h"
@@ -154,6 +158,10 @@ void registerCreatableClasses()
         &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
+        // back office
+        &FiscalClosureForm::staticMetaObject,
+        &PointOfSale::staticMetaObject,
+        &Tariff::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates
