@@ -50,6 +50,7 @@
 
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterMenu.h"
+#include "Receipt.h"
 
 #include "DP55BiH.h"
 #include "Datecs.h"
@@ -133,6 +134,9 @@ void registerCreatableClasses()
         // fiscal printers
         &FiscalPrinterForm::staticMetaObject,
         &FiscalPrinterMenu::staticMetaObject,
+        // The point-of-sale menu builds below the fiscal printers and makes
+        // its receipt by class name.
+        &Receipt::staticMetaObject,
         // Datecs fiscal printers
         &Datecs::staticMetaObject,
         &FP550::staticMetaObject,
