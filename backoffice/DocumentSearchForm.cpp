@@ -450,7 +450,8 @@ void DocumentSearchForm::addRelation(Document *parent, const QString &layer, con
     relation->setParentId(parent->id());
     relation->setChildId(source->id());
     relation->setLayer(layer);
-    relation->setWeight(source->total());
+    // The amount in cents, as the receipt showed it.
+    relation->setWeight(qRound64(source->total() * 100) / 100.0);
     // Seconds since 1970 in 64 bits: a 32-bit stamp ends in 2038.
     const qint64 seconds = source->issueDate().toSecsSinceEpoch();
     if (seconds != 0)
@@ -682,7 +683,7 @@ void DocumentSearchForm::advanceReference()
     relation->setParentId(current->id());
     relation->setChildId(advance->id());
     relation->setLayer(QStringLiteral("advance"));
-    relation->setWeight(-advance->total());
+    relation->setWeight(-qRound64(advance->total() * 100) / 100.0);
     const qint64 seconds = advance->issueDate().toSecsSinceEpoch();
     if (seconds != 0)
         relation->setValue(QStringLiteral("version"), seconds);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace SalesData;
