@@ -206,9 +206,11 @@ private slots:
         sales->trigger();
         sales->trigger();
         QCOMPARE(salesWindows(), 2);
+        QList<QPointer<QWidget>> opened;
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<SalesForShiftForm *>(widget))
-                delete widget;
+                opened << widget;
+        qDeleteAll(opened);
         QCOMPARE(salesWindows(), 0);
     }
 };
