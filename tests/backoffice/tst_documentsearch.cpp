@@ -356,6 +356,15 @@ private slots:
         QCOMPARE(db.cli(QStringLiteral("SELECT count(*) FROM document_item WHERE document_id IN (%1, %2)").arg(a).arg(c)),
                  QStringList{"2"});
         delete form;
+
+        // A selection refused as a whole makes no document at all.
+        const QStringList before = db.cli("SELECT count(*) FROM document");
+        QPointer<DocumentSearchForm> again = openListing();
+        select(again, {unsigned_});
+        run(again, "summary");
+        QCOMPARE(db.cli("SELECT count(*) FROM document"), before);
+        QCOMPARE(core.open->current(), sum);
+        delete again;
     }
 
     void listing_data() { DbFixture::addEngineRows(); }
