@@ -50,6 +50,10 @@
 
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterMenu.h"
+#include "FPReceipt.h"
+#include "PosCore.h"
+#include "PosSync.h"
+#include "PosSyncMenu.h"
 #include "Receipt.h"
 
 #include "DP55BiH.h"
@@ -162,6 +166,11 @@ void registerCreatableClasses()
         &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
+        // point of sale
+        &PosCore::staticMetaObject,
+        &PosSync::staticMetaObject,
+        &PosSyncMenu::staticMetaObject,
+        &FPReceipt::staticMetaObject,
         // back office
         &FiscalClosureForm::staticMetaObject,
         &PointOfSale::staticMetaObject,

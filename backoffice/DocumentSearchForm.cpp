@@ -30,6 +30,7 @@
 #include "Subject.h"
 #include "SubjectPicker.h"
 #include "TableView.h"
+#include "ToolButtons.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -53,17 +54,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace {
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const char *icon,
                         const QString &shortcut, Qt::ToolButtonStyle style, int iconSize = 48)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setIcon(QIcon(QLatin1String(icon)));
-    button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolButtonStyle(style);
+    QToolButton *button = ToolButtons::make(parent, name, text, icon, iconSize, style);
     if (!shortcut.isEmpty())
         button->setShortcut(QKeySequence(shortcut));
     return button;
@@ -450,7 +448,8 @@ void DocumentSearchForm::addRelation(Document *parent, const QString &layer, con
     relation->setParentId(parent->id());
     relation->setChildId(source->id());
     relation->setLayer(layer);
-    relation->setWeight(source->total());
+    // The amount in cents, as the receipt showed it.
+    relation->setWeight(qRound64(source->total() * 100) / 100.0);
     // Seconds since 1970 in 64 bits: a 32-bit stamp ends in 2038.
     const qint64 seconds = source->issueDate().toSecsSinceEpoch();
     if (seconds != 0)
@@ -461,19 +460,27 @@ void DocumentSearchForm::addRelation(Document *parent, const QString &layer, con
     parent->documentGraphModel()->addRow(relation);
 }
 
-void DocumentSearchForm::reclamation()
+Document *DocumentSearchForm::closedDocument(Job *job)
 {
-    Job *job = Job::create(tr("Reklamacioni/Korektivni račun"));
     Document *source = currentDocument();
     if (!source) {
         failJob(job, tr("Potrebno je odabrati 1 dokument"));
-        return;
+        return nullptr;
     }
     if (source->status() != QLatin1String("ok")) {
         failJob(job, notOk());
         release(source);
-        return;
+        return nullptr;
     }
+    return source;
+}
+
+void DocumentSearchForm::reclamation()
+{
+    Job *job = Job::create(tr("Reklamacioni/Korektivni račun"));
+    Document *source = closedDocument(job);
+    if (!source)
+        return;
     DocumentOptionModel *options = DocumentOptionModel::instance();
     DocumentOption *option = nullptr;
     if (options->rowCount() == 1) {
@@ -534,16 +541,9 @@ void DocumentSearchForm::errorCorrective()
 void DocumentSearchForm::documentCopy()
 {
     Job *job = Job::create(tr("Kopija računa"));
-    Document *source = currentDocument();
-    if (!source) {
-        failJob(job, tr("Potrebno je odabrati 1 dokument"));
+    Document *source = closedDocument(job);
+    if (!source)
         return;
-    }
-    if (source->status() != QLatin1String("ok")) {
-        failJob(job, notOk());
-        release(source);
-        return;
-    }
     Document *copy = source->duplicate();
     copy->setTypeId(17);
     copy->dbSave();
@@ -596,52 +596,61 @@ void DocumentSearchForm::on_nullify_clicked()
 void DocumentSearchForm::summary()
 {
     Job *job = Job::create(tr("Kreiranje sumarnog računa"));
-    auto *sum = new Document;
-    sum->setTypeId(12);
-    sum->dbSave();
     const QList<int> ids = selectedIds();
     job->setTotal(ids.size());
+    // The invoices are checked before the summary is made, so that a
+    // selection refused as a whole leaves no empty document behind.
+    std::vector<std::unique_ptr<Document>> accepted;
     int errors = 0;
     int customerId = 0;
     for (int i = 0; i < ids.size(); ++i) {
-        Document invoice;
-        invoice.dbLoad(ids.at(i));
+        auto invoice = std::make_unique<Document>();
+        invoice->dbLoad(ids.at(i));
         QString error;
-        const QString id = QString::number(invoice.id());
-        if (invoice.type() != QLatin1String("invoice"))
+        const QString id = QString::number(invoice->id());
+        if (invoice->type() != QLatin1String("invoice"))
             error = tr("Dokument %1 nije vrsta dokumenta 'invoice'").arg(id);
-        else if (invoice.status() != QLatin1String("ok"))
+        else if (invoice->status() != QLatin1String("ok"))
             error = tr("Dokument %1 nema status 'ok'").arg(id);
-        else if (!invoice.fiscal() || invoice.fiscal()->signature().isEmpty())
+        else if (!invoice->fiscal() || invoice->fiscal()->signature().isEmpty())
             error = tr("Dokument %1 nije fiskalzovan 'ok'").arg(id);
         else if (i == 0)
-            customerId = invoice.customerId();
-        else if (invoice.customerId() != customerId)
+            customerId = invoice->customerId();
+        else if (invoice->customerId() != customerId)
             error = tr("Dokument %1 nema istog kupca kao početni dokument").arg(id);
-        if (i == 0 && error.isEmpty())
-            sum->setCustomerId(customerId);
         if (!error.isEmpty()) {
             job->setLastError(error);
             job->setErrorCount(++errors);
             continue;
         }
-        addRelation(sum, QStringLiteral("summary"), &invoice);
-        const QList<Record *> lines = invoice.documentItemModel()->rows;
+        accepted.push_back(std::move(invoice));
+    }
+    if (accepted.empty()) {
+        failJob(job, tr("Nijedan dokument nije prihvaćen za sumarni račun"));
+        return;
+    }
+    auto *sum = new Document;
+    sum->setTypeId(12);
+    sum->setCustomerId(customerId);
+    sum->dbSave();
+    for (const std::unique_ptr<Document> &invoice : accepted) {
+        addRelation(sum, QStringLiteral("summary"), invoice.get());
+        const QList<Record *> lines = invoice->documentItemModel()->rows;
         for (Record *row : lines) {
             // The summary holds the line while the invoice lets it go.
             auto *line = static_cast<DocumentItem *>(row);
             line->addObserver(sum);
-            invoice.documentItemModel()->removeRow(line->id());
+            invoice->documentItemModel()->removeRow(line->id());
             line->dbDetach();
             line->removeObserver(sum);
             if (!sum->documentItemModel()->merge(line))
                 delete line;
         }
-        const QList<Record *> payments = invoice.documentPaymentModel()->rows;
+        const QList<Record *> payments = invoice->documentPaymentModel()->rows;
         for (Record *row : payments) {
             auto *payment = static_cast<DocumentPayment *>(row);
             payment->addObserver(sum);
-            invoice.documentPaymentModel()->removeRow(payment->id());
+            invoice->documentPaymentModel()->removeRow(payment->id());
             payment->dbDetach();
             payment->removeObserver(sum);
             sum->documentPaymentModel()->merge(payment);
@@ -682,7 +691,7 @@ void DocumentSearchForm::advanceReference()
     relation->setParentId(current->id());
     relation->setChildId(advance->id());
     relation->setLayer(QStringLiteral("advance"));
-    relation->setWeight(-advance->total());
+    relation->setWeight(-qRound64(advance->total() * 100) / 100.0);
     const qint64 seconds = advance->issueDate().toSecsSinceEpoch();
     if (seconds != 0)
         relation->setValue(QStringLiteral("version"), seconds);

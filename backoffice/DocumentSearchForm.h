@@ -78,6 +78,8 @@ private slots:
 private:
     void buildWidgets();
     void runFilter(const QDateTime &start, const QDateTime &end);
+    // The selected document when it is closed; otherwise the job fails.
+    Document *closedDocument(Job *job);
     // Deletes the document unless the sales screen holds it.
     void release(Document *document);
     bool confirm(const QString &question, const QString &yesText);

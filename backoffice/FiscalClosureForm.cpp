@@ -4,6 +4,7 @@
 #include "FiscalClosure.h"
 #include "FiscalClosureModel.h"
 #include "NumpadLineEdit.h"
+#include "ToolButtons.h"
 
 #include <QDebug>
 #include <QGroupBox>
@@ -21,12 +22,7 @@ const char *redLabel = "QLabel {color : red; }";
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setIcon(QIcon(QLatin1String(icon)));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
+    return ToolButtons::make(parent, name, text, icon, 0, Qt::ToolButtonTextBesideIcon);
 }
 
 bool sameAmount(double a, double b)

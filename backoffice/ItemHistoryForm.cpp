@@ -4,6 +4,7 @@
 #include "Item.h"
 #include "ItemPicker.h"
 #include "SqlQuery.h"
+#include "ToolButtons.h"
 
 #include <QDateTimeEdit>
 #include <QDebug>
@@ -30,13 +31,7 @@ QDateTimeEdit *dateEdit(QWidget *parent, const char *name)
 
 QToolButton *button(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setIcon(QIcon(QLatin1String(icon)));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return b;
+    return ToolButtons::make(parent, name, text, icon, 32, Qt::ToolButtonTextUnderIcon);
 }
 } // namespace
 

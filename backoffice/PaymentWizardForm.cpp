@@ -2,6 +2,7 @@
 
 #include "PaymentTerminalModel.h"
 #include "PaymentTypeModel.h"
+#include "ToolButtons.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -35,13 +36,7 @@ QLineEdit *field(QWidget *parent, const char *name, bool readOnly)
 
 QToolButton *button(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setIcon(QIcon(QLatin1String(icon)));
-    b->setIconSize(QSize(48, 48));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return b;
+    return ToolButtons::make(parent, name, text, icon, 48, Qt::ToolButtonTextUnderIcon);
 }
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "PosLink.h"
 
 #include "Document.h"
-#include "DocumentFactory.h"
 #include "DocumentPrinter.h"
 #include "Object.h"
 #include "OpenDocumentModel.h"
+#include "PosCore.h"
 #include "PosCoreInterface.h"
 
 #include <QPointer>
@@ -27,13 +27,14 @@ QObject *PosLink::core()
 {
     if (overridden())
         return overridden();
-    auto *factory = dynamic_cast<QObject *>(DocumentFactory::instance());
-    return factory && factory->inherits("PosCore") ? factory : nullptr;
+    return PosCore::instance();
 }
 
 OpenDocumentModel *PosLink::openDocuments()
 {
     QObject *c = core();
+    if (auto *pos = qobject_cast<PosCore *>(c))
+        return pos->openDocuments();
     return c ? c->findChild<OpenDocumentModel *>() : nullptr;
 }
 
@@ -48,6 +49,8 @@ DocumentPrinter *PosLink::documentPrinter()
     QObject *c = core();
     if (!c)
         return nullptr;
+    if (auto *pos = qobject_cast<PosCore *>(c))
+        return pos->documentPrinter();
     const QString path = c->property("printer").toString();
     if (path.isEmpty())
         return nullptr;

@@ -5,10 +5,9 @@ class DocumentPrinter;
 class OpenDocumentModel;
 class QObject;
 
-// What the back-office screens ask of the point-of-sale core, which is
-// built in a library of its own: the core is found as the process-wide
-// document factory answering the class "PosCore" (or set by hand), and
-// reached through its meta-object.
+// What the back-office screens ask of the point-of-sale core: the
+// process-wide PosCore, or a stand-in set by hand that offers the same
+// slots and signals (a host embedding the screens, the tests).
 class PosLink
 {
 public:

@@ -15,6 +15,7 @@
 #include "TableView.h"
 #include "TaxSumModel.h"
 #include "TimeSource.h"
+#include "ToolButtons.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -43,13 +44,7 @@ const char *periodFilter = "(d.issue_date >= :minDate or :minDate IS NULL)  AND 
 
 QToolButton *reportButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setIcon(QIcon(QLatin1String(icon)));
-    button->setIconSize(QSize(32, 32));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return button;
+    return ToolButtons::make(parent, name, text, icon, 32, Qt::ToolButtonTextUnderIcon);
 }
 
 QTableView *rowTable(QWidget *parent, const char *name)

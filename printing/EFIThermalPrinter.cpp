@@ -355,7 +355,10 @@ void EFIThermalPrinter::print(Document *document, bool silent)
 
 QByteArray EFIThermalPrinter::sectionHead(const QString &title)
 {
-    return cmdText(title) + cmdText(run(textWidth(), '.') + "\n");
+    // One statement per command: each one also writes the preview, in order.
+    QByteArray out = cmdText(title);
+    out += cmdText(run(textWidth(), '.') + "\n");
+    return out;
 }
 
 QByteArray EFIThermalPrinter::sectionEnd()
@@ -394,12 +397,15 @@ QByteArray EFIThermalPrinter::numberRangeSection(const QDateTime &from, const QD
     } else {
         out += cmdText("Dokumenti " + rows.cell(0, 0).toString() + " - " + rows.cell(0, 1).toString());
         const int missing = rows.cell(0, 2).toInt();
-        if (missing != 0)
-            out += cmdBold(true) + cmdText("\nNedostaje " + rows.cell(0, 2).toString() + " dokumenata")
-                + cmdBold(false);
+        if (missing != 0) {
+            out += cmdBold(true);
+            out += cmdText("\nNedostaje " + rows.cell(0, 2).toString() + " dokumenata");
+            out += cmdBold(false);
+        }
         out += cmdText(QStringLiteral("\n"));
     }
-    return out + sectionEnd();
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::offlineSection(const QDateTime &from, const QDateTime &to)
@@ -408,13 +414,16 @@ QByteArray EFIThermalPrinter::offlineSection(const QDateTime &from, const QDateT
     QByteArray out;
     const int count = rows.count() > 0 ? rows.cell(0, 1).toInt() : 0;
     if (count != 0) {
-        out += cmdBold(true) + cmdText("Nefiskalizovanih računa: " + QString::number(count) + "\n") + cmdBold(false);
+        out += cmdBold(true);
+        out += cmdText("Nefiskalizovanih računa: " + QString::number(count) + "\n");
+        out += cmdBold(false);
         out += cmdText("Porez: " + fixed(rows.cell(0, 3).toDouble()) + ", Promet: " + fixed(rows.cell(0, 2).toDouble())
                        + "\n");
     } else {
         out += cmdText(QStringLiteral("Svi računi su fiskalizovani\n"));
     }
-    return out + sectionEnd();
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::turnoverSection(const QDateTime &from, const QDateTime &to)
@@ -435,10 +444,13 @@ QByteArray EFIThermalPrinter::turnoverSection(const QDateTime &from, const QDate
         taxSum += tax;
         turnoverSum += turnover;
     }
-    out += cmdText(run(w, '.') + "\n") + cmdBold(true);
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
     out += cmdText(left(QStringLiteral("Ukupno:"), w - 20) + right(fixed(taxSum), 10) + right(fixed(turnoverSum), 10)
                    + "\n");
-    return out + cmdBold(false) + sectionEnd();
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::discountSection(const QDateTime &from, const QDateTime &to)
@@ -455,9 +467,12 @@ QByteArray EFIThermalPrinter::discountSection(const QDateTime &from, const QDate
                        + right(fixed(discount), 10) + "\n");
         sum += discount;
     }
-    out += cmdText(run(w, '.') + "\n") + cmdBold(true);
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
     out += cmdText(left(QStringLiteral("Popust:"), w - 10) + right(fixed(sum), 10) + "\n");
-    return out + cmdBold(false) + sectionEnd();
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::taxSection(const QDateTime &from, const QDateTime &to)
@@ -479,9 +494,12 @@ QByteArray EFIThermalPrinter::taxSection(const QDateTime &from, const QDateTime 
         taxSum += tax;
         baseSum += base;
     }
-    out += cmdText(run(w, '.') + "\n") + cmdBold(true);
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
     out += cmdText(left(QStringLiteral("Ukupno:"), w - 20) + right(fixed(taxSum), 10) + right(fixed(baseSum), 10) + "\n");
-    return out + cmdBold(false) + sectionEnd();
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::paymentSection(const QDateTime &from, const QDateTime &to)
@@ -497,9 +515,14 @@ QByteArray EFIThermalPrinter::paymentSection(const QDateTime &from, const QDateT
         sum += total;
     }
     const QString t = fixed(sum);
-    out += cmdText(run(w, '.') + "\n") + cmdBold(true) + cmdFontSize(0, 1);
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
+    out += cmdFontSize(0, 1);
     out += cmdText("Ukupno: " + run(w - t.size() - 8, ' ') + t + "\n");
-    return out + cmdBold(false) + cmdFontSize(0, 0) + sectionEnd();
+    out += cmdBold(false);
+    out += cmdFontSize(0, 0);
+    out += sectionEnd();
+    return out;
 }
 
 QByteArray EFIThermalPrinter::cashSection(const QDateTime &from, const QDateTime &to)
@@ -514,13 +537,17 @@ QByteArray EFIThermalPrinter::cashSection(const QDateTime &from, const QDateTime
         sum += amount;
     }
     if (from.date() == to.date()) {
-        out += cmdText(run(w, '.') + "\n") + cmdBold(true);
+        out += cmdText(run(w, '.') + "\n");
+        out += cmdBold(true);
         QByteArray label = cmdText(QStringLiteral("Gotovina u kasi:"));
         if (label.size() < w - 10)
             label += QByteArray(w - 10 - label.size(), ' ');
-        out += label + cmdText(right(fixed(sum), 10) + "\n") + cmdBold(false);
+        out += label;
+        out += cmdText(right(fixed(sum), 10) + "\n");
+        out += cmdBold(false);
     }
-    return out + sectionEnd();
+    out += sectionEnd();
+    return out;
 }
 
 void EFIThermalPrinter::sumReport(QDateTime from, QDateTime to)

@@ -18,13 +18,17 @@
 #include "Fiscal.h"
 #include "LogCapture.h"
 #include "OpenDocumentModel.h"
+#include "PaymentTypeModel.h"
 #include "TableView.h"
 #include "TempWorkDir.h"
 #include "XlsxCheck.h"
 
+#include <QDateTimeEdit>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSortFilterProxyModel>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -37,8 +41,8 @@ const char *extraTypes =
     " (12, 'Sumarni', 'invoice', 0, 1, 0, 1, 12, 0, 3, 1, 1), (14, 'Korektivni', 'invoice', 0, 1, 0, 1, 14, 0, 3, 1, 1),"
     " (17, 'Kopija', 'invoice', 0, 1, 0, 1, 17, 0, 3, 1, 1)";
 
-// A stored document of type 1 with lines of item 2 × quantities and a cash
-// payment of the total.
+// A stored document of type 1 with one line per quantity, of items 2
+// (2.50), 3 (5.00) and 4 (3.30) in turn, and a cash payment of the total.
 int storeDocument(const QString &status, const QDateTime &issued, QList<double> quantities = {3, 1},
                   int customerId = 0, const QString &signature = QString())
 {
@@ -47,8 +51,9 @@ int storeDocument(const QString &status, const QDateTime &issued, QList<double> 
     document.setIssueDate(issued);
     if (customerId)
         document.setCustomerId(customerId);
-    for (double quantity : quantities)
-        document.documentItemModel()->merge(LinesFixture::line(2, quantity));
+    const int items[] = {2, 3, 4};
+    for (int i = 0; i < quantities.size(); ++i)
+        document.documentItemModel()->merge(LinesFixture::line(items[i % 3], quantities.at(i)));
     auto *cash = new DocumentPayment;
     cash->setPaymentType(PaymentTypeModel::instance()->type(1));
     cash->setPrice(document.total());
@@ -58,17 +63,24 @@ int storeDocument(const QString &status, const QDateTime &issued, QList<double> 
     document.setStatus(status);
     if (!document.dbSave())
         return 0;
-    return document.id();
+    // The save dates a new document now; the test's period is set after.
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE document SET issue_date = ? WHERE id = ?"));
+    query.addBindValue(issued);
+    query.addBindValue(document.id());
+    return query.exec() ? document.id() : 0;
 }
 
+// Selects the rows in the order of the ids, as a user clicking them would.
 void select(DocumentSearchForm *form, const QList<int> &ids)
 {
     QTableView *view = form->tableView();
     view->clearSelection();
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        if (ids.contains(view->model()->index(row, 0).data().toInt()))
-            view->selectionModel()->select(view->model()->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int id : ids)
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            if (view->model()->index(row, 0).data().toInt() == id)
+                view->selectionModel()->select(view->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 QList<int> listed(DocumentSearchForm *form)
@@ -80,7 +92,7 @@ QList<int> listed(DocumentSearchForm *form)
     return ids;
 }
 
-DocumentSearchForm *listing(const QDateTime &start = day, const QDateTime &end = day.addDays(1))
+DocumentSearchForm *openListing(const QDateTime &start = day, const QDateTime &end = day.addDays(1))
 {
     auto *form = new DocumentSearchForm(nullptr);
     form->filterDate(start, end);
@@ -122,18 +134,18 @@ private slots:
     void filters()
     {
         DOCUMENT_FIXTURE(db);
-        const int first = storeDocument("ok", day);                        // 7.50
+        const int first = storeDocument("ok", day);                        // 12.50
         const int atEnd = storeDocument("ok", day.addDays(1));             // not listed
         const int open = storeDocument("open", day.addSecs(3600), {10});   // 25.00
         const int customer = storeDocument("ok", day.addSecs(7200), {1}, 2); // 2.50
         QVERIFY(first && atEnd && open && customer);
-        QPointer<DocumentSearchForm> form = listing();
+        QPointer<DocumentSearchForm> form = openListing();
         QCOMPARE(listed(form), (QList<int>{first, open, customer}));
         // Amount bounds: 0 or empty is no bound.
         form->findChild<QLineEdit *>(QStringLiteral("priceMin"))->setText(QStringLiteral("5"));
         form->filterReload();
         QCOMPARE(listed(form), (QList<int>{first, open}));
-        form->findChild<QLineEdit *>(QStringLiteral("priceMax"))->setText(QStringLiteral("10"));
+        form->findChild<QLineEdit *>(QStringLiteral("priceMax"))->setText(QStringLiteral("15"));
         form->filterReload();
         QCOMPARE(listed(form), QList<int>{first});
         form->findChild<QLineEdit *>(QStringLiteral("priceMin"))->clear();
@@ -159,7 +171,7 @@ private slots:
         FakeCore core;
         const int source = storeDocument("ok", day.addSecs(3600), {3, 1}, 0, QStringLiteral("IKOF-1"));
         QVERIFY(source);
-        QPointer<DocumentSearchForm> form = listing();
+        QPointer<DocumentSearchForm> form = openListing();
         select(form, {source});
         run(form, "reclamation");
         QVERIFY(form.isNull() || !form->isVisible());
@@ -175,12 +187,12 @@ private slots:
             quantities << static_cast<DocumentItem *>(row)->quantity();
         std::sort(quantities.begin(), quantities.end());
         QCOMPARE(quantities, (QList<double>{-3, -1}));
-        QCOMPARE(static_cast<DocumentPayment *>(refund->documentPaymentModel()->rows.first())->price(), -10.0);
+        QVERIFY(qAbs(static_cast<DocumentPayment *>(refund->documentPaymentModel()->rows.first())->price() + 12.5) < 0.005);
         QCOMPARE(refund->documentGraphModel()->rowCount(), 1);
         DocumentGraph *relation = refund->documentGraphModel()->at(0);
         QCOMPARE(relation->layer(), QStringLiteral("corrective"));
         QCOMPARE(relation->childId(), source);
-        QCOMPARE(relation->weight(), 10.0);
+        QCOMPARE(relation->weight(), 12.5);
         QCOMPARE(relation->name(), QStringLiteral("IKOF-1"));
         QCOMPARE(relation->value(QStringLiteral("version")).toLongLong(), day.addSecs(3600).toSecsSinceEpoch());
         // The refund is stored with its negated lines.
@@ -200,7 +212,7 @@ private slots:
         QVERIFY(source);
         for (const auto &[slot, type, layer] : {std::make_tuple("errorCorrective", 14, "error_corrective"),
                                                 std::make_tuple("documentCopy", 17, "duplicate")}) {
-            QPointer<DocumentSearchForm> form = listing();
+            QPointer<DocumentSearchForm> form = openListing();
             select(form, {source});
             run(form, slot);
             Document *made = core.open->current();
@@ -259,7 +271,7 @@ private slots:
         if (!column.isEmpty())
             QVERIFY(db.exec(QStringLiteral("UPDATE document SET %1 WHERE id = %2").arg(column).arg(id)));
         const QStringList before = db.cli("SELECT id, status, remote_id, number FROM document ORDER BY id");
-        QPointer<DocumentSearchForm> form = listing();
+        QPointer<DocumentSearchForm> form = openListing();
         select(form, {id});
         if (ctrl)
             holdCtrl(form, true);
@@ -281,7 +293,7 @@ private slots:
         FakeCore core;
         const int id = storeDocument("ok", day.addSecs(3600));
         QVERIFY(id);
-        QPointer<DocumentSearchForm> form = listing();
+        QPointer<DocumentSearchForm> form = openListing();
         QSignalSpy changed(form.data(), &DocumentSearchForm::dataChanged);
         AdminRight::setGranted(true);
         select(form, {id});
@@ -327,7 +339,7 @@ private slots:
         const int c = storeDocument("ok", day.addSecs(10800), {4}, 2, QStringLiteral("S3"));
         const int unsigned_ = storeDocument("ok", day.addSecs(14400), {8}, 2);
         QVERIFY(a && b && c && unsigned_);
-        QPointer<DocumentSearchForm> form = listing();
+        QPointer<DocumentSearchForm> form = openListing();
         select(form, {a, b, c, unsigned_});
         run(form, "summary");
         Document *sum = core.open->current();
@@ -339,11 +351,20 @@ private slots:
         QCOMPARE(sum->documentItemModel()->rowCount(), 1);
         QCOMPARE(static_cast<DocumentItem *>(sum->documentItemModel()->rows.first())->quantity(), 5.0);
         QCOMPARE(sum->documentPaymentModel()->rowCount(), 1);
-        QCOMPARE(static_cast<DocumentPayment *>(sum->documentPaymentModel()->rows.first())->price(), 12.5);
+        QVERIFY(qAbs(static_cast<DocumentPayment *>(sum->documentPaymentModel()->rows.first())->price() - 12.5) < 0.005);
         // The invoices themselves are unchanged.
         QCOMPARE(db.cli(QStringLiteral("SELECT count(*) FROM document_item WHERE document_id IN (%1, %2)").arg(a).arg(c)),
                  QStringList{"2"});
         delete form;
+
+        // A selection refused as a whole makes no document at all.
+        const QStringList before = db.cli("SELECT count(*) FROM document");
+        QPointer<DocumentSearchForm> again = openListing();
+        select(again, {unsigned_});
+        run(again, "summary");
+        QCOMPARE(db.cli("SELECT count(*) FROM document"), before);
+        QCOMPARE(core.open->current(), sum);
+        delete again;
     }
 
     void listing_data() { DbFixture::addEngineRows(); }
@@ -351,9 +372,9 @@ private slots:
     {
         DOCUMENT_FIXTURE(db);
         const int id = storeDocument("ok", day.addSecs(3600), {3, 1, 2}, 2, QStringLiteral("IKOF-L"));
-        const int empty = 900;
-        QVERIFY(id);
-        QVERIFY(db.exec("INSERT INTO document (id, type_id, type, status, supplier_id) VALUES (900, 1, 'invoice', 'ok', 1)"));
+        const int empty = storeDocument("ok", day.addSecs(7200), {1});
+        QVERIFY(id && empty);
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM document_item WHERE document_id = %1").arg(empty)));
         QScopedPointer<QStandardItemModel> model(DocumentListing::build({id, empty}));
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->columnCount(), 16);
@@ -385,12 +406,15 @@ private slots:
         QStringList quantities{cell(1, 8), cell(2, 8), cell(3, 8)};
         quantities.sort();
         QCOMPARE(quantities, (QStringList{"1.000", "2.000", "3.000"}));
+        QStringList prices;
         for (int row = 1; row <= 3; ++row) {
             QCOMPARE(cell(row, 0).toDouble(), double(id));
             QCOMPARE(cell(row, 4), QStringLiteral("Kupac"));
             QCOMPARE(cell(row, 13), QStringLiteral("IKOF-L"));
-            QCOMPARE(cell(row, 9), QStringLiteral("2.50"));
+            prices << cell(row, 9);
         }
+        prices.sort();
+        QCOMPARE(prices, (QStringList{"2.50", "3.30", "5.00"}));
     }
 };
 

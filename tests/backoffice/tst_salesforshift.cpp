@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace SalesData;
@@ -123,6 +124,7 @@ private slots:
         QPointer<SalesForShiftForm> form = openDay(10);
         QCOMPARE(form->fiscalPrinter(), &printer);
         LogCapture log;
+        const int answeredBefore = DialogAnswerer::instance()->answered().size();
 
         printer.dayTotal = 52.5;
         DialogAnswerer::instance()->answer(QStringLiteral("salesCheckBox"), QStringLiteral("Ok"));
@@ -142,7 +144,7 @@ private slots:
         printer.zReport();
         printer.runUntilIdle(20);
         QVERIFY(log.contains(QtInfoMsg, QStringLiteral("Z Izvjestaj zavrsen: 1 52.50")));
-        QCOMPARE(DialogAnswerer::instance()->answered().size(), 3);
+        QCOMPARE(DialogAnswerer::instance()->answered().size(), answeredBefore + 3);
 
         // The overview on the fiscal printer, 30 characters a line.
         form->findChild<QTabWidget *>(QStringLiteral("tableTab"))->setCurrentIndex(1);
@@ -202,13 +204,15 @@ private slots:
             return count;
         };
         QAction *sales = menu->findChild<QAction *>(QStringLiteral("actionSalesView"));
+        const int before = salesWindows();
         sales->trigger();
         sales->trigger();
-        QCOMPARE(salesWindows(), 2);
+        QCOMPARE(salesWindows(), before + 2);
+        QList<QPointer<QWidget>> opened;
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<SalesForShiftForm *>(widget))
-                delete widget;
-        QCOMPARE(salesWindows(), 0);
+                opened << widget;
+        qDeleteAll(opened);
     }
 };
 

@@ -121,10 +121,13 @@ private slots:
                          "Popust:                                     1.00", "Promet po poreskim stopama",
                          "Promet po načinu plaćanja", "Gotovina                                   72.60",
                          "Promet gotovine", "Uplata                                     50.00",
-                         "Prodaja                                    84.70", "Povrati                                   -12.10",
-                         "Isplate                                   -20.00",
-                         "Gotovina u kasi:                          102.60"}));
-        QVERIFY(out.writes.first().contains(QByteArray("Gotovina u kasi:")));
+                         "Isplate                                   -20.00", "Gotovina u kasi:    102.60"}));
+        // Sales and refunds come in the engine's grouping order.
+        QVERIFY(shown(printer).contains(QStringLiteral("Prodaja                                    84.70")));
+        QVERIFY(shown(printer).contains(QStringLiteral("Povrati                                   -12.10")));
+        // The label's padding goes to the paper only.
+        QVERIFY(out.writes.first().contains(QByteArray("Gotovina u kasi:") + QByteArray(22, ' ')
+                                            + QByteArray("    102.60")));
         QVERIFY(printer.mirrorDocument()->toPlainText().contains(dots));
     }
 
@@ -140,7 +143,7 @@ private slots:
         printer.sumReport(day.addDays(5), day.addDays(7));
         const QStringList lines = shown(printer);
         QVERIFY(inOrder(lines, {"Dokumenti  -", "Svi računi su fiskalizovani", "Popust:                                     0.00",
-                                "Isplate"}));
+                                "Isplate                                     0.00"}));
         QVERIFY(!lines.contains(QStringLiteral("Nedostaje 0 dokumenata")));
         QVERIFY(!printer.mirrorDocument()->toPlainText().contains(QStringLiteral("Gotovina u kasi:")));
         QCOMPARE(out.writes.size(), 1);
