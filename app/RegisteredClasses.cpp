@@ -50,6 +50,11 @@
 
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterMenu.h"
+#include "FPReceipt.h"
+#include "PosCore.h"
+#include "PosSync.h"
+#include "PosSyncMenu.h"
+#include "Receipt.h"
 
 #include "DP55BiH.h"
 #include "Datecs.h"
@@ -73,6 +78,10 @@
 #include "ESIRThermalPrinter.h"
 
 #include "AccessModel.h"
+
+#include "FiscalClosureForm.h"
+#include "PointOfSale.h"
+#include "Tariff.h"
 
 #include "MainWindow.h"
 
@@ -129,6 +138,9 @@ void registerCreatableClasses()
         // fiscal printers
         &FiscalPrinterForm::staticMetaObject,
         &FiscalPrinterMenu::staticMetaObject,
+        // The point-of-sale menu builds below the fiscal printers and makes
+        // its receipt by class name.
+        &Receipt::staticMetaObject,
         // Datecs fiscal printers
         &Datecs::staticMetaObject,
         &FP550::staticMetaObject,
@@ -154,6 +166,15 @@ void registerCreatableClasses()
         &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
+        // point of sale
+        &PosCore::staticMetaObject,
+        &PosSync::staticMetaObject,
+        &PosSyncMenu::staticMetaObject,
+        &FPReceipt::staticMetaObject,
+        // back office
+        &FiscalClosureForm::staticMetaObject,
+        &PointOfSale::staticMetaObject,
+        &Tariff::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates
