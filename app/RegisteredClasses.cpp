@@ -55,6 +55,8 @@
 #include "PosSync.h"
 #include "PosSyncMenu.h"
 
+#include "Retail.h"
+
 #include "DP55BiH.h"
 #include "Datecs.h"
 #include "FP1000.h"
@@ -163,6 +165,8 @@ void registerCreatableClasses()
         &PosSync::staticMetaObject,
         &PosSyncMenu::staticMetaObject,
         &FPReceipt::staticMetaObject,
+        // sales screen
+        &Retail::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

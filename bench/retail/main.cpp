@@ -14,6 +14,7 @@
 #include "ItemBarcodeModel.h"
 #include "ItemModel.h"
 #include "NumpadLineEdit.h"
+#include "OpenDocumentModel.h"
 #include "PosCore.h"
 #include "Record.h"
 #include "Retail.h"
