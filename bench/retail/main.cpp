@@ -43,11 +43,16 @@ bool fill(int items)
     QSqlDatabase db = Baza::instance()->database();
     db.transaction();
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'A', 21, 0)"))
-        || !query.exec(QStringLiteral("INSERT INTO document_type (id, name, type, item, stock, payment, code, fiscal) "
-                                      "VALUES (1, 'Račun', 'invoice', 1, 0, 1, 1, 1)"))
-        || !query.exec(QStringLiteral("INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')")))
-        return false;
+    for (const char *statement :
+         {"INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'A', 21, 0)",
+          "INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) "
+          "VALUES (1, 'Račun', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 1, 0)",
+          "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')"}) {
+        if (!query.exec(QString::fromUtf8(statement))) {
+            std::fprintf(stderr, "%s: %s\n", statement, qPrintable(query.lastError().text()));
+            return false;
+        }
+    }
     query.prepare(QStringLiteral("INSERT INTO item (id, type_id, tax_id, code, name, price, measure) "
                                  "VALUES (?, 1, 1, ?, ?, ?, 'kom')"));
     for (int id = 1; id <= items; ++id) {
