@@ -56,6 +56,8 @@
 #include "PosSyncMenu.h"
 #include "Receipt.h"
 
+#include "Retail.h"
+
 #include "DP55BiH.h"
 #include "Datecs.h"
 #include "FP1000.h"
@@ -175,6 +177,8 @@ void registerCreatableClasses()
         &FiscalClosureForm::staticMetaObject,
         &PointOfSale::staticMetaObject,
         &Tariff::staticMetaObject,
+        // sales screen
+        &Retail::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

@@ -246,9 +246,19 @@ private slots:
         ObjectModel::instance()->loadObjects();
         QCOMPARE(QString(Object::findObject("/updater")->metaObject()->className()), QString("Updater"));
         QCOMPARE(QString(Object::findObject("/gui/tab/1h")->metaObject()->className()), QString("Splitter"));
-        QVERIFY(log.contains(QtCriticalMsg, "Class PosSync does not exist"));
-        QVERIFY(log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"Retail\""));
-        QVERIFY(!Object::findObject("/pos"));
+        // The scenario's classes that this build lacks are named in the log
+        // and their components left out.
+        int missing = 0;
+        for (const QString &name : {"PosSync", "Retail", "RetailMenu", "CollectionPickerForm"}) {
+            if (Object::metaObjectOfClass(name))
+                continue;
+            ++missing;
+            QVERIFY2(log.contains(QtCriticalMsg, "Class " + name + " does not exist")
+                         || log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"" + name + "\""),
+                     qPrintable(name + "\n" + log.dump()));
+        }
+        QVERIFY(missing > 0);
+        QCOMPARE(Object::findObject("/pos") != nullptr, Object::metaObjectOfClass("PosSync") != nullptr);
         releasePorts();
     }
 };
