@@ -231,9 +231,8 @@ private slots:
         ObjectModel::instance()->loadObjects();
         QCOMPARE(QString(Object::findObject("/updater")->metaObject()->className()), QString("Updater"));
         QCOMPARE(QString(Object::findObject("/gui/tab/1h")->metaObject()->className()), QString("Splitter"));
-        QVERIFY(log.contains(QtCriticalMsg, "Class PosSync does not exist"));
+        QCOMPARE(QString(Object::findObject("/pos")->metaObject()->className()), QString("PosSync"));
         QVERIFY(log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"Retail\""));
-        QVERIFY(!Object::findObject("/pos"));
     }
 };
 
