@@ -8,6 +8,7 @@
 #include "Item.h"
 #include "ItemStock.h"
 #include "ItemStockModel.h"
+#include "PosCoreInterface.h"
 
 #include <QDebug>
 #include <QMap>
@@ -110,7 +111,9 @@ bool PosStock::update(Document *document)
             qCritical().noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
                                   << line->item()->name();
             row = new ItemStock;
-            row->setSubjectId(m_model->stockId());
+            // A model loaded for every store names none: the row belongs
+            // to the till's own store then.
+            row->setSubjectId(m_model->stockId() != 0 ? m_model->stockId() : PosCoreInterface::homeStoreId());
             row->setItemId(line->itemId());
             row->setQuantity(0);
             m_model->addRow(row);

@@ -55,12 +55,16 @@ void endJob(Job *job, int errors, const QString &error = QString())
     job->finish();
 }
 
+// The lamps belong to the GUI thread; pool jobs switch them through its
+// event loop.
+void lamp(ActiveIcon *icon, const char *state)
+{
+    QMetaObject::invokeMethod(icon, state, Qt::AutoConnection);
+}
+
 void showResult(ActiveIcon *icon, bool ok)
 {
-    if (ok)
-        icon->success();
-    else
-        icon->error();
+    lamp(icon, ok ? "success" : "error");
 }
 }
 
@@ -178,7 +182,7 @@ QJsonObject PosSync::jsonObjectInit()
 
 QJsonObject PosSync::getResponse(QJsonObject request)
 {
-    m_syncIcon->clock();
+    lamp(m_syncIcon, "clock");
     Sync *transport = Sync::instance();
     transport->Object::setLastError(QString());
     if (m_remoteId != 0)
@@ -188,9 +192,9 @@ QJsonObject PosSync::getResponse(QJsonObject request)
     const QJsonObject reply = transport->request(request);
     if (!transport->lastError().isEmpty()) {
         setLastError(transport->lastError());
-        m_syncIcon->error();
+        lamp(m_syncIcon, "error");
     } else {
-        m_syncIcon->success();
+        lamp(m_syncIcon, "success");
     }
     return reply;
 }
@@ -265,13 +269,13 @@ void PosSync::pushJob(bool all)
     Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"));
     job->setBackground(true);
     job->setTotal(1);
-    m_uploadIcon->db();
+    lamp(m_uploadIcon, "db");
     Baza *baza = Baza::instance();
     baza->createThreadConnection();
     QSqlDatabase db = baza->database();
     const auto giveUp = [&](const QString &error) {
         setLastError(error);
-        m_uploadIcon->error();
+        lamp(m_uploadIcon, "error");
         baza->closeThreadConnection();
         endJob(job, 1, error);
     };
@@ -363,7 +367,7 @@ void PosSync::timepull(int from, int to)
 void PosSync::cloneJob()
 {
     Job *job = exchangeJob(objectName() + QStringLiteral(": Clone sinhronizacija"));
-    m_downloadIcon->clock();
+    lamp(m_downloadIcon, "clock");
     Baza *baza = Baza::instance();
     baza->createThreadConnection();
     QJsonObject request = jsonObjectInit();
@@ -401,7 +405,7 @@ void PosSync::pullStockJob()
 void PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
 {
     Job *job = exchangeJob(objectName() + QStringLiteral(": Sinhronizacija dokumenta ") + type);
-    m_downloadIcon->clock();
+    lamp(m_downloadIcon, "clock");
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("pull"));
     if (!type.isEmpty()) {
@@ -586,7 +590,7 @@ bool PosSync::fiscalizeDocumentJob(Document *document)
 {
     if (!document)
         return false;
-    m_downloadIcon->clock();
+    lamp(m_downloadIcon, "clock");
     Job *job = exchangeJob(QStringLiteral("Fiskalizacija dokumenta ") + QString::number(document->id()));
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
@@ -596,7 +600,7 @@ bool PosSync::fiscalizeDocumentJob(Document *document)
     if (reply.isEmpty() || reply.contains(QStringLiteral("error"))) {
         if (reply.contains(QStringLiteral("error")))
             setLastError(ReplyColumns::errorText(reply.value(QStringLiteral("error"))));
-        m_downloadIcon->error();
+        lamp(m_downloadIcon, "error");
         endJob(job, 1, lastError());
         return false;
     }
@@ -616,7 +620,7 @@ bool PosSync::fiscalizeDocumentJob(Document *document)
     }
     if (!document->dbSave())
         qCritical().noquote() << objectName() << "Fiskalizovan dokument nije sačuvan " << document->id();
-    m_downloadIcon->success();
+    lamp(m_downloadIcon, "success");
     if (printId != 0) {
         qDebug().noquote() << objectName() << "Automatska stampa nakon sinhronizacije - dokument: " << printId;
         emit doPrintDocumentId(printId, true, false);
@@ -637,7 +641,7 @@ QString PosSync::fiscalizeWithdrawJob(double amount, QDateTime at)
 
 QString PosSync::fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at)
 {
-    m_downloadIcon->clock();
+    lamp(m_downloadIcon, "clock");
     Job *job = exchangeJob(jobName + QString::number(amount, 'f', 2));
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
@@ -648,11 +652,11 @@ QString PosSync::fiscalizeCash(const QString &member, const QString &jobName, do
     if (!reply.isEmpty())
         code = reply.value(member).toObject().value(QStringLiteral("code")).toString();
     if (!code.isEmpty()) {
-        m_downloadIcon->success();
+        lamp(m_downloadIcon, "success");
         endJob(job, 0);
         return code;
     }
-    m_downloadIcon->error();
+    lamp(m_downloadIcon, "error");
     endJob(job, 1, lastError());
     return QString();
 }

@@ -135,7 +135,11 @@ void ServerDocumentReader::load(Document *doc, const QJsonObject &e)
     for (const QJsonValue &value : e.value(QStringLiteral("documentPayment")).toArray()) {
         const QJsonObject payment = value.toObject();
         auto *row = new DocumentPayment;
-        row->setReceived(payment.value(QStringLiteral("price")).toDouble());
+        // The amount is also the payment's price: a payment row without one
+        // cannot be stored, and the document's save would fail.
+        const double amount = payment.value(QStringLiteral("price")).toDouble();
+        row->setPrice(amount);
+        row->setReceived(amount);
         row->setPaymentType(static_cast<PaymentType *>(
             paymentTypes->rowsById.value(payment.value(QStringLiteral("payment_type_id")).toInt())));
         doc->documentPaymentModel()->merge(row);

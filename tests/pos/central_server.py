@@ -158,11 +158,11 @@ def answer(request):
         if "discount" in request:
             if request["discount"].get("reference") == "NEVAZECI":
                 return {"error": {"text": "Popust nije odobren"}}
-            return {}
+            return {"id": 3, "name": "Prodavnica Centar"}
         document = request.get("document", {})
         if document.get("note") == "odbij":
             return {"error": {"text": "Dokument nije odobren"}}
-        return {}
+        return {"id": 3, "name": "Prodavnica Centar"}
     if command == "fiscalize":
         return fixtures.get("fiscalize", {"error": {"text": "Fiskalizacija nije podesena"}})
     if command == "select":
