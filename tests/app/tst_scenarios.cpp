@@ -226,7 +226,10 @@ private slots:
     {
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
-        giveVariables("QSQLITE", "pelkari,retail");
+        // The synchronisation component pushes on load: never to the real
+        // central server from a test.
+        giveVariables("QSQLITE", "pelkari,retail",
+                      {{"Url za sinhronizaciju", "http://127.0.0.1:9/pelkari/csync.php"}});
         QVERIFY(Baza::instance()->dbInitScenario("pelkari,retail"));
 
         // An instance with the mask "1" runs only the log.
