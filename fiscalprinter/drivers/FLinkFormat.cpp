@@ -1,6 +1,7 @@
 #include "FLinkFormat.h"
 
-#include <limits>
+#include "FieldText.h"
+
 
 namespace FLinkFormat {
 
@@ -16,16 +17,6 @@ const struct {
     {"\xC4\x86", char(0xC6)}, {"\xC4\x90", char(0xD0)}, {"\xC4\x91", char(0xF0)}, {"\xC5\xBD", char(0x8E)},
     {"\xC5\xBE", char(0x9E)}, {"\xC5\xA0", char(0x8A)}, {"\xC5\xA1", char(0x9A)},
 };
-
-bool toInt(const QByteArray &text, int *value)
-{
-    bool ok = false;
-    const qint64 wide = text.trimmed().toLongLong(&ok);
-    if (!ok || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-        return false;
-    *value = int(wide);
-    return true;
-}
 
 } // namespace
 
@@ -104,7 +95,7 @@ bool article(const QByteArray &rest, Article *item)
     if (!rest.startsWith("ReadArticle;"))
         return false;
     const QList<QByteArray> fields = rest.split(';');
-    if (fields.size() < 2 || !toInt(fields.at(1), &item->id))
+    if (fields.size() < 2 || !FieldText::toInt(fields.at(1), &item->id))
         return false;
     item->name.clear();
     item->price = 0;
@@ -114,7 +105,7 @@ bool article(const QByteArray &rest, Article *item)
     bool okPrice = false;
     const double price = fields.at(3).trimmed().toDouble(&okPrice);
     int group = 0;
-    if (!okPrice || !toInt(fields.at(7), &group))
+    if (!okPrice || !FieldText::toInt(fields.at(7), &group))
         return false;
     item->name = QString::fromUtf8(fromPrinter(fields.at(2)));
     item->price = price;
@@ -127,13 +118,13 @@ bool receiptNumber(const QByteArray &rest, int *number)
     if (!rest.startsWith("LastReceiptNumber;"))
         return false;
     const QList<QByteArray> fields = rest.split(';');
-    return fields.size() >= 2 && toInt(fields.at(1), number);
+    return fields.size() >= 2 && FieldText::toInt(fields.at(1), number);
 }
 
 bool programmedId(const QByteArray &rest, int *id)
 {
     const QList<QByteArray> fields = rest.split(';');
-    return fields.size() > 7 && toInt(fields.at(7), id);
+    return fields.size() > 7 && FieldText::toInt(fields.at(7), id);
 }
 
 } // namespace FLinkFormat

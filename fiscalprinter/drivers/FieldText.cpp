@@ -1,5 +1,7 @@
 #include "FieldText.h"
 
+#include <limits>
+
 namespace FieldText {
 
 QString safe(const QString &text)
@@ -14,6 +16,16 @@ QString safe(const QString &text)
             c = QLatin1Char(' ');
     }
     return out;
+}
+
+bool toInt(const QByteArray &field, int *value)
+{
+    bool ok = false;
+    const qint64 wide = field.trimmed().toLongLong(&ok);
+    if (!ok || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return false;
+    *value = int(wide);
+    return true;
 }
 
 } // namespace FieldText

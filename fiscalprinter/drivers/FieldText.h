@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Free texts (item and cashier names, sale and ticket lines, display
@@ -9,5 +10,8 @@ namespace FieldText {
 
 // ";" becomes ",", a double quote "'", control characters a blank.
 QString safe(const QString &text);
+// A field read back as a decimal int (blanks around it ignored); false
+// when it is no number or does not fit.
+bool toInt(const QByteArray &field, int *value);
 
 } // namespace FieldText

@@ -1,5 +1,7 @@
 #include "QuorionReply.h"
 
+#include "FieldText.h"
+
 #include <limits>
 
 namespace QuorionReply {
@@ -22,16 +24,6 @@ QString textUpToZero(const QByteArray &bytes)
 {
     const int zero = bytes.indexOf('\0');
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
-}
-
-bool toInt(const QByteArray &text, int *value)
-{
-    bool ok = false;
-    const qint64 wide = text.trimmed().toLongLong(&ok);
-    if (!ok || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-        return false;
-    *value = int(wide);
-    return true;
 }
 
 } // namespace
@@ -106,7 +98,7 @@ Status status(const QByteArray &block)
         const QList<QByteArray> fields = block.mid(52).split('|');
         for (int i = 0; i < fields.size() && i < 14; ++i) {
             int value = 0;
-            if (!toInt(fields.at(i), &value))
+            if (!FieldText::toInt(fields.at(i), &value))
                 value = 0;
             s.extended.append(value);
             add(50 + i, value);
@@ -144,7 +136,7 @@ bool item(const QByteArray &buffer, Item *out)
         return false;
     int id = 0;
     int group = 0;
-    if (!toInt(fields.at(1), &id) || !toInt(fields.at(4), &group))
+    if (!FieldText::toInt(fields.at(1), &id) || !FieldText::toInt(fields.at(4), &group))
         return false;
     QByteArray name = fields.at(2);
     if (name.size() < 2 || !name.startsWith('"') || !name.endsWith('"'))
