@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
     for (const QByteArray &raw : input.split('\n')) {
         const FLinkFormat::Answer answer = FLinkFormat::parse(raw.trimmed());
-        sink += answer.ok + answer.letter + answer.status.size();
+        sink += double(answer.ok) + double(answer.letter) + double(answer.status.size());
         FLinkFormat::ReportFigures figures;
         if (FLinkFormat::reportFigures(answer.rest, &figures))
             sink += figures.total + double(figures.number);
         FLinkFormat::Article item;
         if (FLinkFormat::article(answer.rest, &item))
-            sink += item.id + item.price + item.group + item.name.size();
+            sink += double(item.id) + item.price + double(item.group) + double(item.name.size());
         int number = 0;
         if (FLinkFormat::receiptNumber(answer.rest, &number))
             sink += number;

@@ -27,17 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
     const QuorionReply::Status status = QuorionReply::status(input);
-    sink += status.error + status.entries.size() + status.receiptNumber + status.serial.size()
-            + status.extended.size() + status.state.size();
+    // Summed as doubles: the figures may be as large as an int holds.
+    sink += double(status.error) + double(status.entries.size()) + double(status.receiptNumber)
+            + double(status.serial.size()) + double(status.extended.size()) + double(status.state.size());
     if (status.deviceTime.isValid())
         sink += status.deviceTime.toSecsSinceEpoch();
     int index = 0;
     double value = 0;
     if (QuorionReply::taxRate(input, &index, &value))
-        sink += index + value;
+        sink += double(index) + value;
     QuorionReply::Item item;
     if (QuorionReply::item(input, &item))
-        sink += item.id + item.price + item.taxGroup + item.name.size();
+        sink += double(item.id) + item.price + double(item.taxGroup) + double(item.name.size());
     bool found = false;
     if (QuorionReply::turnover(input, &value, &found))
         sink += value;
