@@ -69,6 +69,12 @@
 #include "TremolFP03.h"
 #include "TremolFP05.h"
 #include "TremolFP15.h"
+
+#include "FLink.h"
+#include "HCPBest.h"
+#include "QUORION.h"
+#include "QPrintFM.h"
+#include "CR21.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
 
@@ -156,6 +162,12 @@ void registerCreatableClasses()
         &TremolFP03::staticMetaObject,
         &TremolFP05::staticMetaObject,
         &TremolFP15::staticMetaObject,
+        // file-exchange, HCP and QUORION fiscal printers
+        &FLink::staticMetaObject,
+        &HCPBest::staticMetaObject,
+        &QUORION::staticMetaObject,
+        &QPrintFM::staticMetaObject,
+        &CR21::staticMetaObject,
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
