@@ -64,6 +64,9 @@
 #include "TremolFP15.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
+// Montenegrin e-fiscalization front
+#include "EFIClient.h"
+#include "VostranaFiscalizer.h"
 
 #include "Epson.h"
 #include "TicketPrinter.h"
@@ -145,6 +148,9 @@ void registerCreatableClasses()
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
+        // Montenegrin e-fiscalization front
+        &VostranaFiscalizer::staticMetaObject,
+        &EFIClient::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
