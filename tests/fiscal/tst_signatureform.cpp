@@ -8,6 +8,7 @@
 
 #include "FixedClock.h"
 #include "LogCapture.h"
+#include "ModalHelper.h"
 #include "TempWorkDir.h"
 #include "TestCertificates.h"
 #include "TestEnv.h"
@@ -33,6 +34,7 @@ private slots:
     void calculate_data();
     void calculate();
     void binding();
+    void openedByFiscalizer();
 
 private:
     QString iicOf(const QByteArray &message);
@@ -169,6 +171,23 @@ void TestSignatureForm::binding()
     QVERIFY(field(form, "company")->text().isEmpty());
     form.findChild<QToolButton *>("calculate")->click();
     QVERIFY(field(form, "signature")->text().isEmpty());
+}
+
+void TestSignatureForm::openedByFiscalizer()
+{
+    QString company;
+    bool onTop = false;
+    ModalHelper::onNextModal([&](QWidget *dialog) {
+        auto *form = qobject_cast<FiscalSignatureForm *>(dialog);
+        if (form) {
+            company = form->findChild<QLineEdit *>("company")->text();
+            onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }
+        dialog->close();
+    });
+    fiscalizer->verifySignatureForm();
+    QCOMPARE(company, QString("02888555"));
+    QVERIFY(onTop);
 }
 
 QTEST_MAIN(TestSignatureForm)
