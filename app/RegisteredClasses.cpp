@@ -77,6 +77,9 @@
 #include "CR21.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
+// Montenegrin e-fiscalization front
+#include "EFIClient.h"
+#include "VostranaFiscalizer.h"
 
 #include "Epson.h"
 #include "TicketPrinter.h"
@@ -171,6 +174,9 @@ void registerCreatableClasses()
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
+        // Montenegrin e-fiscalization front
+        &VostranaFiscalizer::staticMetaObject,
+        &EFIClient::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
