@@ -25,7 +25,7 @@ public:
     void print(Document *document, bool silent) override;
     // The summary fiscal report of [from, to) on the receipt paper, after
     // the preview; an invalid to ends the period now.
-    virtual void sumReport(QDateTime from, QDateTime to);
+    Q_INVOKABLE virtual void sumReport(QDateTime from, QDateTime to);
 
     static QString headerPicturePath() { return QStringLiteral("./data/fiscal/header.png"); }
     static QString footerPicturePath() { return QStringLiteral("./data/fiscal/footer.png"); }
