@@ -62,6 +62,8 @@
 #include "TremolFP03.h"
 #include "TremolFP05.h"
 #include "TremolFP15.h"
+// Epson fiscal printer
+#include "EpsonTMT81F.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
 
@@ -142,6 +144,8 @@ void registerCreatableClasses()
         &TremolFP03::staticMetaObject,
         &TremolFP05::staticMetaObject,
         &TremolFP15::staticMetaObject,
+        // Epson fiscal printer
+        &EpsonTMT81F::staticMetaObject,
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
