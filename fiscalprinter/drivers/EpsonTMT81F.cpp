@@ -87,7 +87,8 @@ void EpsonTMT81F::writeCommand(uchar code, QByteArray data)
         // The length byte would wrap and the device would read another
         // command out of the rest.
         setLastError(QString());
-        setLastError(tr("Podaci komande 0x%1 predugi (%2 bajtova)").arg(code, 2, 16, QLatin1Char('0')).arg(data.size()));
+        setLastError(
+            tr("Podaci komande 0x%1 predugi (%2 bajtova)").arg(code, 2, 16, QLatin1Char('0')).arg(data.size()));
         cancelAll();
         return;
     }
@@ -96,6 +97,7 @@ void EpsonTMT81F::writeCommand(uchar code, QByteArray data)
     lastCommand.data = data;
     sequence = EpsonFrame::nextSequence(sequence);
     outFrame = EpsonFrame::build(sequence, code, data);
+    reportStarted = code == 0x33 ? TimeSource::now() : QDateTime();
     qDebug() << objectName() << "Saljem komandu" << lastCommand;
     write(outFrame);
     sentCodes.prepend(char(code));
@@ -116,7 +118,6 @@ void EpsonTMT81F::rollCall()
         busyDelay = false;
         const QDateTime now = TimeSource::now();
         responseDeadline = now.addMSecs(front.timeout == 0 ? 2000 : front.timeout);
-        reportStarted = quint8(front.code) == 0x33 ? now : QDateTime();
         writeCommand(uchar(front.code), front.data);
         if (waitingResponse())
             qDebug().noquote() << objectName() << "poslat paket " << hex(outFrame);
@@ -328,7 +329,7 @@ EpsonTMT81F::Ending EpsonTMT81F::dispatch(uchar code, const QByteArray &data)
         return handleOperator(data);
     case 0x20: {
         const int id = int(number(lastCommand.data, 0, 4));
-        itemProgrammed(id, !(data.left(2) == QByteArray(2, '\0')));
+        itemProgrammed(id, data.size() >= 2 && data.left(2) != QByteArray(2, '\0'));
         return Complete;
     }
     case 0x22:
@@ -350,7 +351,7 @@ EpsonTMT81F::Ending EpsonTMT81F::dispatch(uchar code, const QByteArray &data)
             qCritical() << objectName() << "Greska prilikom otvaranja fiskalnog bloka ";
         return Complete;
     case 0x2E: {
-        if (!(data.left(2) == QByteArray(2, '\0')) && data.size() >= 2) {
+        if (data.size() >= 2 && data.left(2) != QByteArray(2, '\0')) {
             qDebug().noquote() << objectName() << " Izvrsena transakcija " << hex(data);
             return Complete;
         }
@@ -837,14 +838,14 @@ void EpsonTMT81F::getStatus()
 
 void EpsonTMT81F::sumReportByDate(QDateTime from, QDateTime to)
 {
-    queueCommand(0x1F, EpsonText::bcd(from, QStringLiteral("ddMMyy00")) + EpsonText::bcd(to, QStringLiteral("ddMMyy00")),
-                 tr("Sumarni izvjestaj po datumu"), 10000, 0);
+    const QString day = QStringLiteral("ddMMyy00");
+    queueCommand(0x1F, EpsonText::bcd(from, day) + EpsonText::bcd(to, day), tr("Sumarni izvjestaj po datumu"), 10000, 0);
 }
 
 void EpsonTMT81F::detailReportByDate(QDateTime from, QDateTime to)
 {
-    queueCommand(0x1E, EpsonText::bcd(from, QStringLiteral("ddMMyy00")) + EpsonText::bcd(to, QStringLiteral("ddMMyy00")),
-                 tr("Detaljni izvjestaj po datumu"), 10000, 0);
+    const QString day = QStringLiteral("ddMMyy00");
+    queueCommand(0x1E, EpsonText::bcd(from, day) + EpsonText::bcd(to, day), tr("Detaljni izvjestaj po datumu"), 10000, 0);
 }
 
 void EpsonTMT81F::sumReportByNumber(uint from, uint to)
@@ -883,8 +884,8 @@ void EpsonTMT81F::setTaxRates()
 void EpsonTMT81F::setDateTime()
 {
     const QDateTime now = TimeSource::now();
-    const QByteArray data = EpsonText::bcd(now, QStringLiteral("ddMMyy"))
-                            + QByteArray(1, char(EpsonText::weekDay(now.date()))) + EpsonText::bcd(now, QStringLiteral("mmHH"));
+    const QByteArray data = EpsonText::bcd(now, QStringLiteral("ddMMyy")) + QByteArray(1, char(EpsonText::weekDay(now.date())))
+                            + EpsonText::bcd(now, QStringLiteral("mmHH"));
     queueCommand(0x3D, data, tr("Postavi datum i vrijeme"), 2000, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "EpsonImitator.h"
 
+#include "EpsonBytes.h"
+
 #include "TimeSource.h"
 
 #include <QTimer>
@@ -9,13 +11,6 @@ namespace {
 const QByteArray yes("\xFF\xFF", 2);
 const QByteArray no(2, '\0');
 
-QByteArray be(qint64 value, int size)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[size - 1 - i] = char((quint64(value) >> (8 * i)) & 0xFF);
-    return out;
-}
 
 qint64 unbe(const QByteArray &bytes, int offset, int size)
 {
@@ -57,7 +52,7 @@ EpsonImitator::EpsonImitator(QObject *parent)
 {
     items.insert(1, {QStringLiteral("Kafa"), 150, 1});
     items.insert(2, {QStringLiteral("Sok"), 200, 2});
-    operatorRecord = be(3, 2) + QByteArray("Operator 1      ") + be(1, 2);
+    operatorRecord = bigEndian(3, 2) + QByteArray("Operator 1      ") + bigEndian(1, 2);
 }
 
 void EpsonImitator::script(uchar code, const Action &action)
@@ -213,7 +208,7 @@ QByteArray EpsonImitator::carryOut(uchar code, const QByteArray &data)
     case 0x19: {
         QByteArray out;
         for (int r : rates)
-            out += be(r, 2);
+            out += bigEndian(r, 2);
         return out + QByteArray(6, char(0xFF));
     }
     case 0x1A:
@@ -238,8 +233,8 @@ QByteArray EpsonImitator::carryOut(uchar code, const QByteArray &data)
         if (!items.contains(id))
             return no;
         const Item item = items.value(id);
-        return be(id, 4) + be(id, 4) + be(0, 4) + be(item.price, 4) + QByteArray(1, char(item.group))
-               + item.name.toUtf8().leftJustified(40, ' ') + be(5000, 4);
+        return bigEndian(id, 4) + bigEndian(id, 4) + bigEndian(0, 4) + bigEndian(item.price, 4) + QByteArray(1, char(item.group))
+               + item.name.toUtf8().leftJustified(40, ' ') + bigEndian(5000, 4);
     }
     case 0x23:
         return xInfo();
@@ -293,7 +288,7 @@ QByteArray EpsonImitator::carryOut(uchar code, const QByteArray &data)
     case 0x39:
         return yes;
     case 0x3C:
-        return be(81, 2) + "TM-T81F";
+        return bigEndian(81, 2) + "TM-T81F";
     case 0x3D:
         clock = data;
         return yes;
@@ -313,7 +308,7 @@ QByteArray EpsonImitator::transaction(const QByteArray &data)
 {
     auto refuse = [this](int error) {
         receiptError = error;
-        return no + be(error, 2);
+        return no + bigEndian(error, 2);
     };
     if (data.isEmpty())
         return refuse(2);
@@ -369,18 +364,18 @@ QByteArray EpsonImitator::transaction(const QByteArray &data)
 
 QByteArray EpsonImitator::receiptStatus() const
 {
-    return be(receiptError, 2) + (receiptOpen ? yes : no) + (receiptClosed ? yes : no) + be(lastCommand, 2)
-           + be(0, 2) + be(requestsOf(0x2E).size(), 2) + be(0, 5) + be(receiptTotal - receiptPaid, 5)
-           + be(receiptTotal, 5) + be(1, 2) + be(receiptNumber, 4) + be(items.size(), 4) + be(78500, 4);
+    return bigEndian(receiptError, 2) + (receiptOpen ? yes : no) + (receiptClosed ? yes : no) + bigEndian(lastCommand, 2)
+           + bigEndian(0, 2) + bigEndian(requestsOf(0x2E).size(), 2) + bigEndian(0, 5) + bigEndian(receiptTotal - receiptPaid, 5)
+           + bigEndian(receiptTotal, 5) + bigEndian(1, 2) + bigEndian(receiptNumber, 4) + bigEndian(items.size(), 4) + bigEndian(78500, 4);
 }
 
 QByteArray EpsonImitator::xInfo() const
 {
     QByteArray out(197, '\0');
     for (int i = 0; i < 6; ++i)
-        out.replace(81 + 5 * i, 5, be(groupTurnover[i], 5));
-    out.replace(195, 2, be(zNumber, 2));
-    out.replace(0, 2, be(receiptNumber, 2));
+        out.replace(81 + 5 * i, 5, bigEndian(groupTurnover[i], 5));
+    out.replace(195, 2, bigEndian(zNumber, 2));
+    out.replace(0, 2, bigEndian(receiptNumber, 2));
     return out;
 }
 

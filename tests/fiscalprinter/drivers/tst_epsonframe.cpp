@@ -1,6 +1,7 @@
 // Epson TM-T81F link layer and reply data without a device: frames and
 // number fields against an independent python implementation, the byte
 // reader fed in every chunking, the text rules and the reply readers.
+#include "EpsonBytes.h"
 #include "EpsonFrame.h"
 #include "EpsonFrameReader.h"
 #include "EpsonReply.h"
@@ -29,20 +30,13 @@ QList<QByteArray> oracle(const QStringList &lines)
     return results;
 }
 
-QByteArray be(qint64 value, int size)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[size - 1 - i] = char((quint64(value) >> (8 * i)) & 0xFF);
-    return out;
-}
 
 // A receipt status: error, open, closed, last command, receipt amount and
 // the last receipt number; the other fields hold recognisable values.
 QByteArray receiptStatus(int error, bool open, bool closed, int lastCommand, qint64 amount, int number)
 {
-    return be(error, 2) + be(open ? 0xFFFF : 0, 2) + be(closed ? 0xFFFF : 0, 2) + be(lastCommand, 2) + be(0x0102, 2)
-           + be(3, 2) + be(150, 5) + be(0, 5) + be(amount, 5) + be(1, 2) + be(number, 4) + be(9, 4) + be(78500, 4);
+    return bigEndian(error, 2) + bigEndian(open ? 0xFFFF : 0, 2) + bigEndian(closed ? 0xFFFF : 0, 2) + bigEndian(lastCommand, 2) + bigEndian(0x0102, 2)
+           + bigEndian(3, 2) + bigEndian(150, 5) + bigEndian(0, 5) + bigEndian(amount, 5) + bigEndian(1, 2) + bigEndian(number, 4) + bigEndian(9, 4) + bigEndian(78500, 4);
 }
 
 } // namespace
@@ -261,9 +255,9 @@ private slots:
     {
         QByteArray data(197, '\0');
         for (int i = 0; i < 6; ++i)
-            data.replace(81 + 5 * i, 5, be(100 * (i + 1), 5));
-        data.replace(195, 2, be(42, 2));
-        data.replace(32, 5, be(1234, 5));
+            data.replace(81 + 5 * i, 5, bigEndian(100 * (i + 1), 5));
+        data.replace(195, 2, bigEndian(42, 2));
+        data.replace(32, 5, bigEndian(1234, 5));
         EpsonReply::XInfo info;
         QVERIFY(EpsonReply::xInfo(data, &info));
         QCOMPARE(info.dayTurnover, 21.0);
@@ -275,8 +269,8 @@ private slots:
 
     void itemsAreRead()
     {
-        const QByteArray full = be(7, 4) + be(7, 4) + be(2500, 4) + be(150, 4) + QByteArray(1, 2)
-                                + QByteArray("Kafa").leftJustified(40, ' ') + be(12000, 4);
+        const QByteArray full = bigEndian(7, 4) + bigEndian(7, 4) + bigEndian(2500, 4) + bigEndian(150, 4) + QByteArray(1, 2)
+                                + QByteArray("Kafa").leftJustified(40, ' ') + bigEndian(12000, 4);
         EpsonReply::Item item;
         QVERIFY(EpsonReply::item(full, 40, &item));
         QCOMPARE(item.first, 7);
@@ -297,8 +291,8 @@ private slots:
 
     void fieldsBeyondInt32ReadAsZero()
     {
-        QCOMPARE(EpsonReply::number(be(0x7FFFFFFF, 5), 0, 5), qint64(0x7FFFFFFF));
-        QCOMPARE(EpsonReply::number(be(0x80000000LL, 5), 0, 5), qint64(0));
+        QCOMPARE(EpsonReply::number(bigEndian(0x7FFFFFFF, 5), 0, 5), qint64(0x7FFFFFFF));
+        QCOMPARE(EpsonReply::number(bigEndian(0x80000000LL, 5), 0, 5), qint64(0));
         QCOMPARE(EpsonReply::number(QByteArray::fromHex("FFFFFFFB2E"), 0, 5), qint64(0));
         QCOMPARE(EpsonReply::number(QByteArray::fromHex("0102"), 1, 2), qint64(0)); // past the end
     }
@@ -306,7 +300,7 @@ private slots:
     void taxRatesDateAndErrors()
     {
         QList<double> rates;
-        const QByteArray data = be(2100, 2) + be(700, 2) + be(0, 2) + be(0, 2) + be(0, 2) + be(1000, 2)
+        const QByteArray data = bigEndian(2100, 2) + bigEndian(700, 2) + bigEndian(0, 2) + bigEndian(0, 2) + bigEndian(0, 2) + bigEndian(1000, 2)
                                 + QByteArray(6, char(0xFF));
         QVERIFY(EpsonReply::taxRates(data, &rates));
         QCOMPARE(rates, (QList<double>{21, 7, 0, 0, 0, 10}));

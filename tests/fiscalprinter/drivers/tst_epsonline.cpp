@@ -2,6 +2,7 @@
 // bytes, resends and giving up, busy and error replies, damaged and
 // repeated frames, pauses inside a frame, late replies, and reports the
 // device never answers.
+#include "EpsonBytes.h"
 #include "EpsonFrame.h"
 #include "EpsonRig.h"
 #include "LogCapture.h"
@@ -13,13 +14,6 @@ namespace {
 
 const QString silent = QStringLiteral("Fiskalni stampac ne odgovara na komandu");
 
-QByteArray be(qint64 value, int size)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[size - 1 - i] = char((quint64(value) >> (8 * i)) & 0xFF);
-    return out;
-}
 
 } // namespace
 
@@ -238,7 +232,7 @@ private slots:
         QSignalSpy completed(&receipt, &FPReceipt::completed);
         rig.fp->printReceipt(&receipt);
         QTRY_VERIFY(!rig.device.requestsOf(0x1A).isEmpty());
-        const QByteArray status = be(0, 2) + be(0, 2) + be(0xFFFF, 2) + be(0x2E, 2) + QByteArray(21, '\0') + be(650, 4)
+        const QByteArray status = bigEndian(0, 2) + bigEndian(0, 2) + bigEndian(0xFFFF, 2) + bigEndian(0x2E, 2) + QByteArray(21, '\0') + bigEndian(650, 4)
                                   + QByteArray(8, '\0');
         rig.fp->read(EpsonFrame::build(0x44, 0x2C, status));
         QVERIFY(log.contains("stigao zakasnjeli odgovor"));

@@ -1,5 +1,6 @@
 // Epson TM-T81F receipts, operators, payments, items, tax rates, reports,
 // cash, tickets, display and journal against the imitated device.
+#include "EpsonBytes.h"
 #include "EpsonRig.h"
 #include "LogCapture.h"
 #include "TaxModel.h"
@@ -27,18 +28,11 @@ QStringList queuedTransactions(const EpsonTMT81F &fp, int from, int to)
     return out;
 }
 
-QByteArray be(qint64 value, int size)
-{
-    QByteArray out(size, '\0');
-    for (int i = 0; i < size; ++i)
-        out[size - 1 - i] = char((quint64(value) >> (8 * i)) & 0xFF);
-    return out;
-}
 
 QByteArray status(int error, bool closed, int lastCommand, int number)
 {
-    return be(error, 2) + be(closed ? 0 : 0xFFFF, 2) + be(closed ? 0xFFFF : 0, 2) + be(lastCommand, 2)
-           + QByteArray(21, '\0') + be(number, 4) + QByteArray(8, '\0');
+    return bigEndian(error, 2) + bigEndian(closed ? 0 : 0xFFFF, 2) + bigEndian(closed ? 0xFFFF : 0, 2) + bigEndian(lastCommand, 2)
+           + QByteArray(21, '\0') + bigEndian(number, 4) + QByteArray(8, '\0');
 }
 
 using Payments = QList<QPair<int, double>>;
