@@ -75,6 +75,8 @@
 #include "QUORION.h"
 #include "QPrintFM.h"
 #include "CR21.h"
+// Epson fiscal printer
+#include "EpsonTMT81F.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
 // Montenegrin e-fiscalization front
@@ -171,6 +173,8 @@ void registerCreatableClasses()
         &QUORION::staticMetaObject,
         &QPrintFM::staticMetaObject,
         &CR21::staticMetaObject,
+        // Epson fiscal printer
+        &EpsonTMT81F::staticMetaObject,
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
