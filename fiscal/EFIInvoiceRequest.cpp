@@ -81,7 +81,11 @@ bool EFIInvoiceRequest::build(const EFISettings &settings, Document *invoice)
 {
     if (!invoice || !check(invoice))
         return false;
-    const QDateTime issued = invoice->issueDate();
+    // The time the till signed and printed (the fiscal row's) is the one
+    // registered: a save between signing and sending may have moved the
+    // document's own issue time, and the receipt's IIC must verify.
+    const Fiscal *fiscal = invoice->fiscal();
+    const QDateTime issued = fiscal && fiscal->issueDate().isValid() ? fiscal->issueDate() : invoice->issueDate();
     const QString number = QString::number(invoice->number());
     const double total = invoice->total();
 

@@ -117,7 +117,10 @@ QString TestEfiInvoice::verifyBase() const
 // quantity 0 whose item has a long name with markup and non-ASCII letters.
 Document *TestEfiInvoice::fullInvoice()
 {
-    Document *document = MontenegroFixture::invoice(7, QDateTime::currentDateTime());
+    // Issued a little earlier than now: the save between local signing and
+    // sending moves an unclosed document's own issue time, and the invoice
+    // must still carry the time that was signed.
+    Document *document = MontenegroFixture::invoice(7, QDateTime::currentDateTime().addSecs(-30));
     DocumentItemModel *lines = document->documentItemModel();
     lines->merge(LinesFixture::line(8, 1, 3.00));
     DocumentItem *exempt = LinesFixture::line(6, 1);
