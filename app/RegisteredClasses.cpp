@@ -50,6 +50,13 @@
 
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterMenu.h"
+#include "FPReceipt.h"
+#include "PosCore.h"
+#include "PosSync.h"
+#include "PosSyncMenu.h"
+#include "Receipt.h"
+
+#include "Retail.h"
 
 #include "DP55BiH.h"
 #include "Datecs.h"
@@ -62,8 +69,17 @@
 #include "TremolFP03.h"
 #include "TremolFP05.h"
 #include "TremolFP15.h"
+
+#include "FLink.h"
+#include "HCPBest.h"
+#include "QUORION.h"
+#include "QPrintFM.h"
+#include "CR21.h"
 #include "FiskalizujOnlineAdapter.h"
 #include "RSFiscalizer.h"
+// Montenegrin e-fiscalization front
+#include "EFIClient.h"
+#include "VostranaFiscalizer.h"
 
 #include "Epson.h"
 #include "TicketPrinter.h"
@@ -73,6 +89,10 @@
 #include "ESIRThermalPrinter.h"
 
 #include "AccessModel.h"
+
+#include "FiscalClosureForm.h"
+#include "PointOfSale.h"
+#include "Tariff.h"
 
 #include "MainWindow.h"
 
@@ -129,6 +149,9 @@ void registerCreatableClasses()
         // fiscal printers
         &FiscalPrinterForm::staticMetaObject,
         &FiscalPrinterMenu::staticMetaObject,
+        // The point-of-sale menu builds below the fiscal printers and makes
+        // its receipt by class name.
+        &Receipt::staticMetaObject,
         // Datecs fiscal printers
         &Datecs::staticMetaObject,
         &FP550::staticMetaObject,
@@ -142,9 +165,18 @@ void registerCreatableClasses()
         &TremolFP03::staticMetaObject,
         &TremolFP05::staticMetaObject,
         &TremolFP15::staticMetaObject,
+        // file-exchange, HCP and QUORION fiscal printers
+        &FLink::staticMetaObject,
+        &HCPBest::staticMetaObject,
+        &QUORION::staticMetaObject,
+        &QPrintFM::staticMetaObject,
+        &CR21::staticMetaObject,
         // sales data controller and the online fiscalization adapter
         &RSFiscalizer::staticMetaObject,
         &FiskalizujOnlineAdapter::staticMetaObject,
+        // Montenegrin e-fiscalization front
+        &VostranaFiscalizer::staticMetaObject,
+        &EFIClient::staticMetaObject,
         // ticket printing
         &TicketPrinter::staticMetaObject,
         &Epson::staticMetaObject,
@@ -154,6 +186,17 @@ void registerCreatableClasses()
         &ESIRThermalPrinter::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
+        // point of sale
+        &PosCore::staticMetaObject,
+        &PosSync::staticMetaObject,
+        &PosSyncMenu::staticMetaObject,
+        &FPReceipt::staticMetaObject,
+        // back office
+        &FiscalClosureForm::staticMetaObject,
+        &PointOfSale::staticMetaObject,
+        &Tariff::staticMetaObject,
+        // sales screen
+        &Retail::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QWidget>
 #include <QtPlugin>
@@ -20,8 +21,15 @@ public:
     }
 
 protected:
-    ~ToolBarInterface() = default;
-    QList<QToolBar *> m_toolBars;
+    // A tool bar no window took over dies with its component; one a
+    // window adopted belongs to that window.
+    ~ToolBarInterface()
+    {
+        for (const QPointer<QToolBar> &bar : qAsConst(m_toolBars))
+            if (bar && !bar->parent())
+                delete bar.data();
+    }
+    QList<QPointer<QToolBar>> m_toolBars;
 };
 
 // A component creates and lends out a menu on request.
@@ -37,8 +45,14 @@ public:
     }
 
 protected:
-    ~MenuInterface() = default;
-    QList<QMenu *> m_menus;
+    // As for tool bars: a menu nobody adopted dies with its component.
+    ~MenuInterface()
+    {
+        for (const QPointer<QMenu> &menu : qAsConst(m_menus))
+            if (menu && !menu->parent())
+                delete menu.data();
+    }
+    QList<QPointer<QMenu>> m_menus;
 };
 
 // A component lends out its widget (an implementation may return itself).

@@ -123,10 +123,14 @@ void FiscalClosureModel::startPeriod(double deposit, QDateTime from)
     period->setStartedAt(from);
     period->setTotal(0);
     period->setDeposit(deposit);
-    if (period->dbSave())
-        period->dbLoad(period->id());
-    else
+    // Only a stored period is shown: a row the table lacks would take
+    // documents and totals that are never kept.
+    if (!period->dbSave()) {
         qCritical() << objectName() << "tekuci fiskalni izvjestaj nije sacuvan 1" << period->lastError();
+        delete period;
+        return;
+    }
+    period->dbLoad(period->id());
     addRow(period, true);
 }
 
@@ -142,8 +146,11 @@ void FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
         next->setStartedAt(period->closedAt());
         next->setDeposit(period->deposit());
         next->setResidual(period->carriedOver());
-        if (!next->dbSave())
+        if (!next->dbSave()) {
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja 2" << next->lastError();
+            delete next;
+            return;
+        }
         addRow(next, true);
         period = next;
     }
@@ -163,6 +170,10 @@ void FiscalClosureModel::updateCurrent(double amount)
     }
     period->setTotal(amount);
     rowChanged();
+    // The printer's total is the period's figure from now on: kept at once,
+    // not left to whichever save comes next.
+    if (!period->dbSave())
+        qCritical() << objectName() << "Greska cuvanja presjeka stanja" << period->lastError();
 }
 
 void FiscalClosureModel::closeCurrent(double total, int number)
@@ -183,8 +194,11 @@ void FiscalClosureModel::closeCurrent(double total, int number)
     }
     auto *next = new FiscalClosure;
     next->setStartedAt(period->closedAt());
-    if (!next->dbSave())
+    if (!next->dbSave()) {
         qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja 3" << next->lastError();
+        delete next;
+        return;
+    }
     addRow(next, true);
 }
 

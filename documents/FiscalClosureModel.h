@@ -31,7 +31,7 @@ public slots:
     // The Z report: the newest period takes the report's total and number
     // and closes now; a new period starts at that moment.
     void closeCurrent(double total, int number);
-    // The X report: its total becomes the newest period's (not saved).
+    // The X report: its total becomes the newest period's, saved at once.
     void updateCurrent(double amount);
     // The newest period's id, 0 without one; no day check.
     int currentId();

@@ -33,6 +33,7 @@ public:
 
     // --- the line
     QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     double price() const { return m_price; }
     double quantity() const { return m_quantity; }
     void setPrice(double price);
@@ -51,6 +52,9 @@ public:
     double discountPercent() const { return m_discountPercent; }
     void setDiscountPercent(double percent) { m_discountPercent = percent; }
     double discountAmount() const { return m_discountAmount; }
+    // A fixed adjustment taken as it is (a reduction is negative), as a
+    // stored line carries it.
+    void setDiscountAmount(double amount) { m_discountAmount = amount; }
     double stock() const { return m_stock; }
     Tax *tax() const { return m_tax; }
     Item *item() const { return m_item; }

@@ -13,10 +13,10 @@
 #include "ItemModel.h"
 #include "Object.h"
 #include "PaymentType.h"
-#include "PaymentTypeModel.h"
 #include "PosCoreInterface.h"
 #include "TimeSource.h"
 #include "User.h"
+#include "VostranaFiscalizer.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -56,15 +56,6 @@ DocumentFiscalization::DocumentFiscalization(Object *owner)
 {
 }
 
-PaymentType *DocumentFiscalization::paymentType(const QString &kind)
-{
-    if (kind == QLatin1String("BANKNOTE"))
-        return PaymentTypeModel::instance()->findByFiscalType(0);
-    if (kind == QLatin1String("CARD"))
-        return PaymentTypeModel::instance()->findByFiscalType(3);
-    return nullptr;
-}
-
 QString DocumentFiscalization::buildInvoice(Document *document, const QJsonObject &invoice, const QString &code)
 {
     document->init(nullptr);
@@ -94,7 +85,7 @@ QString DocumentFiscalization::buildInvoice(Document *document, const QJsonObjec
     for (const QJsonValue &value : invoice.value(QStringLiteral("VrstaPlacenja")).toArray()) {
         const QJsonObject payment = value.toObject();
         const QString kind = payment.value(QStringLiteral("VrstaPlac")).toString();
-        PaymentType *type = paymentType(kind);
+        PaymentType *type = VostranaFiscalizer::paymentType(kind);
         if (!type)
             return QStringLiteral("Greska pretrage placanja ") + kind;
         auto *row = new DocumentPayment;

@@ -8,7 +8,6 @@
 class Document;
 class Fiscalizer;
 class Object;
-class PaymentType;
 
 // Invoices and cash deposits of the online service's field names carried
 // out with this system's documents and the current fiscalizer: an invoice
@@ -22,10 +21,6 @@ public:
 
     QJsonObject fiscalizeInvoice(const QJsonObject &invoice) override;
     QJsonObject fiscalizeDeposit(const QJsonObject &deposit) override;
-
-    // The payment type of the service's payment kind: the first cash type
-    // for "BANKNOTE", the first card type for "CARD", none otherwise.
-    static PaymentType *paymentType(const QString &kind);
 
     // The codes a failure answer carries when no register answered.
     static const char *const enuCode;

@@ -20,9 +20,12 @@ class FPReceipt : public QObject
     Q_PROPERTY(bool printing READ printing WRITE setPrinting NOTIFY printingChanged)
     Q_PROPERTY(int fiscalId READ fiscalId WRITE setFiscalId NOTIFY fiscalIdChanged)
     Q_PROPERTY(QString lastError READ lastError WRITE setLastError NOTIFY lastErrorChanged)
+    // Read by the point-of-sale core, which knows the receipt only by name.
+    Q_PROPERTY(int id MEMBER id)
+    Q_PROPERTY(bool fiscal MEMBER fiscal)
 
 public:
-    explicit FPReceipt(QObject *parent = nullptr);
+    Q_INVOKABLE explicit FPReceipt(QObject *parent = nullptr);
 
     int id = 0;
     // For a refund: the receipt or document taken back; 0 for a sale.

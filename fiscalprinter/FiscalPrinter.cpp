@@ -1,16 +1,28 @@
 #include "FiscalPrinter.h"
 
 #include "Command.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "Fiscal.h"
+#include "FiscalClosureModel.h"
 #include "FiscalPrinterForm.h"
 #include "Item.h"
 #include "ItemModel.h"
 #include "Job.h"
+#include "PaymentType.h"
 #include "TimeSource.h"
+#include "User.h"
+#include "UserModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPointer>
@@ -53,6 +65,15 @@ FiscalPrinter::~FiscalPrinter()
     m_current = nullptr;
     qDeleteAll(m_buffer);
     m_buffer.clear();
+    // Item checks still running end with the printer: no event loop may
+    // follow to release them later.
+    for (Job **job : {&m_verifyJob, &m_programJob}) {
+        if (!*job)
+            continue;
+        (*job)->finish();
+        delete *job;
+        *job = nullptr;
+    }
 }
 
 // ------------------------------------------------------------ shared state
@@ -1201,10 +1222,180 @@ void FiscalPrinter::fiscalClosure(double total, int number)
 
 void FiscalPrinter::connectFiscalPeriods()
 {
+    FiscalClosureModel *periods = FiscalClosureModel::instance();
+    connect(this, &FiscalPrinter::xReportCompleted, periods, &FiscalClosureModel::updateCurrent);
+    connect(this, &FiscalPrinter::zReportCompleted, periods, &FiscalClosureModel::closeCurrent);
+}
+
+bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt, bool fiscal)
+{
+    if (!fpReceipt)
+        return false;
+    fpReceipt->clear();
+    if (!fpDocument) {
+        qCritical() << objectName() << "Nije odabran tekuci dokument, ne moze se napraviti fiskalni dokument";
+        setLastError(tr("Nije odabran tekuci dokument, ne moze se napraviti fiskalni dokument"));
+        return false;
+    }
+    qDebug().noquote() << objectName()
+                       << "Konverzija dokumenta u fiskalni racun\n"
+                              + QString::fromUtf8(QJsonDocument(fpDocument->toJson()).toJson(QJsonDocument::Indented));
+    fpReceipt->id = fpDocument->id();
+    fpReceipt->code = fpDocument->code();
+    qCritical() << objectName() << "HITNO NAPRAVITI da se početni dokument koristi iz referenci";
+    if (fpDocument->typeId() % 256 == 3 && fpReceipt->returnId == 0) {
+        // A refund without the receipt it returns cannot be printed as a
+        // fiscal receipt: refused, never printed empty.
+        qCritical() << objectName() << "Ručno povrat nije ispravljen";
+        setLastError(tr("Povrat bez početnog računa se ne može fiskalizovati"));
+        return false;
+    }
+    if (fpDocument->userId() != 0) {
+        if (User *user = UserModel::instance()->byId(fpDocument->userId())) {
+            fpReceipt->user.id = user->id();
+            fpReceipt->user.username = user->username();
+            fpReceipt->user.name = user->username();
+        }
+    } else {
+        qCritical() << objectName() << "Nije učitan korisnik/smjena za štampu fiskalnog računa";
+    }
+    fpReceipt->fiscal = fiscal;
+    QMap<int, Item *> toVerify;
+    for (Record *row : qAsConst(fpDocument->documentItemModel()->rows)) {
+        auto *line = static_cast<DocumentItem *>(row);
+        Item *item = line->item();
+        if (!item) {
+            setLastError(tr("Stavka dokumenta %1 nema artikal, račun se ne može štampati").arg(line->id()));
+            fpReceipt->sales.clear();
+            fpReceipt->items.clear();
+            return false;
+        }
+        const FPItem fp = fpItem(item);
+        fpReceipt->items.insert(fp.id, fp);
+        toVerify.insert(item->id(), item);
+        FPSale sale;
+        sale.id = line->id();
+        sale.item = fp.id;
+        sale.taxGroup = fp.taxGroup;
+        sale.quantity = line->quantity();
+        // The price as sold, not the one recomputed from the price without
+        // tax (2.00 at 7 % would come back as 2.000044).
+        sale.price = line->price();
+        // A document line keeps its reduction positive, as a sale does; the
+        // device takes it in whole cents.
+        const double discount = qRound(line->discount() * 100) / 100.0;
+        sale.discountPrice = qAbs(discount) <= 1e-12 ? 0.0 : discount;
+        sale.discountPercent = 0;
+        sale.name = fp.name;
+        fpReceipt->sales << sale;
+    }
+    for (Record *row : qAsConst(fpDocument->documentPaymentModel()->rows)) {
+        auto *payment = static_cast<DocumentPayment *>(row);
+        FPPayment fp;
+        fp.type = payment->type();
+        fp.received = payment->received();
+        fp.change = payment->change();
+        if (PaymentType *type = payment->paymentType())
+            fp.name = type->name();
+        fpReceipt->payments << fp;
+    }
+    if (m_verifyItems) {
+        for (Item *item : qAsConst(toVerify))
+            verifyItem(item);
+    }
+    return true;
+}
+
+bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
+{
+    const double amount = document->fiscal() ? document->fiscal()->amount() : 0.0;
+    bool queued = false;
+    bool answered = false;
+    bool confirmed = false;
+    QEventLoop loop;
+    connect(this, &FiscalPrinter::commandsDrained, &loop, [&](bool success) {
+        answered = true;
+        confirmed = success;
+        loop.quit();
+    });
+    runInWorker([&] {
+        setLastError(QString());
+        if (kind == 1)
+            deposit(amount);
+        else
+            withdraw(amount);
+        queued = !commandQueue.isEmpty() || bufferSize() > 0;
+        if (queued)
+            m_awaitDrain = true;
+    });
+    if (queued) {
+        // The device's answer is awaited, but never longer than a receipt.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (m_receiptTimeout > 0)
+            deadline.start(m_receiptTimeout);
+        loop.exec();
+        if (!answered) {
+            runInWorker([this] { m_awaitDrain = false; });
+            setLastError(tr("Isteklo vrijeme za uplatu/isplatu"));
+        }
+    } else {
+        // Nothing went to the device: it took the amount without a word, or
+        // the driver refused the operation (lastError says so).
+        confirmed = true;
+    }
+    if (!confirmed || !lastError().isEmpty()) {
+        if (lastError().isEmpty())
+            setLastError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));
+        qCritical() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
+        return false;
+    }
+    // Only a cash operation the device confirmed gets its fiscal id.
+    document->setFiscalId(document->id());
+    if (!document->dbSave()) {
+        setLastError(tr("Dokument %1 nije sacuvan nakon fiskalizacije").arg(document->id()));
+        return false;
+    }
+    return true;
 }
 
 void FiscalPrinter::fiscalize(Document *document)
 {
-    Q_UNUSED(document)
-    setLastError(tr("Fiskalizacija dokumenta nije dostupna"));
+    if (!document)
+        return;
+    if (document->fiscalId() != 0) {
+        qCritical() << objectName() << "Dokument ranije fiskalizovan";
+        return;
+    }
+    const DocumentType *type = document->documentType();
+    const int kind = type ? type->fiscal() : 0;
+    if (kind == 1 || kind == 2) {
+        fiscalizeCash(document, kind);
+        return;
+    }
+    if (kind != 3)
+        return;
+    auto *job = new Job(QStringLiteral("Fiskalizacija dokumenta ") + QString::number(document->id()));
+    job->setTotal(1);
+    FPReceipt receipt;
+    if (documentToReceipt(document, &receipt, true)) {
+        QEventLoop loop;
+        connect(&receipt, &FPReceipt::completed, &loop, &QEventLoop::quit);
+        connect(&receipt, &FPReceipt::failed, &loop, &QEventLoop::quit);
+        printReceipt(&receipt);
+        if (receipt.queued())
+            loop.exec();
+    }
+    if (receipt.fiscalId() != 0) {
+        document->setFiscalId(receipt.fiscalId());
+        if (!document->dbSave())
+            setLastError(tr("Dokument %1 nije sacuvan nakon fiskalizacije").arg(document->id()));
+    } else {
+        job->setErrorCount(1);
+        job->setLastError(lastError());
+    }
+    job->setCompleted(1);
+    job->finish();
+    job->releaseWhenFinished();
 }

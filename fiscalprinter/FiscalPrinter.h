@@ -246,6 +246,10 @@ public slots:
     void printReceipt(FPReceipt *receipt);
     void completeReceipt(bool success);
     void loadReceiptEstimate(FPReceipt *receipt);
+    // Fills a receipt from a document; false (with lastError) when the
+    // document cannot be printed as it is: no document, a refund without the
+    // receipt it returns, a line without an item.
+    bool documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt, bool fiscal);
     QString receiptPreview(FPReceipt *receipt);
 
     // --- items

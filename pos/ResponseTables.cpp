@@ -4,13 +4,18 @@
 #include "CollectionGraphModel.h"
 #include "CollectionItemModel.h"
 #include "CollectionModel.h"
+#include "DeliveryTypeModel.h"
 #include "DiscountModel.h"
+#include "DocumentOptionModel.h"
 #include "FileModel.h"
 #include "IdentityTypeModel.h"
 #include "ItemBarcodeModel.h"
 #include "ItemGraphModel.h"
 #include "ItemImageModel.h"
 #include "ItemModel.h"
+#include "ItemStockModel.h"
+#include "PaymentTerminalModel.h"
+#include "PaymentTypeModel.h"
 #include "Job.h"
 #include "SubjectGraphModel.h"
 #include "SubjectModel.h"
@@ -73,6 +78,8 @@ ResponseTables::ResponseTables(CollectionGraphModel *collectionGraph)
                             &SubjectModel::instance, &SubjectModel::loadJson),
         table<SubjectGraphModel>("subject_graph", QStringLiteral("Ažuriranje subjekata (relacije) (%3): %1 => %2"), every,
                                  &SubjectGraphModel::instance, &SubjectGraphModel::loadJson),
+        table<PaymentTypeModel>("payment_type", QStringLiteral("Ažuriranje vrsta placanja: %1 => %2"), every,
+                                &PaymentTypeModel::instance, &PaymentTypeModel::update),
         table<DiscountModel>("discount", QStringLiteral("Ažuriranje popusta: %1 => %2"), every, &DiscountModel::instance,
                              &DiscountModel::update, false),
         table<TaxModel>("tax", QStringLiteral("Ažuriranje poreza: %1 => %2"), every, &TaxModel::instance, &TaxModel::update),
@@ -88,11 +95,19 @@ ResponseTables::ResponseTables(CollectionGraphModel *collectionGraph)
                          &FileModel::loadJson),
         table<ItemImageModel>("item_image", QStringLiteral("Ažuriranje slika artikala (relacije): %1 => %2"), every,
                               &ItemImageModel::instance, &ItemImageModel::loadJson),
+        table<DocumentOptionModel>("document_option", QStringLiteral("Ažuriranje opcija za dokumente: %1 => %2"), every,
+                                   &DocumentOptionModel::instance, &DocumentOptionModel::loadJson),
+        table<DeliveryTypeModel>("delivery_type", QStringLiteral("Ažuriranje načina isporuke: %1 => %2"), clone,
+                                 &DeliveryTypeModel::instance, &DeliveryTypeModel::update),
         table<UserModel>("user", QStringLiteral("Ažuriranje korisnika: %1 => %2"), clone, &UserModel::instance,
                          &UserModel::update),
+        table<PaymentTerminalModel>("payment_terminal", QStringLiteral("Ažuriranje platnih terminala: %1 => %2"), clone,
+                                    &PaymentTerminalModel::instance, &PaymentTerminalModel::update),
         table<CollectionGraphModel>("collection_graph", QStringLiteral("Ažuriranje grupa artikala (stablo) : %1 => %2"),
                                     clone, std::function<CollectionGraphModel *()>([collectionGraph] { return collectionGraph; }),
                                     &CollectionGraphModel::update),
+        table<ItemStockModel>("item_stock", QStringLiteral("Ažuriranje zaliha: %1 => %2"), clone, &ItemStockModel::instance,
+                              &ItemStockModel::update),
         table<ItemBarcodeModel>("item_barcode", QStringLiteral("Ažuriranje barcode : %1 => %2"), clone,
                                 &ItemBarcodeModel::instance, &ItemBarcodeModel::update),
         table<CollectionItemModel>("collection_item", QStringLiteral("Ažuriranje artikala (stablo): %1 => %2"), clone,

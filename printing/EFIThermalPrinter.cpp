@@ -1,5 +1,6 @@
 #include "EFIThermalPrinter.h"
 
+#include "CashFlowModel.h"
 #include "Contact.h"
 #include "Document.h"
 #include "DocumentItem.h"
@@ -9,12 +10,16 @@
 #include "DocumentType.h"
 #include "Fiscal.h"
 #include "Fiscalizer.h"
+#include "PaymentSumModel.h"
 #include "PaymentType.h"
 #include "ReceiptLayout.h"
 #include "ReceiptOutput.h"
 #include "Subject.h"
+#include "SqlQuery.h"
 #include "SubjectModel.h"
+#include "TaxSumModel.h"
 #include "TimeSource.h"
+#include "User.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -23,6 +28,7 @@
 #include <QPainter>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 
 using namespace ReceiptLayout;
 
@@ -49,13 +55,46 @@ Subject *subjectBy(const QString &column, const QString &value)
 
 } // namespace
 
+namespace {
+// The period, store and status filter every report query shares.
+const char *reportFilter = "where 1 = 1 AND (d.issue_date >= :minDate or :minDate IS NULL) AND (d.issue_date < "
+                           ":maxDate or :maxDate IS NULL)";
+} // namespace
+
 EFIThermalPrinter::EFIThermalPrinter(QObject *parent)
     : TicketPrinter(parent)
 {
+    const QString where = QLatin1String(reportFilter);
+    const QString lines = QStringLiteral(
+        "sum(di.quantity*di.price - di.discount - (CASE WHEN di.tax_exempt_id IS NULL THEN 0 ELSE di.tax_amount END)) "
+        "as Promet, sum( CASE WHEN di.tax_exempt_id IS NULL then tax_amount ELSE 0 END) as Porez from document_item di "
+        "left join document d on d.id = di.document_id left JOIN document_type dt ON dt.id = d.type_id ");
+    numberRangeQuery = QStringLiteral("select min(d.number) as Prvi, max(d.number) as Poslednji, max(d.number) - "
+                                      "min(d.number) + 1 - count(d.id) as Preskočeno from document d left JOIN "
+                                      "document_type dt ON dt.id = d.type_id  ")
+        + where + QStringLiteral("  AND ((d.supplier_id = :homeId)  OR ((:homeId=0)) )  AND (dt.fiscal = 3) AND d.status = 'ok' ");
+    offlineQuery = QStringLiteral("select 'Nefiskalizovani (offline)' as Vrsta, count(distinct d.id) as BrojRačuna, ")
+        + lines + QStringLiteral("left JOIN fiscal f ON f.document_id = d.id ") + where
+        + QStringLiteral("  AND ((d.supplier_id = :homeId)  OR ((:homeId=0)) )  AND (dt.fiscal = 3) AND d.status = "
+                         "'ok' AND f.code is null and f.signature is not null");
+    turnoverQuery = QStringLiteral("select dt.id, dt.name as Vrsta, dop.id, dop.name as Pravdanje, count(distinct d.id) "
+                                   "as BrojRačuna, ")
+        + lines + QStringLiteral("left JOIN document_option dop ON dop.id = d.document_option_id ") + where
+        + QStringLiteral(" AND ((d.supplier_id = :homeId)  OR ((:homeId=0)) ) AND (dt.fiscal = 3) AND d.status = 'ok' "
+                         "group by dt.id, dop.id, dt.name, dop.name order by dt.id, dop.id");
+    discountQuery = QStringLiteral("select dt.name as Vrsta, dop.name as Pravdanje, count(distinct d.id) as "
+                                   "BrojDokumenata, sum(di.discount) as Popusti from document_item di left join "
+                                   "document d on d.id = di.document_id left JOIN document_type dt ON dt.id = "
+                                   "d.type_id left JOIN document_option dop ON dop.id = d.document_option_id ")
+        + where
+        + QStringLiteral(" AND ((d.supplier_id = :homeId)  OR ((:homeId=0)) ) AND (dt.fiscal = 3) AND d.status = 'ok' "
+                         "AND di.discount != 0 group by dt.id, dop.id, dt.name, dop.name, case when di.discount >= 0 "
+                         "then 'Odobren popust' ELSE 'Storniran popust' end order by dt.id, dop.id");
+    cashQuery = CashFlowModel::statement();
 }
 
 EFIThermalPrinter::EFIThermalPrinter()
-    : TicketPrinter(nullptr)
+    : EFIThermalPrinter(nullptr)
 {
 }
 
@@ -310,4 +349,233 @@ void EFIThermalPrinter::print(Document *document, bool silent)
     if (!silent && !ReceiptOutput::confirmed(this, QStringLiteral("Fiskalni račun")))
         return;
     ReceiptOutput::write(this, out, document->code());
+}
+
+// ------------------------------------------------------------ summary report
+
+QByteArray EFIThermalPrinter::sectionHead(const QString &title)
+{
+    // One statement per command: each one also writes the preview, in order.
+    QByteArray out = cmdText(title);
+    out += cmdText(run(textWidth(), '.') + "\n");
+    return out;
+}
+
+QByteArray EFIThermalPrinter::sectionEnd()
+{
+    return cmdText(run(textWidth(), '-') + "\n");
+}
+
+namespace {
+// Runs one report statement on the default connection; a failure shows
+// only as bindValues' warning and gives no rows.
+class ReportRows
+{
+public:
+    ReportRows(EFIThermalPrinter *printer, const QString &statement, const QDateTime &from, const QDateTime &to)
+        : m_query(sqlQuery())
+    {
+        m_query.prepare(statement);
+        printer->bindValues(&m_query, from, to, 0);
+        m_model.setQuery(m_query);
+    }
+    int count() const { return m_model.rowCount(); }
+    QVariant cell(int row, int column) const { return m_model.index(row, column).data(); }
+
+private:
+    QSqlQuery m_query;
+    QSqlQueryModel m_model;
+};
+} // namespace
+
+QByteArray EFIThermalPrinter::numberRangeSection(const QDateTime &from, const QDateTime &to)
+{
+    ReportRows rows(this, numberRangeQuery, from, to);
+    QByteArray out;
+    if (rows.count() == 0) {
+        out += cmdText(QStringLiteral("Bez prodaje u zadatom periodu\n"));
+    } else {
+        out += cmdText("Dokumenti " + rows.cell(0, 0).toString() + " - " + rows.cell(0, 1).toString());
+        const int missing = rows.cell(0, 2).toInt();
+        if (missing != 0) {
+            out += cmdBold(true);
+            out += cmdText("\nNedostaje " + rows.cell(0, 2).toString() + " dokumenata");
+            out += cmdBold(false);
+        }
+        out += cmdText(QStringLiteral("\n"));
+    }
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::offlineSection(const QDateTime &from, const QDateTime &to)
+{
+    ReportRows rows(this, offlineQuery, from, to);
+    QByteArray out;
+    const int count = rows.count() > 0 ? rows.cell(0, 1).toInt() : 0;
+    if (count != 0) {
+        out += cmdBold(true);
+        out += cmdText("Nefiskalizovanih računa: " + QString::number(count) + "\n");
+        out += cmdBold(false);
+        out += cmdText("Porez: " + fixed(rows.cell(0, 3).toDouble()) + ", Promet: " + fixed(rows.cell(0, 2).toDouble())
+                       + "\n");
+    } else {
+        out += cmdText(QStringLiteral("Svi računi su fiskalizovani\n"));
+    }
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::turnoverSection(const QDateTime &from, const QDateTime &to)
+{
+    const int w = textWidth();
+    ReportRows rows(this, turnoverQuery, from, to);
+    QByteArray out = sectionHead(QStringLiteral("Promet po vrsti dokumenta\n"));
+    out += cmdText("Broj Vrsta" + run(w - 30, ' ') + "     Porez    Promet\n");
+    double taxSum = 0;
+    double turnoverSum = 0;
+    for (int row = 0; row < rows.count(); ++row) {
+        const double tax = rows.cell(row, 6).toDouble();
+        const double turnover = rows.cell(row, 5).toDouble();
+        const QString label = rows.cell(row, 1).toString() + " " + rows.cell(row, 3).toString();
+        const QString s = " " + fixed(tax);
+        out += cmdText(left(QString::number(rows.cell(row, 4).toInt()), 5) + fitted(label, w - 15, s.size()) + s
+                       + right(fixed(turnover), 10) + "\n");
+        taxSum += tax;
+        turnoverSum += turnover;
+    }
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
+    out += cmdText(left(QStringLiteral("Ukupno:"), w - 20) + right(fixed(taxSum), 10) + right(fixed(turnoverSum), 10)
+                   + "\n");
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::discountSection(const QDateTime &from, const QDateTime &to)
+{
+    const int w = textWidth();
+    ReportRows rows(this, discountQuery, from, to);
+    QByteArray out = sectionHead(QStringLiteral("Popust po vrsti dokumenta\n"));
+    out += cmdText("Broj Vrsta" + run(w - 30, ' ') + "              Popust\n");
+    double sum = 0;
+    for (int row = 0; row < rows.count(); ++row) {
+        const double discount = rows.cell(row, 3).toDouble();
+        const QString label = rows.cell(row, 0).toString() + " " + rows.cell(row, 1).toString();
+        out += cmdText(left(QString::number(rows.cell(row, 2).toInt()), 5) + fitted(label, w - 15, 0)
+                       + right(fixed(discount), 10) + "\n");
+        sum += discount;
+    }
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
+    out += cmdText(left(QStringLiteral("Popust:"), w - 10) + right(fixed(sum), 10) + "\n");
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::taxSection(const QDateTime &from, const QDateTime &to)
+{
+    const int w = textWidth();
+    TaxSumModel taxes;
+    taxes.load(from, to, 0);
+    QByteArray out = sectionHead(QStringLiteral("Promet po poreskim stopama\n"));
+    out += cmdText("Stopa  EX.  " + run(w - 27, ' ') + "Porez    Promet\n");
+    double taxSum = 0;
+    double baseSum = 0;
+    for (int row = 0; row < taxes.rowCount(); ++row) {
+        const double tax = taxes.index(row, 3).data().toDouble();
+        const double base = taxes.index(row, 2).data().toDouble();
+        const QString s = " " + fixed(tax);
+        out += cmdText(right(fixed(taxes.index(row, 0).data().toDouble()), 5) + "% "
+                       + fitted(taxes.index(row, 1).data().toString(), w - 17, s.size()) + s + right(fixed(base), 10)
+                       + "\n");
+        taxSum += tax;
+        baseSum += base;
+    }
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
+    out += cmdText(left(QStringLiteral("Ukupno:"), w - 20) + right(fixed(taxSum), 10) + right(fixed(baseSum), 10) + "\n");
+    out += cmdBold(false);
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::paymentSection(const QDateTime &from, const QDateTime &to)
+{
+    const int w = textWidth();
+    PaymentSumModel payments;
+    payments.load(from, to, 0);
+    QByteArray out = sectionHead(QStringLiteral("Promet po načinu plaćanja\n"));
+    double sum = 0;
+    for (int row = 0; row < payments.rowCount(); ++row) {
+        const double total = payments.index(row, 2).data().toDouble();
+        out += cmdText(left(payments.index(row, 0).data().toString(), w - 10) + right(fixed(total), 10) + "\n");
+        sum += total;
+    }
+    const QString t = fixed(sum);
+    out += cmdText(run(w, '.') + "\n");
+    out += cmdBold(true);
+    out += cmdFontSize(0, 1);
+    out += cmdText("Ukupno: " + run(w - t.size() - 8, ' ') + t + "\n");
+    out += cmdBold(false);
+    out += cmdFontSize(0, 0);
+    out += sectionEnd();
+    return out;
+}
+
+QByteArray EFIThermalPrinter::cashSection(const QDateTime &from, const QDateTime &to)
+{
+    const int w = textWidth();
+    ReportRows rows(this, cashQuery, from, to);
+    QByteArray out = sectionHead(QStringLiteral("Promet gotovine\n"));
+    double sum = 0;
+    for (int row = 0; row < rows.count(); ++row) {
+        const double amount = rows.cell(row, 1).toDouble();
+        out += cmdText(left(rows.cell(row, 0).toString(), w - 10) + right(fixed(amount), 10) + "\n");
+        sum += amount;
+    }
+    if (from.date() == to.date()) {
+        out += cmdText(run(w, '.') + "\n");
+        out += cmdBold(true);
+        QByteArray label = cmdText(QStringLiteral("Gotovina u kasi:"));
+        if (label.size() < w - 10)
+            label += QByteArray(w - 10 - label.size(), ' ');
+        out += label;
+        out += cmdText(right(fixed(sum), 10) + "\n");
+        out += cmdBold(false);
+    }
+    out += sectionEnd();
+    return out;
+}
+
+void EFIThermalPrinter::sumReport(QDateTime from, QDateTime to)
+{
+    mirrorDocument()->clear();
+    if (!to.isValid())
+        to = TimeSource::now();
+    qDebug() << objectName() << " Prepare print report" << from << to;
+    loadTextCodec();
+    QByteArray out = cmdReset();
+    out += headerData(nullptr, nullptr);
+    out += cmdAlign(Qt::AlignLeft);
+    const QString iso = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    out += cmdText(QStringLiteral("SUMARNI FISKALNI IZVJEŠTAJ\n"));
+    out += cmdText(QStringLiteral("\n"));
+    out += cmdText("Od: " + from.toString(iso) + "\n");
+    out += cmdText("Do: " + to.toString(iso) + "\n");
+    out += numberRangeSection(from, to);
+    out += offlineSection(from, to);
+    out += turnoverSection(from, to);
+    out += discountSection(from, to);
+    out += taxSection(from, to);
+    out += paymentSection(from, to);
+    out += cashSection(from, to);
+    User *user = User::current();
+    out += footerData(user ? subjectById(user->id()) : nullptr);
+    out += cmdDrawer();
+    if (!ReceiptOutput::confirmed(this, QStringLiteral("Fiskalni izvještaj")))
+        return;
+    ReceiptOutput::write(this, out, QStringLiteral("Fiskalni izvještaj"));
 }

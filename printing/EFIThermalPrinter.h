@@ -23,6 +23,9 @@ public:
     ~EFIThermalPrinter() override;
 
     void print(Document *document, bool silent) override;
+    // The summary fiscal report of [from, to) on the receipt paper, after
+    // the preview; an invalid to ends the period now.
+    Q_INVOKABLE virtual void sumReport(QDateTime from, QDateTime to);
 
     static QString headerPicturePath() { return QStringLiteral("./data/fiscal/header.png"); }
     static QString footerPicturePath() { return QStringLiteral("./data/fiscal/footer.png"); }
@@ -40,5 +43,22 @@ protected:
 
 private:
     QByteArray linesBlock(Document *document);
+    // The report's sections; each prints its heads and zero totals when its
+    // query gives nothing.
+    QByteArray numberRangeSection(const QDateTime &from, const QDateTime &to);
+    QByteArray offlineSection(const QDateTime &from, const QDateTime &to);
+    QByteArray turnoverSection(const QDateTime &from, const QDateTime &to);
+    QByteArray discountSection(const QDateTime &from, const QDateTime &to);
+    QByteArray taxSection(const QDateTime &from, const QDateTime &to);
+    QByteArray paymentSection(const QDateTime &from, const QDateTime &to);
+    QByteArray cashSection(const QDateTime &from, const QDateTime &to);
+    QByteArray sectionHead(const QString &title);
+    QByteArray sectionEnd();
+
+    QString numberRangeQuery;
+    QString offlineQuery;
+    QString turnoverQuery;
+    QString discountQuery;
+    QString cashQuery;
 
 };

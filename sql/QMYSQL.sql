@@ -711,7 +711,7 @@ CREATE TABLE `document_graph` (
   `layer` varchar(255) NOT NULL,
   `name` varchar(255) NOT NULL,
   `weight` float NOT NULL,
-  `version` int(11) NOT NULL,
+  `version` bigint(20) NOT NULL,
   PRIMARY KEY (`id`),
   KEY `document_graph__child_id` (`child_id`),
   KEY `document_graph__parent_id` (`parent_id`),

@@ -63,7 +63,7 @@ void UpdateRun::run()
     const QString name = m_updater->objectName();
     m_updater->loadMigrations();
     showState(m_updater, &ActiveIcon::clock);
-    m_job = new Job(QStringLiteral("Application update"));
+    m_job = Job::create(QStringLiteral("Application update"));
     m_job->setTotal(1);
 
     m_reader = new WebReader;
@@ -118,7 +118,7 @@ void UpdateRun::run()
         return;
     }
 
-    m_itemsJob = new Job(QStringLiteral("Downloading updates..."));
+    m_itemsJob = Job::create(QStringLiteral("Downloading updates..."));
     m_itemsJob->setTotal(items.size());
     const QString answerVersion = answer.value(QStringLiteral("version")).toString();
     for (const QJsonValue &item : items)

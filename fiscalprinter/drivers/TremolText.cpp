@@ -1,5 +1,7 @@
 #include "TremolText.h"
 
+#include "FieldText.h"
+
 #include <QChar>
 
 namespace TremolText {
@@ -21,16 +23,7 @@ QString translate(QString text)
 
 QString field(const QString &text)
 {
-    QString safe = text;
-    for (QChar &c : safe) {
-        if (c == QLatin1Char(';'))
-            c = QLatin1Char(',');
-        else if (c == QLatin1Char('"'))
-            c = QLatin1Char('\'');
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return safe;
+    return FieldText::safe(text);
 }
 
 QString fit(const QString &text, int width)

@@ -17,9 +17,11 @@ private slots:
                                  "MessageHandler", "SystemTrayIcon", "TcpSocket", "SerialPort", "WebSocket",
                                  "StackedWidget", "GraphicsSelector", "TcpServer",
                                  "OpenSSLCipher", "FiscalPrinterForm", "FiscalPrinterMenu", "RSFiscalizer", "FiskalizujOnlineAdapter",
+                                 "VostranaFiscalizer", "EFIClient",
                                  "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana",
                                  "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH",
-                                 "Tremol", "TremolFP03", "TremolFP05", "TremolFP15"})
+                                 "Tremol", "TremolFP03", "TremolFP05", "TremolFP15", "FLink", "HCPBest", "QUORION",
+                                 "QPrintFM", "CR21"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {

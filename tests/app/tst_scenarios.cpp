@@ -10,6 +10,7 @@
 #include "RegisteredClasses.h"
 #include "SqlScript.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -208,11 +209,27 @@ private slots:
         QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 11 AND name = 'interval'"), QStringList{"30000"});
     }
 
+private:
+    // Nothing else holds the serial ports a load made (the program keeps
+    // its components to the end): the test lets them go before it loads
+    // the same paths again, and at its end.
+    static void releasePorts()
+    {
+        const QList<QObject *> ports = Object::objectsOfClass("SerialPort");
+        for (QObject *port : QSet<QObject *>(ports.begin(), ports.end()))
+            if (!port->parent())
+                delete port;
+    }
+
+private slots:
     void loadingSkipsUnknownClasses()
     {
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
-        giveVariables("QSQLITE", "pelkari,retail");
+        // The synchronisation component pushes on load: never to the real
+        // central server from a test.
+        giveVariables("QSQLITE", "pelkari,retail",
+                      {{"Url za sinhronizaciju", "http://127.0.0.1:9/pelkari/csync.php"}});
         QVERIFY(Baza::instance()->dbInitScenario("pelkari,retail"));
 
         // An instance with the mask "1" runs only the log.
@@ -226,14 +243,26 @@ private slots:
         // skipped with a line that names them. (The log component would take
         // the log lines over, so it stays out of this load.)
         ActiveMask::setText(mask);
+        releasePorts();
         QVERIFY(QSqlQuery(db.db()).exec("UPDATE object SET active = 0 WHERE path = '/log'"));
         LogCapture log;
         ObjectModel::instance()->loadObjects();
         QCOMPARE(QString(Object::findObject("/updater")->metaObject()->className()), QString("Updater"));
         QCOMPARE(QString(Object::findObject("/gui/tab/1h")->metaObject()->className()), QString("Splitter"));
-        QVERIFY(log.contains(QtCriticalMsg, "Class PosSync does not exist"));
-        QVERIFY(log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"Retail\""));
-        QVERIFY(!Object::findObject("/pos"));
+        // The scenario's classes that this build lacks are named in the log
+        // and their components left out.
+        int missing = 0;
+        for (const QString &name : {"PosSync", "Retail", "RetailMenu", "CollectionPickerForm"}) {
+            if (Object::metaObjectOfClass(name))
+                continue;
+            ++missing;
+            QVERIFY2(log.contains(QtCriticalMsg, "Class " + name + " does not exist")
+                         || log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"" + name + "\""),
+                     qPrintable(name + "\n" + log.dump()));
+        }
+        QVERIFY(missing > 0);
+        QCOMPARE(Object::findObject("/pos") != nullptr, Object::metaObjectOfClass("PosSync") != nullptr);
+        releasePorts();
     }
 };
 

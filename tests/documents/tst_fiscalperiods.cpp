@@ -57,12 +57,13 @@ private slots:
         QCOMPARE(first->withdrawal(), 60.0);
         QVERIFY(first->isOpen());
 
-        // The X report replaces the total without saving it.
+        // The X report replaces the total and keeps it.
         periods->updateCurrent(700);
         QCOMPARE(periods->data(periods->index(0, 3)).toDouble(), 700.0);
+        QVERIFY(!first->isModified());
         QCOMPARE(db.cli("SELECT " + db.whole("total * 100") + ", " + db.whole("withdrawal * 100")
                         + ", " + db.whole("deposit * 100") + " FROM fiscal_closure"),
-                 QStringList{"0|6000|5000"});
+                 QStringList{"70000|6000|5000"});
 
         // The Z report closes it now and the next period starts then.
         clock.set(at(0, 21));
@@ -172,6 +173,41 @@ private slots:
         QVERIFY(periods->newest()->isModified());
         QCOMPARE(periods->newest()->total(), 99.0);
         QCOMPARE(db.cli("SELECT closed_at FROM fiscal_closure"), QStringList{"NULL"});
+    }
+
+    // A period the table refused never reaches the model: documents would
+    // take its id and the core would add totals to a row that is not kept.
+    void refusedInsertAddsNoRow()
+    {
+        PaymentsFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        FixedClock clock(at(0, 8));
+        FiscalClosureModel *periods = FiscalClosureModel::instance();
+        QVERIFY(db.execOne("CREATE TRIGGER refuse BEFORE INSERT ON fiscal_closure "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        LogCapture log;
+        periods->startPeriod(10, at(0, 8));
+        QVERIFY(log.contains(QtCriticalMsg, "tekuci fiskalni izvjestaj nije sacuvan 1"));
+        QCOMPARE(periods->rowCount(), 0);
+        QCOMPARE(periods->currentId(), 0);
+
+        QVERIFY(db.execOne("DROP TRIGGER refuse"));
+        periods->startPeriod(10, at(0, 8));
+        QCOMPARE(periods->rowCount(), 1);
+        QVERIFY(db.execOne("CREATE TRIGGER refuse BEFORE INSERT ON fiscal_closure "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        // The Z report closes the day; the next period cannot be stored.
+        clock.set(at(0, 21));
+        periods->closeCurrent(40, 2);
+        QVERIFY(log.contains(QtCriticalMsg, "Greska cuvanja fiskalnog izvjestaja 3"));
+        QCOMPARE(periods->rowCount(), 1);
+        QVERIFY(!periods->newest()->isOpen());
+        // A withdrawal after it has no stored period to go to.
+        periods->stopPeriod(5, at(0, 22));
+        QVERIFY(log.contains(QtCriticalMsg, "Greska cuvanja fiskalnog izvjestaja 2"));
+        QCOMPARE(periods->rowCount(), 1);
+        QCOMPARE(db.cli("SELECT COUNT(*), " + db.whole("withdrawal * 100") + " FROM fiscal_closure"),
+                 QStringList{"1|NULL"});
     }
 };
 

@@ -30,6 +30,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import uuid
 import xml.dom.minidom
 
@@ -42,6 +43,8 @@ RESPONSES = {
 }
 
 args = None
+# Invoices registered so far, by IIC, for the verification service.
+registered = {}
 counter_lock = threading.Lock()
 counter = [0]
 
@@ -135,6 +138,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         data = self.rfile.read(length)
+        if self.path.split("?")[0].endswith("/api/verifyInvoice"):
+            self.verify_invoice(data)
+            return
         with counter_lock:
             counter[0] += 1
             n = counter[0]
@@ -177,6 +183,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 response, kind = RESPONSES[name]
                 code = new_code(kind)
                 record["code"] = code
+                if name == "RegisterInvoiceRequest":
+                    inv = request.getElementsByTagName("Invoice")[0]
+                    registered[inv.getAttribute("IIC")] = {
+                        "iic": inv.getAttribute("IIC"), "totalPrice": float(inv.getAttribute("TotPrice") or 0),
+                        "dateTimeCreated": inv.getAttribute("IssueDateTime")}
                 headers = request.getElementsByTagName("Header")
                 request_uuid = headers[0].getAttribute("UUID") if headers else ""
                 answer_status = 200
@@ -206,6 +217,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "big":
             answer_status, answer = 200, b"<" + b"x" * (5 * 1024 * 1024) + b"/>"
         self.reply(answer_status, answer)
+
+    # The verification service: a form with iic, tin and dateTimeCreated; the
+    # invoice registered under that IIC, or {} when there is none. An IIC of
+    # "greska" is refused, "niz" answers an array, "tekst" plain text. The
+    # form as read is kept like any request.
+    def verify_invoice(self, data):
+        with counter_lock:
+            counter[0] += 1
+            n = counter[0]
+        form = {k: v[0] for k, v in urllib.parse.parse_qs(data.decode("utf-8"), keep_blank_values=True).items()}
+        record = {"number": n, "contentType": self.headers.get("Content-Type", ""), "path": self.path,
+                  "form": form, "raw": data.decode("utf-8", "replace")}
+        with open(os.path.join(args.dir, "request-%d.xml" % n), "wb") as f:
+            f.write(data)
+        with open(os.path.join(args.dir, "request-%d.json" % n), "w") as f:
+            json.dump(record, f)
+        iic = form.get("iic", "")
+        if iic == "greska":
+            body = {"error": {"text": "Neispravan IKOF"}}
+        elif iic == "niz":
+            body = []
+        elif iic == "tekst":
+            payload = b"Service Unavailable"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            self.wfile.write(payload)
+            return
+        else:
+            body = registered.get(iic, {})
+        payload = json.dumps(body).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
 
 
 def main():

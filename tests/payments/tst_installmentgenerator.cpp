@@ -11,8 +11,10 @@
 #include "InstallmentModel.h"
 #include "LogCapture.h"
 #include "PaymentTypeModel.h"
+#include "PaymentsResources.h"
 
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -170,6 +172,17 @@ private slots:
             form.clearInstallments();
             QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("clearInstallments Dokument je zaključen")));
             QCOMPARE(plan(document.get()).size(), 2);
+        }
+    }
+
+    // The icons the payment panels name come with the library.
+    void iconsAreBundled()
+    {
+        PaymentsResources::ensure();
+        for (const char *path : {":/RES/euro.png", ":/RES/Plan.png", ":/RES/shield.png"}) {
+            const QImage image{QString::fromLatin1(path)};
+            QVERIFY2(!image.isNull(), path);
+            QCOMPARE(image.size(), QSize(32, 32));
         }
     }
 

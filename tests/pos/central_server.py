@@ -13,6 +13,7 @@ import base64
 import hashlib
 import hmac
 import json
+import re
 import sys
 import threading
 import time
@@ -24,12 +25,18 @@ parser.add_argument("--token", default="", help="a bearer token accepted as is")
 parser.add_argument("--delay", type=float, default=3.0)
 parser.add_argument("--items", type=int, default=0, help="generate that many items on clone")
 parser.add_argument("--quiet", action="store_true", help="print no request lines")
+parser.add_argument("--fiscal-records", help="JSON file of fiscal records for the Montenegrin look-ups")
 args = parser.parse_args()
 
 fixtures = {}
 if args.fixtures:
     with open(args.fixtures, encoding="utf-8") as f:
         fixtures = json.load(f)
+
+fiscal_records = []
+if args.fiscal_records:
+    with open(args.fiscal_records, encoding="utf-8") as f:
+        fiscal_records = json.load(f)
 
 lock = threading.Lock()
 state = {"remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000, "barcode": 7000}
@@ -92,7 +99,66 @@ def generated_items(count):
              "tax_id": 1, "type_id": 1, "version": 1} for i in range(1, count + 1)]
 
 
+# --- Montenegrin e-fiscalization through the server: the "fiscalize" of a
+# document whose fiscal row the till prepared, server-side signing of the
+# signature line, and the look-up of fiscal records. The document's note
+# picks a failure: "fiskal-odbij" (the tax authority refuses), "fiskal-zauzet"
+# (the request fails as a whole), "fiskal-greska" (the server fails on the
+# document), "fiskal-prazno" (an empty answer).
+def fiscal_answer(document):
+    fiscal = dict(document.get("fiscal") or {})
+    note = document.get("note") or ""
+    if note == "fiskal-zauzet":
+        return {"error": "zauzet"}
+    if note == "fiskal-prazno":
+        return {}
+    if note == "fiskal-greska":
+        return {"document": {"error": {"text": "Server nije obradio dokument"}}}
+    if note == "fiskal-odbij":
+        fiscal["error"] = "Poreska uprava je odbila racun"
+        return {"document": {"status": "ok", "fiscal": fiscal}}
+    fiscal["code"] = hashlib.md5(json.dumps(document, sort_keys=True).encode()).hexdigest()
+    fiscal["fiscal_date"] = time.strftime("%Y-%m-%dT%H:%M:%S")
+    if not fiscal.get("signature"):
+        fiscal["signature"] = hashlib.md5(fiscal.get("number", "").encode()).hexdigest()
+    # The server's own id of the document must not replace the till's.
+    return {"document": {"id": 424242, "status": "ok", "description": "registrovan", "fiscal": fiscal},
+            "request": "<RegisterInvoiceRequest/>"}
+
+
+def fiscal_pull(filter_):
+    pattern = str(filter_.get("number", "%"))
+    if pattern == "objekat":
+        return {"fiscal": {"number": pattern}}
+    regex = re.compile("^" + ".*".join(re.escape(p) for p in pattern.split("%")) + "$")
+    rows = [r for r in fiscal_records if regex.match(r.get("number", ""))]
+    if "customer_id" in filter_:
+        rows = [r for r in rows if r.get("customer_id") == filter_["customer_id"]]
+    if pattern.startswith("greska"):
+        return {"error": "Pretraga nije potpuna", "fiscal": rows}
+    return {"fiscal": rows}
+
+
+def fiscal_command(request):
+    command = request.get("command")
+    if command == "fiscalize" and isinstance(request.get("document"), dict) \
+            and "number" in (request["document"].get("fiscal") or {}):
+        return fiscal_answer(request["document"])
+    if command == "signature":
+        message = request.get("message")
+        if not message:
+            return {"error": {"text": "Prazna poruka za potpis"}}
+        return {"signature": hashlib.md5(message.encode()).hexdigest()}
+    if command == "pull" and isinstance(request.get("fiscal"), dict):
+        return fiscal_pull(request["fiscal"])
+    return None
+# --- end of the Montenegrin e-fiscalization block
+
+
 def answer(request):
+    fiscal = fiscal_command(request)
+    if fiscal is not None:
+        return fiscal
     command = request.get("command")
     if command == "clone":
         reply = dict(fixtures.get("clone", {}))
@@ -158,11 +224,11 @@ def answer(request):
         if "discount" in request:
             if request["discount"].get("reference") == "NEVAZECI":
                 return {"error": {"text": "Popust nije odobren"}}
-            return {}
+            return {"id": 3, "name": "Prodavnica Centar"}
         document = request.get("document", {})
         if document.get("note") == "odbij":
             return {"error": {"text": "Dokument nije odobren"}}
-        return {}
+        return {"id": 3, "name": "Prodavnica Centar"}
     if command == "fiscalize":
         return fixtures.get("fiscalize", {"error": {"text": "Fiskalizacija nije podesena"}})
     if command == "select":

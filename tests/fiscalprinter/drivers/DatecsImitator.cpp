@@ -111,7 +111,7 @@ void DatecsImitator::takeFrame(const QByteArray &f)
     if (!m_script.value(request.code).isEmpty())
         action = m_script[request.code].dequeue();
     else
-        action.kind = ActionKind(-1);
+        action.kind = CarryOut;
 
     if (action.kind == Nak) {
         send(QByteArray(1, DatecsFrame::nak));

@@ -32,6 +32,7 @@ public:
         Syn,           // ask for more time, then answer normally
         BadChecksum,   // answer normally, with a damaged check
         WrongSequence, // answer normally, under another sequence number
+        CarryOut,      // nothing scripted: carry the command out as the device would
     };
 
     struct Action {

@@ -1,0 +1,192 @@
+#include "FiscalClosureForm.h"
+
+#include "AmountText.h"
+#include "FiscalClosure.h"
+#include "FiscalClosureModel.h"
+#include "NumpadLineEdit.h"
+#include "ToolButtons.h"
+
+#include <QDebug>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScroller>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+const char *redLabel = "QLabel {color : red; }";
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
+{
+    return ToolButtons::make(parent, name, text, icon, 0, Qt::ToolButtonTextBesideIcon);
+}
+
+bool sameAmount(double a, double b)
+{
+    return std::abs(a - b) * 1e12 <= qMin(std::abs(a), std::abs(b)) || (std::abs(a) < 1e-12 && std::abs(b) < 1e-12);
+}
+} // namespace
+
+FiscalClosureForm::FiscalClosureForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(tr("Uplata/Isplata gotovine"));
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+
+    auto *back = toolButton(content, "back", tr("Odustani"), ":/RES/Back.png");
+    column->addWidget(back);
+    auto *idRow = new QHBoxLayout;
+    column->addLayout(idRow);
+    m_id = addValue(idRow, QStringLiteral("id"), tr("ID"));
+    m_closure = addValue(idRow, QStringLiteral("closure"), tr("Fiskalni broj"));
+    auto *dates = new QHBoxLayout;
+    column->addLayout(dates);
+    m_startedAt = addValue(dates, QStringLiteral("started_at"), tr("Od"));
+    m_closedAt = addValue(dates, QStringLiteral("closed_at"), tr("Do"));
+    auto *money = new QHBoxLayout;
+    column->addLayout(money);
+    m_deposit = addValue(money, QStringLiteral("deposit"), tr("Uplata"));
+    m_withdrawal = addValue(money, QStringLiteral("withdrawal"), tr("Isplata"));
+    auto *carried = new QHBoxLayout;
+    column->addLayout(carried);
+    m_residual = addValue(carried, QStringLiteral("residual"), tr("Prenos"));
+    m_total = addValue(carried, QStringLiteral("total"), tr("Promet"));
+
+    m_tabs = new QTabWidget(content);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    column->addWidget(m_tabs);
+    m_startTab = new QWidget;
+    m_startTab->setObjectName(QStringLiteral("startTab"));
+    auto *startLayout = new QVBoxLayout(m_startTab);
+    m_depositInfo = new QLabel(m_startTab);
+    m_depositInfo->setObjectName(QStringLiteral("depositInfo"));
+    startLayout->addWidget(m_depositInfo);
+    auto *startRow = new QHBoxLayout;
+    startLayout->addLayout(startRow);
+    m_inDeposit = new NumpadLineEdit(m_startTab);
+    m_inDeposit->setObjectName(QStringLiteral("inDeposit"));
+    startRow->addWidget(m_inDeposit);
+    startRow->addWidget(toolButton(m_startTab, "start", tr("Početak dana"), ":/RES/Add.png"));
+    startLayout->addStretch();
+    m_tabs->addTab(m_startTab, tr("Uplata"));
+
+    m_stopTab = new QWidget;
+    m_stopTab->setObjectName(QStringLiteral("stopTab"));
+    auto *stopLayout = new QVBoxLayout(m_stopTab);
+    m_withdrawInfo = new QLabel(m_stopTab);
+    m_withdrawInfo->setObjectName(QStringLiteral("withdrawInfo"));
+    stopLayout->addWidget(m_withdrawInfo);
+    auto *stopRow = new QHBoxLayout;
+    stopLayout->addLayout(stopRow);
+    m_inWithdraw = new NumpadLineEdit(m_stopTab);
+    m_inWithdraw->setObjectName(QStringLiteral("inWithdraw"));
+    stopRow->addWidget(m_inWithdraw);
+    stopRow->addWidget(toolButton(m_stopTab, "stop", tr("Kraj dana"), ":/stop.png"));
+    stopLayout->addStretch();
+    m_tabs->addTab(m_stopTab, tr("Isplata"));
+
+    QMetaObject::connectSlotsByName(this);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    m_tabs->setCurrentWidget(m_startTab);
+    back->hide();
+    fill();
+}
+
+FiscalClosureForm::~FiscalClosureForm() = default;
+
+QLabel *FiscalClosureForm::addValue(QLayout *layout, const QString &name, const QString &title)
+{
+    auto *box = new QGroupBox(title);
+    auto *boxLayout = new QVBoxLayout(box);
+    auto *label = new QLabel(QStringLiteral("-"), box);
+    label->setObjectName(name);
+    boxLayout->addWidget(label);
+    layout->addWidget(box);
+    return label;
+}
+
+void FiscalClosureForm::fill()
+{
+    FiscalClosure *period = FiscalClosureModel::instance()->newest();
+    if (!period) {
+        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), false);
+        m_depositInfo->setText(tr("Iznos depozita"));
+        m_inDeposit->setText(QStringLiteral("0.00"));
+        return;
+    }
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    m_id->setText(QString::number(period->id()));
+    m_closure->setText(period->closure());
+    m_startedAt->setText(period->startedAt().toString(format));
+    m_closedAt->setText(period->closedAt().toString(format));
+    m_deposit->setText(QString::number(period->deposit(), 'f', 2));
+    m_total->setText(QString::number(period->total(), 'f', 2));
+    m_withdrawal->setText(QString::number(period->withdrawal(), 'f', 2));
+    m_residual->setText(QString::number(period->residual(), 'f', 2));
+    m_inDeposit->setText(m_deposit->text());
+    m_inWithdraw->setText(
+        QString::number(period->residual() + period->total() - period->withdrawal(), 'f', 2));
+    if (period->closedAt().isValid()) {
+        m_depositInfo->setText(tr("Iznos depozita"));
+        m_withdrawInfo->setText(tr("Dodatan promet"));
+        m_withdrawInfo->setStyleSheet(QLatin1String(redLabel));
+    } else {
+        m_depositInfo->setText(tr("Ispravka depozita"));
+        m_depositInfo->setStyleSheet(QLatin1String(redLabel));
+        m_withdrawInfo->setText(tr("Ukupan promet"));
+        m_tabs->setCurrentWidget(m_stopTab);
+    }
+}
+
+void FiscalClosureForm::setAmount(double amount)
+{
+    if (sameAmount(m_amount, amount))
+        return;
+    m_amount = amount;
+    emit amountChanged(amount);
+}
+
+void FiscalClosureForm::setDirection(int direction)
+{
+    if (m_direction == direction)
+        return;
+    m_direction = direction;
+    emit directionChanged(direction);
+}
+
+// A typed amount that is no number keeps the dialog open: a deposit or
+// withdrawal of 0 booked by a typo cannot be taken back.
+void FiscalClosureForm::on_start_clicked()
+{
+    double value = 0;
+    if (!AmountText::parse(m_inDeposit->text(), &value)) {
+        qCritical().noquote() << tr("Iznos nije ispravan broj:") << m_inDeposit->text();
+        return;
+    }
+    setDirection(1);
+    setAmount(value);
+    accept();
+}
+
+void FiscalClosureForm::on_stop_clicked()
+{
+    double value = 0;
+    if (!AmountText::parse(m_inWithdraw->text(), &value)) {
+        qCritical().noquote() << tr("Iznos nije ispravan broj:") << m_inWithdraw->text();
+        return;
+    }
+    setAmount(value);
+    setDirection(-1);
+    accept();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class NumpadLineEdit;
+
+// "Uplata/Isplata gotovine": shows the newest fiscal period and records
+// whether the cashier begins the day with a deposit or ends it with a
+// withdrawal, and the amount. It starts or ends nothing itself.
+class FiscalClosureForm : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY amountChanged)
+    Q_PROPERTY(int direction READ direction WRITE setDirection NOTIFY directionChanged)
+
+public:
+    Q_INVOKABLE explicit FiscalClosureForm(QWidget *parent = nullptr);
+    ~FiscalClosureForm() override;
+
+    double amount() const { return m_amount; }
+    int direction() const { return m_direction; }
+
+signals:
+    void amountChanged(double amount);
+    void directionChanged(int direction);
+
+public slots:
+    void setAmount(double amount);
+    void setDirection(int direction);
+
+private slots:
+    void on_start_clicked();
+    void on_stop_clicked();
+
+private:
+    QLabel *addValue(QLayout *layout, const QString &name, const QString &title);
+    void fill();
+
+    double m_amount = 0;
+    int m_direction = 0;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_startTab = nullptr;
+    QWidget *m_stopTab = nullptr;
+    QLabel *m_depositInfo = nullptr;
+    QLabel *m_withdrawInfo = nullptr;
+    NumpadLineEdit *m_inDeposit = nullptr;
+    NumpadLineEdit *m_inWithdraw = nullptr;
+    QLabel *m_id = nullptr;
+    QLabel *m_closure = nullptr;
+    QLabel *m_startedAt = nullptr;
+    QLabel *m_closedAt = nullptr;
+    QLabel *m_deposit = nullptr;
+    QLabel *m_withdrawal = nullptr;
+    QLabel *m_residual = nullptr;
+    QLabel *m_total = nullptr;
+};

@@ -1,0 +1,129 @@
+#include "ItemHistoryForm.h"
+
+#include "DecimalNumberDelegate.h"
+#include "Item.h"
+#include "ItemPicker.h"
+#include "SqlQuery.h"
+#include "ToolButtons.h"
+
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QDateTimeEdit *dateEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QDateTimeEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    edit->setCurrentSection(QDateTimeEdit::DaySection);
+    return edit;
+}
+
+QToolButton *button(QWidget *parent, const char *name, const QString &text, const char *icon)
+{
+    return ToolButtons::make(parent, name, text, icon, 32, Qt::ToolButtonTextUnderIcon);
+}
+} // namespace
+
+ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
+    : QWidget(parent)
+    , m_query(sqlQuery())
+    , m_home(home)
+{
+    setWindowTitle(tr("Kartica artikla"));
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ItemHistoryForm"));
+    auto *layout = new QVBoxLayout(this);
+    auto *box = new QGroupBox(tr("Kartica artikla"), this);
+    box->setObjectName(QStringLiteral("groupBox"));
+    layout->addWidget(box);
+    auto *row = new QHBoxLayout(box);
+    row->addStretch();
+    auto *middle = new QVBoxLayout;
+    row->addLayout(middle);
+    m_item = new QLabel(tr("Svi artikli"), box);
+    m_item->setObjectName(QStringLiteral("item"));
+    QFont bold = m_item->font();
+    bold.setBold(true);
+    m_item->setFont(bold);
+    middle->addWidget(m_item);
+    auto *dates = new QHBoxLayout;
+    middle->addLayout(dates);
+    auto *label = new QLabel(tr("[od - do)"), box);
+    label->setObjectName(QStringLiteral("label"));
+    dates->addWidget(label);
+    m_dtStart = dateEdit(box, "dtStart");
+    m_dtEnd = dateEdit(box, "dtEnd");
+    dates->addWidget(m_dtStart);
+    dates->addWidget(m_dtEnd);
+    row->addWidget(button(box, "itemSearch", tr("odaberi artikal"), ":/RES/Search.png"));
+    row->addWidget(button(box, "showHistory", tr("prikaži"), ":/RES/Details.png"));
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("tableView"));
+    layout->addWidget(m_table);
+    QMetaObject::connectSlotsByName(this);
+
+    const QDate today = QDate::currentDate();
+    m_dtStart->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_dtEnd->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
+
+    // Line discounts are stored as reductions: the amount is what was
+    // charged after them.
+    m_query.prepare(QStringLiteral(
+        "SELECT d.id as id, d.issue_date as `datum dokumenta`, i.code as sifra, di.description as `artikal`,  "
+        "d.description as `opis dokumenta`, di.quantity as `kolicina`,  (di.quantity * di.price - di.discount) as "
+        "`iznos` FROM document_item di INNER JOIN document d ON d.id = di.document_id INNER JOIN item i ON i.id = "
+        "di.item_id where (d.issue_date < :maxDate or :maxDate IS NULL)  AND (d.issue_date >= :minDate or :minDate "
+        "IS NULL)  AND ((d.supplier_id = :home) OR (d.customer_id = :home) OR (:home = 0)) AND ((di.item_id = "
+        ":item) OR :item IS NULL) AND di.quantity <> 0 AND d.status = 'ok'"));
+    m_query.bindValue(QStringLiteral(":home"), home);
+
+    m_model = new QSqlQueryModel(this);
+    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_table->setModel(m_proxy);
+    m_table->setSortingEnabled(true);
+    auto *decimals = new DecimalNumberDelegate(this);
+    m_table->setItemDelegateForColumn(5, decimals);
+    m_table->setItemDelegateForColumn(6, decimals);
+}
+
+ItemHistoryForm::~ItemHistoryForm() = default;
+
+void ItemHistoryForm::setItem(int itemId, const QString &name)
+{
+    m_itemId = itemId;
+    m_item->setText(itemId ? name : tr("Svi artikli"));
+}
+
+void ItemHistoryForm::on_showHistory_clicked()
+{
+    m_query.bindValue(QStringLiteral(":minDate"), m_dtStart->dateTime());
+    m_query.bindValue(QStringLiteral(":maxDate"), m_dtEnd->dateTime());
+    m_query.bindValue(QStringLiteral(":item"), m_itemId ? QVariant(m_itemId) : QVariant(QVariant::Int));
+    if (!execQuery(m_query))
+        qWarning() << objectName() << "Greska ucitavanja kartice artikla" << m_query.executedQuery();
+    m_model->setQuery(m_query);
+    m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+}
+
+void ItemHistoryForm::on_itemSearch_clicked()
+{
+    const ItemPicker::Choice choice = ItemPicker::choose(styleSheet());
+    if (choice.accepted && choice.item)
+        setItem(choice.item->id(), choice.item->name());
+    else
+        setItem(0, QString());
+    on_showHistory_clicked();
+}

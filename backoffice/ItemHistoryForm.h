@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QWidget>
+
+class QDateTimeEdit;
+class QLabel;
+class QSortFilterProxyModel;
+class QSqlQueryModel;
+class QTableView;
+
+// "Kartica artikla": the lines of completed documents in which one item
+// (or every item) moved in a period, for one store or all of them.
+class ItemHistoryForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ItemHistoryForm(int home, QWidget *parent = nullptr);
+    ~ItemHistoryForm() override;
+
+    // 0 while every item is listed.
+    int itemId() const { return m_itemId; }
+    // Chooses the item as the item search would (0 for all items).
+    void setItem(int itemId, const QString &name);
+
+private slots:
+    void on_itemSearch_clicked();
+    void on_showHistory_clicked();
+
+private:
+    QLabel *m_item = nullptr;
+    QDateTimeEdit *m_dtStart = nullptr;
+    QDateTimeEdit *m_dtEnd = nullptr;
+    QTableView *m_table = nullptr;
+    QSqlQuery m_query;
+    QSqlQueryModel *m_model = nullptr;
+    QSortFilterProxyModel *m_proxy = nullptr;
+    // The chosen item by id: a synchronisation may replace the item model's
+    // rows while the card is open.
+    int m_itemId = 0;
+    int m_home = 0;
+};

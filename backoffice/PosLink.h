@@ -1,0 +1,27 @@
+#pragma once
+
+class Document;
+class DocumentPrinter;
+class OpenDocumentModel;
+class QObject;
+
+// What the back-office screens ask of the point-of-sale core: the
+// process-wide PosCore, or a stand-in set by hand that offers the same
+// slots and signals (a host embedding the screens, the tests).
+class PosLink
+{
+public:
+    // Null when the installation has no core.
+    static QObject *core();
+    // Takes precedence over the factory (tests, embedding hosts).
+    static void setCore(QObject *core);
+
+    static OpenDocumentModel *openDocuments();
+    static Document *currentDocument();
+    // Null when the core names no printer or the component is not one.
+    static DocumentPrinter *documentPrinter();
+    static bool fiscalizeDocument(Document *document);
+    static bool startFiscalPeriod(double deposit);
+    static bool stopFiscalPeriod(double withdraw);
+    static int storeId();
+};

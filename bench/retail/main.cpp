@@ -1,0 +1,171 @@
+// A barcode typed into the sales screen's search line until the line is on
+// screen and saved, with 100 000 items and as many barcodes, printed by the
+// number of lines already on the receipt, each figure beside its floor:
+// the point-of-sale core merging and saving the same line with no screen
+// (no search, no repaint). Target: at most 5 ms per scan, flat in the
+// number of lines.
+//
+//   bench_retail [items] [scans]      default: 100000 400
+#include "Baza.h"
+#include "Document.h"
+#include "DocumentFactory.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "ItemBarcodeModel.h"
+#include "ItemModel.h"
+#include "NumpadLineEdit.h"
+#include "OpenDocumentModel.h"
+#include "PosCore.h"
+#include "Record.h"
+#include "Retail.h"
+#include "RetailForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <cstdio>
+
+namespace {
+
+QString barcodeOf(int id)
+{
+    return QStringLiteral("38%1").arg(id, 11, 10, QLatin1Char('0'));
+}
+
+bool fill(int items)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    db.transaction();
+    QSqlQuery query(db);
+    for (const char *statement :
+         {"INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'A', 21, 0)",
+          "INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) "
+          "VALUES (1, 'Račun', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 1, 0)",
+          "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')"}) {
+        if (!query.exec(QString::fromUtf8(statement))) {
+            std::fprintf(stderr, "%s: %s\n", statement, qPrintable(query.lastError().text()));
+            return false;
+        }
+    }
+    query.prepare(QStringLiteral("INSERT INTO item (id, type_id, tax_id, code, name, price, measure) "
+                                 "VALUES (?, 1, 1, ?, ?, ?, 'kom')"));
+    for (int id = 1; id <= items; ++id) {
+        query.addBindValue(id);
+        query.addBindValue(QStringLiteral("A-%1").arg(id));
+        query.addBindValue(QStringLiteral("Artikal %1").arg(id));
+        query.addBindValue(0.99 + (id % 97) * 1.37);
+        if (!query.exec()) {
+            std::fprintf(stderr, "item insert failed: %s\n", qPrintable(query.lastError().text()));
+            return false;
+        }
+    }
+    query.prepare(QStringLiteral("INSERT INTO item_barcode (item_id, barcode, quantity) VALUES (?, ?, 1)"));
+    for (int id = 1; id <= items; ++id) {
+        query.addBindValue(id);
+        query.addBindValue(barcodeOf(id));
+        if (!query.exec()) {
+            std::fprintf(stderr, "barcode insert failed: %s\n", qPrintable(query.lastError().text()));
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// Every scan names another item, so every scan adds a line.
+int itemOfScan(int scan, int items)
+{
+    return 1 + int((qint64(scan) * 7919) % items);
+}
+
+void printBuckets(const QVector<double> &run, const QVector<double> &floor, int buckets)
+{
+    const int size = run.size() / buckets;
+    std::printf("  lines on the receipt   scan (ms)   floor: core merge+save (ms)\n");
+    for (int b = 0; b < buckets; ++b) {
+        double scan = 0, base = 0;
+        for (int i = b * size; i < (b + 1) * size; ++i) {
+            scan += run.at(i);
+            base += floor.at(i);
+        }
+        std::printf("  %5d - %-5d          %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, scan / size, base / size);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    const int items = argc > 1 ? QString(argv[1]).toInt() : 100000;
+    const int scans = argc > 2 ? QString(argv[2]).toInt() : 400;
+
+    QTemporaryDir dir;
+    Baza::dbType = QStringLiteral("QSQLITE");
+    Baza::dbName = dir.filePath(QStringLiteral("retail.db"));
+    if (!Baza::instance()->database().isOpen()) {
+        std::fprintf(stderr, "SQLite database did not open\n");
+        return 1;
+    }
+    Record::loadSchema();
+    if (!fill(items))
+        return 1;
+
+    QElapsedTimer timer;
+    timer.start();
+    PosCore core;
+    Retail screen;
+    screen.resize(1000, 760);
+    screen.show();
+    std::printf("retail: %d items and barcodes, %d scans; start-up of core and screen %.0f ms\n", items, scans,
+                timer.nsecsElapsed() / 1e6);
+
+    // The run: each scan through the search line of the screen.
+    NumpadLineEdit *line = screen.form()->searchString;
+    QVector<double> run;
+    for (int scan = 0; scan < scans; ++scan) {
+        line->setText(barcodeOf(itemOfScan(scan, items)));
+        timer.restart();
+        emit line->returnPressed();
+        run << timer.nsecsElapsed() / 1e6;
+    }
+    const int shown = screen.document()->documentItemModel()->rowCount();
+
+    // The floor: a second document, the same lines merged and saved by the
+    // core alone.
+    core.openDocumentModel()->newDocument();
+    QVector<double> floor;
+    for (int scan = 0; scan < scans; ++scan) {
+        Item *item = static_cast<Item *>(ItemModel::instance()->rowsById.value(itemOfScan(scan, items)));
+        timer.restart();
+        auto *added = new DocumentItem;
+        added->setItemId(item->id());
+        added->setQuantity(1);
+        added->setPrice(item->price());
+        core.mergeDocumentItem(added);
+        core.saveCurrent();
+        floor << timer.nsecsElapsed() / 1e6;
+    }
+    const int floorLines = core.currentDocument()->documentItemModel()->rowCount();
+    if (shown != scans || floorLines != scans) {
+        std::fprintf(stderr, "lines differ: screen %d, floor %d, scans %d\n", shown, floorLines, scans);
+        return 1;
+    }
+    printBuckets(run, floor, 8);
+    double total = 0, worst = 0;
+    for (double t : run) {
+        total += t;
+        worst = qMax(worst, t);
+    }
+    const double mean = total / scans;
+    std::printf("  mean per scan %.3f ms (target <= 5 ms): %s; slowest %.3f ms\n", mean,
+                mean <= 5.0 ? "met" : "NOT met", worst);
+    return 0;
+}

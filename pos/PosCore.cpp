@@ -1,0 +1,875 @@
+#include "PosCore.h"
+
+#include "ActiveMask.h"
+#include "Baza.h"
+#include "SqlQuery.h"
+#include "Report.h"
+#include "ItemStock.h"
+#include "FiscalClosure.h"
+#include "Card.h"
+#include "CardModel.h"
+#include "CityModel.h"
+#include "Clock.h"
+#include "CollectionGraphModel.h"
+#include "CollectionItemModel.h"
+#include "CollectionModel.h"
+#include "CountryModel.h"
+#include "DeliveryTypeModel.h"
+#include "Discount.h"
+#include "DiscountModel.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPaymentModel.h"
+#include "ShiftUserModel.h"
+#include "DocumentOptionModel.h"
+#include "DocumentPrinter.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
+#include "FileModel.h"
+#include "Fiscal.h"
+#include "FiscalClosureModel.h"
+#include "Fiscalizer.h"
+#include "IdentityTypeModel.h"
+#include "Item.h"
+#include "ItemBarcode.h"
+#include "ItemBarcodeModel.h"
+#include "ItemGraphModel.h"
+#include "ItemImageModel.h"
+#include "ItemModel.h"
+#include "ItemStockModel.h"
+#include "JSONSync.h"
+#include "Job.h"
+#include "PosStock.h"
+#include "PosTableViews.h"
+#include "OpenDocumentModel.h"
+#include "OrderDocumentModel.h"
+#include "PaymentTerminalModel.h"
+#include "PaymentTypeModel.h"
+#include "ReportModel.h"
+#include "Shift.h"
+#include "SubjectGraphModel.h"
+#include "SubjectModel.h"
+#include "TaxExemptModel.h"
+#include "TaxModel.h"
+#include "TimeSource.h"
+#include "User.h"
+#include "UserModel.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QMetaObject>
+#include <QSqlQuery>
+
+namespace {
+PosCore *&firstCore()
+{
+    static PosCore *core = nullptr;
+    return core;
+}
+
+// Shared by every core of the process, as the screens expect one store.
+int sharedStoreId = 1;
+int sharedCompanyId = 1;
+
+// Pool jobs announce cards and records to GUI receivers: their pointer types
+// must be known to queued connections.
+void registerPointerTypes()
+{
+    qRegisterMetaType<Card *>("Card*");
+    qRegisterMetaType<Subject *>("Subject*");
+    qRegisterMetaType<Item *>("Item*");
+    qRegisterMetaType<ItemBarcode *>("ItemBarcode*");
+    qRegisterMetaType<Discount *>("Discount*");
+    qRegisterMetaType<DocumentItem *>("DocumentItem*");
+    qRegisterMetaType<Document *>("Document*");
+}
+}
+
+PosCore::PosCore()
+    : PosCore(nullptr)
+{
+}
+
+PosCore::PosCore(QObject *parent)
+    : Object(parent)
+{
+    registerPointerTypes();
+    if (!firstCore())
+        firstCore() = this;
+    if (!PosCoreInterface::instance())
+        PosCoreInterface::setInstance(this);
+    if (!PosStockInterface::current())
+        PosStockInterface::setCurrent(this);
+
+    // The process-wide models load on first use, in the order the screens
+    // expect them.
+    identityTypes();
+    users();
+    taxes();
+    cities();
+    deliveryTypes();
+    countries();
+    paymentTerminals();
+    paymentTypes();
+    discounts();
+    subjects();
+    subjectGraph();
+    cards();
+    fiscalClosures();
+    documentTypes();
+    documentOptions();
+    collections();
+    m_collectionGraph = new CollectionGraphModel(this);
+    collections()->setGraphModel(m_collectionGraph);
+    items();
+    itemGraph();
+    itemBarcodes();
+    files();
+    itemImages();
+    collectionItems();
+    stock();
+    reports();
+    taxExempts();
+
+    m_orders = new OrderDocumentModel(this);
+    m_orders->load(QStringLiteral("(type_id = 11 AND document_id is null)"));
+
+    m_remoteStock = new ItemStockModel(this);
+    m_remoteStock->setObjectName(QStringLiteral("RemoteStock"));
+
+    m_openDocuments = new OpenDocumentModel(this);
+    connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);
+    m_openDocuments->load(QStringLiteral("(1=1)"));
+    m_openDocuments->nextDocument();
+
+    createReceipt();
+    connect(this, &PosCore::doPrintDocumentId, this, &PosCore::printDocumentId);
+    connectFiscalPeriodMenus();
+    // Every JSON message of the ports carries the till's clock.
+    JSONSync::setClockProvider([] { return Clock::instance()->toJsonObject(); });
+}
+
+PosCore::~PosCore()
+{
+    if (firstCore() == this)
+        firstCore() = nullptr;
+    if (PosStockInterface::current() == this)
+        PosStockInterface::setCurrent(nullptr);
+    if (m_collectionGraph && CollectionModel::existing())
+        collections()->setGraphModel(nullptr);
+    // The open documents go before the models their rows look things up in.
+    delete m_openDocuments;
+    m_openDocuments = nullptr;
+}
+
+PosCore *PosCore::instance()
+{
+    return firstCore();
+}
+
+void PosCore::createReceipt()
+{
+    // The receipt type lives with the fiscal printers, which build on this
+    // library: it is made by its registered class name.
+    const QMetaObject *meta = Object::metaObjectOfClass(QStringLiteral("FPReceipt"));
+    if (!meta)
+        return;
+    m_receipt = meta->newInstance(Q_ARG(QObject *, this));
+    if (!m_receipt)
+        return;
+    QMetaObject::invokeMethod(m_receipt, "clear", Qt::DirectConnection);
+    connect(m_receipt, SIGNAL(completed()), this, SLOT(onFiscalReceiptCompleted()));
+    connect(m_receipt, SIGNAL(failed()), this, SLOT(onFiscalReceiptFailed()));
+    connect(m_receipt, SIGNAL(queuedChanged(bool)), this, SLOT(setBusy(bool)));
+}
+
+bool PosCore::receiptQueued() const
+{
+    return m_receipt && m_receipt->property("queued").toBool();
+}
+
+void PosCore::connectFiscalPeriodMenus()
+{
+    const QList<QObject *> menus = Object::objectsOfClass(QStringLiteral("FiscalPrinterMenu"));
+    for (QObject *menu : menus)
+        connectFiscalPeriodSource(menu);
+}
+
+void PosCore::connectFiscalPeriodSource(QObject *source)
+{
+    if (!source)
+        return;
+    const QMetaObject *meta = source->metaObject();
+    if (meta->indexOfSignal("startFiscalPeriodRequested(double)") >= 0)
+        connect(source, SIGNAL(startFiscalPeriodRequested(double)), this, SLOT(startFiscalPeriod(double)),
+                Qt::UniqueConnection);
+    if (meta->indexOfSignal("stopFiscalPeriodRequested(double)") >= 0)
+        connect(source, SIGNAL(stopFiscalPeriodRequested(double)), this, SLOT(stopFiscalPeriod(double)),
+                Qt::UniqueConnection);
+}
+
+// ------------------------------------------------------------ accessors
+
+int PosCore::storeId() const
+{
+    return sharedStoreId;
+}
+
+int PosCore::companyId() const
+{
+    return sharedCompanyId;
+}
+
+Document *PosCore::currentDocument() const
+{
+    return m_openDocuments ? m_openDocuments->current() : nullptr;
+}
+
+DocumentPrinter *PosCore::documentPrinter() const
+{
+    // A printer component that went away prints nothing.
+    return m_printerObject ? m_documentPrinter : nullptr;
+}
+
+Fiscalizer *PosCore::fiscalizer()
+{
+    return Fiscalizer::instance();
+}
+
+IdentityTypeModel *PosCore::identityTypes() { return IdentityTypeModel::instance(); }
+UserModel *PosCore::users() { return UserModel::instance(); }
+TaxModel *PosCore::taxes() { return TaxModel::instance(); }
+CityModel *PosCore::cities() { return CityModel::instance(); }
+DeliveryTypeModel *PosCore::deliveryTypes() { return DeliveryTypeModel::instance(); }
+CountryModel *PosCore::countries() { return CountryModel::instance(); }
+PaymentTerminalModel *PosCore::paymentTerminals() { return PaymentTerminalModel::instance(); }
+PaymentTypeModel *PosCore::paymentTypes() { return PaymentTypeModel::instance(); }
+DiscountModel *PosCore::discounts() { return DiscountModel::instance(); }
+SubjectModel *PosCore::subjects() { return SubjectModel::instance(); }
+SubjectGraphModel *PosCore::subjectGraph() { return SubjectGraphModel::instance(); }
+CardModel *PosCore::cards() { return CardModel::instance(); }
+FiscalClosureModel *PosCore::fiscalClosures() { return FiscalClosureModel::instance(); }
+DocumentTypeModel *PosCore::documentTypes() { return DocumentTypeModel::instance(); }
+DocumentOptionModel *PosCore::documentOptions() { return DocumentOptionModel::instance(); }
+CollectionModel *PosCore::collections() { return CollectionModel::instance(); }
+ItemModel *PosCore::items() { return ItemModel::instance(); }
+ItemGraphModel *PosCore::itemGraph() { return ItemGraphModel::instance(); }
+ItemBarcodeModel *PosCore::itemBarcodes() { return ItemBarcodeModel::instance(); }
+FileModel *PosCore::files() { return FileModel::instance(); }
+ItemImageModel *PosCore::itemImages() { return ItemImageModel::instance(); }
+CollectionItemModel *PosCore::collectionItems() { return CollectionItemModel::instance(); }
+ItemStockModel *PosCore::stock() { return ItemStockModel::instance(); }
+ReportModel *PosCore::reports() { return ReportModel::instance(); }
+TaxExemptModel *PosCore::taxExempts() { return TaxExemptModel::instance(); }
+
+// ------------------------------------------------------------ document factory
+
+void PosCore::initDocument(Document *document)
+{
+    if (!document)
+        return;
+    DocumentTypeModel *types = documentTypes();
+    if (types && types->rowCount() > 0) {
+        DocumentType *type = types->at(0);
+        document->setType(type->type());
+        document->setTypeId(type->id());
+        document->setNote(type->note());
+    }
+    document->setIssueDate(TimeSource::now());
+    document->setStatus(QStringLiteral("open"));
+    document->setActive(ActiveMask::number());
+}
+
+// ------------------------------------------------------------ property writers
+
+void PosCore::setStoreId(int storeId)
+{
+    if (sharedStoreId == storeId)
+        return;
+    m_store.dbLoad(storeId);
+    sharedStoreId = storeId;
+    emit storeIdChanged(storeId);
+}
+
+void PosCore::setCompanyId(int companyId)
+{
+    if (sharedCompanyId == companyId)
+        return;
+    sharedCompanyId = companyId;
+    emit companyIdChanged(companyId);
+}
+
+void PosCore::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void PosCore::setCurrentCard(Card *currentCard)
+{
+    if (m_currentCard == currentCard)
+        return;
+    m_currentCard = currentCard;
+    emit currentCardChanged(currentCard);
+}
+
+void PosCore::setRequireStock(bool requireStock)
+{
+    if (m_requireStock == requireStock)
+        return;
+    m_requireStock = requireStock;
+    emit requireStockChanged(requireStock);
+}
+
+void PosCore::setLastError(QString lastError)
+{
+    if (m_lastError == lastError)
+        return;
+    if (!lastError.isEmpty())
+        qCritical().noquote() << objectName() << lastError;
+    m_lastError = lastError;
+    emit lastErrorChanged(lastError);
+}
+
+void PosCore::setPrinter(QString printer)
+{
+    QObject *found = Object::findObject(printer);
+    if (!found) {
+        qCritical().noquote() << objectName() << "Nije pronadjen uredjaj id = " + printer;
+        return;
+    }
+    if (auto *documentPrinter = qobject_cast<DocumentPrinter *>(found)) {
+        m_documentPrinter = documentPrinter;
+        m_printerObject = found;
+        m_printer = printer;
+    } else {
+        qCritical().noquote() << found->objectName() << "nije DocumentPrinter stampac";
+    }
+    emit printerChanged(m_printer);
+}
+
+// ------------------------------------------------------------ current document
+
+void PosCore::setDocument(Document *document)
+{
+    verifyItems(document);
+    emit documentChanged(document);
+}
+
+void PosCore::verifyItems(Document *doc)
+{
+    if (!doc) {
+        qDebug().noquote() << objectName() << "Tekuci dokument nije postavljen, preskocena verifikacija";
+        return;
+    }
+    Fiscalizer *current = Fiscalizer::instance();
+    DocumentItemModel *lines = doc->documentItemModel();
+    if (current && current->qt_metacast("FiscalPrinter")) {
+        for (int i = 0; lines && i < lines->rowCount(); ++i) {
+            DocumentItem *line = lines->at(i);
+            Item *item = line ? line->item() : nullptr;
+            QMetaObject::invokeMethod(current, "verifyItem", Qt::DirectConnection, Q_ARG(Item *, item));
+        }
+        return;
+    }
+    if (lines && lines->rowCount() > 0)
+        qDebug().noquote() << objectName()
+                           << "Fiskalni stampac nije postavljen, artikli nisu verifikovani na fiskalnom";
+}
+
+void PosCore::itemVerified(Item *)
+{
+}
+
+void PosCore::itemFailed(Item *)
+{
+}
+
+void PosCore::confirmReceipt()
+{
+}
+
+bool PosCore::saveCurrent()
+{
+    Document *document = currentDocument();
+    if (!document)
+        return false;
+    if (!document->contains(QStringLiteral("status")))
+        document->setStatus(QStringLiteral("open"));
+    if (document->status() != QLatin1String("ok"))
+        document->setShiftId(Shift::instance()->id());
+    const bool valid = document->isValid();
+    const bool saved = m_openDocuments->saveCurrent();
+    qDebug().noquote() << objectName() << "Sačuvane izmjene za dokument" << document->id();
+    return valid && saved;
+}
+
+void PosCore::mergeDocumentItem(DocumentItem *item)
+{
+    Document *document = currentDocument();
+    if (!document || !item)
+        return;
+    item->setTaxExemptId(document->taxExemptId());
+    document->documentItemModel()->merge(item);
+    displayDocument();
+}
+
+void PosCore::displayDocument()
+{
+    const QList<QObject *> displays = Object::objectsOfClass(QStringLiteral("FiscalDisplay"));
+    if (displays.isEmpty())
+        return;
+    QMetaObject::invokeMethod(displays.first(), "displayDocument", Qt::DirectConnection);
+}
+
+// ------------------------------------------------------------ loading
+
+void PosCore::load()
+{
+    m_collectionGraph->load();
+    collections()->load();
+    collections()->loadTree();
+    connectFiscalPeriodMenus();
+}
+
+void PosCore::addExternalDocument(Document *doc)
+{
+    if (!doc)
+        return;
+    if (doc->id() != 0 && m_openDocuments->rowsById.contains(doc->id())) {
+        qDebug().noquote() << objectName() << "Dokument vec postoji u otvorenim" << doc->id();
+        return;
+    }
+    qDebug().noquote() << objectName() << "Eksterni dokument prihvacen" << doc->id();
+    m_openDocuments->addRow(doc);
+}
+
+// ------------------------------------------------------------ cards, subjects, barcodes
+
+void PosCore::findCard(QString code)
+{
+    findCard(code, QStringLiteral("barcode"));
+}
+
+void PosCore::findCard(QString code, QString type)
+{
+    auto *card = new Card;
+    if (!card->loadByCode(code, type)) {
+        delete card;
+        return;
+    }
+    // A card replaced as current stays alive: screens may still show it.
+    m_currentCard = card;
+    emit currentCardChanged(card);
+}
+
+bool PosCore::insertSubject(Subject *s)
+{
+    if (!s)
+        return false;
+    if (!s->dbSave()) {
+        qCritical().noquote() << objectName() << "Subjekat nije unesen u bazu " << s;
+        return false;
+    }
+    subjects()->addRow(s);
+    return true;
+}
+
+bool PosCore::insertItemBarcode(ItemBarcode *ibc)
+{
+    if (!ibc)
+        return false;
+    if (!ibc->dbSave()) {
+        qCritical().noquote() << objectName() << "Barkod nije sacuvan " << ibc;
+        return false;
+    }
+    itemBarcodes()->addRow(ibc);
+    return true;
+}
+
+bool PosCore::checkoutDiscountJob(Discount *)
+{
+    return true;
+}
+
+bool PosCore::checkoutDocumentJob(Document *)
+{
+    return true;
+}
+
+void PosCore::reportFailedJob(const QString &name)
+{
+    Job *job = Job::create(name);
+    job->Object::setLastError(m_lastError);
+    job->setErrorCount(1);
+    job->finish();
+}
+
+// ------------------------------------------------------------ completion
+
+void PosCore::fiscalizeDocument(Document *d)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    if (!current) {
+        setLastError(QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
+    current->fiscalize(d);
+}
+
+namespace {
+// Set on a document whose completion was decided (numbered, perhaps
+// fiscalized) but whose save failed: the next completion saves it again
+// instead of taking it for a closed one.
+const char *const pendingSave = "pelkariCompletionPending";
+
+bool hasFiscalResult(Document *d)
+{
+    return d->fiscalId() != 0 || (d->fiscal() && !d->fiscal()->signature().isEmpty());
+}
+}
+
+bool PosCore::completeDocument(Document *d)
+{
+    if (!d)
+        return false;
+    qDebug().noquote() << objectName() << "CompleteDocument " << d->id();
+    d->setCompanyId(companyId());
+    d->setSupplierId(storeId());
+    DocumentType *type = d->documentType();
+    const bool resume = d->property(pendingSave).toBool();
+    if (d->status() == QLatin1String("ok") && !resume) {
+        qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
+        return true;
+    }
+    if (!type) {
+        setLastError(QStringLiteral("Nepoznata vrsta dokumenta, dokument nije zaključen"));
+        reportFailedJob(QStringLiteral("Zaključi dokument"));
+        return false;
+    }
+    const bool fiscal = type->fiscal() != 0;
+    if (!resume) {
+        d->documentItemModel()->reloadStock();
+        const int missing = d->documentItemModel()->missingFlags();
+        if (missing != 0) {
+            qCritical().noquote() << objectName() << "Nisu izabrane ispravne zalihe za ovu prodaju..." << missing;
+            return false;
+        }
+        if (fiscal) {
+            FiscalClosure *period = fiscalClosures()->current();
+            QString failure;
+            if (!period)
+                failure = QStringLiteral("Nije započet fiskalni period");
+            else if (period->closedAt().isValid())
+                failure = QStringLiteral("Fiskalni period je zaključen, potrebno je započeti novi");
+            else if (period->startedAt().date() != TimeSource::now().date())
+                failure = QStringLiteral("Fiskalni dan nije započet i nije unesen depozit");
+            else if (!hasFiscalResult(d) && !Fiscalizer::instance())
+                // Checked before numbering: nothing is used up for a sale
+                // that cannot be made fiscal.
+                failure = QStringLiteral("Fiskalizator nije podešen, dokument nije zaključen");
+            if (!failure.isEmpty()) {
+                setLastError(failure);
+                reportFailedJob(QStringLiteral("Zaključi dokument"));
+                return false;
+            }
+            d->setFiscalClosureId(period->id());
+        }
+        if (type->code() != 0) {
+            d->setStatus(QStringLiteral("ok"));
+            if (d->number() != 0)
+                qDebug().noquote() << objectName() << "Dokument ima dodijeljen broj " << d->code();
+            else if (!d->generateNumber()) {
+                d->setStatus(QStringLiteral("open"));
+                setLastError(QStringLiteral("Dokument nije numerisan, zaključenje prekinuto"));
+                reportFailedJob(QStringLiteral("Zaključi dokument"));
+                return false;
+            }
+        }
+        if (d->dueDate().isNull()) {
+            const QDateTime now = TimeSource::now();
+            const QDateTime due = d->documentPaymentModel()->maxDueDate();
+            d->setDueDate(due.isValid() && due > now ? due : now);
+        }
+        if (fiscal) {
+            if (d->fiscalId() != 0) {
+                qWarning().noquote() << objectName() << "Fiskalizacija ranije zavrsena, fiskalni id " << d->fiscalId();
+            } else {
+                fiscalizeDocument(d);
+                if (hasFiscalResult(d)) {
+                    if (d->fiscal())
+                        d->fiscal()->setError(QString());
+                    printTicket(d);
+                } else if (d->status() != QLatin1String("ok")) {
+                    qCritical().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
+                    if (m_lastError.isEmpty() && Fiscalizer::instance())
+                        setLastError(Fiscalizer::instance()->lastError());
+                    return false;
+                } else {
+                    // A numbered sale closes as with a paper book, but is
+                    // marked so that it can be fiscalized later and the
+                    // cashier learns of it.
+                    qWarning().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
+                    const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
+                    if (d->fiscal())
+                        d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+                    setLastError(QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
+                                     .arg(d->code(), reason)
+                                     .trimmed());
+                    reportFailedJob(QStringLiteral("Zaključi dokument"));
+                }
+            }
+        }
+        d->setStatus(QStringLiteral("ok"));
+    }
+
+    // A decided completion is saved even when the database hiccups: its
+    // number and fiscal result must not be lost.
+    bool saved = false;
+    for (int attempt = 0; attempt < 3 && !saved; ++attempt)
+        saved = d->dbSave();
+    if (!saved) {
+        d->setProperty(pendingSave, true);
+        qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
+        setLastError(QStringLiteral("Dokument %1 nije sačuvan, ponovite zaključenje (fiskalni podaci su sačuvani u "
+                                    "memoriji)")
+                         .arg(d->code()));
+        reportFailedJob(QStringLiteral("Zaključi dokument"));
+        return false;
+    }
+    d->setProperty(pendingSave, QVariant());
+    // The document's save writes the fiscal row only for a fiscalized
+    // document; the mark of a sale left unfiscalized is stored here, so
+    // that the sale can be found and fiscalized later.
+    if (fiscal && !hasFiscalResult(d) && d->fiscal() && !d->fiscal()->error().isEmpty()) {
+        Fiscal *row = d->fiscal();
+        row->setDocumentId(d->id());
+        if (row->id() == 0) {
+            row->setId(d->id());
+            row->dbInsert();
+        } else {
+            row->dbSave();
+        }
+    }
+    updateStock(d);
+    if (fiscal) {
+        if (FiscalClosure *period = fiscalClosures()->current()) {
+            period->setTotal(period->total() + d->totalCash());
+            period->dbSave();
+        }
+    }
+    const int report = type->report();
+    if ((report == 1 && d->customerId() != 0) || report >= 2) {
+        qDebug().noquote() << objectName() << "Automatska stampa nakon zaključenja - dokument: " << d->id();
+        printDocumentId(d->id());
+    }
+    return true;
+}
+
+void PosCore::printTicket(Document *doc)
+{
+    if (DocumentPrinter *printer = documentPrinter()) {
+        printer->print(doc, true);
+        return;
+    }
+    qWarning().noquote() << objectName() << "Preskocen fiskalni racun (0), stampac nije podesen";
+}
+
+void PosCore::printDocumentId(int id)
+{
+    qDebug().noquote() << objectName() << "Printing document " << id;
+    Document document;
+    document.dbLoad(id);
+    auto *type = static_cast<DocumentType *>(documentTypes()->rowsById.value(document.typeId()));
+    const int report = type ? type->report() : 0;
+    auto *template_ = report != 0 ? static_cast<Report *>(reports()->rowsById.value(report)) : nullptr;
+    if (!template_) {
+        qCritical().noquote() << objectName() << id << "Nema podrazumijevani izvjestaj";
+        return;
+    }
+    template_->preview(id);
+}
+
+void PosCore::autoPrintDocument(Document *d)
+{
+    if (d)
+        emit doPrintDocumentId(d->id(), true, false);
+}
+
+void PosCore::onFiscalReceiptCompleted()
+{
+    QObject *source = sender() ? sender() : m_receipt;
+    if (!source)
+        return;
+    if (source->property("fiscal").toBool()) {
+        qCritical().noquote() << objectName()
+                              << "//TODO Dokument nije pronadjen ni u otvorenim... !!!  Ucitavam iz baze";
+        emit fiscalReceiptCompleted();
+        return;
+    }
+    qDebug().noquote() << objectName()
+                       << QStringLiteral("Nefiskalni racun %1 uspjesno zavrsen, dobijen fiskalni id %2 ")
+                              .arg(source->property("id").toInt())
+                              .arg(source->property("fiscalId").toInt());
+}
+
+void PosCore::onFiscalReceiptFailed()
+{
+    QObject *source = sender() ? sender() : m_receipt;
+    const int id = source ? source->property("id").toInt() : 0;
+    const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
+    const QString info = QStringLiteral("\n\n") + reason
+        + QStringLiteral("\n\nDokument je zaključen i uračunat u pregled prodaje\nNE PRAVITI NOVI DOKUMENT ZA OVU "
+                         "PRODAJU\n\nAko dokument nije fiskalizovan ispunite paragon blok\n\nDokument možete "
+                         "naknadno fiskalizovati preko\nPregled prodaje -> Pretraga dokumenata ")
+        + QString::number(id);
+    qWarning().noquote() << objectName() << info;
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("fiscalReceiptFailed"));
+    box.setWindowTitle(QStringLiteral("Štampa fiskalnog računa"));
+    box.setText(QStringLiteral("Greška prilikom fiskalizacije dokumenta id: ") + QString::number(id));
+    box.setInformativeText(info);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    emit fiscalReceiptFailed();
+}
+
+// ------------------------------------------------------------ stock
+
+bool PosCore::stockAvailable(Document *d)
+{
+    return PosStock(stock(), objectName()).available(d);
+}
+
+void PosCore::updateStock(Document *d)
+{
+    PosStock(stock(), objectName()).update(d);
+}
+
+void PosCore::refreshStock()
+{
+    // Without a central server there is no stock of other stores: one
+    // demonstration row shows the window works.
+    Item item;
+    item.setName(QStringLiteral("TestArtikal 1"));
+    item.setValue(QStringLiteral("price"), 1);
+    Subject store;
+    store.setName(QStringLiteral("Test magacin"));
+    auto *row = new ItemStock;
+    row->setItemId(item.id());
+    row->setSubjectId(store.id());
+    row->setQuantity(10);
+    row->setValue(QStringLiteral("price"), 1);
+    m_remoteStock->setStockList(QList<ItemStock *>() << row);
+}
+
+// ------------------------------------------------------------ fiscal period
+
+void PosCore::startFiscalPeriod(double deposit)
+{
+    fiscalPeriodDocument(true, deposit);
+}
+
+void PosCore::stopFiscalPeriod(double withdraw)
+{
+    fiscalPeriodDocument(false, withdraw);
+}
+
+void PosCore::fiscalPeriodDocument(bool start, double amount)
+{
+    const QDateTime now = TimeSource::now();
+    if (start)
+        fiscalClosures()->startPeriod(amount, now);
+    else
+        fiscalClosures()->stopPeriod(amount, now);
+    Document document;
+    document.init();
+    document.setTypeId(start ? 9 : 10);
+    document.setCompanyId(companyId());
+    document.setSupplierId(storeId());
+    document.setStatus(QStringLiteral("ok"));
+    document.generateNumber();
+    if (start && User::current())
+        document.setUserId(User::current()->id());
+    document.fiscal()->setAmount(amount);
+    document.fiscal()->setIssueDate(now);
+    if (!document.dbSave()) {
+        qCritical().noquote() << objectName()
+                              << (start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ");
+        return;
+    }
+    Fiscalizer *current = Fiscalizer::instance();
+    const QString prefix = start ? QStringLiteral("Greška fiskalizacije depozita:")
+                                 : QStringLiteral("Greška fiskalizacije isplate:");
+    if (!current) {
+        setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
+    current->Object::setLastError(QString());
+    DocumentType *type = document.documentType();
+    if (type && type->fiscal() != 0)
+        current->fiscalize(&document);
+    if (!current->lastError().isEmpty()) {
+        setLastError(prefix + current->lastError());
+        return;
+    }
+    // The fiscal row is written once the document is fiscalized.
+    if (!document.dbSave())
+        qCritical().noquote() << objectName() << "Fiskalni podaci dokumenta nisu sačuvani" << document.id();
+    printTicket(&document);
+}
+
+// ------------------------------------------------------------ open documents
+
+void PosCore::loadDocuments()
+{
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    if (!query.exec(QStringLiteral("select id from document where status != 'ok'")))
+        return;
+    while (query.next()) {
+        auto *document = new Document;
+        document->dbLoad(query.value(0).toInt());
+        m_openDocuments->addRow(document);
+    }
+}
+
+// ------------------------------------------------------------ table windows
+
+void PosCore::taxView() { PosTableViews::show(taxes(), false); }
+void PosCore::identityTypeView() { PosTableViews::show(identityTypes(), false); }
+void PosCore::taxExemptView() { PosTableViews::show(taxExempts(), false); }
+void PosCore::discountView() { PosTableViews::show(discounts(), false); }
+void PosCore::subjectView() { PosTableViews::show(subjects(), true); }
+void PosCore::subjectGraphView() { PosTableViews::show(subjectGraph(), true); }
+void PosCore::itemView() { PosTableViews::show(items(), false); }
+void PosCore::itemBarcodeView() { PosTableViews::show(itemBarcodes(), false); }
+void PosCore::collectionView() { PosTableViews::show(collections(), false); }
+void PosCore::collectionItemView() { PosTableViews::show(collectionItems(), false); }
+void PosCore::collectionGraphView() { PosTableViews::show(m_collectionGraph, false); }
+void PosCore::userView() { PosTableViews::show(users(), false); }
+void PosCore::stockView() { PosTableViews::show(stock(), false); }
+void PosCore::cardView() { PosTableViews::show(cards(), false); }
+void PosCore::fiscalClosureView() { PosTableViews::show(fiscalClosures(), false); }
+void PosCore::paymentView() { PosTableViews::showPayments(); }
+void PosCore::unfinishedDocumentView() { PosTableViews::showOpenDocuments(m_openDocuments); }
+
+void PosCore::shiftUserView()
+{
+    PosTableViews::show(Shift::instance()->shiftUsers(), false);
+}
+
+void PosCore::paymentTerminalView()
+{
+    QTableView *view = PosTableViews::show(nullptr, true);
+    auto *proxy = new QSortFilterProxyModel(view);
+    proxy->setSourceModel(paymentTerminals());
+    proxy->setFilterKeyColumn(3);
+    proxy->setFilterFixedString(QStringLiteral("0"));
+    view->setModel(proxy);
+}

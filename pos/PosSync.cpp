@@ -1,0 +1,662 @@
+#include "PosSync.h"
+
+#include "ActiveIcon.h"
+#include "Baza.h"
+#include "Clock.h"
+#include "Discount.h"
+#include "Document.h"
+#include "DocumentType.h"
+#include "File.h"
+#include "FileModel.h"
+#include "Fiscal.h"
+#include "ItemBarcode.h"
+#include "ItemStockModel.h"
+#include "Job.h"
+#include "ReplyColumns.h"
+#include "ResponseReader.h"
+#include "ServerDocumentReader.h"
+#include "Shift.h"
+#include "SqlQuery.h"
+#include "Sync.h"
+#include "TimeSource.h"
+#include "Updater.h"
+#include "User.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+// A job that reports one exchange: started with total 1, finished by the
+// caller; freed once finished.
+Job *exchangeJob(const QString &name)
+{
+    Job *job = Job::create(name);
+    job->setTotal(1);
+    return job;
+}
+
+void endJob(Job *job, int errors, const QString &error = QString())
+{
+    job->setErrorCount(errors);
+    if (errors != 0 && !error.isEmpty())
+        job->Object::setLastError(error);
+    job->setCompleted(1);
+    job->finish();
+}
+
+// The lamps belong to the GUI thread; pool jobs switch them through its
+// event loop.
+void lamp(ActiveIcon *icon, const char *state)
+{
+    QMetaObject::invokeMethod(icon, state, Qt::AutoConnection);
+}
+
+void showResult(ActiveIcon *icon, bool ok)
+{
+    lamp(icon, ok ? "success" : "error");
+}
+}
+
+PosSync::PosSync()
+    : PosSync(nullptr)
+{
+}
+
+PosSync::PosSync(QObject *parent)
+    : PosCore(parent)
+{
+    m_syncIcon = new ActiveIcon(this);
+    m_syncIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud.png")));
+    m_uploadIcon = new ActiveIcon(this);
+    m_uploadIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud-up.png")));
+    m_downloadIcon = new ActiveIcon(this);
+    m_downloadIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud-down.png")));
+    m_filesIcon = new ActiveIcon(this);
+    m_filesIcon->setIcon(QIcon(QStringLiteral(":/RES/pictures.png")));
+}
+
+PosSync::~PosSync()
+{
+    waitForJob();
+    clearPending();
+}
+
+void PosSync::clearPending()
+{
+    qDeleteAll(pendingDocuments);
+    pendingDocuments.clear();
+    qDeleteAll(pendingShifts);
+    pendingShifts.clear();
+}
+
+// ------------------------------------------------------------ properties
+
+QString PosSync::url() const
+{
+    return m_url.isEmpty() ? Sync::instance()->url() : m_url;
+}
+
+void PosSync::setUrl(QString url)
+{
+    if (m_url == url)
+        return;
+    Sync::instance()->setUrl(url);
+    m_url = url;
+    emit urlChanged(url);
+}
+
+void PosSync::setToken(QString token)
+{
+    if (m_token == token)
+        return;
+    m_token = token;
+    emit tokenChanged(token);
+}
+
+void PosSync::setRemoteId(int remoteId)
+{
+    if (m_remoteId == remoteId)
+        return;
+    m_remoteId = remoteId;
+    emit remoteIdChanged();
+}
+
+int PosSync::pendingPrintId() const
+{
+    QMutexLocker lock(&m_printMutex);
+    return m_pendingPrintId;
+}
+
+void PosSync::setPendingPrintId(int id)
+{
+    QMutexLocker lock(&m_printMutex);
+    m_pendingPrintId = id;
+}
+
+int PosSync::takePendingPrint(int documentId)
+{
+    QMutexLocker lock(&m_printMutex);
+    if (documentId == 0 || m_pendingPrintId != documentId)
+        return 0;
+    m_pendingPrintId = 0;
+    return documentId;
+}
+
+// ------------------------------------------------------------ exchange
+
+QJsonObject PosSync::jsonObjectInit()
+{
+    QJsonObject o;
+    Shift *shift = Shift::instance();
+    User *user = shift ? shift->activeUser() : nullptr;
+    if (!shift)
+        setLastError(tr("Nije pronadjen korisnik koji vrsi sinhronizaciju (smjena)"));
+    else if (!user || user->id() == 0)
+        setLastError(tr("Nije pronadjen korisnik za sinhronizaciju\n Možda je potrebno napraviti smjenu?"));
+    else
+        o.insert(QStringLiteral("login"), user->toJson());
+    if (Updater::hasInstance())
+        o.insert(QStringLiteral("device"), Updater::instance()->jsonObjectInit());
+    const QStringList parts = url().split(QLatin1Char('?'));
+    if (parts.size() == 2) {
+        for (const QString &item : parts.at(1).split(QLatin1Char('&'))) {
+            const QStringList pair = item.split(QLatin1Char('='));
+            if (pair.size() == 2)
+                o.insert(pair.at(0), pair.at(1));
+        }
+    }
+    o.insert(QStringLiteral("time"), Clock::instance()->toJsonObject());
+    return o;
+}
+
+QJsonObject PosSync::getResponse(QJsonObject request)
+{
+    lamp(m_syncIcon, "clock");
+    Sync *transport = Sync::instance();
+    transport->Object::setLastError(QString());
+    if (m_remoteId != 0)
+        transport->setRemoteId(QString::number(m_remoteId));
+    if (!m_url.isEmpty())
+        transport->setUrl(m_url);
+    const QJsonObject reply = transport->request(request);
+    if (!transport->lastError().isEmpty()) {
+        setLastError(transport->lastError());
+        lamp(m_syncIcon, "error");
+    } else {
+        lamp(m_syncIcon, "success");
+    }
+    return reply;
+}
+
+int PosSync::sync(QJsonObject request)
+{
+    setLastError(QString());
+    const QJsonObject reply = getResponse(request);
+    if (reply.isEmpty())
+        return -1;
+    return readResponse(reply, request.value(QStringLiteral("command")).toString());
+}
+
+int PosSync::simulateResponse(QByteArray data, QString command)
+{
+    return readResponse(QJsonDocument::fromJson(data).object(), command);
+}
+
+int PosSync::readResponse(QJsonObject jo, QString command)
+{
+    return ResponseReader(this).read(jo, command);
+}
+
+void PosSync::loadResponseFile()
+{
+    const QString name = QFileDialog::getOpenFileName();
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical().noquote() << objectName() << tr("Unable to open file");
+        return;
+    }
+    readResponse(QJsonDocument::fromJson(file.readAll()).object(), QStringLiteral("clone"));
+}
+
+void PosSync::loadDocumentFromJson(Document *doc, QJsonObject e)
+{
+    ServerDocumentReader(this).load(doc, e);
+}
+
+// ------------------------------------------------------------ pool jobs
+
+bool PosSync::jobRunning() const
+{
+    return m_jobFuture.isRunning();
+}
+
+void PosSync::waitForJob()
+{
+    m_jobFuture.waitForFinished();
+}
+
+bool PosSync::startJob(const std::function<void()> &work)
+{
+    if (m_jobFuture.isRunning()) {
+        qWarning().noquote() << objectName() << "Job is allready running"
+                             << (m_jobFuture.isFinished() ? "true" : "false");
+        return false;
+    }
+    m_jobFuture = QtConcurrent::run(QThreadPool::globalInstance(), work);
+    return true;
+}
+
+void PosSync::push(bool all)
+{
+    startJob([this, all] { pushJob(all); });
+}
+
+void PosSync::pushJob(bool all)
+{
+    Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"));
+    job->setBackground(true);
+    job->setTotal(1);
+    lamp(m_uploadIcon, "db");
+    Baza *baza = Baza::instance();
+    baza->createThreadConnection();
+    QSqlDatabase db = baza->database();
+    const auto giveUp = [&](const QString &error) {
+        setLastError(error);
+        lamp(m_uploadIcon, "error");
+        baza->closeThreadConnection();
+        endJob(job, 1, error);
+    };
+
+    QSqlQuery shifts = sqlQuery(db);
+    if (!shifts.exec(all ? QStringLiteral("select * from shift")
+                         : QStringLiteral("select * from shift where remote_version IS NULL"))) {
+        giveUp(tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts.lastError().text()));
+        return;
+    }
+    qDebug().noquote() << objectName() << "Ucitavanje smjena za sinhronizaciju ";
+    while (shifts.next()) {
+        auto *shift = new Shift;
+        shift->fromSqlRecord(shifts.record());
+        delete pendingShifts.value(shift->id());
+        pendingShifts.insert(shift->id(), shift);
+    }
+
+    QString text = QStringLiteral("select document.* from document INNER JOIN document_type ON document.type_id = "
+                                  "document_type.id where status = 'ok' and document_type.sync != 0");
+    if (!all)
+        text += QStringLiteral("  AND status = 'ok' and remote_id IS NULL");
+    QSqlQuery documents = sqlQuery(db);
+    if (!documents.exec(text)) {
+        giveUp(tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents.lastError().text()));
+        return;
+    }
+    qDebug().noquote() << objectName() << "Ucitavanje dokumenata za sinhronizaciju ";
+    QList<int> ids;
+    while (documents.next())
+        ids << documents.value(QStringLiteral("id")).toInt();
+    documents.finish();
+    for (int id : qAsConst(ids)) {
+        auto *document = new Document;
+        document->init();
+        document->dbLoad(id);
+        delete pendingDocuments.value(id);
+        pendingDocuments.insert(id, document);
+    }
+
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("push"));
+    QJsonArray shiftArray;
+    for (Shift *shift : qAsConst(pendingShifts))
+        shiftArray.append(shift->toJson());
+    QJsonArray documentArray;
+    for (Document *document : qAsConst(pendingDocuments))
+        documentArray.append(document->toJson());
+    request.insert(QStringLiteral("shift"), shiftArray);
+    request.insert(QStringLiteral("document"), documentArray);
+    const int result = sync(request);
+    showResult(m_uploadIcon, result == 0);
+    baza->closeThreadConnection();
+    endJob(job, result, lastError());
+}
+
+void PosSync::pull()
+{
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("fullSync"));
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setWindowTitle(QStringLiteral("Sinhronizacija"));
+    box.setText(QStringLiteral("\r\nDa li želite da izvršite punu sinhronizaciju?\r\n\r\n(Preuzimanje podataka može "
+                               "trajati više minuta.)"));
+    QPushButton *cancel = box.addButton(QStringLiteral("Odustani"), QMessageBox::RejectRole);
+    cancel->setIcon(QIcon(QStringLiteral("://RES/Cancel.png")));
+    box.setEscapeButton(cancel);
+    QPushButton *accept = box.addButton(QStringLiteral("Sinhronizuj"), QMessageBox::AcceptRole);
+    accept->setIcon(QIcon(QStringLiteral(":/RES/revert.png")));
+    box.setDefaultButton(accept);
+    box.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (box.layout())
+        box.layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    box.raise();
+    box.setWindowFlags(Qt::WindowStaysOnTopHint);
+    box.exec();
+    if (box.clickedButton() != accept)
+        return;
+    startJob([this] { cloneJob(); });
+}
+
+void PosSync::timepull(int from, int to)
+{
+    const int hour = TimeSource::now().toString(QStringLiteral("HH")).toInt();
+    if (from <= hour && hour < to)
+        pull();
+}
+
+void PosSync::cloneJob()
+{
+    Job *job = exchangeJob(objectName() + QStringLiteral(": Clone sinhronizacija"));
+    lamp(m_downloadIcon, "clock");
+    Baza *baza = Baza::instance();
+    baza->createThreadConnection();
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("clone"));
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    const QString error = QStringLiteral("Broj neusphešno sinhronizovanih zapisa: ") + QString::number(result)
+        + QStringLiteral("\n") + lastError();
+    baza->closeThreadConnection();
+    endJob(job, result, error);
+}
+
+void PosSync::refreshStock()
+{
+    if (remoteStock()->itemId() == 0) {
+        qWarning().noquote() << objectName() << "Nije odabran artikal za provjeru zaliha";
+        return;
+    }
+    startJob([this] { pullStockJob(); });
+}
+
+void PosSync::pullStockJob()
+{
+    QMetaObject::invokeMethod(remoteStock(), "emitLoading", Qt::AutoConnection);
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
+    request.insert(QStringLiteral("item_stock"), QJsonArray{remoteStock()->itemId()});
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    QMetaObject::invokeMethod(remoteStock(), result == 0 ? "emitSuccess" : "emitError", Qt::AutoConnection);
+}
+
+// ------------------------------------------------------------ commands in the caller's thread
+
+void PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
+{
+    Job *job = exchangeJob(objectName() + QStringLiteral(": Sinhronizacija dokumenta ") + type);
+    lamp(m_downloadIcon, "clock");
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
+    if (!type.isEmpty()) {
+        request.insert(type, id);
+    } else {
+        QJsonObject document;
+        if (id != 0)
+            document.insert(QStringLiteral("id"), id);
+        if (typeId != 0)
+            document.insert(QStringLiteral("type"), typeId);
+        if (customerId != 0)
+            document.insert(QStringLiteral("customer_id"), customerId);
+        request.insert(QStringLiteral("document"), document);
+    }
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    endJob(job, result, lastError());
+}
+
+int PosSync::pullCardJob(QString code, QString type)
+{
+    Job *job = exchangeJob(objectName() + QStringLiteral(": Provjera kartica"));
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
+    request.insert(QStringLiteral("card"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("type"), type}});
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    endJob(job, result, lastError());
+    return result;
+}
+
+int PosSync::pullFileJob(int id)
+{
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
+    request.insert(QStringLiteral("file"), QJsonObject{{QStringLiteral("id"), id}});
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    return result;
+}
+
+void PosSync::prepareLazy()
+{
+    FileModel *model = files();
+    for (Record *row : qAsConst(model->rows)) {
+        auto *file = static_cast<File *>(row);
+        if (file->size() == 0 || file->version() != file->updated())
+            lazyFiles << file->id();
+    }
+}
+
+void PosSync::startLazy()
+{
+    lazyFiles.clear();
+    prepareLazy();
+    const int total = lazyFiles.size();
+    Job *job = Job::create(objectName() + QStringLiteral(": Preuzimanje velikih objekata/slika"));
+    job->setTotal(total);
+    int done = 0;
+    while (!lazyFiles.isEmpty()) {
+        const int id = lazyFiles.takeFirst();
+        pullFileJob(id);
+        job->setCompleted(++done);
+    }
+    job->setErrorCount(0);
+    job->setCompleted(total);
+    job->finish();
+}
+
+void PosSync::stopLazy()
+{
+    lazyFiles.clear();
+}
+
+bool PosSync::pushSubjectJob(Subject *s)
+{
+    if (!s)
+        return false;
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("push"));
+    request.insert(QStringLiteral("subject"), QJsonArray{s->toJson()});
+    const int result = sync(request);
+    showResult(m_uploadIcon, result == 0);
+    return result == 0;
+}
+
+bool PosSync::pushItemBarcodeJob(ItemBarcode *ibc)
+{
+    if (!ibc)
+        return false;
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("push"));
+    request.insert(QStringLiteral("item_barcode"), ibc->toJson());
+    const int result = sync(request);
+    showResult(m_uploadIcon, result == 0);
+    return result == 0;
+}
+
+bool PosSync::checkoutDocumentJob(Document *document)
+{
+    if (!document)
+        return false;
+    Job *job = exchangeJob(QStringLiteral("Slanje dokumenta za provjeru"));
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("checkout"));
+    request.insert(QStringLiteral("document"), document->toJson());
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    endJob(job, result, lastError());
+    return result == 0;
+}
+
+bool PosSync::checkoutDiscountJob(Discount *discount)
+{
+    if (!discount || discount->reference().isEmpty())
+        return true;
+    Job *job = exchangeJob(QStringLiteral("Slanje popusta za provjeru"));
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("checkout"));
+    request.insert(QStringLiteral("discount"), discount->toJson());
+    const int result = sync(request);
+    showResult(m_downloadIcon, result == 0);
+    endJob(job, result, lastError());
+    return result == 0;
+}
+
+// ------------------------------------------------------------ overrides
+
+bool PosSync::completeDocument(Document *d)
+{
+    if (!d)
+        return false;
+    DocumentType *type = d->documentType();
+    const int level = type ? type->sync() : 0;
+    if (level > 1 && (d->validationWanted() || level > 3) && d->status() != QLatin1String("ok")) {
+        if (!checkoutDocumentJob(d)) {
+            qCritical().noquote() << objectName() << "Greška online validacije dokumenta";
+            return false;
+        }
+        qDebug().noquote() << objectName() << "Online validacija dokumenta uspjesna";
+    }
+    if (level == 0)
+        return PosCore::completeDocument(d);
+    const bool done = PosCore::completeDocument(d);
+    if (done)
+        push(false);
+    return done;
+}
+
+void PosSync::autoPrintDocument(Document *d)
+{
+    if (!d)
+        return;
+    if (d->number() != 0) {
+        setPendingPrintId(0);
+        printDocumentId(d->id());
+        return;
+    }
+    qDebug().noquote() << objectName() << "Dokument nema generisan broj, pokusaj stampe zakazan nakon sinhronizacije";
+    setPendingPrintId(d->id());
+}
+
+bool PosSync::insertSubject(Subject *s)
+{
+    return pushSubjectJob(s);
+}
+
+bool PosSync::insertItemBarcode(ItemBarcode *ibc)
+{
+    return pushItemBarcodeJob(ibc);
+}
+
+void PosSync::findCard(QString code, QString type)
+{
+    if (pullCardJob(code, type) != 0)
+        PosCore::findCard(code, type);
+}
+
+// ------------------------------------------------------------ fiscalization through the server
+
+bool PosSync::fiscalizeDocumentJob(Document *document)
+{
+    if (!document)
+        return false;
+    lamp(m_downloadIcon, "clock");
+    Job *job = exchangeJob(QStringLiteral("Fiskalizacija dokumenta ") + QString::number(document->id()));
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
+    request.insert(QStringLiteral("document"), document->toJson());
+    const QJsonObject reply = getResponse(request);
+    // A refusal is a failure, not an answer: the document stays as it was.
+    if (reply.isEmpty() || reply.contains(QStringLiteral("error"))) {
+        if (reply.contains(QStringLiteral("error")))
+            setLastError(ReplyColumns::errorText(reply.value(QStringLiteral("error"))));
+        lamp(m_downloadIcon, "error");
+        endJob(job, 1, lastError());
+        return false;
+    }
+    const QJsonObject d = reply.value(QStringLiteral("document")).toObject();
+    int printId = 0;
+    ReplyColumns::apply(document, d, QStringLiteral("document"));
+    if (d.contains(QStringLiteral("number")))
+        printId = takePendingPrint(document->id());
+    if (d.contains(QStringLiteral("fiscal"))) {
+        const QJsonObject fiscal = d.value(QStringLiteral("fiscal")).toObject();
+        document->setFiscalId(document->id());
+        Fiscal *row = document->fiscal();
+        row->setSignature(fiscal.value(QStringLiteral("signature")).toString());
+        row->setUrl(fiscal.value(QStringLiteral("url")).toString());
+        row->setCode(fiscal.value(QStringLiteral("code")).toString());
+        row->setNumber(fiscal.value(QStringLiteral("document_code")).toString());
+    }
+    if (!document->dbSave())
+        qCritical().noquote() << objectName() << "Fiskalizovan dokument nije sačuvan " << document->id();
+    lamp(m_downloadIcon, "success");
+    if (printId != 0) {
+        qDebug().noquote() << objectName() << "Automatska stampa nakon sinhronizacije - dokument: " << printId;
+        emit doPrintDocumentId(printId, true, false);
+    }
+    endJob(job, 0);
+    return true;
+}
+
+QString PosSync::fiscalizeDepositJob(double amount, QDateTime at)
+{
+    return fiscalizeCash(QStringLiteral("deposit"), QStringLiteral("Fiskalizacija depozita "), amount, at);
+}
+
+QString PosSync::fiscalizeWithdrawJob(double amount, QDateTime at)
+{
+    return fiscalizeCash(QStringLiteral("withdraw"), QStringLiteral("Fiskalizacija dnevnog prometa "), amount, at);
+}
+
+QString PosSync::fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at)
+{
+    lamp(m_downloadIcon, "clock");
+    Job *job = exchangeJob(jobName + QString::number(amount, 'f', 2));
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
+    request.insert(member, QJsonObject{{QStringLiteral("amount"), amount},
+                                       {QStringLiteral("datetime"), at.toSecsSinceEpoch()}});
+    const QJsonObject reply = getResponse(request);
+    QString code;
+    if (!reply.isEmpty())
+        code = reply.value(member).toObject().value(QStringLiteral("code")).toString();
+    if (!code.isEmpty()) {
+        lamp(m_downloadIcon, "success");
+        endJob(job, 0);
+        return code;
+    }
+    lamp(m_downloadIcon, "error");
+    endJob(job, 1, lastError());
+    return QString();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "PosCore.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+
+class ActiveIcon;
+class Shift;
+
+// The point-of-sale core of an installation that works against the
+// central server: it pushes shifts and completed documents, downloads
+// master data, checks documents and discounts online, fetches documents,
+// cards, files and stock, fiscalizes through the server, and applies
+// every reply to the local tables.
+//
+// Push, full download and stock refresh run on the global thread pool, one
+// at a time; every other command runs in its caller's thread and waits for
+// the reply in the transport's local event loop.
+class PosSync : public PosCore
+{
+    Q_OBJECT
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
+    Q_PROPERTY(int remoteId READ remoteId WRITE setRemoteId NOTIFY remoteIdChanged)
+
+public:
+    Q_INVOKABLE explicit PosSync(QObject *parent);
+    Q_INVOKABLE PosSync();
+    ~PosSync() override;
+
+    QString url() const;
+    QString token() const { return m_token; }
+    int remoteId() const { return m_remoteId; }
+    void setRemoteId(int remoteId);
+
+    ActiveIcon *syncIcon() const { return m_syncIcon; }
+    ActiveIcon *uploadIcon() const { return m_uploadIcon; }
+    ActiveIcon *downloadIcon() const { return m_downloadIcon; }
+    ActiveIcon *filesIcon() const { return m_filesIcon; }
+
+    // Documents and shifts sent and not yet confirmed, by local id.
+    QMap<int, Document *> pendingDocuments;
+    QMap<int, Shift *> pendingShifts;
+    QList<int> lazyFiles;
+
+    int pendingPrintId() const;
+    void setPendingPrintId(int id);
+    // Takes the waiting print when it is this document's; 0 otherwise.
+    int takePendingPrint(int documentId);
+    // Whether a pool job runs now.
+    bool jobRunning() const;
+    // Waits for the running pool job (tests, shutdown).
+    void waitForJob();
+
+    using PosCore::findCard;
+
+signals:
+    void urlChanged(QString url);
+    void tokenChanged(QString token);
+    void remoteIdChanged();
+
+public slots:
+    void setUrl(QString url);
+    void setToken(QString token);
+
+    QJsonObject jsonObjectInit();
+    QJsonObject getResponse(QJsonObject request);
+    int sync(QJsonObject request);
+    int simulateResponse(QByteArray data, QString command);
+
+    void push(bool all = false);
+    void pushJob(bool all = false);
+    void pull();
+    void timepull(int from, int to);
+    void cloneJob();
+    void pullDocumentJob(QString type = QString(), int id = 0, int typeId = 0, int customerId = 0);
+    int pullCardJob(QString code, QString type = QStringLiteral("barcode"));
+    int pullFileJob(int id);
+    void prepareLazy();
+    void startLazy();
+    void stopLazy();
+    void pullStockJob();
+    bool pushSubjectJob(Subject *s);
+    bool pushItemBarcodeJob(ItemBarcode *ibc);
+
+    bool fiscalizeDocumentJob(Document *document);
+    QString fiscalizeDepositJob(double amount, QDateTime at);
+    QString fiscalizeWithdrawJob(double amount, QDateTime at);
+
+    void loadDocumentFromJson(Document *doc, QJsonObject e);
+    int readResponse(QJsonObject jo, QString command);
+    void loadResponseFile();
+
+    bool insertSubject(Subject *s) override;
+    void refreshStock() override;
+    void findCard(QString code, QString type) override;
+    bool checkoutDiscountJob(Discount *discount) override;
+    bool checkoutDocumentJob(Document *document) override;
+    bool insertItemBarcode(ItemBarcode *ibc) override;
+    void autoPrintDocument(Document *d) override;
+    bool completeDocument(Document *d) override;
+
+private:
+    // One pool job at a time; false (with the warning) when one runs.
+    bool startJob(const std::function<void()> &work);
+    QString fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at);
+    void clearPending();
+
+    QString m_url;
+    QString m_token;
+    int m_remoteId = 0;
+    ActiveIcon *m_syncIcon = nullptr;
+    ActiveIcon *m_uploadIcon = nullptr;
+    ActiveIcon *m_downloadIcon = nullptr;
+    ActiveIcon *m_filesIcon = nullptr;
+    QFuture<void> m_jobFuture;
+    mutable QMutex m_printMutex;
+    int m_pendingPrintId = 0;
+    bool m_lazyStopped = false;
+};

@@ -1,0 +1,217 @@
+#include "PosSyncMenu.h"
+
+#include "ActiveIcon.h"
+#include "Document.h"
+#include "Object.h"
+#include "PosSync.h"
+#include "Subject.h"
+#include "SubjectPicker.h"
+
+#include <QDebug>
+#include <QInputDialog>
+#include <QToolBar>
+#include <QToolButton>
+
+PosSyncMenu::PosSyncMenu(QWidget *parent)
+    : QMenu(parent)
+{
+    build();
+}
+
+PosSyncMenu::PosSyncMenu()
+    : QMenu(nullptr)
+{
+    build();
+}
+
+QAction *PosSyncMenu::addMenuAction(const QString &icon, const QString &text, const QString &tip)
+{
+    auto *action = new QAction(QIcon(icon), text, this);
+    action->setStatusTip(tip);
+    addAction(action);
+    return action;
+}
+
+void PosSyncMenu::build()
+{
+    setIcon(QIcon(QStringLiteral(":/RES/cloud.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/RES/cloud.png")));
+    m_download = addMenuAction(QStringLiteral(":/RES/cloud-up.png"), tr("Preuzimanje podataka"),
+                               tr("Preuzimanje podataka"));
+    m_upload = addMenuAction(QStringLiteral(":/RES/cloud-up.png"), tr("Slanje podataka"), tr("Slanje podataka"));
+    addSeparator();
+    m_files = addMenuAction(QStringLiteral(":/RES/pictures.png"), tr("Preuzimanje fajlova"),
+                            tr("Preuzimanje fajlova\nslike, sertifikati..."));
+    m_history = addMenuAction(QStringLiteral(":/RES/Copy.png"), tr("Istorija prodaje"), tr("Istorija prodaje"));
+    m_estimate = addMenuAction(QStringLiteral(":/RES/file_down.png"), tr("Učitaj predračun"), tr("Učitaj predračun"));
+    m_invoice = addMenuAction(QStringLiteral(":/RES/file_down.png"), tr("Učitaj račun"), tr("Učitaj račun"));
+    m_service = addMenuAction(QStringLiteral(":/RES/file_down.png"), tr("Učitaj nalog za servis"),
+                              tr("Učitaj nalog za servis"));
+    m_trial = addMenuAction(QStringLiteral(":/RES/file_down.png"), tr("Učitaj revers"), tr("Učitaj revers"));
+}
+
+QToolBar *PosSyncMenu::createToolBar()
+{
+    auto *bar = new QToolBar;
+    bar->setWindowTitle(objectName());
+    bar->setToolTip(objectName());
+    m_button = new QToolButton(bar);
+    m_button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_button->setPopupMode(QToolButton::InstantPopup);
+    m_button->setIcon(QIcon(QStringLiteral(":/RES/cloud.png")));
+    m_button->setText(objectName());
+    m_button->setObjectName(objectName());
+    m_button->addActions(actions());
+    bar->addWidget(m_button);
+    return bar;
+}
+
+void PosSyncMenu::setPosSync(QString posSync)
+{
+    if (posSync == m_path)
+        return;
+    QObject *found = Object::findObject(posSync);
+    if (!found) {
+        qCritical().noquote() << "Nije pronadjen uredjaj" << posSync;
+        return;
+    }
+    auto *core = qobject_cast<PosSync *>(found);
+    if (!core) {
+        qWarning() << "Nije objekat klase PosSync" << found;
+        return;
+    }
+    qDebug() << "Podesen PosSync objekat" << found;
+    m_core = core;
+    if (m_button)
+        connect(core->syncIcon(), &ActiveIcon::iconChanged, m_button, &QToolButton::setIcon);
+    connect(core->uploadIcon(), &ActiveIcon::iconChanged, m_upload, &QAction::setIcon);
+    connect(core->downloadIcon(), &ActiveIcon::iconChanged, m_download, &QAction::setIcon);
+    connect(core->filesIcon(), &ActiveIcon::iconChanged, m_files, &QAction::setIcon);
+    connect(m_upload, SIGNAL(triggered()), core, SLOT(push()));
+    connect(m_download, SIGNAL(triggered()), core, SLOT(pull()));
+    connect(m_files, SIGNAL(triggered()), core, SLOT(startLazy()));
+    connect(m_history, SIGNAL(triggered()), this, SLOT(getHistory()));
+    connect(m_estimate, SIGNAL(triggered()), this, SLOT(getProinvoice()));
+    connect(m_invoice, SIGNAL(triggered()), this, SLOT(getInvoice()));
+    connect(m_service, SIGNAL(triggered()), this, SLOT(getService()));
+    connect(m_trial, SIGNAL(triggered()), this, SLOT(getTrial()));
+    m_path = posSync;
+    emit posSyncChanged(posSync);
+}
+
+bool PosSyncMenu::askId(const QString &okText, const QString &title, const QString &label, int *id)
+{
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("documentId"));
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog.setOkButtonText(okText);
+    dialog.setCancelButtonText(QStringLiteral("Odustani"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *id = dialog.textValue().toInt();
+    return true;
+}
+
+Subject *PosSyncMenu::customer(bool *owned)
+{
+    *owned = false;
+    Document *document = m_core->currentDocument();
+    if (document->customerId() != 0)
+        return document->customer();
+    const SubjectPicker::Choice choice = SubjectPicker::choose();
+    // The picker hands out a row of the subject model; it stays there.
+    return choice.accepted ? choice.subject : nullptr;
+}
+
+void PosSyncMenu::getProinvoice()
+{
+    if (!m_core || !m_core->currentDocument())
+        return;
+    Document *document = m_core->currentDocument();
+    if (document->hasRecords()) {
+        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
+        return;
+    }
+    bool owned = false;
+    Subject *subject = customer(&owned);
+    if (!subject)
+        qDebug().noquote() << objectName() << "Nije odabran subjekat za pretragu predračuna";
+    if (subject && subject->id() != 0) {
+        document->setTypeId(1);
+        const int customerId = subject->id();
+        if (owned)
+            delete subject;
+        m_core->pullDocumentJob(QString(), 0, 4, customerId);
+        return;
+    }
+    if (owned)
+        delete subject;
+    int id = 0;
+    if (!askId(tr("Učitaj Predračun"), objectName() + tr(": Učitavanje predračuna"), tr("Unesite id predračuna"), &id))
+        return;
+    if (id != 0)
+        m_core->pullDocumentJob(QString(), id, 4);
+    else
+        qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze predračuni";
+}
+
+void PosSyncMenu::getInvoice()
+{
+    if (!m_core)
+        return;
+    int id = 0;
+    if (askId(tr("Učitaj račun"), objectName() + tr(": Učitavanje računa"), tr("Unesite id računa "), &id))
+        m_core->pullDocumentJob(QStringLiteral("invoice"), id);
+}
+
+void PosSyncMenu::getService()
+{
+    if (!m_core)
+        return;
+    int id = 0;
+    if (askId(tr("Učitaj nalog za servis"), objectName() + tr(": Učitavanje naloga za servis"),
+              tr("Unesite id naloga za servis"), &id))
+        m_core->pullDocumentJob(QStringLiteral("service"), id);
+    if (Document *document = m_core->currentDocument())
+        document->isValid();
+}
+
+void PosSyncMenu::getTrial()
+{
+    if (!m_core || !m_core->currentDocument())
+        return;
+    Document *document = m_core->currentDocument();
+    if (document->hasRecords()) {
+        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
+        return;
+    }
+    bool owned = false;
+    Subject *subject = customer(&owned);
+    if (!subject)
+        qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze reversi";
+    document->setTypeId(8);
+    document->dbSave();
+    document->validate();
+    if (subject && subject->id() != 0) {
+        const int customerId = subject->id();
+        if (owned)
+            delete subject;
+        m_core->pullDocumentJob(QString(), 0, 7, customerId);
+        return;
+    }
+    if (owned)
+        delete subject;
+    int id = 0;
+    if (!askId(tr("Učitaj Revers"), objectName() + tr(": Učitavanje reversa"), tr("Unesite id reversa"), &id))
+        return;
+    if (id != 0)
+        m_core->pullDocumentJob(QString(), id);
+    else
+        qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze reversi";
+}
+
+void PosSyncMenu::getHistory()
+{
+}

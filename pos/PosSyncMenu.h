@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Interfaces.h"
+
+#include <QMenu>
+#include <QPointer>
+
+class PosSync;
+class QToolButton;
+class Subject;
+
+// The cashier's handle on the synchronising core: download, upload and
+// file download, and the take-over of a server document (estimate,
+// invoice, service order, trial) into the document being sold. Also lends
+// the main window a tool bar with one button carrying the same actions.
+class PosSyncMenu : public QMenu, public ToolBarInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(ToolBarInterface)
+    Q_PROPERTY(QString posSync READ posSync WRITE setPosSync NOTIFY posSyncChanged)
+
+public:
+    Q_INVOKABLE explicit PosSyncMenu(QWidget *parent);
+    Q_INVOKABLE PosSyncMenu();
+
+    QString posSync() const { return m_path; }
+    PosSync *core() const { return m_core; }
+    QToolBar *createToolBar() override;
+
+signals:
+    void posSyncChanged(QString posSync);
+
+public slots:
+    void setPosSync(QString posSync);
+    void getProinvoice();
+    void getInvoice();
+    void getService();
+    void getTrial();
+    void getHistory();
+
+private:
+    void build();
+    QAction *addMenuAction(const QString &icon, const QString &text, const QString &tip);
+    // The id the cashier types; false when the dialog was cancelled.
+    bool askId(const QString &okText, const QString &title, const QString &label, int *id);
+    // The current document's customer, or the one chosen in the search.
+    Subject *customer(bool *owned);
+
+    QString m_path;
+    QPointer<PosSync> m_core;
+    QAction *m_download = nullptr;
+    QAction *m_upload = nullptr;
+    QAction *m_files = nullptr;
+    QAction *m_history = nullptr;
+    QAction *m_estimate = nullptr;
+    QAction *m_invoice = nullptr;
+    QAction *m_service = nullptr;
+    QAction *m_trial = nullptr;
+    QToolButton *m_button = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class Document;
+class PosSync;
+
+// Takes one document the central server sent (an estimate, invoice,
+// service order or trial) into the document being sold: header values,
+// lines with their stock rows, payments, and a relation that records which
+// server document was taken over, so that the same one is not taken twice.
+class ServerDocumentReader
+{
+public:
+    explicit ServerDocumentReader(PosSync *core);
+    void load(Document *doc, const QJsonObject &e);
+
+    // The relation name written for a server document ("id:type_id:code").
+    static QString relationName(const QJsonObject &e);
+
+private:
+    bool alreadyTaken(Document *doc, const QJsonObject &e, const QString &layer) const;
+    bool takeCustomer(Document *doc, const QJsonObject &e);
+    void addLine(Document *doc, const QJsonObject &line, bool reserve);
+
+    PosSync *m_core;
+    QString m_name;
+};

@@ -1,0 +1,1289 @@
+#include "Retail.h"
+
+#include "ActionLineEdit.h"
+#include "ActiveIcon.h"
+#include "AddDiscountForm.h"
+#include "Collection.h"
+#include "Discount.h"
+#include "DiscountModel.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "DocumentOptionModel.h"
+#include "DocumentType.h"
+#include "InstallmentGeneratorForm.h"
+#include "Item.h"
+#include "ItemBarcodeForm.h"
+#include "ItemBarcodeSearchForm.h"
+#include "ItemGraph.h"
+#include "ItemGraphModel.h"
+#include "ItemModel.h"
+#include "ItemSearchForm.h"
+#include "ItemStockForm.h"
+#include "ItemStockModel.h"
+#include "ItemStockSearchForm.h"
+#include "ModelRows.h"
+#include "ModelSelectDialog.h"
+#include "NumpadForm.h"
+#include "NumpadLineEdit.h"
+#include "OpenDocumentModel.h"
+#include "PaymentsForm.h"
+#include "PosCore.h"
+#include "Prijava.h"
+#include "RetailForm.h"
+#include "SelectShiftUser.h"
+#include "Shift.h"
+#include "ShiftUserModel.h"
+#include "SizeColorForm.h"
+#include "SoundEffect.h"
+#include "Subject.h"
+#include "SubjectSearchForm.h"
+#include "TaxExemptModel.h"
+#include "TimeSource.h"
+#include "User.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QGestureEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const closedText = " Dokument je zaključen i ne može se mijenjati";
+
+QString money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+Retail::Retail(QWidget *parent)
+    : QWidget(parent)
+{
+    construct();
+}
+
+Retail::Retail()
+    : QWidget(nullptr)
+{
+    construct();
+}
+
+Retail::~Retail()
+{
+    // The lines and payments belong to the document; the views let go of
+    // them before the document can go.
+    m_form->itemsTable->setModel(nullptr);
+    m_form->paymentsForm->setDocument(nullptr);
+    delete m_form;
+}
+
+void Retail::construct()
+{
+    m_form = new RetailForm;
+    m_form->setupUi(this);
+    m_form->save->hide();
+    m_form->checkout->hide();
+    m_form->option->hide();
+    m_form->exempt->hide();
+    m_form->paymentsForm->setObjectName(QStringLiteral("Izbor plaćanja"));
+    m_form->searchString->setAppendReturn(true);
+    m_form->itemsTable->installEventFilter(this);
+
+    createSearchActions();
+    createItemActions();
+    createPaymentActions();
+    createDocumentActions();
+    auto *f9 = new QAction(this);
+    f9->setShortcut(Qt::Key_F9);
+    connect(f9, &QAction::triggered, this, &Retail::payCash);
+    addAction(f9);
+
+    connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
+    connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
+    connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
+    connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
+    connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
+    connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
+    QMetaObject::connectSlotsByName(this);
+
+    setItemLowWarning(true);
+    emit itemLowWarningChanged(true);
+
+    if (PosCore *core = pos()) {
+        connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
+        connect(core, &PosCore::storeIdChanged, this, &Retail::repaintDocument);
+        connect(core, &PosCore::busyChanged, this, [this](bool busy) { setDisabled(busy); });
+        if (core->openDocumentModel())
+            m_form->documentTable->setModel(core->openDocumentModel());
+        m_form->company->setText(core->store().name());
+        setDocument(core->currentDocument());
+    }
+}
+
+PosCore *Retail::pos()
+{
+    if (!m_pos) {
+        m_pos = PosCore::instance();
+        qDebug() << objectName() << "Odabrana pos instanca " << (m_pos ? m_pos->objectName() : QString());
+    }
+    return m_pos;
+}
+
+void Retail::responsive()
+{
+    setUserConfirm(true);
+}
+
+// ---------------------------------------------------------------- properties
+
+void Retail::setItemLowWarning(bool value)
+{
+    if (m_itemLowWarning == value)
+        return;
+    m_itemLowWarning = value;
+    emit itemLowWarningChanged(value);
+}
+
+void Retail::setPrintEmpty(bool value)
+{
+    if (m_printEmpty == value)
+        return;
+    m_printEmpty = value;
+    emit printEmptyChanged(value);
+}
+
+void Retail::setTotalEditable(bool value)
+{
+    if (m_totalEditable == value)
+        return;
+    m_totalEditable = value;
+    emit totalEditableChanged(value);
+}
+
+void Retail::setPriceEditable(bool value)
+{
+    if (m_priceEditable == value)
+        return;
+    m_priceEditable = value;
+    emit priceEditableChanged(value);
+}
+
+void Retail::setSearchType(QString value)
+{
+    if (m_parser.searchType() == value)
+        return;
+    m_parser.setSearchType(value);
+    emit searchTypeChanged(value);
+}
+
+void Retail::setReadOnly(bool value)
+{
+    if (m_readOnly == value)
+        return;
+    m_readOnly = value;
+    m_form->documentType->setDisabled(value);
+    emit readOnlyChanged(value);
+}
+
+void Retail::setPrintFreeItem(bool value)
+{
+    if (m_printFreeItem == value)
+        return;
+    m_printFreeItem = value;
+    emit printFreeItemChanged(value);
+}
+
+void Retail::setUserConfirm(bool value)
+{
+    if (m_userConfirm == value)
+        return;
+    m_userConfirm = value;
+    emit userConfirmChanged(value);
+}
+
+void Retail::setAutoAddBarcode(bool value)
+{
+    if (m_autoAddBarcode == value)
+        return;
+    m_autoAddBarcode = value;
+    emit autoAddBarcodeChanged(value);
+}
+
+void Retail::setAutoPayCash(QString value)
+{
+    if (m_autoPayCash == value)
+        return;
+    m_autoPayCash = value;
+    m_parser.setAutoPayCash(value);
+    emit autoPayCashChanged(value);
+}
+
+void Retail::setLastError(QString lastError)
+{
+    setLastError(lastError, false);
+}
+
+void Retail::setLastError(QString lastError, bool critical)
+{
+    m_lastError = lastError;
+    m_form->lastError->setText(lastError);
+    m_form->lastError->setVisible(!lastError.isEmpty());
+    if (!lastError.isEmpty()) {
+        if (critical) {
+            qCritical() << objectName() << lastError;
+            SoundEffect::playErrorSound();
+        } else {
+            qWarning() << objectName() << lastError;
+        }
+    }
+    emit lastErrorChanged(lastError);
+}
+
+bool Retail::refuseClosed(const QString &operation)
+{
+    if (!m_readOnly && !(m_document && m_document->isReadOnly()))
+        return false;
+    setLastError(operation + QString::fromUtf8(closedText) + QStringLiteral(" id: ")
+                 + QString::number(m_document ? m_document->id() : 0));
+    return true;
+}
+
+// ---------------------------------------------------------- the document
+
+void Retail::setDocument(Document *document)
+{
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    m_document = document;
+    m_form->itemsTable->setModel(document ? document->documentItemModel() : nullptr);
+    if (document) {
+        connect(document, &Document::validated, this, &Retail::onDocumentValidated);
+        connect(document, &Document::documentReady, m_form->printDocument, &QWidget::setEnabled);
+        m_form->installmentsForm->setCurrentDocument(document);
+        if (QHeaderView *header = m_form->itemsTable->horizontalHeader(); header->count() > 0)
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    repaintDocument();
+}
+
+void Retail::repaintDocument()
+{
+    m_repainting = true;
+    Document *document = m_document;
+    setReadOnly(document && document->isReadOnly());
+    m_form->paymentsForm->setDocument(document);
+    if (!document) {
+        m_form->documentType->setText(QStringLiteral("?"));
+        m_repainting = false;
+        return;
+    }
+    DocumentType *type = document->documentType();
+    m_form->documentType->setText(type ? type->name() : QStringLiteral("?"));
+    m_form->checkout->setVisible(type && type->sync() == 2);
+    const QString option = document->documentOption();
+    m_form->option->setVisible(!option.isEmpty());
+    m_form->option->setText(option.isEmpty() ? QString() : QStringLiteral("STORNO * ") + option);
+    const QString exempt = document->taxExempt();
+    m_form->exempt->setVisible(!exempt.isEmpty());
+    m_form->exempt->setText(exempt);
+    m_form->ukupno->setText(money(document->total()));
+    m_form->ukupno->setToolTip(QStringLiteral("PDV: ") + money(document->taxTotal()));
+    m_form->discount->setText(money(document->discountTotal()));
+    const double paid = document->paymentAcceptedTotal();
+    m_form->payed->setText(money(paid));
+    double change = 0;
+    DocumentPaymentModel *payments = document->documentPaymentModel();
+    for (int row = 0; row < payments->rowCount(); ++row)
+        change += payments->at(row)->change();
+    m_form->change->setText(money(change));
+    if (m_form->noteText->toPlainText() != document->note())
+        m_form->noteText->setPlainText(document->note());
+    if (m_form->description->text() != document->description())
+        m_form->description->setText(document->description());
+    Subject *customer = document->customer();
+    m_form->customer->setText(customer ? customer->name() : QString());
+    if (PosCore *core = pos())
+        m_form->store->setText(core->store().name());
+    m_repainting = false;
+}
+
+bool Retail::saveDocument()
+{
+    PosCore *core = pos();
+    const bool saved = core && core->saveCurrent();
+    repaintDocument();
+    if (core)
+        core->displayDocument();
+    return saved;
+}
+
+void Retail::defaultFocus()
+{
+    m_form->stackedWidget->setCurrentIndex(0);
+    m_form->documentTab->setCurrentIndex(0);
+    m_form->searchString->selectAll();
+    m_form->searchString->setFocus();
+}
+
+// ------------------------------------------------- notes, options, links
+
+void Retail::on_noteText_textChanged()
+{
+    if (m_repainting || !m_document)
+        return;
+    if (refuseClosed(QStringLiteral("on_noteText_textChanged"))) {
+        repaintDocument();
+        return;
+    }
+    m_document->setNote(m_form->noteText->toPlainText());
+}
+
+void Retail::on_description_textChanged(const QString &text)
+{
+    if (m_repainting || !m_document)
+        return;
+    if (refuseClosed(QStringLiteral("on_description_textChanged"))) {
+        repaintDocument();
+        return;
+    }
+    m_document->setDescription(text);
+}
+
+void Retail::editDocumentOption()
+{
+    if (!m_document || refuseClosed(QStringLiteral("editDocumentOption")))
+        return;
+    ModelSelectDialog dialog;
+    dialog.setModel(DocumentOptionModel::instance(), 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
+    if (!chosen.isValid())
+        return;
+    m_document->setDocumentOptionId(DocumentOptionModel::instance()->index(chosen.row(), 0).data().toInt());
+    saveDocument();
+}
+
+void Retail::clearDocumentOption()
+{
+    if (!m_document || refuseClosed(QStringLiteral("clearDocumentOption")))
+        return;
+    m_document->setDocumentOptionId(0);
+    saveDocument();
+}
+
+void Retail::editDocumentTaxExempt()
+{
+    if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt")))
+        return;
+    ModelSelectDialog dialog;
+    dialog.setModel(TaxExemptModel::instance(), 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
+    Record *exempt = chosen.isValid() ? TaxExemptModel::instance()->at(chosen.row()) : nullptr;
+    if (!exempt)
+        return;
+    m_document->setTaxExemptId(exempt->id());
+    saveDocument();
+}
+
+void Retail::clearDocumentTaxExempt()
+{
+    if (!m_document || refuseClosed(QStringLiteral("clearDocumentTaxExempt")))
+        return;
+    m_document->setTaxExemptId(0);
+    saveDocument();
+}
+
+void Retail::selectCustomer()
+{
+    if (!m_document || refuseClosed(QStringLiteral("selectCustomer")))
+        return;
+    SubjectSearchForm picker;
+    picker.setModal(true);
+    if (picker.exec() == QDialog::Accepted) {
+        Subject *subject = picker.currentSubject;
+        if (!subject) {
+            m_document->setCustomerId(0);
+        } else if (subject->value(QStringLiteral("status")).toString().contains(QLatin1Char('B'))) {
+            setLastError(subject->name() + QStringLiteral(" nema odobrenu prodaju, klijent nije izmijenjen"));
+        } else {
+            m_document->setCustomerId(subject->id());
+        }
+    }
+    saveDocument();
+}
+
+// ------------------------------------------------------ document commands
+
+void Retail::createDocumentActions()
+{
+    auto *menu = new QMenu(m_form->debug);
+    auto *json = new QAction(QIcon(QStringLiteral(":/RES/gear.png")), QStringLiteral("Dokument JSON"), menu);
+    json->setObjectName(QStringLiteral("documentJsonAction"));
+    connect(json, &QAction::triggered, this, &Retail::documentToJson);
+    menu->addAction(json);
+    auto *option = new QAction(QIcon(QStringLiteral(":/RES/revert.png")), QStringLiteral("Refundacija/Korekcija"), this);
+    option->setObjectName(QStringLiteral("documentOptionAction"));
+    connect(option, &QAction::triggered, this, &Retail::editDocumentOption);
+    menu->addAction(option);
+    m_form->option->addAction(option, QLineEdit::LeadingPosition);
+    auto *clearOption = new QAction(QIcon(QStringLiteral(":/RES/broom.png")),
+                                    QStringLiteral("Poništi razlog refundacije/korekcije"), this);
+    clearOption->setObjectName(QStringLiteral("clearDocumentOptionAction"));
+    connect(clearOption, &QAction::triggered, this, &Retail::clearDocumentOption);
+    m_form->option->addAction(clearOption, QLineEdit::TrailingPosition);
+    if (QLocale().country() == QLocale::Montenegro) {
+        auto *exempt = new QAction(QIcon(QStringLiteral(":/RES/tax.png")), QStringLiteral("Oslobađanje od PDV-a"), this);
+        exempt->setObjectName(QStringLiteral("taxExemptAction"));
+        connect(exempt, &QAction::triggered, this, &Retail::editDocumentTaxExempt);
+        menu->addAction(exempt);
+        m_form->exempt->addAction(exempt, QLineEdit::LeadingPosition);
+        m_form->exempt->setReadOnly(true);
+        m_form->exempt->setToolTip(QStringLiteral("Oslobođen od PDV-a"));
+    }
+    auto *clearExempt = new QAction(QIcon(QStringLiteral(":/RES/broom.png")), QStringLiteral("Poništi oslobađanje od PDV-a"),
+                                    this);
+    clearExempt->setObjectName(QStringLiteral("clearTaxExemptAction"));
+    connect(clearExempt, &QAction::triggered, this, &Retail::clearDocumentTaxExempt);
+    m_form->exempt->addAction(clearExempt, QLineEdit::TrailingPosition);
+    m_form->debug->setMenu(menu);
+}
+
+void Retail::documentToJson()
+{
+    if (!m_document)
+        return;
+    auto *view = new QPlainTextEdit;
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setPlainText(QString::fromUtf8(m_document->toJsonBytes(QJsonDocument::Indented)));
+    view->resize(800, 800);
+    view->show();
+}
+
+void Retail::on_save_clicked()
+{
+    saveDocument();
+    qWarning() << "Obrisi ovo dugme";
+}
+
+void Retail::on_insert_clicked()
+{
+    saveDocument();
+    qDebug() << objectName() << "Korisnik kreira novi dokument";
+    if (PosCore *core = pos())
+        core->openDocumentModel()->nextDocument();
+}
+
+void Retail::on_selectDocument_clicked()
+{
+    QModelIndexList rows = m_form->documentTable->selectionModel()
+                               ? m_form->documentTable->selectionModel()->selectedRows()
+                               : QModelIndexList();
+    if (rows.size() != 1 || !pos()) {
+        setLastError(QStringLiteral("Niste odabrali dokument"));
+        return;
+    }
+    qDebug() << objectName() << "Odabran dokument iz otvorenih, red " << rows.first().row();
+    pos()->openDocumentModel()->setCurrentIndex(rows.first().row());
+    defaultFocus();
+    saveDocument();
+}
+
+void Retail::on_printOpenDocument_clicked()
+{
+    const QModelIndexList rows = m_form->documentTable->selectionModel()
+                                     ? m_form->documentTable->selectionModel()->selectedRows()
+                                     : QModelIndexList();
+    if (rows.size() != 1)
+        setLastError(QStringLiteral("Niste odabrali dokument"));
+}
+
+// --------------------------------------------------------- the search line
+
+void Retail::createSearchActions()
+{
+    auto *advanced = new QAction(QIcon(QStringLiteral(":/RES/Search.png")), QString(), this);
+    advanced->setObjectName(QStringLiteral("codeSearchAction"));
+    advanced->setToolTip(QStringLiteral("[F3] Napredna pretraga artikala"));
+    advanced->setShortcut(Qt::Key_F3);
+    connect(advanced, &QAction::triggered, this, qOverload<>(&Retail::searchItem));
+    m_form->searchString->addAction(advanced, QLineEdit::TrailingPosition);
+    auto *barcodes = new QAction(QIcon(QStringLiteral(":/RES/barcode.png")), QString(), this);
+    barcodes->setObjectName(QStringLiteral("barcodeSearchAction"));
+    barcodes->setToolTip(QStringLiteral("Pretraga artikala po barkodu"));
+    connect(barcodes, &QAction::triggered, this, &Retail::itemBarcodeSearch);
+    m_form->searchString->addAction(barcodes, QLineEdit::LeadingPosition);
+    auto *stock = new QAction(QIcon(QStringLiteral(":/RES/pallet.png")), QString(), this);
+    stock->setToolTip(QStringLiteral("Pretraga artikala po šifri"));
+    connect(stock, &QAction::triggered, this, &Retail::itemStockSearch);
+    m_form->searchString->addAction(stock, QLineEdit::LeadingPosition);
+}
+
+void Retail::on_searchString_returnPressed()
+{
+    searchItem(m_form->searchString->text().trimmed());
+}
+
+void Retail::on_searchString_textChanged(const QString &text)
+{
+    if (m_parser.endsWithPaySuffix(text))
+        on_searchString_returnPressed();
+    if (text.endsWith(QLatin1Char('\r')))
+        on_searchString_returnPressed();
+    if (text.endsWith(QLatin1Char('\n')))
+        on_searchString_returnPressed();
+}
+
+void Retail::searchItem(QString search)
+{
+    if (!m_parser.hasSearchKind()) {
+        setLastError(QStringLiteral("Potrebno je odabrati makar jednu vrstu pretrage"));
+        return;
+    }
+    const bool payAndClose = m_parser.takePaySuffix(search);
+    if (refuseClosed(QStringLiteral("searchItem"))) {
+        m_form->searchString->clear();
+        return;
+    }
+    if (sender() != m_form->searchString) {
+        const QString line = m_form->searchString->text().trimmed();
+        qDebug() << "Eksterna pretraga " << sender() << " dopunjavam " << line << " sa " << search;
+        search = line + search;
+    }
+    defaultFocus();
+    const SearchLineParser::Outcome outcome = m_parser.resolve(search, m_form->searchString->text());
+    if (!outcome.notice.isEmpty())
+        setLastError(outcome.notice);
+    m_form->searchString->clear();
+    if (outcome.kind == SearchLineParser::Outcome::Stop) {
+        setLastError(outcome.message);
+        return;
+    }
+    if (outcome.kind == SearchLineParser::Outcome::NotFound) {
+        setLastError(outcome.message, true);
+        if (m_autoAddBarcode)
+            addItemBarcode(outcome.search);
+        return;
+    }
+    if (!outcome.message.isEmpty()) {
+        setLastError(outcome.message);
+        return;
+    }
+    addItem(outcome.item, outcome.quantity);
+    if (payAndClose) {
+        payCash();
+        on_printDocument_clicked();
+    }
+}
+
+void Retail::searchItem()
+{
+    if (refuseClosed(QStringLiteral("searchItemForm")))
+        return;
+    const int home = pos() ? pos()->storeId() : m_store.value(QStringLiteral("id")).toInt();
+    qDebug() << "Ukljucena napredna pretraga artikala, magacin: " << home;
+    auto *dialog = new ItemSearchForm;
+    dialog->setHomeId(home);
+    dialog->setStyleSheet(styleSheet());
+    dialog->setModal(true);
+    dialog->setPriceEditable(m_priceEditable);
+    double quantity = 1;
+    const QString line = m_form->searchString->text();
+    if (line.endsWith(QLatin1Char('*'))) {
+        quantity = line.section(QLatin1Char('*'), 0, 0).toDouble();
+        if (std::abs(quantity) <= 1e-12) {
+            setLastError(QStringLiteral("Neispravna kolicina ") + line);
+            quantity = 1;
+        } else {
+            qDebug() << "Kolicina uzeta iz polja za pretragu " << quantity;
+        }
+    }
+    if (dialog->exec() == QDialog::Accepted && dialog->item) {
+        addItem(dialog->item, quantity);
+        m_form->searchString->clear();
+    }
+    delete dialog;
+}
+
+void Retail::togglePartNumberSearch()
+{
+    QString type = searchType();
+    while (type.size() < 3)
+        type += QLatin1Char('0');
+    type[2] = type.at(2) == QLatin1Char('1') ? QLatin1Char('0') : QLatin1Char('1');
+    setSearchType(type);
+}
+
+void Retail::itemBarcodeSearch()
+{
+    ItemBarcodeSearchForm dialog;
+    dialog.exec();
+}
+
+void Retail::itemStockSearch()
+{
+    ItemStockSearchForm dialog;
+    dialog.exec();
+}
+
+void Retail::showRemoteStock()
+{
+    PosCore *core = pos();
+    if (!core) {
+        setLastError(QStringLiteral("Nije podešen objekat pos()"));
+        return;
+    }
+    ItemStockModel *model = core->remoteStockModel();
+    if (!model) {
+        setLastError(QStringLiteral("Stock model 0"));
+        return;
+    }
+    const QList<int> rows = selectedRows();
+    model->clear();
+    model->setItemId(0);
+    auto *form = new ItemStockForm;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (rows.size() == 1 && m_document) {
+        DocumentItem *line = m_document->documentItemModel()->at(rows.first());
+        // A line whose item the model does not know counts as no selection.
+        if (line && line->item())
+            model->setItemId(line->itemId());
+    }
+    form->setPos(core);
+    form->show();
+    form->refresh();
+}
+
+// ------------------------------------------------------------ adding items
+
+void Retail::addItem(Item *item)
+{
+    addItemAt(item, 1, nullptr, 0);
+}
+
+void Retail::addItem(Item *item, double quantity)
+{
+    addItemAt(item, quantity, nullptr, 0);
+}
+
+void Retail::addItem(Item *item, double quantity, Discount *discount)
+{
+    addItemAt(item, quantity, discount, 0);
+}
+
+void Retail::addItemAt(Item *item, double quantity, Discount *discount, int depth)
+{
+    if (refuseClosed(QStringLiteral("addItem")))
+        return;
+    m_form->documentTab->setCurrentIndex(0);
+    if (!isEnabled()) {
+        setLastError(QStringLiteral("Forma zauzeta, artikal nije dodat") + (item ? item->name() : QString()));
+        return;
+    }
+    if (!item) {
+        setLastError(QStringLiteral("Pozvana funkcija dodaj NULL artikal"));
+        return;
+    }
+    if (depth > maxBundleDepth) {
+        setLastError(QStringLiteral("Paket artikala je ugniježden preduboko ili sadrži sam sebe: ") + item->name());
+        return;
+    }
+    const QMap<int, ItemGraph *> bundle = ItemGraphModel::instance()->bundle(item->id());
+    const double price = item->price();
+    if (price <= -0.0001) {
+        setLastError(QStringLiteral("Nije dozvoljena negativna cijena ") + QString::number(price, 'g', 6) + item->name());
+        return;
+    }
+    if (price < 0.0001 && !m_printFreeItem && bundle.isEmpty()) {
+        setLastError(QStringLiteral("Nije dozvoljena bespatan artikal - ") + item->name());
+        return;
+    }
+    if (bundle.isEmpty()) {
+        auto *line = new DocumentItem;
+        line->setItemId(item->id());
+        if (discount)
+            line->addDiscount(discount);
+        else
+            line->applyItemDiscount();
+        line->setQuantity(quantity);
+        line->setPrice(price);
+        addDocumentItem(line);
+        setLastError(QString());
+        return;
+    }
+    Discount *standard = DiscountModel::instance()->defaultDiscount();
+    if (!standard)
+        qWarning() << "Nije pronadjen podrazumjevani popust, automatska primjena nece biti moguca";
+    for (auto it = bundle.constBegin(); it != bundle.constEnd(); ++it) {
+        Item *component = static_cast<Item *>(ItemModel::instance()->rowsById.value(it.key()));
+        const double componentQuantity = it.value()->weight() * quantity;
+        QString value = it.value()->nameValue(QStringLiteral("discount"));
+        qDebug() << "Primjena popusta " << value;
+        if (!standard) {
+            addItemAt(component, componentQuantity, nullptr, depth + 1);
+            continue;
+        }
+        const bool percent = value.endsWith(QLatin1Char('%'));
+        if (percent)
+            value.chop(1);
+        const double amount = value.toDouble();
+        if (std::abs(amount) <= 1e-12) {
+            addItemAt(component, componentQuantity, nullptr, depth + 1);
+            continue;
+        }
+        Discount given;
+        given.setId(standard->id());
+        given.setName(standard->name());
+        given.setPercent(percent ? amount : 0);
+        given.setAmount(percent ? 0 : amount);
+        given.setEdit(standard->edit());
+        given.setApply(0);
+        given.setReference(standard->reference());
+        addItemAt(component, componentQuantity, &given, depth + 1);
+    }
+}
+
+void Retail::addDocumentItem(DocumentItem *item)
+{
+    QScopedPointer<ItemStockModel> stock(ItemStockModel::instance()->forItem(item->itemId()));
+    const int rows = stock ? stock->rowCount() : 0;
+    if (rows == 1) {
+        qDebug() << "Pronadjen 1 zapis zaliha za artikal id:" << item->itemId()
+                 << ", postavljam vrijednosti u stavku prodaje";
+        item->setItemStock(stock->at(0));
+    } else if (rows == 0) {
+        qWarning() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
+    } else {
+        qDebug() << "Pronadjeno vise zapisa zaliha za artikal id: " << item->itemId()
+                 << ", korisniku prikazana forma za izbor boje/velicine";
+        selectSizeColor(item);
+    }
+    stock.reset();
+    if (PosCore *core = pos())
+        core->mergeDocumentItem(item);
+    saveDocument();
+    selectLastItem();
+}
+
+void Retail::selectSizeColor(DocumentItem *di, bool forceShow)
+{
+    qDebug() << "Izbor boje i veličine";
+    SizeColorForm form;
+    DocumentType *type = m_document ? m_document->documentType() : nullptr;
+    form.setExcludeFlag(type && type->stock() == -1 ? ItemStock::Options(ItemStock::Withheld) : ItemStock::Options());
+    form.setDocumentItem(di);
+    if (!forceShow) {
+        form.selectSingleRow();
+        if (form.check()) {
+            form.confirm();
+            qDebug() << "Automatski izabrane zalihe";
+            return;
+        }
+    }
+    form.setModal(true);
+    if (form.exec() == QDialog::Accepted)
+        qDebug() << "Izabrane zalihe";
+    else
+        qDebug() << "Otkazan izbor boje/velicine";
+}
+
+void Retail::selectLastItem()
+{
+    if (QAbstractItemModel *model = m_form->itemsTable->model())
+        m_form->itemsTable->selectRow(model->rowCount() - 1);
+}
+
+// ----------------------------------------------------- payments and close
+
+void Retail::createPaymentActions()
+{
+    struct Shortcut {
+        const char *text;
+        const char *icon;
+        Qt::Key key;
+        void (Retail::*slot)();
+    };
+    const Shortcut shortcuts[] = {{"[F8]\nGotovina", ":/RES/Money.png", Qt::Key_F8, &Retail::payCash},
+                                  {"[F7]\nVirman", ":/RES/Stamp.png", Qt::Key_F7, &Retail::setVirman},
+                                  {"[F6]\nKartica", ":/RES/Visa.png", Qt::Key_F6, &Retail::setDebit}};
+    for (const Shortcut &s : shortcuts) {
+        auto *action = new QAction(QIcon(QLatin1String(s.icon)), QString::fromUtf8(s.text), this);
+        action->setShortcut(s.key);
+        connect(action, &QAction::triggered, this, s.slot);
+        m_form->payed->addAction(action, QLineEdit::TrailingPosition);
+    }
+}
+
+void Retail::payCash()
+{
+    // The mended path: a closed document takes no payment from F8 or F9.
+    if (refuseClosed(QStringLiteral("payCash")))
+        return;
+    m_form->documentTab->setCurrentIndex(1);
+    m_form->paymentsForm->payDefaultCash();
+}
+
+void Retail::setCash()
+{
+    m_form->documentTab->setCurrentIndex(1);
+    m_form->paymentsForm->setFirstCash();
+}
+
+void Retail::setVirman()
+{
+    m_form->documentTab->setCurrentIndex(1);
+    m_form->paymentsForm->setFirstVirman();
+}
+
+void Retail::setDebit()
+{
+    m_form->documentTab->setCurrentIndex(1);
+    m_form->paymentsForm->setFirstDebit();
+}
+
+bool Retail::confirm(const QString &text, const QString &button)
+{
+    QMessageBox box;
+    box.setObjectName(objectName());
+    box.setWindowTitle(objectName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setText(text);
+    box.addButton(QStringLiteral("Odustani"), QMessageBox::RejectRole);
+    QPushButton *yes = box.addButton(button, QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+// The user the closing document is booked to; false abandons the close.
+bool Retail::bookUser()
+{
+    Shift *shift = Shift::instance();
+    const bool login = shift && shift->confirmLogin();
+    const bool hasUsers = shift && shift->shiftUsers() && shift->shiftUsers()->rowCount() > 0;
+    if (!hasUsers && !login)
+        return true;
+    if (!hasUsers) {
+        Prijava dialog;
+        dialog.exec();
+        if (dialog.userId == 0) {
+            qWarning() << "Korisnik se nije uspjesno prijavio";
+            qWarning() << "Neuspjesan izbor korisnika";
+            return false;
+        }
+        // A successful login continues the close, booked to that user.
+        m_document->setUserId(dialog.userId);
+        return true;
+    }
+    qDebug() << "Potrebno je odabrati korisnika u smjeni";
+    SelectShiftUser select;
+    select.exec();
+    User *chosen = select.selectedUser();
+    if (!chosen) {
+        qWarning() << "Korisnik nije odabran";
+        return false;
+    }
+    if (login) {
+        Prijava dialog;
+        dialog.setForcedUser(chosen);
+        dialog.exec();
+        if (dialog.userId == 0) {
+            qWarning() << "Korisnik se nije uspjesno prijavio";
+            qWarning() << "Neuspjesan izbor korisnika";
+            return false;
+        }
+    }
+    qDebug() << "Uspjesan izbor korisnika " << chosen->username();
+    m_document->setUserId(chosen->id());
+    return true;
+}
+
+void Retail::on_printDocument_clicked()
+{
+    if (m_userConfirm && !confirm(QStringLiteral("Da li zelite da zakljucite dokument?"), QStringLiteral("Zaključi")))
+        return;
+    PosCore *core = pos();
+    if (core && core->receipt() && core->receipt()->property("queued").toBool()) {
+        qDebug() << "Sprijeceno paralelno kreiranje dokumenta (queued)";
+        return;
+    }
+    if (!m_completion.tryLock(0)) {
+        qDebug() << "Sprijeceno paralelno kreiranje dokumenta (mutex)";
+        return;
+    }
+    setDisabled(true);
+    bool abandoned = false;
+    Document *document = m_document;
+    if (document && core) {
+        qInfo() << "Zaključi i odštampaj " << document->id();
+        if (!saveDocument()) {
+            setLastError(QStringLiteral("Dokument nije sačuvan, provjerite poruke"));
+        } else {
+            document->setUserId(User::current()->id());
+            if (!bookUser()) {
+                abandoned = true;
+            } else if (core->completeDocument(document)) {
+                const int id = document->id();
+                OpenDocumentModel *open = core->openDocumentModel();
+                open->newDocument();
+                setDocument(core->currentDocument());
+                open->removeRow(id);
+                defaultFocus();
+            }
+        }
+    }
+    m_completion.unlock();
+    if (!abandoned)
+        qDebug() << "Zakljuci i odstampaj... mutex unlocked";
+    repaintDocument();
+    setDisabled(false);
+    if (!abandoned)
+        defaultFocus();
+}
+
+void Retail::on_checkout_clicked()
+{
+    if (PosCore *core = pos())
+        core->checkoutDocumentJob(core->currentDocument());
+}
+
+void Retail::onDocumentValidated()
+{
+    if (!m_document)
+        return;
+    if (Subject *customer = m_document->customer())
+        m_form->paymentsForm->setDueDays(customer->value(QStringLiteral("due_days")).toInt());
+}
+
+// ------------------------------------------------------------ editing lines
+
+void Retail::createItemActions()
+{
+    struct Entry {
+        const char *text;
+        const char *icon;
+        const char *shortcut;
+        void (Retail::*slot)();
+    };
+    const Entry entries[] = {
+        {"Pregled zaliha", ":/RES/pallet.png", "F4", &Retail::showRemoteStock},
+        {"Izbor zaliha (boja, veličina)", ":/RES/pantone.png", "Ctrl+S", &Retail::selectSizeColorStock},
+        {"Popust", ":/RES/Discount.png", "Ctrl+F2", &Retail::selectDiscount},
+        {"Količina", ":/RES/Scale.png", "F2", &Retail::editQuantity},
+        {"Obriši stavku", ":/RES/broom.png", "Ctrl+D", &Retail::deleteItem},
+        {"Označi sve stavke", ":/RES/SelectAll.png", "Ctrl+A", &Retail::selectAllItems},
+        {"Unos/izmjena barkoda", ":/RES/barcode.png", "Ctrl+B", &Retail::editBarcode},
+        {"Izbor prodavca", ":/RES/People.png", "Ctrl+U", &Retail::editItemSeller},
+    };
+    for (const Entry &e : entries) {
+        auto *action = new QAction(QIcon(QLatin1String(e.icon)), QString::fromUtf8(e.text), m_form->itemsTable);
+        action->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, e.slot);
+        m_form->itemsTable->addAction(action);
+        if (e.slot == &Retail::selectDiscount)
+            m_form->discount->addAction(action, QLineEdit::LeadingPosition);
+    }
+}
+
+QList<int> Retail::selectedRows() const
+{
+    QList<int> rows;
+    if (!m_form->itemsTable->selectionModel())
+        return rows;
+    for (const QModelIndex &index : m_form->itemsTable->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Retail::selectRows(const QList<int> &rows)
+{
+    QItemSelectionModel *selection = m_form->itemsTable->selectionModel();
+    QAbstractItemModel *model = m_form->itemsTable->model();
+    if (!selection || !model)
+        return;
+    selection->clearSelection();
+    for (int row : rows)
+        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+bool Retail::keypadNumber(const QString &text, double &value)
+{
+    QString normal = text.trimmed();
+    normal.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    value = normal.toDouble(&ok);
+    return ok;
+}
+
+QString Retail::keypad(const QString &title, const QString &value)
+{
+    NumpadForm numpad;
+    numpad.setObjectName(QStringLiteral("NumpadForm"));
+    numpad.setWindowTitle(title);
+    numpad.setNumber(value);
+    numpad.setModal(true);
+    if (numpad.exec() != QDialog::Accepted)
+        return QString();
+    return numpad.value;
+}
+
+void Retail::selectSizeColorStock()
+{
+    if (!pos()) {
+        setLastError(QStringLiteral("Nije podešen objekat pos()"));
+        return;
+    }
+    if (refuseClosed(QStringLiteral("selectSizeColorStock")))
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.size() != 1 || !m_document) {
+        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis za zaliha"));
+        return;
+    }
+    selectSizeColor(m_document->documentItemModel()->at(rows.first()), true);
+    saveDocument();
+}
+
+void Retail::editBarcode()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        addItemBarcode(QString(), 0);
+        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
+    } else if (rows.size() == 1 && m_document) {
+        DocumentItem *line = m_document->documentItemModel()->at(rows.first());
+        addItemBarcode(QString(), line && line->item() ? line->itemId() : 0);
+    } else {
+        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
+    }
+}
+
+void Retail::addItemBarcode(QString barcode, int itemId)
+{
+    auto *form = new ItemBarcodeForm;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setBarcode(barcode);
+    if (itemId)
+        form->setItemId(itemId);
+    form->show();
+}
+
+void Retail::editQuantity()
+{
+    if (refuseClosed(QStringLiteral("editQuantity")) || !m_document)
+        return;
+    const QList<int> rows = selectedRows();
+    DocumentItemModel *lines = m_document->documentItemModel();
+    if (!rows.isEmpty() && lines->at(rows.first())) {
+        const QString text = keypad(QStringLiteral("Unesite kolicinu"),
+                                    QString::number(lines->at(rows.first())->quantity(), 'f', 3));
+        double quantity = 0;
+        if (!text.isEmpty() && !keypadNumber(text, quantity)) {
+            setLastError(QStringLiteral("Neispravna kolicina ") + text);
+        } else if (!text.isEmpty()
+                   && (quantity > 0
+                       || confirm(QStringLiteral("Količina <= 0\nDa li je količina ispravna stavke"),
+                                  QStringLiteral("Potvrdi")))) {
+            for (int row : rows) {
+                lines->setItemQuantity(quantity, row);
+                qDebug() << "Korisnik promijenio kolicinu u " << text << " za red " << row;
+            }
+            selectRows(rows);
+        }
+    }
+    saveDocument();
+}
+
+void Retail::editItemQuantity(int row)
+{
+    selectRows({row});
+    editQuantity();
+}
+
+void Retail::editItemPrice(int row)
+{
+    if (refuseClosed(QStringLiteral("editItemPrice")) || !m_document)
+        return;
+    DocumentItem *line = m_document->documentItemModel()->at(row);
+    if (m_priceEditable && line) {
+        const QString text = keypad(QStringLiteral("Unesite cijenu"), money(line->priceWithTax()));
+        double price = 0;
+        if (!text.isEmpty() && keypadNumber(text, price)) {
+            m_document->documentItemModel()->setItemPrice(price, row);
+            qDebug() << "Korisnik promijenio cijenu u " << text << " za red " << row;
+        } else if (!text.isEmpty()) {
+            setLastError(QStringLiteral("Neispravna cijena ") + text);
+        }
+    }
+    selectRows({row});
+    saveDocument();
+}
+
+void Retail::editItemTotal(int row)
+{
+    if (refuseClosed(QStringLiteral("editItemTotal")) || !m_document)
+        return;
+    DocumentItem *line = m_document->documentItemModel()->at(row);
+    if (m_totalEditable && line) {
+        const QString text = keypad(QStringLiteral("Unesite ukupan iznos"), money(line->total()));
+        double total = 0;
+        if (!text.isEmpty() && keypadNumber(text, total)) {
+            m_document->documentItemModel()->setItemTotal(total, row);
+            qDebug() << "Korisnik promijenio total u " << text << " za red " << row;
+        } else if (!text.isEmpty()) {
+            setLastError(QStringLiteral("Neispravan iznos ") + text);
+        }
+    }
+    selectRows({row});
+    saveDocument();
+}
+
+void Retail::editItemDiscountPercent(int row)
+{
+    selectRows({row});
+    selectDiscount();
+}
+
+void Retail::selectDiscount()
+{
+    if (refuseClosed(QStringLiteral("selectDiscount")) || !m_document)
+        return;
+    const QList<int> rows = selectedRows();
+    DiscountModel *discounts = DiscountModel::instance();
+    discounts->clearFilter();
+    QModelIndexList selected;
+    for (int row : rows) {
+        DocumentItem *line = m_document->documentItemModel()->at(row);
+        selected << m_document->documentItemModel()->index(row, 0);
+        if (!line || !line->item())
+            continue;
+        discounts->addFilterItem(line->itemId());
+        for (Collection *group : line->item()->collections())
+            discounts->addFilterCollection(group->id());
+    }
+    auto *dialog = new AddDiscountForm;
+    dialog->setModal(true);
+    if (dialog->exec() == QDialog::Accepted) {
+        Discount *discount = dialog->selectedDiscount;
+        PosCore *core = pos();
+        if (!discount || !core || core->checkoutDiscountJob(discount))
+            m_document->documentItemModel()->applyDiscount(discount, selected);
+    }
+    dialog->deleteLater();
+    saveDocument();
+    selectRows(rows);
+}
+
+void Retail::editItemSeller()
+{
+    if (refuseClosed(QStringLiteral("editItemSeller")) || !m_document)
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        setLastError(QStringLiteral("Potrebno je odabrati makar 1 zapis"));
+        return;
+    }
+    SelectShiftUser dialog(this);
+    const int result = dialog.exec();
+    qDebug() << "SelectShiftUser" << result;
+    if (result == QDialog::Accepted) {
+        const int seller = dialog.selectedUser() ? dialog.selectedUser()->id() : 0;
+        qDebug() << "Postavljanje prodavca " << seller << "za stavke, redovi" << rows;
+        for (int row : rows) {
+            if (DocumentItem *line = m_document->documentItemModel()->at(row))
+                line->setUserId(seller);
+        }
+    } else {
+        qDebug() << "Korisnik otkazao izbor prodavca";
+    }
+    saveDocument();
+}
+
+void Retail::deleteItem()
+{
+    if (refuseClosed(QStringLiteral("deleteItem")) || !m_document)
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        qWarning() << "Nije odabran artikal za brisanje";
+        return;
+    }
+    qDebug() << "Brisanje stavki dokumenta, redovi" << rows;
+    DocumentItemModel *lines = m_document->documentItemModel();
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        const int row = rows.at(i);
+        qDebug() << "brisem red" << row;
+        DocumentItem *line = lines->at(row);
+        if (line && line->dbDelete())
+            removeModelRow(lines, row);
+    }
+    saveDocument();
+    selectLastItem();
+}
+
+void Retail::on_clear_clicked()
+{
+    if (refuseClosed(QStringLiteral("on_clear_clicked")) || !m_document)
+        return;
+    if (m_userConfirm && !confirm(QStringLiteral("Da li zelite da poništite dokument?"), QStringLiteral("Poništi")))
+        return;
+    qDebug() << "Korisnik poništio dokument";
+    m_form->searchString->clear();
+    m_form->paymentsForm->reset();
+    m_document->clear();
+    m_document->init();
+    saveDocument();
+    defaultFocus();
+    setLastError(QString());
+}
+
+void Retail::selectAllItems()
+{
+    m_form->itemsTable->selectAll();
+}
+
+void Retail::on_itemsTable_clicked(const QModelIndex &index)
+{
+    switch (index.column()) {
+    case 1: editItemQuantity(index.row()); break;
+    case 2: editItemPrice(index.row()); break;
+    case 3: editItemDiscountPercent(index.row()); break;
+    case 5: editItemTotal(index.row()); break;
+    default: break;
+    }
+    m_form->searchString->setFocus(Qt::OtherFocusReason);
+}
+
+bool Retail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form->itemsTable && event->type() == QEvent::Gesture) {
+        auto *gestureEvent = static_cast<QGestureEvent *>(event);
+        const QList<QGesture *> gestures = gestureEvent->activeGestures();
+        if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted)
+            emit tapAndHoldItemEvent(gestures.first()->hotSpot().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "ResponsiveWidget.h"
+#include "SearchLineParser.h"
+#include "Document.h"
+#include "Interfaces.h"
+
+#include <QItemSelection>
+#include <QMutex>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QWidget>
+
+class ActiveIcon;
+class Discount;
+class Document;
+class DocumentItem;
+class Item;
+class PosCore;
+class QAction;
+class RetailForm;
+
+// The sales screen: the cashier builds, pays and closes the point-of-sale
+// core's current document here. The screen holds no document of its own;
+// every change it makes ends in the core's save, a repaint and the
+// customer display. A closed ("ok") document is refused on every path
+// through one guard, refuseClosed().
+class Retail : public QWidget, public WidgetInterface, public ResponsiveWidget
+{
+    Q_OBJECT
+    Q_INTERFACES(WidgetInterface)
+    Q_PROPERTY(bool itemLowWarning READ itemLowWarning WRITE setItemLowWarning NOTIFY itemLowWarningChanged)
+    Q_PROPERTY(bool printEmpty READ printEmpty WRITE setPrintEmpty NOTIFY printEmptyChanged)
+    Q_PROPERTY(bool totalEditable READ totalEditable WRITE setTotalEditable NOTIFY totalEditableChanged)
+    Q_PROPERTY(bool priceEditable READ priceEditable WRITE setPriceEditable NOTIFY priceEditableChanged)
+    Q_PROPERTY(QString searchType READ searchType WRITE setSearchType NOTIFY searchTypeChanged)
+    Q_PROPERTY(bool readOnly READ readOnly WRITE setReadOnly NOTIFY readOnlyChanged)
+    Q_PROPERTY(bool printFreeItem READ printFreeItem WRITE setPrintFreeItem NOTIFY printFreeItemChanged)
+    Q_PROPERTY(bool userConfirm READ userConfirm WRITE setUserConfirm NOTIFY userConfirmChanged)
+    Q_PROPERTY(bool autoAddBarcode READ autoAddBarcode WRITE setAutoAddBarcode NOTIFY autoAddBarcodeChanged)
+    Q_PROPERTY(QString autoPayCash READ autoPayCash WRITE setAutoPayCash NOTIFY autoPayCashChanged)
+    Q_PROPERTY(QString lastError READ lastError WRITE setLastError NOTIFY lastErrorChanged)
+
+public:
+    Q_INVOKABLE explicit Retail(QWidget *parent);
+    Q_INVOKABLE Retail();
+    ~Retail() override;
+
+    QWidget *createWidget() override { return this; }
+    Q_INVOKABLE void responsive() override;
+
+    PosCore *pos();
+    Document *document() const { return m_document; }
+    RetailForm *form() const { return m_form; }
+
+    bool itemLowWarning() const { return m_itemLowWarning; }
+    bool printEmpty() const { return m_printEmpty; }
+    bool totalEditable() const { return m_totalEditable; }
+    bool priceEditable() const { return m_priceEditable; }
+    QString searchType() const { return m_parser.searchType(); }
+    bool readOnly() const { return m_readOnly; }
+    bool printFreeItem() const { return m_printFreeItem; }
+    bool userConfirm() const { return m_userConfirm; }
+    bool autoAddBarcode() const { return m_autoAddBarcode; }
+    QString autoPayCash() const { return m_autoPayCash; }
+    QString lastError() const { return m_lastError; }
+
+    // Bundles nested deeper than this are refused: item data that names a
+    // bundle inside itself would otherwise expand without end.
+    static constexpr int maxBundleDepth = 8;
+
+signals:
+    void itemLowWarningChanged(bool itemLowWarning);
+    void printEmptyChanged(bool printEmpty);
+    void totalEditableChanged(bool totalEditable);
+    void priceEditableChanged(bool priceEditable);
+    void searchTypeChanged(QString searchType);
+    void readOnlyChanged(bool readOnly);
+    void printFreeItemChanged(bool printFreeItem);
+    void userConfirmChanged(bool userConfirm);
+    void autoAddBarcodeChanged(bool autoAddBarcode);
+    void autoPayCashChanged(QString autoPayCash);
+    void lastErrorChanged(QString lastError);
+    void tapAndHoldItemEvent(QPoint position);
+
+public slots:
+    // --- properties
+    void setItemLowWarning(bool itemLowWarning);
+    void setPrintEmpty(bool printEmpty);
+    void setTotalEditable(bool totalEditable);
+    void setPriceEditable(bool priceEditable);
+    void setSearchType(QString searchType);
+    void setReadOnly(bool readOnly);
+    void setPrintFreeItem(bool printFreeItem);
+    void setUserConfirm(bool userConfirm);
+    void setAutoAddBarcode(bool autoAddBarcode);
+    void setAutoPayCash(QString autoPayCash);
+    void setLastError(QString lastError);
+    void setLastError(QString lastError, bool critical);
+
+    // --- the document on screen
+    void setDocument(Document *document);
+    void repaintDocument();
+    bool saveDocument();
+    void defaultFocus();
+
+    // --- notes, options and links
+    void on_noteText_textChanged();
+    void on_description_textChanged(const QString &text);
+    void editDocumentOption();
+    void clearDocumentOption();
+    void editDocumentTaxExempt();
+    void clearDocumentTaxExempt();
+    void selectCustomer();
+
+    // --- document commands and views
+    void documentToJson();
+    void on_save_clicked();
+    void on_insert_clicked();
+    void on_selectDocument_clicked();
+    void on_printOpenDocument_clicked();
+
+    // --- the search line
+    void on_searchString_returnPressed();
+    void on_searchString_textChanged(const QString &text);
+    void searchItem(QString search);
+    void searchItem();
+    void togglePartNumberSearch();
+    void itemBarcodeSearch();
+    void itemStockSearch();
+    void showRemoteStock();
+
+    // --- adding items
+    void addItem(Item *item);
+    void addItem(Item *item, double quantity);
+    void addItem(Item *item, double quantity, Discount *discount);
+    void addDocumentItem(DocumentItem *item);
+    void selectSizeColor(DocumentItem *di, bool forceShow = false);
+    void selectLastItem();
+
+    // --- payments and the close
+    void payCash();
+    void setCash();
+    void setVirman();
+    void setDebit();
+    void on_printDocument_clicked();
+    void on_checkout_clicked();
+    void onDocumentValidated();
+
+    // --- editing lines
+    void selectSizeColorStock();
+    void editBarcode();
+    void addItemBarcode(QString barcode, int itemId = 0);
+    void editQuantity();
+    void editItemQuantity(int row);
+    void editItemPrice(int row);
+    void editItemTotal(int row);
+    void editItemDiscountPercent(int row);
+    void selectDiscount();
+    void editItemSeller();
+    void deleteItem();
+    void on_clear_clicked();
+    void selectAllItems();
+    void on_itemsTable_clicked(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void construct();
+    void createSearchActions();
+    void createItemActions();
+    void createPaymentActions();
+    void createDocumentActions();
+    // The one check every changing path makes: true (with the message
+    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
+    // id) when the current document is closed.
+    bool refuseClosed(const QString &operation);
+    void addItemAt(Item *item, double quantity, Discount *discount, int depth);
+    QList<int> selectedRows() const;
+    void selectRows(const QList<int> &rows);
+    bool confirm(const QString &text, const QString &button);
+    // The keypad's text as a number; false for text that is no number.
+    static bool keypadNumber(const QString &text, double &value);
+    QString keypad(const QString &title, const QString &value);
+    bool bookUser();
+
+    RetailForm *m_form = nullptr;
+    QPointer<PosCore> m_pos;
+    QMutex m_completion;
+    QPointer<Document> m_document;
+    QSqlRecord m_store;
+    SearchLineParser m_parser;
+
+    bool m_itemLowWarning = true;
+    bool m_printEmpty = true;
+    bool m_totalEditable = true;
+    bool m_priceEditable = false;
+    bool m_readOnly = false;
+    bool m_printFreeItem = false;
+    bool m_userConfirm = false;
+    bool m_autoAddBarcode = false;
+    QString m_autoPayCash;
+    QString m_lastError;
+    bool m_repainting = false;
+};

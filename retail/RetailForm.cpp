@@ -1,0 +1,264 @@
+#include "RetailForm.h"
+
+#include "ActionLineEdit.h"
+#include "InstallmentGeneratorForm.h"
+#include "NumpadLineEdit.h"
+#include "PaymentsForm.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *headerButton(QWidget *parent, const char *name, const QString &text, const char *icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setIcon(QIcon(QLatin1String(icon)));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
+ActionLineEdit *summaryField(QWidget *parent, const char *name, const QString &tip, const char *icon)
+{
+    auto *field = new ActionLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setToolTip(tip);
+    field->setReadOnly(true);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->addAction(QIcon(QLatin1String(icon)), QLineEdit::LeadingPosition);
+    return field;
+}
+
+ActionLineEdit *subjectField(QWidget *parent, const char *name, const QString &tip)
+{
+    auto *field = new ActionLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setToolTip(tip);
+    field->setFocusPolicy(Qt::NoFocus);
+    field->setReadOnly(true);
+    return field;
+}
+
+QToolButton *pageButton(QWidget *parent, const char *name, const QString &text, const char *icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setIcon(QIcon(QLatin1String(icon)));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+void RetailForm::setupUi(QWidget *screen)
+{
+    auto *outer = new QHBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    scrollArea = new QScrollArea(screen);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(true);
+    outer->addWidget(scrollArea);
+    stackedWidget = new QStackedWidget;
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    scrollArea->setWidget(stackedWidget);
+
+    // Page 0: the document.
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("document"));
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *header = new QHBoxLayout;
+    header->setObjectName(QStringLiteral("hlDokument"));
+    header->setSpacing(3);
+    documentType = new QToolButton(page);
+    documentType->setObjectName(QStringLiteral("documentType"));
+    documentType->setIcon(QIcon(QStringLiteral(":/RES/Invoice.png")));
+    documentType->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    documentType->setPopupMode(QToolButton::InstantPopup);
+    documentType->setContextMenuPolicy(Qt::ActionsContextMenu);
+    documentType->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    clear = headerButton(page, "clear", QStringLiteral("[Ctrl+R]\nPoništi\ndokument"), ":/RES/broom.png");
+    clear->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    insert = headerButton(page, "insert", QStringLiteral("[Ctrl+N]\nNovi\ndokument"), ":/RES/file_add.png");
+    insert->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    save = headerButton(page, "save", QStringLiteral("[Ctrl+S]\nSačuvaj\ndokument"), ":/RES/Save.png");
+    tab0to1 = headerButton(page, "tab0to1", QStringLiteral("[Ctrl+O]\nOtvoreni\ndokumenti"), ":/RES/file_swap.png");
+    tab0to1->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    checkout = headerButton(page, "checkout", QString(), ":/RES/cloud-stamp.png");
+    debug = headerButton(page, "debug", QString(), ":/RES/checklist.png");
+    debug->setPopupMode(QToolButton::InstantPopup);
+    for (QToolButton *button : {documentType, clear, insert, save, tab0to1, checkout, debug})
+        header->addWidget(button);
+    pageLayout->addLayout(header);
+
+    option = new QLineEdit(page);
+    option->setObjectName(QStringLiteral("option"));
+    option->setReadOnly(true);
+    option->setToolTip(QStringLiteral("Razlog refundacije/korekcije računa"));
+    exempt = new QLineEdit(page);
+    exempt->setObjectName(QStringLiteral("exempt"));
+    pageLayout->addWidget(option);
+    pageLayout->addWidget(exempt);
+
+    documentTab = new QTabWidget(page);
+    documentTab->setObjectName(QStringLiteral("documentTab"));
+    documentTab->setToolTip(QStringLiteral("Subjekti"));
+
+    auto *basket = new QWidget;
+    basket->setObjectName(QStringLiteral("basket"));
+    auto *basketLayout = new QVBoxLayout(basket);
+    searchString = new NumpadLineEdit(basket);
+    searchString->setObjectName(QStringLiteral("searchString"));
+    searchString->setPlaceholderText(QStringLiteral("{količina *} barkod/šifra"));
+    searchString->setToolTip(QStringLiteral("Pretraga artikala po barkodu/šifri\n{kolicina * }barkod/sifra"));
+    searchString->setAlignment(Qt::AlignCenter);
+    searchString->setInputMethodHints(Qt::ImhNone);
+    lastError = new QLabel(basket);
+    lastError->setObjectName(QStringLiteral("lastError"));
+    lastError->setStyleSheet(QStringLiteral("color: rgb(239, 41, 41);"));
+    lastError->setAlignment(Qt::AlignCenter);
+    lastError->hide();
+    itemsTable = new QTableView(basket);
+    itemsTable->setObjectName(QStringLiteral("itemsTable"));
+    itemsTable->setFocusPolicy(Qt::NoFocus);
+    itemsTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    itemsTable->setStyleSheet(
+        QStringLiteral("selection-background-color: rgba(135,206,235,100);\nselection-color: black;"));
+    itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    itemsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    itemsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    itemsTable->setIconSize(QSize(32, 32));
+    itemsTable->setWordWrap(true);
+    itemsTable->verticalHeader()->hide();
+    itemsTable->grabGesture(Qt::TapAndHoldGesture);
+    basketLayout->addWidget(searchString);
+    basketLayout->addWidget(lastError);
+    basketLayout->addWidget(itemsTable, 100);
+    documentTab->addTab(basket, QIcon(QStringLiteral(":/RES/Basket.png")), QString());
+
+    auto *payment = new QWidget;
+    payment->setObjectName(QStringLiteral("payment"));
+    auto *paymentLayout = new QVBoxLayout(payment);
+    paymentsForm = new PaymentsForm(payment);
+    paymentsForm->setObjectName(QStringLiteral("paymentsForm"));
+    paymentLayout->addWidget(paymentsForm);
+    documentTab->addTab(payment, QIcon(QStringLiteral(":/RES/Wallet.png")), QString());
+
+    auto *note = new QWidget;
+    note->setObjectName(QStringLiteral("note"));
+    auto *noteLayout = new QVBoxLayout(note);
+    auto *descriptionLabel = new QLabel(QStringLiteral("Opis dokumenta [interna upotreba]"), note);
+    descriptionLabel->setObjectName(QStringLiteral("label_4"));
+    description = new ActionLineEdit(note);
+    description->setObjectName(QStringLiteral("description"));
+    description->setToolTip(QStringLiteral("Opis dokumenta\n(interna upotreba)"));
+    auto *noteLabel = new QLabel(QStringLiteral("Napomena (štampa se na dnu računa)"), note);
+    noteLabel->setObjectName(QStringLiteral("label_3"));
+    noteText = new QPlainTextEdit(note);
+    noteText->setObjectName(QStringLiteral("noteText"));
+    noteLayout->addWidget(descriptionLabel);
+    noteLayout->addWidget(description);
+    noteLayout->addWidget(noteLabel);
+    noteLayout->addWidget(noteText);
+    documentTab->addTab(note, QIcon(QStringLiteral(":/RES/Note.png")), QString());
+
+    auto *installment = new QWidget;
+    installment->setObjectName(QStringLiteral("installment"));
+    auto *installmentLayout = new QVBoxLayout(installment);
+    installmentsForm = new InstallmentGeneratorForm(installment);
+    installmentsForm->setObjectName(QStringLiteral("installmentsForm"));
+    installmentLayout->addWidget(installmentsForm);
+    documentTab->addTab(installment, QIcon(QStringLiteral(":/RES/Plan.png")), QString());
+
+    auto *subjects = new QWidget;
+    subjects->setObjectName(QStringLiteral("subjects"));
+    auto *subjectLayout = new QFormLayout(subjects);
+    company = subjectField(subjects, "company", QStringLiteral("Preduzeće"));
+    store = subjectField(subjects, "store", QStringLiteral("Lokacija/Magacin"));
+    customer = subjectField(subjects, "customer", QStringLiteral("Kupac/Komitent"));
+    subjectLayout->addRow(QStringLiteral("Preduzeće"), company);
+    subjectLayout->addRow(QStringLiteral("Lokacija/Magacin"), store);
+    subjectLayout->addRow(QStringLiteral("Kupac/Komitent"), customer);
+    documentTab->addTab(subjects, QIcon(QStringLiteral(":/RES/Admin.png")), QString());
+    pageLayout->addWidget(documentTab, 100);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setObjectName(QStringLiteral("hlZakljuci"));
+    auto *summary = new QGridLayout;
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setColumnStretch(0, 30);
+    summary->setColumnStretch(1, 70);
+    change = summaryField(page, "change", QStringLiteral("Kusur"), ":/RES/Coins.png");
+    payed = summaryField(page, "payed", QStringLiteral("Ukupno uplaćeno"), ":/RES/Wallet.png");
+    discount = summaryField(page, "discount", QStringLiteral("[Ctrl+F2]\nPopust"), ":/RES/Discount.png");
+    ukupno = summaryField(page, "ukupno", QStringLiteral("Vrijednost artikala"), ":/RES/Basket.png");
+    ukupno->setReadOnly(false);
+    QFont big = ukupno->font();
+    big.setPointSize(16);
+    big.setWeight(75);
+    ukupno->setFont(big);
+    summary->addWidget(change, 0, 0);
+    summary->addWidget(payed, 0, 1);
+    summary->addWidget(discount, 1, 0);
+    summary->addWidget(ukupno, 1, 1);
+    bottom->addLayout(summary);
+    printDocument = new QToolButton(page);
+    printDocument->setObjectName(QStringLiteral("printDocument"));
+    printDocument->setText(QStringLiteral("[F10] Zaključi\ni odštampaj"));
+    printDocument->setShortcut(Qt::Key_F10);
+    printDocument->setIcon(QIcon(QStringLiteral(":/RES/Apply.png")));
+    printDocument->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    printDocument->setMinimumWidth(100);
+    printDocument->setStyleSheet(QStringLiteral("background-color: rgb(228, 255, 183);"));
+    bottom->addWidget(printDocument);
+    pageLayout->addLayout(bottom);
+    stackedWidget->addWidget(page);
+
+    // Page 1: a list nothing on the screen shows.
+    auto *nonFiscal = new QWidget;
+    nonFiscal->setObjectName(QStringLiteral("nonFiscalDocuments"));
+    stackedWidget->addWidget(nonFiscal);
+
+    // Page 2: the open documents.
+    auto *open = new QWidget;
+    open->setObjectName(QStringLiteral("openDocuments"));
+    auto *openLayout = new QVBoxLayout(open);
+    auto *openButtons = new QHBoxLayout;
+    tab2to0 = pageButton(open, "tab2to0", QStringLiteral("Nazad"), ":/RES/Back.png");
+    printOpenDocument = pageButton(open, "printOpenDocument", QStringLiteral("Štampaj"), ":/RES/printer.png");
+    selectDocument = pageButton(open, "selectDocument", QStringLiteral("Odaberi"), ":/RES/Apply.png");
+    openButtons->addWidget(tab2to0);
+    openButtons->addWidget(printOpenDocument);
+    openButtons->addWidget(selectDocument);
+    documentTable = new QTableView(open);
+    documentTable->setObjectName(QStringLiteral("documentTable"));
+    documentTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    documentTable->setAlternatingRowColors(true);
+    documentTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    documentTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    openLayout->addLayout(openButtons);
+    openLayout->addWidget(documentTable);
+    stackedWidget->addWidget(open);
+}

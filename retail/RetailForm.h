@@ -1,0 +1,57 @@
+#pragma once
+
+class ActionLineEdit;
+class InstallmentGeneratorForm;
+class NumpadLineEdit;
+class PaymentsForm;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// The widgets of the sales screen, built in code under their object names
+// so that the screen's on_<name>_<signal> slots connect by name.
+class RetailForm
+{
+public:
+    void setupUi(QWidget *screen);
+
+    QScrollArea *scrollArea = nullptr;
+    QStackedWidget *stackedWidget = nullptr;
+    // page 0: the document
+    QToolButton *documentType = nullptr;
+    QToolButton *clear = nullptr;
+    QToolButton *insert = nullptr;
+    QToolButton *save = nullptr;
+    QToolButton *tab0to1 = nullptr;
+    QToolButton *checkout = nullptr;
+    QToolButton *debug = nullptr;
+    QLineEdit *option = nullptr;
+    QLineEdit *exempt = nullptr;
+    QTabWidget *documentTab = nullptr;
+    NumpadLineEdit *searchString = nullptr;
+    QLabel *lastError = nullptr;
+    QTableView *itemsTable = nullptr;
+    PaymentsForm *paymentsForm = nullptr;
+    ActionLineEdit *description = nullptr;
+    QPlainTextEdit *noteText = nullptr;
+    ActionLineEdit *customer = nullptr;
+    ActionLineEdit *company = nullptr;
+    ActionLineEdit *store = nullptr;
+    InstallmentGeneratorForm *installmentsForm = nullptr;
+    ActionLineEdit *change = nullptr;
+    ActionLineEdit *payed = nullptr;
+    ActionLineEdit *ukupno = nullptr;
+    ActionLineEdit *discount = nullptr;
+    QToolButton *printDocument = nullptr;
+    // page 2: the open documents
+    QToolButton *tab2to0 = nullptr;
+    QToolButton *printOpenDocument = nullptr;
+    QToolButton *selectDocument = nullptr;
+    QTableView *documentTable = nullptr;
+};

@@ -1,0 +1,34 @@
+#include "FakeCore.h"
+
+#include "Document.h"
+#include "OpenDocumentModel.h"
+#include "PosLink.h"
+
+FakeCore::FakeCore()
+{
+    open = new OpenDocumentModel(this);
+    PosLink::setCore(this);
+}
+
+FakeCore::~FakeCore()
+{
+    PosLink::setCore(nullptr);
+}
+
+void FakeCore::fiscalizeDocument(Document *d)
+{
+    fiscalized << d->id();
+    // The fiscalization owns the document it was handed.
+    if (!open->rowsById.contains(d->id()))
+        d->deleteLater();
+}
+
+void FakeCore::startFiscalPeriod(double deposit)
+{
+    deposits << deposit;
+}
+
+void FakeCore::stopFiscalPeriod(double withdraw)
+{
+    withdrawals << withdraw;
+}

@@ -1,0 +1,280 @@
+// Documents handed to a fiscal printer: sales printed as fiscal receipts,
+// cash deposits and withdrawals, refunds that cannot be printed, and the
+// X and Z report totals reaching the fiscal periods.
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "Fiscal.h"
+#include "FiscalClosure.h"
+#include "FiscalClosureModel.h"
+#include "ImitatedPrinter.h"
+#include "Item.h"
+#include "ItemModel.h"
+#include "LogCapture.h"
+#include "PaymentTypeModel.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Fiscal kinds of the types these tests hand over: 1 a sale, 3 a refund,
+// 9 a deposit, 10 a withdrawal.
+const char *const handOffTypes = R"(
+UPDATE document_type SET fiscal = 3 WHERE id = 1;
+INSERT INTO document_type (id, name, type, customer, item, stock, payment, code, report, fiscal, sync) VALUES (3, 'Povrat', 'invoice', 0, 1, 1, 1, 4, 0, 3, 1);
+INSERT INTO document_type (id, name, type, customer, item, stock, payment, code, report, fiscal, sync) VALUES (9, 'Depozit', 'cash', 0, 0, 0, 0, 5, 0, 1, 1);
+INSERT INTO document_type (id, name, type, customer, item, stock, payment, code, report, fiscal, sync) VALUES (10, 'Isplata', 'cash', 0, 0, 0, 0, 6, 0, 2, 1)
+)";
+
+// Runs the printer's work cycle from the caller's event loop, as the
+// printer's own thread would, while a hand-off waits in its local loop.
+class Cycler
+{
+public:
+    explicit Cycler(ImitatedPrinter &printer)
+    {
+        QObject::connect(&timer, &QTimer::timeout, &printer, &ImitatedPrinter::cycle);
+        timer.start(0);
+    }
+    QTimer timer;
+};
+
+std::unique_ptr<Document> cashDocument(int type, double amount)
+{
+    std::unique_ptr<Document> document(new Document);
+    document->setTypeId(type);
+    document->setUserId(7);
+    document->fiscal()->setAmount(amount);
+    return document;
+}
+
+} // namespace
+
+class TestDocumentHandOff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saleIsPrintedAndStamped_data() { DbFixture::addEngineRows(); }
+    void saleIsPrintedAndStamped();
+    void receiptFromDocument();
+    void refusals_data();
+    void refusals();
+    void cashOperations_data();
+    void cashOperations();
+    void reportsReachPeriods();
+};
+
+void TestDocumentHandOff::saleIsPrintedAndStamped()
+{
+    DOCUMENT_FIXTURE(db);
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> sale(DocumentFixture::sale());
+    sale->setTypeId(1);
+    sale->setUserId(7);
+    QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+
+    ImitatedPrinter fp;
+    Cycler cycler(fp);
+    fp.fiscalize(sale.get());
+    QVERIFY2(fp.lastError().isEmpty(), qPrintable(fp.lastError()));
+    QCOMPARE(sale->fiscalId(), 101);
+    QCOMPARE(fp.sent.count(QStringLiteral("Prodaja")), 2);
+    QCOMPARE(fp.dayTotal, 17.10);
+    // The items were programmed on the device before the receipt.
+    QCOMPARE(fp.deviceItems.size(), 2);
+    QCOMPARE(db.cli("SELECT fiscal_id, fiscal_closure_id FROM document WHERE id = "
+                    + QString::number(sale->id())),
+             QStringList{"101|1"});
+
+    // Fiscalized once only.
+    LogCapture log;
+    fp.fiscalize(sale.get());
+    QVERIFY(log.contains(QtCriticalMsg, "Dokument ranije fiskalizovan"));
+    QCOMPARE(fp.sent.count(QStringLiteral("Otvaranje racuna")), 1);
+}
+
+// What the printed receipt carries: the line's own price, the device's tax
+// group, the line discount as a reduction, the payments and the cashier.
+void TestDocumentHandOff::receiptFromDocument()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> sale(new Document);
+    sale->setTypeId(1);
+    sale->setUserId(8);
+    DocumentItem *bread = LinesFixture::line(2, 4, 2.00); // catalogue 2.50, tax group 1 (tax row 2)
+    bread->setDiscount(1.00);
+    sale->documentItemModel()->merge(bread);
+    auto *card = new DocumentPayment;
+    card->setPaymentType(PaymentTypeModel::instance()->type(2));
+    card->setPrice(7.00);
+    card->setReceived(7.00);
+    sale->documentPaymentModel()->addRow(card);
+    QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+
+    ImitatedPrinter fp;
+    fp.setVerifyItems(false);
+    FPReceipt receipt;
+    QVERIFY(fp.documentToReceipt(sale.get(), &receipt, true));
+    QCOMPARE(receipt.id, sale->id());
+    QCOMPARE(receipt.user.id, 8);
+    QCOMPARE(receipt.user.username, QStringLiteral("ana"));
+    QCOMPARE(receipt.sales.size(), 1);
+    const FPSale line = receipt.sales.first();
+    QCOMPARE(line.price, 2.00);
+    QCOMPARE(line.quantity, 4.0);
+    QCOMPARE(line.taxGroup, 1);
+    QCOMPARE(line.discountPrice, 1.00);
+    QCOMPARE(line.amount(), 7.00);
+    QCOMPARE(receipt.total(), 7.00);
+    Item *item = static_cast<Item *>(ItemModel::instance()->rowsById.value(2));
+    QCOMPARE(line.item, item->fiscalId());
+    QCOMPARE(receipt.items.value(line.item).taxGroup, 1);
+    QCOMPARE(receipt.payments.size(), 1);
+    QCOMPARE(receipt.payments.first().type, 2);
+    QCOMPARE(receipt.payments.first().name, QStringLiteral("Kartica"));
+    QVERIFY(fp.itemsToVerify().isEmpty());
+
+    // With verification on, the sold items wait for the device first.
+    fp.setVerifyItems(true);
+    QVERIFY(fp.documentToReceipt(sale.get(), &receipt, true));
+    QCOMPARE(fp.itemsToVerify().keys(), QList<int>{item->fiscalId()});
+}
+
+void TestDocumentHandOff::refusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("refund") << "refund" << "Povrat bez početnog računa se ne može fiskalizovati";
+    QTest::newRow("no lines") << "empty" << "Račun nema stavki, ne može se štampati";
+    QTest::newRow("not initialised") << "pending" << "Fiskalni štampač nije inicijalizovan";
+    QTest::newRow("device error") << "device" << "Greska uredjaja: Zatvaranje racuna";
+}
+
+// A sale that is not printed keeps no fiscal id and says why; a refund is
+// never printed as an empty receipt.
+void TestDocumentHandOff::refusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> document(kind == QLatin1String("empty") ? new Document : DocumentFixture::sale());
+    document->setTypeId(kind == QLatin1String("refund") ? 3 : 1);
+    document->setUserId(7);
+    QVERIFY2(document->dbSave(), qPrintable(document->lastError()));
+
+    ImitatedPrinter fp;
+    fp.setVerifyItems(false);
+    if (kind == QLatin1String("pending"))
+        fp.setPendingReads(FiscalPrinter::ReadVersion);
+    if (kind == QLatin1String("device"))
+        fp.failCode = ImitatedPrinter::CloseReceipt;
+    Cycler cycler(fp);
+    LogCapture log;
+    fp.fiscalize(document.get());
+    QCOMPARE(fp.lastError(), error);
+    QCOMPARE(document->fiscalId(), 0);
+    QCOMPARE(db.cli("SELECT fiscal_id FROM document WHERE id = " + QString::number(document->id())),
+             QStringList{"NULL"});
+    if (kind != QLatin1String("device"))
+        QVERIFY(fp.sent.isEmpty());
+    if (kind == QLatin1String("refund"))
+        QVERIFY(log.contains(QtCriticalMsg, "Ručno povrat nije ispravljen"));
+    QCOMPARE(fp.receiptQueueSize(), 0);
+}
+
+void TestDocumentHandOff::cashOperations_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<double>("sent");
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("deposit") << 9 << "ok" << 50.0 << true;
+    QTest::newRow("withdrawal") << 10 << "ok" << -50.0 << true;
+    QTest::newRow("deposit refused") << 9 << "error" << 50.0 << false;
+    QTest::newRow("deposit unanswered") << 9 << "silent" << 50.0 << false;
+}
+
+// A deposit or withdrawal takes its fiscal id only once the device has
+// answered the command.
+void TestDocumentHandOff::cashOperations()
+{
+    QFETCH(int, type);
+    QFETCH(QString, device);
+    QFETCH(double, sent);
+    QFETCH(bool, stamped);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> cash = cashDocument(type, 50);
+    QVERIFY2(cash->dbSave(), qPrintable(cash->lastError()));
+
+    ImitatedPrinter fp;
+    fp.failCode = device == QLatin1String("error") ? int(ImitatedPrinter::Deposit) : 0;
+    fp.silent = device == QLatin1String("silent");
+    if (fp.silent)
+        fp.setReceiptTimeout(50);
+    // The deposit leaves only once the work cycle runs: nothing is stamped
+    // before the device answered.
+    int fiscalIdAtSend = -1;
+    connect(&fp, &FiscalPrinter::waitingResponseChanged, this, [&](bool waiting) {
+        if (waiting && fiscalIdAtSend < 0)
+            fiscalIdAtSend = cash->fiscalId();
+    });
+    Cycler cycler(fp);
+    fp.fiscalize(cash.get());
+    QCOMPARE(fp.sent, QStringList{"Depozit"});
+    QCOMPARE(fiscalIdAtSend, 0);
+    QCOMPARE(fp.queued().isEmpty() || fp.silent, true);
+    QCOMPARE(cash->fiscalId(), stamped ? cash->id() : 0);
+    QCOMPARE(fp.lastError().isEmpty(), stamped);
+    if (fp.silent)
+        QCOMPARE(fp.lastError(), QStringLiteral("Isteklo vrijeme za uplatu/isplatu"));
+    Q_UNUSED(sent)
+    QCOMPARE(db.cli("SELECT fiscal_id FROM document WHERE id = " + QString::number(cash->id())),
+             QStringList{stamped ? QString::number(cash->id()) : QStringLiteral("NULL")});
+}
+
+// Started printers hand their X and Z report totals to the fiscal periods,
+// across threads.
+void TestDocumentHandOff::reportsReachPeriods()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    FiscalClosureModel *periods = FiscalClosureModel::instance();
+    QCOMPARE(periods->rowCount(), 1);
+    ImitatedPrinter fp;
+    fp.setObjectName(QStringLiteral("fp"));
+    fp.dayTotal = 320.40;
+    fp.start();
+    QMetaObject::invokeMethod(&fp, "xReport", Qt::QueuedConnection);
+    QTRY_COMPARE(periods->newest()->total(), 320.40);
+    QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure"), QStringList{"32040"});
+
+    QMetaObject::invokeMethod(&fp, "zReport", Qt::QueuedConnection);
+    QTRY_COMPARE(periods->rowCount(), 2);
+    FiscalClosure *closed = periods->at(1);
+    QCOMPARE(closed->closure(), QStringLiteral("1"));
+    QVERIFY(!closed->isOpen());
+    QVERIFY(periods->newest()->isOpen());
+
+    QThread *thread = fp.workerThread();
+    QMetaObject::invokeMethod(&fp, [&fp] { fp.moveToThread(QCoreApplication::instance()->thread()); },
+                              Qt::BlockingQueuedConnection);
+    thread->quit();
+    QVERIFY(thread->wait(5000));
+}
+
+QTEST_MAIN(TestDocumentHandOff)
+#include "tst_documenthandoff.moc"

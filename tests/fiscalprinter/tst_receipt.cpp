@@ -1,0 +1,417 @@
+// The sales receipt built outside the document screens: lines merged and
+// taken back, the sections it reports, its printable form, loading from a
+// stored document and its own storage on both engines.
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "FPReceipt.h"
+#include "ImitatedPrinter.h"
+#include "Installment.h"
+#include "InstallmentModel.h"
+#include "Item.h"
+#include "LogCapture.h"
+#include "PaymentTypeModel.h"
+#include "Receipt.h"
+#include "ReceiptItemsModel.h"
+#include "ReceiptModel.h"
+#include "ReceiptPaymentsModel.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+ReceiptItem sold(int itemId, double quantity, double price = -1)
+{
+    ReceiptItem line;
+    line.setItemId(itemId);
+    if (price >= 0)
+        line.setPrice(price);
+    line.setQuantity(quantity);
+    return line;
+}
+
+Payment paid(int type, double amount)
+{
+    Payment payment;
+    payment.paymentType = PaymentTypeModel::instance()->type(type);
+    payment.setAmount(amount);
+    return payment;
+}
+
+// "item×quantity" of each line, in order.
+QStringList lineList(Receipt &receipt)
+{
+    QStringList list;
+    for (const ReceiptItem &line : receipt.itemsModel()->lines())
+        list << QStringLiteral("%1x%2").arg(line.itemId()).arg(line.quantity());
+    return list;
+}
+
+// The section signals one validate() emitted, by name.
+QStringList sections(Receipt &receipt)
+{
+    QStringList names;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    const QMetaObject *meta = receipt.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Signal || method.parameterCount() != 0
+            || !(name.endsWith("Ready") || name.endsWith("Empty") || name.endsWith("Error")))
+            continue;
+        spies << std::make_shared<QSignalSpy>(&receipt, QByteArray("2" + method.methodSignature()).constData());
+    }
+    QSignalSpy ready(&receipt, &Receipt::receiptReady);
+    receipt.validate();
+    for (const auto &spy : spies) {
+        if (!spy->isEmpty())
+            names << QString::fromLatin1(spy->signal()).section(QLatin1Char('('), 0, 0);
+    }
+    names.sort();
+    names << (ready.count() == 1 && ready.first().first().toBool() ? QStringLiteral("ready")
+                                                                    : QStringLiteral("not ready"));
+    return names;
+}
+
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mergeAndTakeBack_data();
+    void mergeAndTakeBack();
+    void sectionsReported_data();
+    void sectionsReported();
+    void printableReceipt();
+    void printedOnAFiscalPrinter();
+    void loading();
+    void storage_data() { DbFixture::addEngineRows(); }
+    void storage();
+    void receiptList();
+};
+
+void TestReceipt::mergeAndTakeBack_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("warning");
+    // add:item:quantity[:price] or storno:item:quantity
+    QTest::newRow("same item merged, moved last") << QStringList{"add:2:1", "add:1:1", "add:2:2"}
+                                                  << QStringList{"1x1", "2x3"} << QString();
+    QTest::newRow("other price, own line") << QStringList{"add:2:1", "add:2:1:3"} << QStringList{"2x1", "2x1"}
+                                           << QString();
+    QTest::newRow("negative add removes") << QStringList{"add:2:2", "add:2:-2"} << QStringList{} << QString();
+    QTest::newRow("storno over two lines") << QStringList{"add:2:2", "add:1:1", "add:2:2:3", "add:2:2:3",
+                                                          "add:2:2", "storno:2:-5"}
+                                           << QStringList{"1x1", "2x4"} << QStringLiteral("-1");
+    QTest::newRow("storno part of a line") << QStringList{"add:2:3", "storno:2:-1"} << QStringList{"2x2"}
+                                           << QString();
+}
+
+void TestReceipt::mergeAndTakeBack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, warning);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Receipt receipt;
+    LogCapture log;
+    for (const QString &step : steps) {
+        const QStringList p = step.split(QLatin1Char(':'));
+        const ReceiptItem line = sold(p.at(1).toInt(), p.at(2).toDouble(), p.size() > 3 ? p.at(3).toDouble() : -1);
+        if (p.first() == QLatin1String("add"))
+            receipt.addItem(line);
+        else
+            receipt.stornoItem(line);
+    }
+    QCOMPARE(lineList(receipt), lines);
+    QCOMPARE(log.contains(QtWarningMsg, "Stornirano vise nego sto postoji"), !warning.isEmpty());
+    if (!warning.isEmpty())
+        QVERIFY(log.contains(QtWarningMsg, " " + warning));
+}
+
+void TestReceipt::sectionsReported_data()
+{
+    QTest::addColumn<QList<double>>("payments");
+    QTest::addColumn<int>("paymentType");
+    QTest::addColumn<double>("installments");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList quiet{"contactEmpty", "deliveryEmpty", "guarantorEmpty", "noteEmpty"};
+    auto with = [&quiet](QStringList more) {
+        more << quiet;
+        more.sort();
+        return more;
+    };
+    QTest::newRow("paid exactly") << QList<double>{10.00} << 1 << 0.0
+                                  << with({"customerEmpty", "installmentEmpty", "itemsReady", "paymentsReady",
+                                           "subjectEmpty"})
+                                         + QStringList{"ready"};
+    QTest::newRow("short") << QList<double>{9.99} << 1 << 0.0
+                           << with({"customerEmpty", "installmentEmpty", "itemsReady", "paymentsError",
+                                    "subjectEmpty"})
+                                  + QStringList{"not ready"};
+    QTest::newRow("over") << QList<double>{10.01} << 1 << 0.0
+                          << with({"customerEmpty", "installmentEmpty", "itemsReady", "paymentsError",
+                                   "subjectEmpty"})
+                                 + QStringList{"not ready"};
+    QTest::newRow("zero is the whole") << QList<double>{0} << 1 << 0.0
+                                       << with({"customerEmpty", "installmentEmpty", "itemsReady",
+                                                "paymentsReady", "subjectEmpty"})
+                                              + QStringList{"ready"};
+    // Virman asks for a customer and installments.
+    QTest::newRow("needs customer") << QList<double>{10.00} << 3 << 10.004
+                                    << with({"customerError", "installmentReady", "itemsReady", "paymentsReady",
+                                             "subjectError"})
+                                           + QStringList{"not ready"};
+    QTest::newRow("installments off by a cent") << QList<double>{10.00} << 3 << 10.006
+                                                << with({"customerError", "installmentError", "itemsReady",
+                                                         "paymentsReady", "subjectError"})
+                                                       + QStringList{"not ready"};
+}
+
+void TestReceipt::sectionsReported()
+{
+    QFETCH(QList<double>, payments);
+    QFETCH(int, paymentType);
+    QFETCH(double, installments);
+    QFETCH(QStringList, expected);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Receipt receipt;
+    // Nothing at all: every section empty, and ready.
+    QCOMPARE(sections(receipt), (QStringList{"contactEmpty", "customerEmpty", "deliveryEmpty", "guarantorEmpty",
+                                             "installmentEmpty", "itemsEmpty", "noteEmpty", "paymentsEmpty",
+                                             "subjectEmpty", "ready"}));
+    receipt.addItem(sold(2, 4));
+    for (double amount : payments)
+        receipt.appendPayment(paid(paymentType, amount));
+    if (installments > 0) {
+        auto *row = new Installment;
+        row->setValue(QStringLiteral("amount"), installments);
+        receipt.installmentModel()->addRow(row);
+    }
+    QCOMPARE(sections(receipt), expected);
+}
+
+// The printable receipt: the line's own price, the device's tax group, the
+// line's reduction as a positive discount, one item for two lines of it.
+void TestReceipt::printableReceipt()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    // A credit kind, so the sample's four payments stay apart.
+    QVERIFY(db.exec("INSERT INTO payment_type (id, name, fiscal_id, client, contact, installment) "
+                    "VALUES (5, 'Kredit', 1, 0, 0, 0)"));
+    Receipt receipt;
+    receipt.documentId = 44;
+    receipt.cashierId = 7;
+    receipt.cashierName = QStringLiteral("Marko");
+    receipt.addItem(sold(2, 2, 2.00)); // catalogue 2.50, tax row 2, device group 1
+    ReceiptItem discounted = sold(2, 1, 3.00);
+    discounted.setDiscountAmount(-0.40);
+    receipt.addItem(discounted);
+    ReceiptItem text;
+    text.setName(QStringLiteral("Napomena"));
+    receipt.addItem(text);
+    receipt.appendPayment(paid(2, 6.60));
+    QCOMPARE(receipt.total(), 6.60);
+    QCOMPARE(receipt.discountSum(), -0.40);
+
+    receipt.prepareFPReceipt();
+    FPReceipt *fp = receipt.fpReceipt;
+    QCOMPARE(fp->id, 44);
+    QCOMPARE(fp->user.id, 7);
+    QCOMPARE(fp->sales.size(), 3);
+    QCOMPARE(fp->items.size(), 1);
+    const int fiscalId = LinesFixture::item(2)->fiscalId();
+    QCOMPARE(fp->sales.at(0).item, fiscalId);
+    QCOMPARE(fp->sales.at(0).price, 2.00);
+    QCOMPARE(fp->sales.at(0).taxGroup, 1);
+    QCOMPARE(fp->items.value(fiscalId).taxGroup, 1);
+    QCOMPARE(fp->sales.at(1).discountPrice, 0.40);
+    QCOMPARE(fp->sales.at(1).amount(), 2.60);
+    QCOMPARE(fp->sales.at(2).item, 0);
+    QCOMPARE(fp->sales.at(2).name, QStringLiteral("Napomena"));
+    // The device is asked for exactly what the receipt totals.
+    QCOMPARE(fp->total(), receipt.total());
+    QCOMPARE(fp->payments.size(), 1);
+    QCOMPARE(fp->payments.first().type, 2);
+    QCOMPARE(fp->payments.first().received, 6.60);
+
+    // The sample replaces everything: text lines, taken-back and reduced
+    // lines, four payments of the fiscal kinds 1, 3, 2 and 0.
+    receipt.fillSample();
+    QCOMPARE(receipt.documentId, 0);
+    QCOMPARE(receipt.cashierName, QStringLiteral("Test Kasir"));
+    QCOMPARE(receipt.cashierPassword.size(), 4);
+    int texts = 0;
+    for (const ReceiptItem &line : receipt.itemsModel()->lines())
+        texts += line.itemId() == 0 ? 1 : 0;
+    QCOMPARE(texts, 2);
+    QVERIFY(receipt.itemsModel()->lines().size() > 3);
+    QList<double> amounts;
+    for (const Payment &payment : receipt.paymentsModel()->payments())
+        amounts << payment.amount();
+    QCOMPARE(amounts, (QList<double>{1, 4, 3, 1.6}));
+}
+
+// Callers that cannot name the printer hand it over as an object; the
+// outcome comes back as the receipt's own signals.
+void TestReceipt::printedOnAFiscalPrinter()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Receipt receipt;
+    receipt.documentId = 45;
+    receipt.addItem(sold(2, 2));
+    receipt.appendPayment(paid(1, 0));
+    QSignalSpy completed(&receipt, &Receipt::completed);
+    QObject notAPrinter;
+    LogCapture log;
+    QVERIFY(!receipt.printOn(&notAPrinter));
+    QVERIFY(!receipt.printOn(nullptr));
+    ImitatedPrinter fp;
+    fp.setVerifyItems(false);
+    QVERIFY(receipt.printOn(&fp));
+    fp.runUntilIdle();
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(receipt.fpReceipt->fiscalId(), 101);
+    QCOMPARE(fp.dayTotal, 5.00);
+}
+
+void TestReceipt::loading()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    std::unique_ptr<Document> sale(DocumentFixture::sale());
+    sale->documentItemModel()->at(0)->setDiscount(0.50);
+    sale->setCustomerId(2);
+    QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+
+    Receipt receipt;
+    receipt.loadDocument(sale.get());
+    receipt.loadDocument(sale.get());
+    QCOMPARE(lineList(receipt), (QStringList{"2x2", "1x1", "2x2", "1x1"}));
+    QCOMPARE(receipt.itemsModel()->lines().first().discount(), -0.50);
+    // Equal payments are added into one.
+    QCOMPARE(receipt.paymentsModel()->payments().size(), 1);
+    QCOMPARE(receipt.paymentsModel()->payments().first().amount(), 34.20);
+
+    QVERIFY(receipt.loadDocumentById(sale->id()));
+    QCOMPARE(receipt.documentId, sale->id());
+    QCOMPARE(receipt.customerId, 2);
+    QCOMPARE(receipt.supplierId, 1);
+    QCOMPARE(lineList(receipt), (QStringList{"2x2", "1x1"}));
+    QCOMPARE(receipt.itemsModel()->lines().first().discount(), -0.50);
+    QCOMPARE(receipt.itemsModel()->lines().first().item(), LinesFixture::item(2));
+    QCOMPARE(qRound(receipt.total() * 100), qRound(sale->total() * 100));
+    QVERIFY(receipt.paymentsModel()->payments().isEmpty());
+
+    LogCapture log;
+    QVERIFY(!receipt.loadDocumentById(9999));
+    QVERIFY(log.contains(QtCriticalMsg, "Greska ucitavanja racuna id = "));
+    QVERIFY(receipt.isEmpty());
+    QCOMPARE(receipt.status(), QStringLiteral("open"));
+    QCOMPARE(receipt.documentId, 0);
+}
+
+// Stored as a new document with its lines and payments in one transaction,
+// on both engines; a failing line leaves nothing behind.
+void TestReceipt::storage()
+{
+    DOCUMENT_FIXTURE(db);
+    Receipt receipt;
+    LogCapture log;
+    QVERIFY(!receipt.updateStatus(QStringLiteral("ok")));
+    QVERIFY(log.contains(QtWarningMsg, "Racun nije prethodno upisan u bazu"));
+
+    receipt.type = QStringLiteral("invoice");
+    receipt.supplierId = 1;
+    receipt.userId = 7;
+    receipt.code = QStringLiteral("R-1");
+    ReceiptItem line = sold(2, 2);
+    line.setDiscountAmount(-0.50);
+    receipt.addItem(line);
+    receipt.appendPayment(paid(1, 4.50));
+    QVERIFY(receipt.save());
+    QVERIFY(receipt.documentId > 0);
+    const QString id = QString::number(receipt.documentId);
+    QCOMPARE(db.cli("SELECT type, code, supplier_id, user_id, customer_id, status FROM document WHERE id = " + id),
+             QStringList{"invoice|R-1|1|7|NULL|open"});
+    QCOMPARE(db.cli("SELECT item_id, description, " + db.master().whole("quantity * 100") + ", "
+                    + db.master().whole("price * 100") + ", " + db.master().whole("discount * 100")
+                    + ", tax_id FROM document_item WHERE document_id = " + id),
+             QStringList{"2|Hljeb|200|250|50|2"});
+    QCOMPARE(db.cli("SELECT payment_type_id, type, " + db.master().whole("price * 100")
+                    + " FROM payment WHERE document_id = " + id),
+             QStringList{"1|0|450"});
+    QVERIFY(receipt.updateStatus(QStringLiteral("ok")));
+    QCOMPARE(db.cli("SELECT status FROM document WHERE id = " + id), QStringList{"ok"});
+
+    // The payment cannot be stored: the document and its line go too.
+    const QString count = db.cli("SELECT COUNT(*) FROM document").value(0);
+    Payment orphan = paid(1, 0);
+    orphan.paymentType = nullptr;
+    receipt.appendPayment(orphan);
+    receipt.setStatus(QStringLiteral("open"));
+    receipt.code = QStringLiteral("R-2");
+    QVERIFY(!receipt.save());
+    QVERIFY(log.contains(QtCriticalMsg, "greska unosa placanja racuna u bazu "));
+    QCOMPARE(receipt.documentId, 0);
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document"), QStringList{count});
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item"), QStringList{"1"});
+}
+
+void TestReceipt::receiptList()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Receipt empty;
+    Receipt one;
+    one.documentId = 5;
+    one.addItem(sold(2, 2));
+    Receipt three;
+    three.addItem(sold(2, 1));
+    ReceiptItem reduced = sold(1, 1);
+    reduced.setDiscountAmount(-1.10);
+    three.addItem(reduced);
+    three.addItem(sold(3, 1));
+    Receipt named;
+    named.description = QStringLiteral("Sto 4");
+
+    ReceiptModel model;
+    QCOMPARE(model.objectName(), QStringLiteral("ReceiptModel"));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (Receipt *r : {&empty, &one, &three, &named})
+        model.append(r);
+    QCOMPARE(inserted.count(), 4);
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.columnCount(), 4);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Prazan dokument"));
+    QCOMPARE(model.data(model.index(1, 0)).toUInt(), 5u);
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("Hljeb"));
+    QCOMPARE(model.data(model.index(1, 3)).toDouble(), 5.00);
+    QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("Hljeb ... + 2"));
+    QCOMPARE(model.data(model.index(2, 2)).toDouble(), -1.10);
+    QCOMPARE(model.data(model.index(2, 3)).toDouble(), 2.50 + 11.00 + 5.00);
+    QCOMPARE(model.data(model.index(3, 1)).toString(), QStringLiteral("Sto 4"));
+    QVERIFY(!model.data(model.index(1, 1), Qt::EditRole).isValid());
+
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QCOMPARE(model.takeAt(1), &one);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.takeAt(7), nullptr);
+}
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"

@@ -1,0 +1,419 @@
+// The point-of-sale core on both engines: new documents, completion with
+// its fiscal hand-off, stock moves and the fiscal period documents, read
+// back with each engine's own client.
+#include "ActiveMask.h"
+#include "Card.h"
+#include "DocumentFactory.h"
+#include "DocumentFixture.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "DocumentPrinter.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
+#include "Fiscal.h"
+#include "FixedClock.h"
+#include "ItemStock.h"
+#include "ItemModel.h"
+#include "ItemStockModel.h"
+#include "Job.h"
+#include "PaymentTypeModel.h"
+#include "PosCore.h"
+#include "PosCoreInterface.h"
+#include "PosStockInterface.h"
+#include "Subject.h"
+#include "SubjectModel.h"
+#include "TestFiscalizer.h"
+#include "TimeSource.h"
+#include "User.h"
+
+#include <QtTest>
+
+namespace {
+// Types the core needs beyond the documents' own fixture: the period
+// documents, an unnumbered fiscal type, an inventory and a return.
+const char *const posData = R"(
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (9, 'DEPOZIT', 'deposit', NULL, 0, 0, 0, 0, 0, 9, 0, 1, 0);
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (10, 'ISPLATA PROMETA', 'withdraw', NULL, 0, 0, 0, 0, 0, 10, 0, 2, 0);
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (12, 'Blok', 'invoice', NULL, 0, 0, 1, -1, 1, 0, 0, 1, 0);
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (13, 'Popis', 'inventory', NULL, 0, 0, 1, 2, 0, 13, 0, 0, 0);
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (14, 'Povrat', 'return', NULL, 0, 0, 1, 1, 0, 14, 0, 0, 0);
+INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, 1, 1, 10);
+INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (2, 1, 8, 0);
+INSERT INTO card (id, subject_id, code, type, name) VALUES (1, 2, '123', 'barcode', 'Stalni');
+INSERT INTO card (id, subject_id, code, type, name) VALUES (2, 3, '456', 'barcode', 'Firma')
+)";
+
+// Counts the tickets the core prints.
+class TicketCounter : public QObject, public DocumentPrinter
+{
+    Q_OBJECT
+    Q_INTERFACES(DocumentPrinter)
+
+public:
+    void print(Document *document, bool silent) override
+    {
+        QVERIFY(silent);
+        codes << document->code();
+    }
+    QStringList codes;
+};
+
+DocumentItem *stockLine(int itemId, double quantity, int stockId)
+{
+    DocumentItem *line = LinesFixture::line(itemId, quantity);
+    line->setItemStockId(stockId);
+    return line;
+}
+
+Document *documentOf(int typeId, const QList<DocumentItem *> &lines)
+{
+    auto *document = new Document;
+    document->setTypeId(typeId);
+    document->setStatus(QStringLiteral("open"));
+    document->setIssueDate(TimeSource::now());
+    for (DocumentItem *line : lines)
+        document->documentItemModel()->merge(line);
+    return document;
+}
+} // namespace
+
+#define POS_FIXTURE(var)                                                      \
+    DOCUMENT_FIXTURE(var);                                                    \
+    QVERIFY2(var.exec(QString::fromUtf8(posData)), qPrintable(var.error()))
+
+class TestPosCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newDocumentsAndInstances_data() { DbFixture::addEngineRows(); }
+
+    void newDocumentsAndInstances()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        DocumentFactory *factory = DocumentFactory::instance();
+        PosCore first;
+        QCOMPARE(PosCore::instance(), &first);
+        QCOMPARE(PosCoreInterface::instance(), static_cast<PosCoreInterface *>(&first));
+        QCOMPARE(PosStockInterface::current(), static_cast<PosStockInterface *>(&first));
+        {
+            PosCore second;
+            QCOMPARE(PosCore::instance(), &first);
+            QCOMPARE(DocumentFactory::instance(), factory);
+        }
+        QCOMPARE(PosCore::instance(), &first);
+        QVERIFY(first.currentDocument());
+
+        Document document;
+        first.initDocument(&document);
+        QCOMPARE(document.typeId(), 1);
+        QCOMPARE(document.type(), QStringLiteral("invoice"));
+        QCOMPARE(document.note(), QStringLiteral("Hvala"));
+        QCOMPARE(document.status(), QStringLiteral("open"));
+        QCOMPARE(document.issueDate(), TimeSource::now());
+        QCOMPARE(document.value("active").toInt(), ActiveMask::number());
+
+        // Store and company are shared and announced only on change.
+        QSignalSpy stores(&first, &PosCore::storeIdChanged);
+        first.setStoreId(1);
+        QCOMPARE(stores.count(), 0);
+        first.setStoreId(3);
+        QCOMPARE(stores.count(), 1);
+        QCOMPARE(first.store().name(), QStringLiteral("Firma"));
+        QCOMPARE(PosCoreInterface::homeStoreId(), 3);
+        first.setStoreId(1);
+    }
+
+    // Completion of one sale under each fiscalizer outcome.
+    void completion_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QString>("fiscalizer"); // "ok", "fail", "none"
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("fiscalError");
+        QTest::addColumn<QString>("lastError");
+        QTest::addColumn<int>("tickets");
+        QTest::addColumn<QString>("stockLeft");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s fiscalized", e) << engine << 1 << "ok" << true << "ok" << true << "" << "" << 1
+                                              << "9";
+            QTest::addRow("%s numbered, fiscalizer fails", e)
+                << engine << 1 << "fail" << true << "ok" << true << "NIJE FISKALIZOVAN Uredjaj ne odgovara"
+                << "nije fiskalizovan" << 0 << "9";
+            QTest::addRow("%s unnumbered, fiscalizer fails", e)
+                << engine << 12 << "fail" << false << "open" << false << "" << "Uredjaj ne odgovara" << 0 << "10";
+            QTest::addRow("%s no fiscalizer", e) << engine << 1 << "none" << false << "open" << false << ""
+                                                 << "Fiskalizator nije podešen" << 0 << "10";
+            QTest::addRow("%s not fiscal", e) << engine << 4 << "none" << true << "ok" << true << "" << "" << 0
+                                              << "10";
+        }
+    }
+
+    void completion()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, typeId);
+        QFETCH(QString, fiscalizer);
+        QFETCH(bool, completed);
+        QFETCH(QString, status);
+        QFETCH(bool, numbered);
+        QFETCH(QString, fiscalError);
+        QFETCH(QString, lastError);
+        QFETCH(int, tickets);
+        QFETCH(QString, stockLeft);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        QScopedPointer<TestFiscalizer> fiscal(fiscalizer == "none" ? nullptr : new TestFiscalizer);
+        if (fiscal && fiscalizer == "fail")
+            fiscal->failWith = QStringLiteral("Uredjaj ne odgovara");
+        PosCore core;
+        TicketCounter printer;
+        printer.setObjectName("tickets");
+        Object::registerObject("/tickets", &printer);
+        core.setPrinter("/tickets");
+
+        QScopedPointer<Document> sale(documentOf(typeId, {stockLine(1, 1, 1)}));
+        auto *cash = new DocumentPayment;
+        cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+        cash->setPrice(12.10);
+        cash->setReceived(12.10);
+        sale->documentPaymentModel()->addRow(cash);
+
+        QCOMPARE(core.completeDocument(sale.data()), completed);
+        QCOMPARE(sale->status(), status);
+        QVERIFY2(core.lastError().contains(lastError), qPrintable(core.lastError()));
+        QCOMPARE(printer.codes.size(), tickets);
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{stockLeft});
+        if (!completed) {
+            QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok'"), QStringList{"0"});
+            QCOMPARE(sale->number(), 0);
+                return;
+        }
+        const QStringList stored = db.cli("SELECT status, number > 0, company_id, supplier_id FROM document WHERE status = 'ok'");
+        QCOMPARE(stored, QStringList{QString("ok|%1|1|1").arg(numbered ? 1 : 0)});
+        if (!fiscalError.isEmpty())
+            QCOMPARE(db.cli("SELECT error FROM fiscal"), QStringList{fiscalError});
+        if (tickets == 1)
+            QCOMPARE(db.cli("SELECT signature FROM fiscal"), QStringList{"SIG-" + sale->code()});
+        if (typeId == 1) {
+            // The period's cash grows by the fiscal sale's cash payment.
+            QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
+                     QStringList{"1210"});
+        }
+        // Completing a closed document changes nothing more.
+        QVERIFY(core.completeDocument(sale.data()));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{stockLeft});
+    }
+
+    void fiscalPeriodIsChecked_data() { DbFixture::addEngineRows(); }
+
+    void fiscalPeriodIsChecked()
+    {
+        POS_FIXTURE(db);
+        TestFiscalizer fiscal;
+        PosCore core;
+        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        {
+            // The open period started on another day.
+            FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+            QVERIFY(!core.completeDocument(sale.data()));
+            QVERIFY2(core.lastError() == "Nije započet fiskalni period"
+                         || core.lastError() == "Fiskalni dan nije započet i nije unesen depozit",
+                     qPrintable(core.lastError()));
+        }
+        QCOMPARE(sale->status(), QStringLiteral("open"));
+        QCOMPARE(sale->number(), 0);
+        QVERIFY(fiscal.fiscalized.isEmpty());
+    }
+
+    // A fiscalized sale whose save fails keeps its fiscal result and is
+    // saved by the next completion, without a second fiscalization.
+    void failedSaveKeepsFiscalResult_data() { DbFixture::addEngineRows(); }
+
+    void failedSaveKeepsFiscalResult()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        const bool sqlite = db.isSqlite();
+        QVERIFY2(db.execOne(sqlite ? "CREATE TRIGGER refuse BEFORE INSERT ON document BEGIN "
+                                     "SELECT RAISE(ABORT, 'disk full'); END"
+                                   : "CREATE TRIGGER refuse BEFORE INSERT ON document FOR EACH ROW "
+                                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'"),
+                 qPrintable(db.error()));
+        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 2, 1)}));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY(core.lastError().contains("nije sačuvan"));
+        QCOMPARE(fiscal.fiscalized.size(), 1);
+        const QString signature = sale->fiscal()->signature();
+        QVERIFY(!signature.isEmpty());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok'"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"10"});
+
+        QVERIFY(db.exec("DROP TRIGGER refuse"));
+        QVERIFY(core.completeDocument(sale.data()));
+        QCOMPARE(fiscal.fiscalized.size(), 1);
+        QCOMPARE(db.cli("SELECT status, number FROM document WHERE status = 'ok'"), QStringList{"ok|" + QString::number(sale->number())});
+        QCOMPARE(db.cli("SELECT signature FROM fiscal"), QStringList{signature});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"8"});
+    }
+
+    void stockMoves_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QStringList>("rows");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s sale of 2 and 3", e) << engine << 1 << QList<double>{2, 3} << QStringList{"1|5", "2|0"};
+            QTest::addRow("%s inventory of 4 and 7", e)
+                << engine << 13 << QList<double>{4, 7} << QStringList{"1|7", "2|0"};
+            QTest::addRow("%s return of 2", e) << engine << 14 << QList<double>{2} << QStringList{"1|12", "2|0"};
+            QTest::addRow("%s estimate", e) << engine << 4 << QList<double>{2} << QStringList{"1|10", "2|0"};
+        }
+    }
+
+    void stockMoves()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, typeId);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QStringList, rows);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        PosCore core;
+        QList<DocumentItem *> lines;
+        // Different prices keep the lines apart.
+        for (int i = 0; i < quantities.size(); ++i) {
+            DocumentItem *line = LinesFixture::line(1, quantities.at(i), 12.10 + i);
+            line->setItemStockId(1);
+            lines << line;
+        }
+        QScopedPointer<Document> document(documentOf(typeId, lines));
+        core.updateStock(document.data());
+        QCOMPARE(db.cli("SELECT id, " + db.master().whole("quantity") + " FROM item_stock ORDER BY id"), rows);
+    }
+
+    // Lines without a stock row get new rows; every one of them is stored.
+    void newStockRowsAreAllSaved_data() { DbFixture::addEngineRows(); }
+
+    void newStockRowsAreAllSaved()
+    {
+        POS_FIXTURE(db);
+        PosCore core;
+        QVERIFY(db.exec("INSERT INTO item (id, type_id, tax_id, code, name, price) VALUES (11, 1, 1, 'M11', 'Med', 6)"));
+        delete ItemModel::existing();
+        QScopedPointer<Document> document(documentOf(1, {LinesFixture::line(8, 2), LinesFixture::line(11, 3),
+                                                         LinesFixture::line(11, 1, 7)}));
+        core.updateStock(document.data());
+        QCOMPARE(db.cli("SELECT item_id, " + db.master().whole("quantity") + " FROM item_stock WHERE id < 0 "
+                        "ORDER BY item_id"),
+                 (QStringList{"8|-2", "11|-4"}));
+        // The lines point at their new rows.
+        for (int i = 0; i < document->documentItemModel()->rowCount(); ++i)
+            QVERIFY(document->documentItemModel()->at(i)->itemStockId() < 0);
+    }
+
+    void stockAvailable_data() { DbFixture::addEngineRows(); }
+
+    void stockAvailable()
+    {
+        POS_FIXTURE(db);
+        QVERIFY(db.exec("UPDATE item_stock SET quantity = 5 WHERE id = 1"));
+        PosCore core;
+        // Two lines of 3 on one row of 5: the sum decides.
+        QScopedPointer<Document> tooMuch(documentOf(1, {stockLine(1, 3, 1)}));
+        tooMuch->documentItemModel()->merge([] {
+            DocumentItem *line = LinesFixture::line(1, 3, 11);
+            line->setItemStockId(1);
+            return line;
+        }());
+        QVERIFY(!core.stockAvailable(tooMuch.data()));
+        QScopedPointer<Document> exact(documentOf(1, {stockLine(1, 5, 1), LinesFixture::line(2, 9)}));
+        QVERIFY(core.stockAvailable(exact.data()));
+        QScopedPointer<Document> unset(documentOf(1, {LinesFixture::line(1, 1)}));
+        QVERIFY(!core.stockAvailable(unset.data()));
+    }
+
+    void fiscalPeriodDocuments_data() { DbFixture::addEngineRows(); }
+
+    void fiscalPeriodDocuments()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        User::current()->clearValues();
+        User::current()->setId(7);
+        TestFiscalizer fiscal;
+        PosCore core;
+        TicketCounter printer;
+        Object::registerObject("/tickets", &printer);
+        core.setPrinter("/tickets");
+        core.startFiscalPeriod(100);
+        core.stopFiscalPeriod(250);
+        QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number > 0, COALESCE(d.user_id, 0), "
+                        + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
+                        "ORDER BY d.id"),
+                 (QStringList{"9|ok|1|7|100", "10|ok|1|0|250"}));
+        QCOMPARE(fiscal.fiscalized, (QList<int>{9, 10}));
+        QCOMPARE(printer.codes.size(), 2);
+
+        fiscal.failWith = "Papir";
+        core.startFiscalPeriod(50);
+        QCOMPARE(core.lastError(), QStringLiteral("Greška fiskalizacije depozita:Papir"));
+        QCOMPARE(printer.codes.size(), 2);
+        User::current()->clearValues();
+    }
+
+    void cardsAndSubjects_data() { DbFixture::addEngineRows(); }
+
+    void cardsAndSubjects()
+    {
+        POS_FIXTURE(db);
+        PosCore core;
+        QSignalSpy cards(&core, &PosCore::currentCardChanged);
+        core.findCard("123");
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(core.currentCard()->code(), QStringLiteral("123"));
+        Card *first = core.currentCard();
+        core.findCard("nema");
+        QCOMPARE(cards.count(), 1);
+        core.findCard("456", "barcode");
+        QCOMPARE(cards.count(), 2);
+        QCOMPARE(core.currentCard()->subjectId(), 3);
+        delete first;
+        delete core.currentCard();
+
+        // Reached by name, as the subject search reaches the core.
+        auto *subject = new Subject; // the model keeps it
+        subject->setName("Novi kupac");
+        const int before = SubjectModel::instance()->rowCount();
+        bool stored = false;
+        QVERIFY(QMetaObject::invokeMethod(&core, "insertSubject", Qt::DirectConnection, Q_RETURN_ARG(bool, stored),
+                                          Q_ARG(Subject *, subject)));
+        QVERIFY(stored);
+        QVERIFY(subject->id() > 0);
+        QCOMPARE(SubjectModel::instance()->rowCount(), before + 1);
+        QCOMPARE(db.cli(QString("SELECT name FROM subject WHERE id = %1").arg(subject->id())),
+                 QStringList{"Novi kupac"});
+    }
+};
+
+QTEST_MAIN(TestPosCore)
+#include "tst_poscore.moc"

@@ -1,0 +1,288 @@
+// The synchronising core end to end against the central-server stand-in:
+// a completed sale pushed and confirmed, online validation, fiscalization
+// through the server (answer, refusal, silence), a pulled document taken
+// over once, cards, and files of a reply kept inside the data folder.
+#include "Card.h"
+#include "CentralServer.h"
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentGraph.h"
+#include "DocumentGraphModel.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "Fiscal.h"
+#include "FixedClock.h"
+#include "OpenDocumentModel.h"
+#include "PaymentTypeModel.h"
+#include "PosSync.h"
+#include "Sync.h"
+#include "TempWorkDir.h"
+#include "TestFiscalizer.h"
+#include "User.h"
+
+#include <QtTest>
+
+namespace {
+const char *const syncData = R"(
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (15, 'Faktura', 'invoice', NULL, 0, 0, 1, 0, 1, 15, 0, 0, 4);
+INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, 1, 1, 10);
+INSERT INTO card (id, subject_id, code, type, name) VALUES (1, 2, '123', 'barcode', 'Lokalna')
+)";
+
+Document *saleOf(int typeId, const QString &note = QString())
+{
+    auto *document = new Document;
+    document->setTypeId(typeId);
+    document->setStatus(QStringLiteral("open"));
+    document->setIssueDate(TimeSource::now());
+    if (!note.isEmpty())
+        document->setNote(note);
+    DocumentItem *line = LinesFixture::line(1, 1);
+    line->setItemStockId(1);
+    document->documentItemModel()->merge(line);
+    auto *cash = new DocumentPayment;
+    cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+    cash->setPrice(12.10);
+    cash->setReceived(12.10);
+    document->documentPaymentModel()->addRow(cash);
+    return document;
+}
+
+QStringList commands(const QList<QJsonObject> &requests)
+{
+    QStringList seen;
+    for (const QJsonObject &r : requests) {
+        seen << r.value("command").toString();
+        // Every request reached the server with a valid token and envelope.
+        if (r.value("auth").toString() != "ok" || r.value("envelope").toString() != "ok")
+            seen << "REFUSED:" + r.value("auth").toString() + "/" + r.value("envelope").toString();
+    }
+    return seen;
+}
+} // namespace
+
+#define SQLITE_SYNC_FIXTURE(var)                                              \
+    DocumentFixture var{DbFixture::Sqlite};                                   \
+    QVERIFY2(var.isValid(), qPrintable(var.error()));                         \
+    QVERIFY2(var.exec(QString::fromUtf8(syncData)), qPrintable(var.error()))
+
+#define SYNC_FIXTURE(var)                                                     \
+    DOCUMENT_FIXTURE(var);                                                    \
+    QVERIFY2(var.exec(QString::fromUtf8(syncData)), qPrintable(var.error()))
+
+class TestPosSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        User *u = User::current();
+        u->clearValues();
+        u->setId(5);
+        u->setUsername("pera");
+        u->setPassword("tajna");
+        Sync *sync = Sync::instance();
+        sync->setToken(QString());
+        sync->setRemoteId(QString());
+        sync->setTimeout(Sync::defaultTimeout);
+        sync->Object::setLastError(QString());
+    }
+
+    void cleanup() { User::current()->clearValues(); }
+
+    // A completed sale of a synchronised type is pushed at once and takes
+    // the server's id; a refused one stays pending for the next push.
+    void saleIsPushedAndConfirmed_data() { DbFixture::addEngineRows(); }
+
+    void saleIsPushedAndConfirmed()
+    {
+        SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        CentralServer server;
+        TestFiscalizer fiscal;
+        PosSync core;
+        core.setObjectName("pos-sync");
+        core.setUrl(server.url());
+
+        QScopedPointer<Document> sale(saleOf(1));
+        QVERIFY(core.completeDocument(sale.data()));
+        core.waitForJob();
+        QCOMPARE(commands(server.requests(1)), QStringList{"push"});
+        QVERIFY2(core.lastError().isEmpty(), qPrintable(core.lastError()));
+        QVERIFY(core.pendingDocuments.isEmpty());
+        QVERIFY(core.pendingShifts.isEmpty());
+        QCOMPARE(db.cli("SELECT remote_id > 10000 FROM document WHERE status = 'ok'"), QStringList{"1"});
+        QCOMPARE(db.cli("SELECT remote_id > 10000, remote_version > 0 FROM shift"), QStringList{"1|1"});
+
+        // Refused by the server: counted, kept, sent again by the next push.
+        QScopedPointer<Document> refused(saleOf(1, "odbij"));
+        QVERIFY(core.completeDocument(refused.data()));
+        core.waitForJob();
+        QCOMPARE(core.pendingDocuments.keys(), QList<int>{refused->id()});
+        core.push(false);
+        core.waitForJob();
+        const QList<QJsonObject> seen = server.requests(3);
+        QCOMPARE(commands(seen), (QStringList{"push", "push", "push"}));
+        QCOMPARE(core.pendingDocuments.keys(), QList<int>{refused->id()});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok' AND remote_id IS NULL"), QStringList{"1"});
+    }
+
+    // A type that is always validated online is not completed when the
+    // server refuses it, and nothing is numbered or fiscalized.
+    void onlineValidationGuardsCompletion_data() { DbFixture::addEngineRows(); }
+
+    void onlineValidationGuardsCompletion()
+    {
+        SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        QScopedPointer<Document> refused(saleOf(15, "odbij"));
+        QVERIFY(!core.completeDocument(refused.data()));
+        QCOMPARE(refused->status(), QStringLiteral("open"));
+        QCOMPARE(core.lastError(), QStringLiteral("Dokument nije odobren"));
+        QScopedPointer<Document> accepted(saleOf(15));
+        QVERIFY(core.completeDocument(accepted.data()));
+        core.waitForJob();
+        QCOMPARE(commands(server.requests(3)), (QStringList{"checkout", "checkout", "push"}));
+        QCOMPARE(db.cli("SELECT type_id, status FROM document WHERE status = 'ok'"), QStringList{"15|ok"});
+    }
+
+    void fiscalizeThroughServer_data() { DbFixture::addEngineRows(); }
+
+    void fiscalizeThroughServer()
+    {
+        SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        QScopedPointer<Document> sale(saleOf(1));
+        sale->setStatus("ok");
+        QVERIFY(sale->dbSave());
+        const int id = sale->id();
+        core.autoPrintDocument(sale.data());
+        QCOMPARE(core.pendingPrintId(), id);
+        QSignalSpy prints(&core, &PosCore::doPrintDocumentId);
+
+        QVERIFY(core.fiscalizeDocumentJob(sale.data()));
+        QCOMPARE(sale->fiscal()->signature(), QStringLiteral("SIG-S"));
+        QCOMPARE(prints.count(), 1);
+        QCOMPARE(prints.at(0), (QVariantList{id, true, false}));
+        QCOMPARE(core.pendingPrintId(), 0);
+        // Only the document's own columns come from the reply: never its
+        // id, status or type, and no column the table does not have.
+        QCOMPARE(db.cli(QString("SELECT id, status, type_id, number, fiscal_id FROM document WHERE id = %1").arg(id)),
+                 QStringList{QString("%1|ok|1|12|%1").arg(id)});
+        QCOMPARE(db.cli("SELECT signature, code, number, url FROM fiscal"),
+                 QStringList{"SIG-S|IKOF-S|12/2026|https://efi.example/ic?iic=1"});
+        QVERIFY(!sale->contains("unknown_column"));
+
+        const QDateTime at(QDate(2026, 3, 1), QTime(8, 0));
+        QCOMPARE(core.fiscalizeDepositJob(150, at), QStringLiteral("DEP-1"));
+        QCOMPARE(core.fiscalizeWithdrawJob(90, at), QString());
+        const QList<QJsonObject> seen = server.requests(3);
+        QCOMPARE(commands(seen), (QStringList{"fiscalize", "fiscalize", "fiscalize"}));
+        QCOMPARE(seen.at(1).value("keys").toArray().contains("deposit"), true);
+
+        // A refusal is a failure and leaves the document as it was.
+        QScopedPointer<Document> other(saleOf(1));
+        core.setUrl(server.url("/error"));
+        QVERIFY(!core.fiscalizeDocumentJob(other.data()));
+        QCOMPARE(core.lastError(), QStringLiteral("Server odbija zahtjev"));
+        QVERIFY(other->fiscal()->signature().isEmpty());
+        QCOMPARE(other->number(), 0);
+    }
+
+    // A silent server costs the till no more than the time-out.
+    void silentServerTimesOut()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url("/silent"));
+        Sync::instance()->setTimeout(400);
+        QScopedPointer<Document> sale(saleOf(1));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!core.fiscalizeDocumentJob(sale.data()));
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY2(core.lastError().contains("nije odgovorio"), qPrintable(core.lastError()));
+        QCOMPARE(core.fiscalizeDepositJob(10, QDateTime::currentDateTime()), QString());
+        // The card look-up falls back to the local table.
+        core.findCard("123");
+        QVERIFY(core.currentCard());
+        QCOMPARE(core.currentCard()->name(), QStringLiteral("Lokalna"));
+        delete core.currentCard();
+    }
+
+    void pulledDocumentIsTakenOverOnce_data() { DbFixture::addEngineRows(); }
+
+    void pulledDocumentIsTakenOverOnce()
+    {
+        SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        Document *current = core.currentDocument();
+        QVERIFY(current);
+        core.pullDocumentJob("invoice", 17);
+        QCOMPARE(current->documentItemModel()->rowCount(), 1);
+        QCOMPARE(current->documentItemModel()->at(0)->quantity(), 2.0);
+        QCOMPARE(current->documentGraphModel()->rowCount(), 1);
+        QCOMPARE(current->documentGraphModel()->at(0)->name(), QStringLiteral("17:1:P-17"));
+        QCOMPARE(current->code(), QStringLiteral("P-17"));
+        QVERIFY(current->note().endsWith("sa servera"));
+        QCOMPARE(db.cli(QString("SELECT name FROM document_graph WHERE parent_id = %1").arg(current->id())),
+                 QStringList{"17:1:P-17"});
+
+        core.pullDocumentJob("invoice", 17);
+        QCOMPARE(core.lastError(), QStringLiteral("Dokument 17 je već pridružen"));
+        QCOMPARE(current->documentItemModel()->rowCount(), 1);
+        QCOMPARE(current->documentItemModel()->at(0)->quantity(), 2.0);
+        QCOMPARE(current->documentGraphModel()->rowCount(), 1);
+    }
+
+    void cardFromServer_data() { DbFixture::addEngineRows(); }
+
+    void cardFromServer()
+    {
+        SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        QSignalSpy cards(&core, &PosCore::currentCardChanged);
+        core.findCard("777");
+        QCOMPARE(cards.count(), 1);
+        QCOMPARE(core.currentCard()->code(), QStringLiteral("777"));
+        QCOMPARE(db.cli("SELECT id, code, subject_id FROM card WHERE code = '777'"), QStringList{"7|777|2"});
+        // An unknown card is a server error; the local table answers then.
+        core.findCard("nema");
+        QCOMPARE(core.lastError(), QStringLiteral("Greska citanja kartice: Kartica nije pronadjena"));
+        QCOMPARE(cards.count(), 1);
+        delete core.currentCard();
+    }
+
+    // Files of a reply are written only inside the data folder.
+    void pulledFilesStayInDataFolder()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        TempWorkDir dir;
+        PosSync core;
+        const QByteArray data = QByteArray("sadrzaj").toBase64();
+        const QString reply = QString(R"({"file": {"id": %1, "path": "%2", "name": "f", "version": 2,
+                                       "mime": "text/plain", "data": "%3"}})");
+        QCOMPARE(core.simulateResponse(reply.arg(50).arg("../izvan.txt").arg(QString(data)).toUtf8(), "pull"), 0);
+        QVERIFY(!QFile::exists(dir.path() + "/../izvan.txt"));
+        QVERIFY(!QFile::exists("izvan.txt"));
+        QCOMPARE(core.simulateResponse(reply.arg(51).arg("data/slike/u.txt").arg(QString(data)).toUtf8(), "pull"), 0);
+        QFile written("data/slike/u.txt");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("sadrzaj"));
+    }
+};
+
+QTEST_MAIN(TestPosSync)
+#include "tst_possync.moc"

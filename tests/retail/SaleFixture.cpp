@@ -1,0 +1,57 @@
+#include "SaleFixture.h"
+
+#include "Document.h"
+#include "NumpadLineEdit.h"
+#include "PosCore.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "TimeSource.h"
+
+#include <QtTest>
+
+void TestFiscalizer::fiscalize(Document *document)
+{
+    ++fiscalized;
+    document->setFiscalId(1000 + fiscalized);
+}
+
+SaleFixture::SaleFixture()
+{
+    // The fixture's fiscal period opened on this day.
+    TimeSource::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    m_db.reset(new DocumentFixture(DbFixture::Sqlite));
+    if (!m_db->isValid())
+        return;
+    m_valid = m_db->exec("UPDATE payment_type SET `change` = 1 WHERE id = 1;"
+                         "UPDATE fiscal_closure SET started_at = '2026-03-01 08:00:00';"
+                         "INSERT INTO item_barcode (item_id, barcode, quantity) VALUES (2, '3870000000021', 1);"
+                         // Bundles: 11 of items 7 and 3; 12 and 13 hold each other.
+                         "INSERT INTO item (id, type_id, code, name, price) VALUES (11, 1, 'B11', 'Paket', 0), "
+                         "(12, 1, 'B12', 'Krug A', 0), (13, 1, 'B13', 'Krug B', 0);"
+                         "INSERT INTO item_graph (layer, parent_id, child_id, weight) VALUES ('bundle', 11, 7, 2), "
+                         "('bundle', 11, 3, 1), ('bundle', 12, 13, 1), ('bundle', 13, 12, 1)");
+    m_fiscalizer.reset(new TestFiscalizer);
+    m_core.reset(new PosCore);
+    m_screen.reset(new Retail);
+    m_screen->setObjectName(QStringLiteral("Prodaja"));
+    m_screen->resize(1000, 760);
+    m_screen->show();
+    QApplication::setActiveWindow(m_screen.data());
+    QTest::qWaitForWindowActive(m_screen.data());
+}
+
+SaleFixture::~SaleFixture()
+{
+    m_screen.reset();
+    m_core.reset();
+    m_fiscalizer.reset();
+    m_db.reset();
+    TimeSource::setNow(QDateTime());
+}
+
+void SaleFixture::scan(const QString &text)
+{
+    NumpadLineEdit *line = m_screen->form()->searchString;
+    line->setText(text);
+    QTest::keyClick(line, Qt::Key_Return);
+}

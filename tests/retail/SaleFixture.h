@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DocumentFixture.h"
+#include "Fiscalizer.h"
+
+#include <QScopedPointer>
+
+class PosCore;
+class Retail;
+
+// A fiscalizer that makes every sale fiscal at once with a running number.
+class TestFiscalizer : public Fiscalizer
+{
+    Q_OBJECT
+
+public:
+    using Fiscalizer::Fiscalizer;
+    int fiscalized = 0;
+
+public slots:
+    void fiscalize(Document *document) override;
+    void deposit(double) override {}
+    void withdraw(double) override {}
+    void openDrawer() override {}
+    void sumReport(QDateTime, QDateTime) override {}
+};
+
+// The documents' fixture on SQLite plus a point-of-sale core, a test
+// fiscalizer and the sales screen, on the fixture's fiscal day with an
+// open period and the core's first open document on screen.
+class SaleFixture
+{
+public:
+    SaleFixture();
+    ~SaleFixture();
+
+    bool isValid() const { return m_valid; }
+    DocumentFixture &db() { return *m_db; }
+    PosCore *core() const { return m_core.data(); }
+    Retail *screen() const { return m_screen.data(); }
+    TestFiscalizer *fiscalizer() const { return m_fiscalizer.data(); }
+
+    // Types the text into the search line and presses Enter.
+    void scan(const QString &text);
+
+private:
+    QScopedPointer<DocumentFixture> m_db;
+    QScopedPointer<TestFiscalizer> m_fiscalizer;
+    QScopedPointer<PosCore> m_core;
+    QScopedPointer<Retail> m_screen;
+    bool m_valid = false;
+};

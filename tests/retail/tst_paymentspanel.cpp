@@ -1,0 +1,221 @@
+// The payments panel over a document of 17.10: change and part payments,
+// kinds that give no change or cannot be combined, reference formats,
+// the question on a far too large amount, typing slips, deleting, and a
+// closed document that takes no payment.
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "LogCapture.h"
+#include "PaymentType.h"
+#include "PaymentsForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Kinds beside the fixture's: cash gives change, 5 a card with a reference,
+// 6 a voucher, 7 a transfer that stands alone.
+const char *kinds =
+    "UPDATE payment_type SET `change` = 1 WHERE id = 1;"
+    "INSERT INTO payment_type (id, name, fiscal_id, reference, `change`) VALUES (5, 'Kartica ref', 3, 1, 0);"
+    "INSERT INTO payment_type (id, name, fiscal_id, reference, `change`) VALUES (6, 'Vaucer', 5, 1, 0);"
+    "INSERT INTO payment_type (id, name, fiscal_id, sole, `change`) VALUES (7, 'Virman samo', 4, 1, 0)";
+
+struct Sale
+{
+    QScopedPointer<Document> document;
+    QScopedPointer<PaymentsForm> form;
+
+    Sale()
+        : document(new Document)
+        , form(new PaymentsForm)
+    {
+        document->documentItemModel()->merge(LinesFixture::line(2, 2));
+        document->documentItemModel()->merge(LinesFixture::line(1, 1));
+        form->setDocument(document.data());
+        form->show();
+    }
+    ~Sale() { form.reset(); }
+
+    // Chooses the kind with this id and types the amount.
+    bool pay(int kindId, const QString &amount, const QString &reference = QString())
+    {
+        QComboBox *list = form->findChild<QComboBox *>("placanjeComboBox");
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->model()->index(row, 0).data().toInt() == kindId)
+                list->setCurrentIndex(row);
+        }
+        form->findChild<QLineEdit *>("reference")->setText(reference);
+        form->findChild<QLineEdit *>("received")->setText(amount);
+        return form->addPayment();
+    }
+    DocumentPaymentModel *payments() const { return document->documentPaymentModel(); }
+    QString received() const { return form->findChild<QLineEdit *>("received")->text(); }
+};
+
+} // namespace
+
+class TestPaymentsPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    void changeAndPartPayments()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        QCOMPARE(sale.received(), QStringLiteral("17.10"));
+
+        // A part payment, then the rest with change, summed into one cash row.
+        QVERIFY(sale.pay(1, "4"));
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QCOMPARE(sale.payments()->at(0)->received(), 4.0);
+        QCOMPARE(sale.payments()->at(0)->price(), 4.0);
+        QCOMPARE(sale.received(), QStringLiteral("13.10"));
+        QVERIFY(sale.pay(1, "20"));
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QCOMPARE(sale.payments()->at(0)->received(), 24.0);
+        QVERIFY(qAbs(sale.payments()->at(0)->price() - 17.10) < 1e-9);
+        QCOMPARE(sale.received(), QStringLiteral("0.00"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("no change for a transfer") << 3 << "20" << "" << false
+                                                  << "Za ovu vrstu plaćanja nije dozvoljen kusur";
+        QTest::newRow("half a cent is no change") << 3 << "17.105" << "" << true << "";
+        QTest::newRow("typing slip is no zero") << 1 << "12a" << "" << false << "Neispravan iznos plaćanja";
+        QTest::newRow("empty amount") << 1 << "" << "" << false << "Neispravan iznos plaćanja";
+        QTest::newRow("card, four digits inside") << 5 << "17.10" << "ab1234" << true << "";
+        QTest::newRow("card, five digits") << 5 << "17.10" << "12345" << true << "";
+        QTest::newRow("card, three digits") << 5 << "17.10" << "123" << false << "Nije zadovoljen format reference";
+        QTest::newRow("voucher") << 6 << "17.10" << "1-2345-12345678" << true << "";
+        QTest::newRow("voucher from 0") << 6 << "17.10" << "0-2345-12345678" << false
+                                        << "Nije zadovoljen format reference";
+        QTest::newRow("below a hundredfold, no question") << 1 << "1700.00" << "" << true << "";
+    }
+    void refusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, amount);
+        QFETCH(QString, reference);
+        QFETCH(bool, added);
+        QFETCH(QString, log);
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        LogCapture capture;
+        QCOMPARE(sale.pay(kind, amount, reference), added);
+        QCOMPARE(sale.payments()->rowCount(), added ? 1 : 0);
+        if (!log.isEmpty())
+            QVERIFY2(capture.contains(log), qPrintable(capture.dump()));
+        if (added && !reference.isEmpty())
+            QCOMPARE(sale.payments()->at(0)->reference(), reference);
+    }
+
+    void tooLargeAmountAsks()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        DialogAnswerer::instance()->answer("Potvrda iznosa", "Odustani");
+        QVERIFY(!sale.pay(1, "1710.01"));
+        QCOMPARE(DialogAnswerer::instance()->answered().last(), QStringLiteral("Potvrda iznosa"));
+        QCOMPARE(sale.payments()->rowCount(), 0);
+        DialogAnswerer::instance()->answer("Potvrda iznosa", "Potvrdi plaćanje");
+        QVERIFY(sale.pay(1, "1710.01"));
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+    }
+
+    void soleKinds()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        {
+            Sale sale;
+            QVERIFY(sale.pay(1, "5"));
+            LogCapture log;
+            QVERIFY(!sale.pay(7, "5"));
+            QVERIFY(log.contains(QtCriticalMsg, "Odabrano plaćanje se ne može kombinovati"));
+        }
+        Sale sale;
+        QVERIFY(sale.pay(7, "17.10"));
+        LogCapture log;
+        QVERIFY(!sale.pay(1, "1"));
+        QVERIFY(log.contains(QtCriticalMsg, "Na dokumentu već postoji plaćanje koje se ne može kombinovati"));
+    }
+
+    void deletingAndClosedDocument()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        QVERIFY(sale.pay(1, "5"));
+        QVERIFY(sale.pay(3, "2"));
+        QCOMPARE(sale.payments()->rowCount(), 2);
+        QTableView *table = sale.form->findChild<QTableView *>("payments");
+        table->clearSelection();
+        {
+            LogCapture log;
+            QSignalSpy changed(sale.form.data(), &PaymentsForm::paymentsChanged);
+            QMetaObject::invokeMethod(sale.form.data(), "deleteSelected");
+            QVERIFY(log.contains(QtWarningMsg, "Nije odabrano placanje za brisanje"));
+            QCOMPARE(changed.count(), 0);
+        }
+        table->selectRow(0);
+        QMetaObject::invokeMethod(sale.form.data(), "deleteSelected");
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QCOMPARE(sale.payments()->at(0)->type(), 4);
+
+        sale.document->setStatus("ok");
+        LogCapture log;
+        sale.form->findChild<QLineEdit *>("received")->setText("1");
+        sale.form->findChild<QToolButton *>("addPayment")->click();
+        QVERIFY(log.contains(QtCriticalMsg, "on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
+        sale.form->deleteAll();
+        QVERIFY(log.contains(QtCriticalMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"));
+        QCOMPARE(sale.payments()->rowCount(), 1);
+    }
+
+    void shortcutsChooseKinds()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        Sale sale;
+        QComboBox *list = sale.form->findChild<QComboBox *>("placanjeComboBox");
+        sale.form->setFirstDebit();
+        QCOMPARE(list->currentIndex(), 2);
+        sale.form->reset();
+        QCOMPARE(sale.form->currentType()->id(), 1);
+        list->setCurrentIndex(list->count() - 1);
+        sale.form->nextPayment();
+        QCOMPARE(list->currentIndex(), 0);
+        sale.form->payDefaultCash();
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QVERIFY(qAbs(sale.payments()->at(0)->price() - 17.10) < 1e-9);
+    }
+};
+
+QTEST_MAIN(TestPaymentsPanel)
+#include "tst_paymentspanel.moc"

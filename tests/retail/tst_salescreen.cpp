@@ -1,0 +1,266 @@
+// The sales screen over a real point-of-sale core: scanning adds and
+// merges lines, bundles expand (and a bundle inside itself is refused),
+// lines are edited and deleted, a payment gives change, and a sale closes
+// headless through a test fiscalizer into an "ok" document; after that
+// every path that would change the closed document refuses. A screenshot
+// of a demo sale is kept under the build's Testing folder.
+#include "ActionLineEdit.h"
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "ModalHelper.h"
+#include "NumpadForm.h"
+#include "NumpadLineEdit.h"
+#include "OpenDocumentModel.h"
+#include "PaymentsForm.h"
+#include "PosCore.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "SaleFixture.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+DocumentItemModel *lines(SaleFixture &sale)
+{
+    return sale.screen()->document()->documentItemModel();
+}
+
+// Answers the next keypad with this text.
+void typeOnKeypad(const QString &text)
+{
+    ModalHelper::onNextModal([text](QWidget *dialog) {
+        auto *numpad = qobject_cast<NumpadForm *>(dialog);
+        QVERIFY(numpad);
+        numpad->setNumber(text);
+        numpad->findChild<QAbstractButton *>(QStringLiteral("enter"))->click();
+    });
+}
+
+int storedLines(SaleFixture &sale, int documentId)
+{
+    return sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(documentId))
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+class TestSaleScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    void scanningAddsAndMerges()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        QVERIFY(sale.screen()->document());
+        sale.scan("2*K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QCOMPARE(lines(sale)->at(0)->quantity(), 2.0);
+        sale.scan("K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QCOMPARE(lines(sale)->at(0)->quantity(), 3.0);
+        sale.scan("3870000000021");
+        QCOMPARE(lines(sale)->rowCount(), 2);
+        QCOMPARE(lines(sale)->at(1)->itemId(), 2);
+        QCOMPARE(sale.screen()->form()->itemsTable->currentIndex().row(), 1);
+        QVERIFY(sale.screen()->form()->searchString->text().isEmpty());
+        QCOMPARE(storedLines(sale, sale.screen()->document()->id()), 2);
+        QCOMPARE(sale.screen()->form()->ukupno->text(), QStringLiteral("38.80"));
+
+        sale.scan("NEMA");
+        QCOMPARE(sale.screen()->lastError(), QStringLiteral("NEMA; Artikal nije pronadjen"));
+        QCOMPARE(lines(sale)->rowCount(), 2);
+
+        // A reader's code joins a quantity typed into the line first.
+        sale.screen()->form()->searchString->setText("2*");
+        QMetaObject::invokeMethod(sale.screen(), "searchItem", Q_ARG(QString, "H2"));
+        QCOMPARE(lines(sale)->at(1)->quantity(), 3.0);
+        QVERIFY(sale.screen()->form()->searchString->text().isEmpty());
+    }
+
+    void itemRefusalsAndBundles()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        sale.scan("Z8");
+        QCOMPARE(sale.screen()->lastError(), QStringLiteral("Nije dozvoljena bespatan artikal - Bez cijene"));
+        QCOMPARE(lines(sale)->rowCount(), 0);
+        sale.screen()->setPrintFreeItem(true);
+        sale.scan("Z8");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QVERIFY(sale.screen()->lastError().isEmpty());
+
+        // Bundle 11: item 7 twice and item 3 once per bundle.
+        sale.scan("2*B11");
+        QCOMPARE(lines(sale)->rowCount(), 3);
+        QCOMPARE(lines(sale)->at(1)->itemId(), 3);
+        QCOMPARE(lines(sale)->at(1)->quantity(), 2.0);
+        QCOMPARE(lines(sale)->at(2)->itemId(), 7);
+        QCOMPARE(lines(sale)->at(2)->quantity(), 4.0);
+
+        // Bundles 12 and 13 hold each other: refused, not endless.
+        sale.scan("B12");
+        QVERIFY2(sale.screen()->lastError().contains("preduboko"), qPrintable(sale.screen()->lastError()));
+        QCOMPARE(lines(sale)->rowCount(), 3);
+    }
+
+    void editingLines()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        sale.scan("K1");
+        sale.scan("H2");
+        sale.scan("S4");
+        typeOnKeypad("5");
+        sale.screen()->editItemQuantity(1);
+        QCOMPARE(lines(sale)->at(1)->quantity(), 5.0);
+        QCOMPARE(lines(sale)->at(0)->quantity(), 1.0);
+
+        // A slip on the keypad changes nothing.
+        typeOnKeypad("5x");
+        sale.screen()->editItemQuantity(0);
+        QCOMPARE(lines(sale)->at(0)->quantity(), 1.0);
+
+        sale.screen()->setPriceEditable(true);
+        typeOnKeypad("3,50");
+        sale.screen()->editItemPrice(1);
+        QVERIFY2(qAbs(lines(sale)->at(1)->priceWithTax() - 3.5) < 0.005,
+                 qPrintable(QString::number(lines(sale)->at(1)->priceWithTax())));
+
+        typeOnKeypad("24.20");
+        sale.screen()->editItemTotal(0);
+        QCOMPARE(lines(sale)->at(0)->quantity(), 2.0);
+
+        QTableView *table = sale.screen()->form()->itemsTable;
+        table->clearSelection();
+        sale.screen()->deleteItem();
+        QCOMPARE(lines(sale)->rowCount(), 3);
+        table->selectRow(0);
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sale.screen()->deleteItem();
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QCOMPARE(lines(sale)->at(0)->itemId(), 2);
+        QCOMPARE(storedLines(sale, sale.screen()->document()->id()), 1);
+
+        sale.screen()->on_clear_clicked();
+        QCOMPARE(lines(sale)->rowCount(), 0);
+        QCOMPARE(storedLines(sale, sale.screen()->document()->id()), 0);
+    }
+
+    void payAndCloseThenClosedDocumentRefuses()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        sale.scan("K1");
+        sale.scan("2*H2");
+        PaymentsForm *payments = screen->form()->paymentsForm;
+        payments->findChild<QLineEdit *>("received")->setText("20");
+        payments->findChild<QToolButton *>("addPayment")->click();
+        QCOMPARE(screen->form()->change->text(), QStringLiteral("2.90"));
+        QCOMPARE(screen->form()->payed->text(), QStringLiteral("17.10"));
+
+        const int closedId = screen->document()->id();
+        QVERIFY(closedId > 0);
+        screen->form()->printDocument->click();
+        QCOMPARE(sale.fiscalizer()->fiscalized, 1);
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT status, fiscal_id FROM document WHERE id = %1").arg(closedId)),
+                 QStringList({"ok|1001"}));
+        QVERIFY(screen->document());
+        QVERIFY(screen->document()->id() != closedId);
+        QCOMPARE(lines(sale)->rowCount(), 0);
+        QVERIFY(screen->isEnabled());
+
+        // The closed document back on screen: every changing path refuses.
+        QScopedPointer<Document> closed(new Document);
+        closed->dbLoad(closedId);
+        QCOMPARE(closed->documentItemModel()->rowCount(), 2);
+        screen->setDocument(closed.data());
+        QVERIFY(screen->readOnly());
+        screen->form()->itemsTable->selectRow(0);
+        const QList<QPair<QString, std::function<void()>>> paths = {
+            {"searchItem", [&] { sale.scan("K1"); }},
+            {"addItem", [&] { screen->addItem(nullptr); }},
+            {"editQuantity", [&] { screen->editQuantity(); }},
+            {"editItemPrice", [&] { screen->editItemPrice(0); }},
+            {"editItemTotal", [&] { screen->editItemTotal(0); }},
+            {"selectDiscount", [&] { screen->selectDiscount(); }},
+            {"editItemSeller", [&] { screen->editItemSeller(); }},
+            {"selectSizeColorStock", [&] { screen->selectSizeColorStock(); }},
+            {"deleteItem", [&] { screen->deleteItem(); }},
+            {"on_clear_clicked", [&] { screen->on_clear_clicked(); }},
+            {"payCash", [&] { QTest::keyClick(screen, Qt::Key_F8); }},
+            {"payCash", [&] { QTest::keyClick(screen, Qt::Key_F9); }},
+            {"editDocumentOption", [&] { screen->editDocumentOption(); }},
+            {"clearDocumentOption", [&] { screen->clearDocumentOption(); }},
+            {"editDocumentTaxExempt", [&] { screen->editDocumentTaxExempt(); }},
+            {"clearDocumentTaxExempt", [&] { screen->clearDocumentTaxExempt(); }},
+            {"selectCustomer", [&] { screen->selectCustomer(); }},
+            {"on_noteText_textChanged", [&] { screen->form()->noteText->setPlainText("nova napomena"); }},
+        };
+        for (const auto &path : paths) {
+            screen->setLastError(QString());
+            path.second();
+            QVERIFY2(screen->lastError().startsWith(path.first + " Dokument je zaključen i ne može se mijenjati"),
+                     qPrintable(path.first + ": " + screen->lastError()));
+        }
+        QCOMPARE(closed->documentItemModel()->rowCount(), 2);
+        QCOMPARE(closed->documentItemModel()->at(0)->quantity(), 1.0);
+        QCOMPARE(closed->documentPaymentModel()->rowCount(), 1);
+        QCOMPARE(closed->status(), QStringLiteral("ok"));
+        QVERIFY(!closed->isModified());
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM payment WHERE document_id = %1").arg(closedId)),
+                 QStringList({"1"}));
+        screen->setDocument(sale.core()->currentDocument());
+    }
+
+    void closeGuards()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        sale.scan("K1");
+        sale.screen()->setUserConfirm(true);
+        DialogAnswerer::instance()->answer("Prodaja", "Odustani");
+        sale.screen()->on_printDocument_clicked();
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(sale.fiscalizer()->fiscalized, 0);
+        QCOMPARE(sale.screen()->document()->status(), QStringLiteral("open"));
+        QVERIFY(sale.screen()->isEnabled());
+    }
+
+    void screenshot()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        sale.scan("K1");
+        sale.scan("3*H2");
+        sale.scan("0.75*S4");
+        QVERIFY(sale.screen()->form()->paymentsForm->findChild<QLineEdit *>("received"));
+        const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/Testing");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/retail-sales-screen.png");
+        const QImage image = sale.screen()->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(file));
+        QVERIFY(QImage(file).size() == image.size());
+    }
+};
+
+QTEST_MAIN(TestSaleScreen)
+#include "tst_salescreen.moc"
