@@ -1,5 +1,6 @@
 #include "FiskalizujOnlineAdapter.h"
 
+#include "DocumentFiscalization.h"
 #include "OnlineFiscalization.h"
 
 #include <QBuffer>
@@ -58,6 +59,7 @@ FiskalizujOnlineAdapter::FiskalizujOnlineAdapter()
 
 FiskalizujOnlineAdapter::FiskalizujOnlineAdapter(QObject *parent)
     : HttpSocket(parent)
+    , m_fiscalization(std::make_unique<DocumentFiscalization>(this))
 {
 }
 

@@ -47,7 +47,8 @@ public:
 
     void processRequest(QByteArray data, QStringList header) override;
 
-    // Who carries out invoices and deposits; owned. Null answers every
+    // Who carries out invoices and deposits; owned. By default this
+    // system's documents and the current fiscalizer; null answers every
     // invoice and deposit with a failure.
     void setFiscalization(OnlineFiscalization *fiscalization);
 

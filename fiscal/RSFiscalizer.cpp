@@ -1,6 +1,12 @@
 #include "RSFiscalizer.h"
 
+#include "Document.h"
+#include "Fiscal.h"
+#include "Job.h"
 #include "SdcExchange.h"
+#include "SdcInvoiceReply.h"
+#include "SdcInvoiceRequest.h"
+#include "SdcJournal.h"
 #include "SdcPinCode.h"
 #include "TaxRateTable.h"
 #include "TimeSource.h"
@@ -13,8 +19,6 @@
 #include <QJsonParseError>
 #include <QLineEdit>
 #include <QSettings>
-
-const char *const RSFiscalizer::registrationNumber = "1001";
 
 RSFiscalizer::RSFiscalizer(QObject *parent)
     : Fiscalizer(parent)
@@ -266,14 +270,85 @@ bool RSFiscalizer::initialize()
 
 void RSFiscalizer::fiscalize(Document *document)
 {
-    Q_UNUSED(document)
     m_statusReceived = false;
     setLastError(QString());
+    if (!document)
+        return;
     if (!initialize()) {
         qCritical() << objectName() << "nije inicijalizovan";
         return;
     }
-    // The invoice request is built from the document model, which this
-    // build does not have yet.
-    setLastError(QStringLiteral("Fiskalizacija dokumenta nije dostupna"));
+    Job *job = Job::create(QStringLiteral("Fiskalizacija dokumenta"));
+    job->setTotal(1);
+    auto fail = [this, job](const QString &reason) {
+        setLastError(reason);
+        job->setErrorCount(job->errorCount() + 1);
+        job->setLastError(reason);
+        job->finish();
+    };
+
+    SdcInvoiceRequest builder(m_version, m_advanceNames, TaxRateTable::shared());
+    if (!builder.build(document)) {
+        for (const QString &error : builder.errors()) {
+            job->setErrorCount(job->errorCount() + 1);
+            job->setLastError(error);
+        }
+        // A refusal of the whole document is the fiscalizer's error too;
+        // item errors stay in the job, where the operator sees them.
+        if (!builder.refusal().isEmpty())
+            setLastError(builder.refusal());
+        job->finish();
+        return;
+    }
+    const QJsonObject request = builder.request();
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Indented);
+    qDebug().noquote() << objectName() << "Request \n:" << QString::fromUtf8(body);
+
+    const SdcExchange::Reply answer = m_exchange->post(m_url, QStringLiteral("invoices"), body, m_language);
+    const SdcInvoiceReply reply = SdcInvoiceReply::read(answer.body, answer.answered ? QString() : answer.errorText);
+    qInfo().noquote() << objectName() << "Response \n:"
+                      << QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Indented));
+    if (!reply.isAccepted()) {
+        fail(reply.refusal());
+        return;
+    }
+
+    // The receipt is printed from its journal: without one the sale is not
+    // reported as done.
+    SdcJournal journal;
+    if (journal.write(reply.object(), reply.totalCounter()).isEmpty()) {
+        fail(QStringLiteral("Žurnal računa %1 nije zapisan: %2").arg(reply.invoiceNumber(), journal.errorString()));
+        return;
+    }
+
+    Fiscal *fiscal = document->fiscal();
+    fiscal->setAmount(document->total());
+    fiscal->setUrl(reply.verificationUrl());
+    fiscal->setIssueDate(reply.sdcDateTime());
+    fiscal->setFiscalDate(fiscal->issueDate());
+    fiscal->setCompany(reply.tin());
+    fiscal->setStore(reply.locationName());
+    fiscal->setDevice(reply.mrc());
+    fiscal->setSoftware(m_version);
+    fiscal->setSignature(reply.invoiceNumber());
+    fiscal->setCode(builder.invoiceNumber());
+    fiscal->setNumber(reply.invoiceCounter());
+    fiscal->setUser(request.value(QStringLiteral("cashier")).toString());
+    fiscal->setSubsequent(builder.referencedName());
+    fiscal->setInvoiceType(reply.invoiceCounterExtension());
+
+    document->setFiscalId(reply.totalCounter());
+    document->setIssueDate(fiscal->issueDate());
+    document->setCode(reply.invoiceNumber());
+    document->setNumber(reply.transactionTypeCounter());
+    if (!document->dbSave()) {
+        // The controller has signed it: the operator must know that the
+        // signed invoice is not stored.
+        const QString reason = document->lastError();
+        fail(QStringLiteral("Fiskalizovani račun %1 nije sačuvan").arg(reply.invoiceNumber())
+             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        return;
+    }
+    job->setCompleted(1);
+    job->finish();
 }

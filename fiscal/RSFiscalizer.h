@@ -59,10 +59,6 @@ public:
     // the label has none.
     QString advanceItemName(QChar label) const { return m_advanceNames.value(label); }
 
-    // The point-of-sale software's registration number at the tax authority,
-    // which opens every invoice number.
-    static const char *const registrationNumber;
-
 signals:
     void urlChanged();
     void pinChanged();

@@ -3,6 +3,7 @@
 #include "SdcImitation.h"
 #include "TaxRateTable.h"
 #include "TempWorkDir.h"
+#include "TestTaxTable.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -42,21 +43,6 @@ private:
     std::unique_ptr<TempWorkDir> m_dir;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<RSFiscalizer> m_rs;
-};
-
-// A table of its own per test, so rates of one test do not leak into the next.
-class TestTaxTable : public TaxRateTable
-{
-public:
-    void insert(int group, double percent, const QString &name) override
-    {
-        percents[group] = percent;
-        if (!names.contains(group))
-            names[group] = name;
-    }
-    double value(int group) const override { return percents.value(group); }
-    QMap<int, double> percents;
-    QMap<int, QString> names;
 };
 
 static TestTaxTable *table = nullptr;
