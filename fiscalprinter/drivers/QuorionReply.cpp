@@ -212,17 +212,17 @@ QList<QPair<int, const char *>> errorTexts()
         {140, "inputted Date to programming is earlier than the last Date saved in the Fiscal Module."},
         {141, "not yet used."},
         {142, "tried to make a sale and department Option#1 \xE2\x80\x9CNo Zero Sale allowed\xE2\x80\x9D is not set "
-              "(depends on the country specification)."},
+              "(depends on the country's fiscal rules)."},
         {143, "not more used."},
-        {144, "no valid sale operation is done before making the Daily Z-Report (depends on the country "
-              "specification)."},
-        {145, "no more free space for Printer Block Counter available (depends on the country specification)."},
-        {146, "tried to program Tax Rates with the same Percent Value (depends on the country specification)."},
-        {147, "tried to change the Fiscal Module with another one (depends on the country specification)."},
+        {144, "no valid sale operation is done before making the Daily Z-Report (depends on the country's "
+              "fiscal rules)."},
+        {145, "no more free space for Printer Block Counter available (depends on the country's fiscal rules)."},
+        {146, "tried to program Tax Rates with the same Percent Value (depends on the country's fiscal rules)."},
+        {147, "tried to change the Fiscal Module with another one (depends on the country's fiscal rules)."},
         {148, "Ram Memory corruption is detected."},
-        {149, "tried to make a sale with Total Sum = 0,00(depends on the country specification)."},
+        {149, "tried to make a sale with Total Sum = 0,00 (depends on the country's fiscal rules)."},
         {150, "tried to make a Dump Of Fiscal Memory Totals with invalid Range of Date or Z-counter (depends on "
-              "the country specification)."},
+              "the country's fiscal rules)."},
         {151, "special Open Day procedure"},
         {152, "no Daily Z report allowed if any open tables"},
         {153, "display error"},
