@@ -8,20 +8,8 @@
 #include <algorithm>
 
 ReceiptItemsModel::ReceiptItemsModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : QAbstractTableModel(parent)
 {
-}
-
-QModelIndex ReceiptItemsModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || row >= m_lines.size() || column < 0 || column >= 6)
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex ReceiptItemsModel::parent(const QModelIndex &) const
-{
-    return QModelIndex();
 }
 
 int ReceiptItemsModel::rowCount(const QModelIndex &parent) const

@@ -2,7 +2,7 @@
 
 #include "ReceiptItem.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QList>
 #include <QModelIndexList>
 
@@ -11,15 +11,13 @@ class Discount;
 // The lines of a fiscal printer receipt as a six-column grid; each cell but
 // the total stacks two values. Name, quantity and price are editable, and a
 // discount can be shared out over a selection of lines.
-class ReceiptItemsModel : public QAbstractItemModel
+class ReceiptItemsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     explicit ReceiptItemsModel(QObject *parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -6,20 +6,8 @@
 #include <QFont>
 
 ReceiptPaymentsModel::ReceiptPaymentsModel(QObject *parent)
-    : QAbstractItemModel(parent)
+    : QAbstractTableModel(parent)
 {
-}
-
-QModelIndex ReceiptPaymentsModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (parent.isValid() || row < 0 || row >= m_payments.size() || column < 0 || column >= 4)
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex ReceiptPaymentsModel::parent(const QModelIndex &) const
-{
-    return QModelIndex();
 }
 
 int ReceiptPaymentsModel::rowCount(const QModelIndex &parent) const

@@ -3,21 +3,19 @@
 #include "Payment.h"
 #include "PaymentType.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QList>
 
 // The payments of a fiscal printer receipt: kind, handed over, change and
 // amount. A payment of the same type, terminal and reference as an earlier
 // one is added into that row.
-class ReceiptPaymentsModel : public QAbstractItemModel
+class ReceiptPaymentsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     explicit ReceiptPaymentsModel(QObject *parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
