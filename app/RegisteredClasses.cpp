@@ -57,6 +57,8 @@
 #include "Receipt.h"
 
 #include "Retail.h"
+#include "RetailMenu.h"
+#include "BackofficeClasses.h"
 
 #include "DP55BiH.h"
 #include "Datecs.h"
@@ -201,6 +203,7 @@ void registerCreatableClasses()
         &Tariff::staticMetaObject,
         // sales screen
         &Retail::staticMetaObject,
+        &RetailMenu::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates
@@ -211,4 +214,6 @@ void registerCreatableClasses()
         Object::registerClass(mo);
     // containers, menus and small widgets
     WidgetKitClasses::registerAll();
+    // review windows the sales screen and its menu make by class name
+    BackofficeClasses::registerAll();
 }

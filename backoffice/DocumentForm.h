@@ -12,7 +12,7 @@ class DocumentForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit DocumentForm(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit DocumentForm(QWidget *parent = nullptr);
     ~DocumentForm() override;
 
     QDataWidgetMapper *mapper() const { return m_mapper; }

@@ -22,11 +22,11 @@ class DocumentGraphEdit : public QDialog
     Q_OBJECT
 
 public:
-    explicit DocumentGraphEdit(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit DocumentGraphEdit(QWidget *parent = nullptr);
     ~DocumentGraphEdit() override;
 
     // The relation stays the caller's and must outlive the dialog.
-    void setDocumentGraph(DocumentGraph *graph);
+    Q_INVOKABLE void setDocumentGraph(DocumentGraph *graph);
 
     // The "%"-pattern a receipt number is searched with.
     static QString numberPattern(const QString &text);

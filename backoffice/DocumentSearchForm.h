@@ -28,7 +28,7 @@ class DocumentSearchForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit DocumentSearchForm(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit DocumentSearchForm(QWidget *parent = nullptr);
     ~DocumentSearchForm() override;
 
     QTableView *tableView() const { return m_table; }

@@ -16,7 +16,7 @@ class ItemHistoryForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit ItemHistoryForm(int home, QWidget *parent = nullptr);
+    Q_INVOKABLE explicit ItemHistoryForm(int home, QWidget *parent = nullptr);
     ~ItemHistoryForm() override;
 
     // 0 while every item is listed.

@@ -15,7 +15,7 @@ class PaymentWizardForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit PaymentWizardForm(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit PaymentWizardForm(QWidget *parent = nullptr);
     ~PaymentWizardForm() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

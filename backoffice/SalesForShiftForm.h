@@ -28,7 +28,7 @@ class SalesForShiftForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit SalesForShiftForm(int storeId, QWidget *parent = nullptr);
+    Q_INVOKABLE explicit SalesForShiftForm(int storeId, QWidget *parent = nullptr);
     ~SalesForShiftForm() override;
 
     double paymentTotal() const { return m_paymentTotal; }

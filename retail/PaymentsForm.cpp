@@ -13,6 +13,7 @@
 #include "PaymentTerminalModel.h"
 #include "PaymentType.h"
 #include "PaymentTypeModel.h"
+#include "ReviewWindow.h"
 #include "Subject.h"
 #include "SubjectSearchForm.h"
 #include "TimeSource.h"
@@ -338,18 +339,9 @@ void PaymentsForm::deleteAll()
 
 void PaymentsForm::paymentWizzard()
 {
-    // The wizard belongs to the review screens, built above this library:
-    // it is created by class name through the meta-type system.
-    const int type = QMetaType::type("PaymentWizardForm*");
-    const QMetaObject *meta = type != QMetaType::UnknownType ? QMetaType::metaObjectForType(type) : nullptr;
-    QObject *wizard = meta ? meta->newInstance(Q_ARG(QWidget *, nullptr)) : nullptr;
-    if (auto *window = qobject_cast<QWidget *>(wizard)) {
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        return;
-    }
-    delete wizard;
-    qWarning() << objectName() << "PaymentWizardForm nije dostupan";
+    // The wizard belongs to the review screens, built above this library.
+    if (!ReviewWindow::open("PaymentWizardForm"))
+        qWarning() << objectName() << "PaymentWizardForm nije dostupan";
 }
 
 void PaymentsForm::on_reference_textChanged(const QString &text)

@@ -3,15 +3,25 @@
 #include "ActionLineEdit.h"
 #include "ActiveIcon.h"
 #include "AddDiscountForm.h"
+#include "Address.h"
+#include "Card.h"
+#include "CardModel.h"
 #include "Collection.h"
+#include "Contact.h"
+#include "DeliveryAddressForm.h"
+#include "DeliveryType.h"
 #include "Discount.h"
 #include "DiscountModel.h"
 #include "Document.h"
+#include "DocumentContactForm.h"
+#include "DocumentGraph.h"
+#include "DocumentGraphModel.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
+#include "DocumentLinks.h"
+#include "DocumentOptionModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
-#include "DocumentOptionModel.h"
 #include "DocumentType.h"
 #include "InstallmentGeneratorForm.h"
 #include "Item.h"
@@ -32,12 +42,16 @@
 #include "PaymentsForm.h"
 #include "PosCore.h"
 #include "Prijava.h"
+#include "ProgressSpinBoxDelegate.h"
 #include "RetailForm.h"
+#include "ReviewWindow.h"
 #include "SelectShiftUser.h"
 #include "Shift.h"
 #include "ShiftUserModel.h"
 #include "SizeColorForm.h"
 #include "SoundEffect.h"
+#include "StatusIcons.h"
+#include "StoreStockForm.h"
 #include "Subject.h"
 #include "SubjectSearchForm.h"
 #include "TaxExemptModel.h"
@@ -50,6 +64,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -91,6 +106,8 @@ Retail::~Retail()
     // The lines and payments belong to the document; the views let go of
     // them before the document can go.
     m_form->itemsTable->setModel(nullptr);
+    m_form->deliveryItems->setModel(nullptr);
+    m_form->graphTable->setModel(nullptr);
     m_form->paymentsForm->setDocument(nullptr);
     delete m_form;
 }
@@ -99,6 +116,7 @@ void Retail::construct()
 {
     m_form = new RetailForm;
     m_form->setupUi(this);
+    m_icons = new StatusIcons(m_form->documentTab, this);
     m_form->save->hide();
     m_form->checkout->hide();
     m_form->option->hide();
@@ -111,6 +129,8 @@ void Retail::construct()
     createItemActions();
     createPaymentActions();
     createDocumentActions();
+    createSubjectActions();
+    createDeliveryPanel();
     auto *f9 = new QAction(this);
     f9->setShortcut(Qt::Key_F9);
     connect(f9, &QAction::triggered, this, &Retail::payCash);
@@ -129,10 +149,14 @@ void Retail::construct()
 
     if (PosCore *core = pos()) {
         connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
-        connect(core, &PosCore::storeIdChanged, this, &Retail::repaintDocument);
+        connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
         connect(core, &PosCore::busyChanged, this, [this](bool busy) { setDisabled(busy); });
-        if (core->openDocumentModel())
+        if (core->openDocumentModel()) {
             m_form->documentTable->setModel(core->openDocumentModel());
+            m_form->receiptTable->setModel(core->openDocumentModel());
+            if (m_form->receiptTable->horizontalHeader()->count() > 1)
+                m_form->receiptTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        }
         m_form->company->setText(core->store().name());
         setDocument(core->currentDocument());
     }
@@ -150,6 +174,8 @@ PosCore *Retail::pos()
 void Retail::responsive()
 {
     setUserConfirm(true);
+    m_form->deliveryForm->responsive();
+    m_form->contactLabel->hide();
 }
 
 // ---------------------------------------------------------------- properties
@@ -278,8 +304,11 @@ void Retail::setDocument(Document *document)
         connect(document, &Document::validated, this, &Retail::onDocumentValidated);
         connect(document, &Document::documentReady, m_form->printDocument, &QWidget::setEnabled);
         m_form->installmentsForm->setCurrentDocument(document);
+        showDeliveryOf(document);
         if (QHeaderView *header = m_form->itemsTable->horizontalHeader(); header->count() > 0)
             header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // The check's states reach the status icons through validated().
+        document->isValid();
     }
     repaintDocument();
 }
@@ -314,14 +343,23 @@ void Retail::repaintDocument()
     for (int row = 0; row < payments->rowCount(); ++row)
         change += payments->at(row)->change();
     m_form->change->setText(money(change));
-    if (m_form->noteText->toPlainText() != document->note())
-        m_form->noteText->setPlainText(document->note());
-    if (m_form->description->text() != document->description())
-        m_form->description->setText(document->description());
-    Subject *customer = document->customer();
-    m_form->customer->setText(customer ? customer->name() : QString());
-    if (PosCore *core = pos())
-        m_form->store->setText(core->store().name());
+    if (m_form->graphTable->model() != document->documentGraphModel())
+        m_form->graphTable->setModel(document->documentGraphModel());
+    if (m_form->deliveryItems->model() != document->documentItemModel()) {
+        m_form->deliveryItems->setModel(document->documentItemModel());
+        QHeaderView *header = m_form->deliveryItems->horizontalHeader();
+        if (header->count() > 1) {
+            header->setSectionResizeMode(0, QHeaderView::Stretch);
+            header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        }
+        for (int column : {2, 3, 4, 5})
+            m_form->deliveryItems->setColumnHidden(column, true);
+    }
+    repaintCustomer();
+    repaintContact();
+    repaintDelivery();
+    repaintNote();
+    repaintLocation();
     m_repainting = false;
 }
 
@@ -414,23 +452,292 @@ void Retail::clearDocumentTaxExempt()
     saveDocument();
 }
 
-void Retail::selectCustomer()
+void Retail::searchCustomer()
 {
-    if (!m_document || refuseClosed(QStringLiteral("selectCustomer")))
+    if (!m_document || refuseClosed(QStringLiteral("searchCustomer")))
         return;
     SubjectSearchForm picker;
     picker.setModal(true);
     if (picker.exec() == QDialog::Accepted) {
         Subject *subject = picker.currentSubject;
         if (!subject) {
+            qDebug() << objectName() << "Poništen klijent";
             m_document->setCustomerId(0);
         } else if (subject->value(QStringLiteral("status")).toString().contains(QLatin1Char('B'))) {
             setLastError(subject->name() + QStringLiteral(" nema odobrenu prodaju, klijent nije izmijenjen"));
         } else {
+            qDebug() << objectName() << "Odabran klijent " << subject->id() << subject->name();
             m_document->setCustomerId(subject->id());
         }
     }
     saveDocument();
+}
+
+// ------------------------------------ customer, contact, links and delivery
+
+void Retail::createSubjectActions()
+{
+    ActionLineEdit *customer = m_form->customer;
+    auto *pick = new QAction(QString(), this);
+    pick->setToolTip(QStringLiteral("Odaberi kupca"));
+    m_icons->driveAction(StatusIcons::Customer, pick);
+    customer->addAction(pick, QLineEdit::LeadingPosition);
+    auto *search = customer->addAction(QIcon(QStringLiteral(":/RES/Search.png")), QLineEdit::TrailingPosition);
+    search->setToolTip(QStringLiteral("Odaberi kupca"));
+    auto *clear = customer->addAction(QIcon(QStringLiteral(":/RES/broom.png")), QLineEdit::TrailingPosition);
+    clear->setToolTip(QStringLiteral("Poništi izbor kupca"));
+    for (QAction *action : {pick, search})
+        connect(action, &QAction::triggered, this, &Retail::searchCustomer);
+    connect(clear, &QAction::triggered, this, &Retail::clearCustomer);
+
+    ActionLineEdit *contact = m_form->contact;
+    auto *edit = new QAction(QString(), this);
+    edit->setToolTip(QStringLiteral("Imijeni informacije o kupcu"));
+    m_icons->driveAction(StatusIcons::Contact, edit);
+    contact->addAction(edit, QLineEdit::LeadingPosition);
+    auto *editToo = contact->addAction(QIcon(QStringLiteral(":/RES/Edit.png")), QLineEdit::TrailingPosition);
+    editToo->setToolTip(QStringLiteral("Imijeni informacije o kupcu"));
+    auto *cards = contact->addAction(QIcon(QStringLiteral(":/RES/Cards.png")), QLineEdit::TrailingPosition);
+    cards->setToolTip(QStringLiteral("Pretraga kartica"));
+    auto *forget = contact->addAction(QIcon(QStringLiteral(":/RES/broom.png")), QLineEdit::TrailingPosition);
+    forget->setToolTip(QStringLiteral("Obriši informacije o kupcu"));
+    for (QAction *action : {edit, editToo})
+        connect(action, &QAction::triggered, this, &Retail::editContact);
+    connect(cards, &QAction::triggered, this, &Retail::rfidContact);
+    connect(forget, &QAction::triggered, this, &Retail::clearContact);
+
+    const struct {
+        const char *icon;
+        const char *text;
+        void (Retail::*slot)();
+    } links[] = {
+        {":/RES/Add.png", "Dodaj relaciju", &Retail::insertDocumentGraph},
+        {":/RES/Edit.png", "Izmijeni", &Retail::editDocumentGraph},
+        {":/RES/broom.png", "Obriši relaciju", &Retail::deleteDocumentGraph},
+    };
+    for (const auto &link : links) {
+        auto *action = new QAction(QIcon(QLatin1String(link.icon)), QString::fromUtf8(link.text), m_form->graphTable);
+        connect(action, &QAction::triggered, this, link.slot);
+        m_form->graphTable->addAction(action);
+    }
+
+    const struct {
+        StatusIcons::Lamp lamp;
+        const char *page;
+    } tabs[] = {{StatusIcons::Basket, "basket"},           {StatusIcons::Payment, "payment"},
+                {StatusIcons::Note, "note"},               {StatusIcons::Installment, "installment"},
+                {StatusIcons::Subjects, "subjects"},       {StatusIcons::Delivery, "delivery"}};
+    for (const auto &tab : tabs) {
+        if (auto *page = m_form->documentTab->findChild<QWidget *>(QLatin1String(tab.page)))
+            m_icons->driveTab(tab.lamp, page);
+    }
+    if (auto *barcodes = findChild<QAction *>(QStringLiteral("barcodeSearchAction")))
+        m_icons->driveAction(StatusIcons::BarcodeSearch, barcodes);
+    if (auto *codes = findChild<QAction *>(QStringLiteral("codeSearchAction")))
+        m_icons->driveAction(StatusIcons::CodeSearch, codes);
+}
+
+void Retail::createDeliveryPanel()
+{
+    auto *delegate = new ProgressSpinBoxDelegate(this);
+    // A line is delivered at most in the quantity sold.
+    delegate->maximumColumn = 1;
+    m_form->deliveryItems->setItemDelegateForColumn(6, delegate);
+    DeliveryAddressForm *panel = m_form->deliveryForm;
+    connect(this, &Retail::readOnlyChanged, panel, &AddressForm::setReadOnly);
+    connect(panel, &AddressForm::accept, this, [this, panel] {
+        m_form->documentTab->setCurrentIndex(0);
+        if (!m_document || refuseClosed(QStringLiteral("acceptDelivery")))
+            return;
+        m_document->setDeliveryAddress(panel->address());
+        m_document->setDeliveryTypeId(panel->deliveryType() ? panel->deliveryType()->id() : 0);
+        m_document->setDeliveryDate(panel->deliveryDate());
+        m_icons->lamp(StatusIcons::Delivery)->success();
+        saveDocument();
+    });
+    connect(panel, &AddressForm::reject, this, [this] {
+        m_form->documentTab->setCurrentIndex(0);
+        saveDocument();
+    });
+}
+
+void Retail::showDeliveryOf(Document *document)
+{
+    DeliveryAddressForm *panel = m_form->deliveryForm;
+    panel->setReadOnly(document->isReadOnly());
+    panel->setAddress(document->deliveryAddress());
+    panel->setDeliveryType(document->deliveryType());
+    panel->setDeliveryDate(document->deliveryDate());
+}
+
+void Retail::clearCustomer()
+{
+    if (!m_document || refuseClosed(QStringLiteral("clearCustomer")))
+        return;
+    m_document->setCustomerId(0);
+    saveDocument();
+}
+
+void Retail::replaceContact(Contact *contact)
+{
+    Contact *before = m_document->contact();
+    m_document->setContact(contact);
+    if (before && before != contact)
+        delete before;
+}
+
+void Retail::editContact()
+{
+    if (!m_document || refuseClosed(QStringLiteral("editContact")))
+        return;
+    DocumentContactForm dialog;
+    dialog.setContact(m_document->contact());
+    if (ResponsiveWidget::responsiveMode())
+        dialog.responsive();
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted) {
+        qDebug() << objectName() << "Korisnik odustao od izmjene/dodavanja kontakta";
+        return;
+    }
+    replaceContact(dialog.contact());
+    saveDocument();
+}
+
+void Retail::clearContact()
+{
+    if (!m_document || refuseClosed(QStringLiteral("clearContact")))
+        return;
+    replaceContact(nullptr);
+    saveDocument();
+    qDebug() << objectName() << "Korisnik obrisao kontakt informacije";
+}
+
+void Retail::rfidContact()
+{
+    if (!m_document || refuseClosed(QStringLiteral("rfidContact")))
+        return;
+    ModelSelectDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Odaberi karticu"));
+    dialog.setModel(CardModel::instance(), 0);
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted) {
+        qDebug() << objectName() << "Korisnik odustao od izmjene/dodavanja kontakta";
+        return;
+    }
+    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
+    if (!chosen.isValid() || chosen.row() < 0) {
+        setLastError(QStringLiteral("Nije odabrana kartica"));
+        return;
+    }
+    Card *card = CardModel::instance()->at(chosen.row());
+    if (!card)
+        return;
+    m_document->loadFromCard(card);
+    saveDocument();
+}
+
+void Retail::saveNote()
+{
+    if (!m_document)
+        return;
+    if (refuseClosed(QStringLiteral("saveNote"))) {
+        repaintNote();
+        return;
+    }
+    m_document->setNote(m_form->noteText->toPlainText());
+    m_document->setDescription(m_form->description->text());
+    saveDocument();
+}
+
+QList<int> Retail::selectedLinks() const
+{
+    QList<int> rows;
+    if (QItemSelectionModel *selection = m_form->graphTable->selectionModel()) {
+        for (const QModelIndex &index : selection->selectedIndexes()) {
+            if (!rows.contains(index.row()))
+                rows << index.row();
+        }
+    }
+    return rows;
+}
+
+void Retail::editDocumentGraph()
+{
+    const QList<int> rows = selectedLinks();
+    if (rows.size() != 1 || !m_document || refuseClosed(QStringLiteral("editDocumentGraph")))
+        return;
+    DocumentGraph *graph = m_document->documentGraphModel()->at(rows.first());
+    if (graph && DocumentLinks::edit(graph))
+        saveDocument();
+}
+
+void Retail::on_documentGraphUpdate_clicked()
+{
+    editDocumentGraph();
+}
+
+void Retail::insertDocumentGraph()
+{
+    if (!m_document || refuseClosed(QStringLiteral("insertDocumentGraph")))
+        return;
+    if (DocumentLinks::insert(m_document))
+        saveDocument();
+}
+
+void Retail::on_documentGraphInsert_clicked()
+{
+    insertDocumentGraph();
+}
+
+void Retail::deleteDocumentGraph()
+{
+    const QList<int> rows = selectedLinks();
+    if (rows.isEmpty() || !m_document || refuseClosed(QStringLiteral("deleteDocumentGraph")))
+        return;
+    DocumentLinks::remove(m_document->documentGraphModel(), rows);
+}
+
+void Retail::repaintCustomer()
+{
+    Subject *customer = m_document ? m_document->customer() : nullptr;
+    m_form->customer->setText(customer ? customer->name() : QString());
+}
+
+void Retail::repaintContact()
+{
+    Contact *contact = m_document ? m_document->contact() : nullptr;
+    m_form->contact->setText(contact ? contact->name() : QString());
+}
+
+void Retail::repaintNote()
+{
+    if (!m_document)
+        return;
+    // What the screen writes into the fields is not the cashier's edit.
+    const bool repainting = m_repainting;
+    m_repainting = true;
+    if (m_form->noteText->toPlainText() != m_document->note())
+        m_form->noteText->setPlainText(m_document->note());
+    if (m_form->description->text() != m_document->description())
+        m_form->description->setText(m_document->description());
+    m_repainting = repainting;
+}
+
+void Retail::repaintDelivery()
+{
+    ActiveIcon *lamp = m_icons->lamp(StatusIcons::Delivery);
+    if (m_document && m_document->deliveryAddress()) {
+        lamp->success();
+        return;
+    }
+    lamp->clear();
+    m_form->deliveryForm->clear();
+}
+
+void Retail::repaintLocation()
+{
+    if (PosCore *core = pos())
+        m_form->store->setText(core->store().name());
 }
 
 // ------------------------------------------------------ document commands
@@ -518,12 +825,48 @@ void Retail::on_printOpenDocument_clicked()
         setLastError(QStringLiteral("Niste odabrali dokument"));
 }
 
+void Retail::on_selectReceipt_clicked()
+{
+    QItemSelectionModel *selection = m_form->receiptTable->selectionModel();
+    const QModelIndexList rows = selection ? selection->selectedRows() : QModelIndexList();
+    if (rows.size() == 1 && pos())
+        pos()->openDocumentModel()->setCurrentIndex(rows.first().row());
+}
+
+// ------------------------------------------------------- the review windows
+
+void Retail::showSalesView()
+{
+    ReviewWindow::open("SalesForShiftForm", pos() ? pos()->storeId() : 0);
+}
+
+void Retail::showItemsStock()
+{
+    auto *window = new StoreStockForm(pos() ? pos()->storeId() : 0);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void Retail::showItemHistory()
+{
+    ReviewWindow::open("ItemHistoryForm", pos() ? pos()->storeId() : 0);
+}
+
+void Retail::showSalesDocument()
+{
+    ReviewWindow::open("DocumentForm");
+}
+
+void Retail::showDocumentSearch()
+{
+    ReviewWindow::open("DocumentSearchForm");
+}
+
 // --------------------------------------------------------- the search line
 
 void Retail::createSearchActions()
 {
     auto *advanced = new QAction(QIcon(QStringLiteral(":/RES/Search.png")), QString(), this);
-    advanced->setObjectName(QStringLiteral("codeSearchAction"));
     advanced->setToolTip(QStringLiteral("[F3] Napredna pretraga artikala"));
     advanced->setShortcut(Qt::Key_F3);
     connect(advanced, &QAction::triggered, this, qOverload<>(&Retail::searchItem));
@@ -534,6 +877,7 @@ void Retail::createSearchActions()
     connect(barcodes, &QAction::triggered, this, &Retail::itemBarcodeSearch);
     m_form->searchString->addAction(barcodes, QLineEdit::LeadingPosition);
     auto *stock = new QAction(QIcon(QStringLiteral(":/RES/pallet.png")), QString(), this);
+    stock->setObjectName(QStringLiteral("codeSearchAction"));
     stock->setToolTip(QStringLiteral("Pretraga artikala po šifri"));
     connect(stock, &QAction::triggered, this, &Retail::itemStockSearch);
     m_form->searchString->addAction(stock, QLineEdit::LeadingPosition);
@@ -970,6 +1314,7 @@ void Retail::onDocumentValidated()
 {
     if (!m_document)
         return;
+    m_icons->showStates(m_document);
     if (Subject *customer = m_document->customer())
         m_form->paymentsForm->setDueDays(customer->value(QStringLiteral("due_days")).toInt());
 }

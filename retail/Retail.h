@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class ActiveIcon;
+class Contact;
 class Discount;
 class Document;
 class DocumentItem;
@@ -19,6 +20,7 @@ class Item;
 class PosCore;
 class QAction;
 class RetailForm;
+class StatusIcons;
 
 // The sales screen: the cashier builds, pays and closes the point-of-sale
 // core's current document here. The screen holds no document of its own;
@@ -111,7 +113,32 @@ public slots:
     void clearDocumentOption();
     void editDocumentTaxExempt();
     void clearDocumentTaxExempt();
-    void selectCustomer();
+
+    // --- customer, contact, links and delivery
+    void searchCustomer();
+    void clearCustomer();
+    void editContact();
+    void clearContact();
+    void rfidContact();
+    void saveNote();
+    void editDocumentGraph();
+    void on_documentGraphUpdate_clicked();
+    void insertDocumentGraph();
+    void on_documentGraphInsert_clicked();
+    void deleteDocumentGraph();
+    void repaintCustomer();
+    void repaintContact();
+    void repaintNote();
+    void repaintDelivery();
+    void repaintLocation();
+
+    // --- the review windows
+    void on_selectReceipt_clicked();
+    void showSalesView();
+    void showItemsStock();
+    void showItemHistory();
+    void showSalesDocument();
+    void showDocumentSearch();
 
     // --- document commands and views
     void documentToJson();
@@ -172,12 +199,19 @@ private:
     void createItemActions();
     void createPaymentActions();
     void createDocumentActions();
+    void createSubjectActions();
+    void createDeliveryPanel();
+    void showDeliveryOf(Document *document);
+    // The document takes this contact; the one it held before is its own
+    // and goes with the change.
+    void replaceContact(Contact *contact);
     // The one check every changing path makes: true (with the message
     // "<operation> Dokument je zaključen i ne može se mijenjati" and the
     // id) when the current document is closed.
     bool refuseClosed(const QString &operation);
     void addItemAt(Item *item, double quantity, Discount *discount, int depth);
     QList<int> selectedRows() const;
+    QList<int> selectedLinks() const;
     void selectRows(const QList<int> &rows);
     bool confirm(const QString &text, const QString &button);
     // The keypad's text as a number; false for text that is no number.
@@ -186,6 +220,7 @@ private:
     bool bookUser();
 
     RetailForm *m_form = nullptr;
+    StatusIcons *m_icons = nullptr;
     QPointer<PosCore> m_pos;
     QMutex m_completion;
     QPointer<Document> m_document;

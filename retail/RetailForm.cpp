@@ -1,6 +1,7 @@
 #include "RetailForm.h"
 
 #include "ActionLineEdit.h"
+#include "DeliveryAddressForm.h"
 #include "InstallmentGeneratorForm.h"
 #include "NumpadLineEdit.h"
 #include "PaymentsForm.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -182,6 +184,28 @@ void RetailForm::setupUi(QWidget *screen)
     noteLayout->addWidget(description);
     noteLayout->addWidget(noteLabel);
     noteLayout->addWidget(noteText);
+    // The document's links to other documents.
+    auto *graphHeader = new QHBoxLayout;
+    documentGraphLabel = new QLabel(QStringLiteral("Reference"), note);
+    documentGraphLabel->setObjectName(QStringLiteral("documentGraphLabel"));
+    documentGraphUpdate = new QToolButton(note);
+    documentGraphUpdate->setObjectName(QStringLiteral("documentGraphUpdate"));
+    documentGraphUpdate->setText(QStringLiteral("..."));
+    documentGraphUpdate->setIcon(QIcon(QStringLiteral(":/RES/Edit.png")));
+    documentGraphInsert = new QToolButton(note);
+    documentGraphInsert->setObjectName(QStringLiteral("documentGraphInsert"));
+    documentGraphInsert->setText(QStringLiteral("..."));
+    documentGraphInsert->setIcon(QIcon(QStringLiteral(":/RES/Add.png")));
+    graphHeader->addWidget(documentGraphLabel, 1);
+    graphHeader->addWidget(documentGraphUpdate);
+    graphHeader->addWidget(documentGraphInsert);
+    graphTable = new QListView(note);
+    graphTable->setObjectName(QStringLiteral("graphTable"));
+    graphTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    graphTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    graphTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    noteLayout->addLayout(graphHeader);
+    noteLayout->addWidget(graphTable);
     documentTab->addTab(note, QIcon(QStringLiteral(":/RES/Note.png")), QString());
 
     auto *installment = new QWidget;
@@ -201,7 +225,41 @@ void RetailForm::setupUi(QWidget *screen)
     subjectLayout->addRow(QStringLiteral("Preduzeće"), company);
     subjectLayout->addRow(QStringLiteral("Lokacija/Magacin"), store);
     subjectLayout->addRow(QStringLiteral("Kupac/Komitent"), customer);
+    contact = subjectField(subjects, "contact", QStringLiteral("Kontakt informacije o kupcu"));
+    contactLabel = new QLabel(QStringLiteral("Kontakt informacije"), subjects);
+    contactLabel->setObjectName(QStringLiteral("contactLabel"));
+    subjectLayout->addRow(contactLabel, contact);
     documentTab->addTab(subjects, QIcon(QStringLiteral(":/RES/Admin.png")), QString());
+
+    // Delivery: the lines with their delivery quantities, and the address.
+    auto *delivery = new QWidget;
+    delivery->setObjectName(QStringLiteral("delivery"));
+    auto *deliveryLayout = new QVBoxLayout(delivery);
+    tabWidget = new QTabWidget(delivery);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    auto *itemsPage = new QWidget;
+    itemsPage->setObjectName(QStringLiteral("items"));
+    auto *itemsLayout = new QVBoxLayout(itemsPage);
+    deliveryItems = new QTableView(itemsPage);
+    deliveryItems->setObjectName(QStringLiteral("deliveryItems"));
+    deliveryItems->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    deliveryItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    deliveryItems->horizontalHeader()->setMinimumSectionSize(80);
+    deliveryItems->horizontalHeader()->setDefaultSectionSize(160);
+    deliveryItems->verticalHeader()->setMinimumSectionSize(30);
+    deliveryItems->verticalHeader()->setDefaultSectionSize(45);
+    itemsLayout->addWidget(deliveryItems);
+    tabWidget->addTab(itemsPage, QIcon(QStringLiteral(":/RES/Product.png")), QStringLiteral("Artikli za isporuku"));
+    auto *addressPage = new QWidget;
+    addressPage->setObjectName(QStringLiteral("address"));
+    auto *addressLayout = new QVBoxLayout(addressPage);
+    deliveryForm = new DeliveryAddressForm(addressPage);
+    deliveryForm->setObjectName(QStringLiteral("deliveryForm"));
+    addressLayout->addWidget(deliveryForm);
+    tabWidget->addTab(addressPage, QIcon(QStringLiteral(":/RES/map.png")), QStringLiteral("Adresa"));
+    tabWidget->setCurrentIndex(0);
+    deliveryLayout->addWidget(tabWidget);
+    documentTab->addTab(delivery, QIcon(QStringLiteral(":/RES/Delivery.png")), QString());
     pageLayout->addWidget(documentTab, 100);
 
     auto *bottom = new QHBoxLayout;
@@ -236,9 +294,28 @@ void RetailForm::setupUi(QWidget *screen)
     pageLayout->addLayout(bottom);
     stackedWidget->addWidget(page);
 
-    // Page 1: a list nothing on the screen shows.
+    // Page 1: the open documents as receipts; no control of the screen
+    // shows it, a configuration may.
     auto *nonFiscal = new QWidget;
     nonFiscal->setObjectName(QStringLiteral("nonFiscalDocuments"));
+    auto *nonFiscalLayout = new QVBoxLayout(nonFiscal);
+    auto *receiptButtons = new QHBoxLayout;
+    tab1to0 = pageButton(nonFiscal, "tab1to0", QStringLiteral("[Esc]\nNazad"), ":/RES/Back.png");
+    tab1to0->setShortcut(Qt::Key_Escape);
+    sumOpenDocuments = pageButton(nonFiscal, "sumOpenDocuments", QStringLiteral("Sumiraj\notvorene fakture"), ":/RES/Sum.png");
+    selectReceipt = pageButton(nonFiscal, "selectReceipt", QStringLiteral("[Enter]\nOdaberi"), ":/RES/Apply.png");
+    selectReceipt->setShortcut(Qt::Key_Return);
+    receiptButtons->addWidget(tab1to0);
+    receiptButtons->addWidget(sumOpenDocuments);
+    receiptButtons->addWidget(selectReceipt);
+    receiptTable = new QTableView(nonFiscal);
+    receiptTable->setObjectName(QStringLiteral("receiptTable"));
+    receiptTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    receiptTable->setAlternatingRowColors(true);
+    receiptTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    receiptTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    nonFiscalLayout->addLayout(receiptButtons);
+    nonFiscalLayout->addWidget(receiptTable);
     stackedWidget->addWidget(nonFiscal);
 
     // Page 2: the open documents.

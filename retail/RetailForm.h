@@ -1,11 +1,13 @@
 #pragma once
 
 class ActionLineEdit;
+class DeliveryAddressForm;
 class InstallmentGeneratorForm;
 class NumpadLineEdit;
 class PaymentsForm;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
@@ -49,6 +51,21 @@ public:
     ActionLineEdit *ukupno = nullptr;
     ActionLineEdit *discount = nullptr;
     QToolButton *printDocument = nullptr;
+    // the contact, the document links and the delivery tab
+    QLabel *contactLabel = nullptr;
+    ActionLineEdit *contact = nullptr;
+    QLabel *documentGraphLabel = nullptr;
+    QToolButton *documentGraphUpdate = nullptr;
+    QToolButton *documentGraphInsert = nullptr;
+    QListView *graphTable = nullptr;
+    QTabWidget *tabWidget = nullptr;
+    QTableView *deliveryItems = nullptr;
+    DeliveryAddressForm *deliveryForm = nullptr;
+    // page 1: the open documents as receipts
+    QToolButton *tab1to0 = nullptr;
+    QToolButton *sumOpenDocuments = nullptr;
+    QToolButton *selectReceipt = nullptr;
+    QTableView *receiptTable = nullptr;
     // page 2: the open documents
     QToolButton *tab2to0 = nullptr;
     QToolButton *printOpenDocument = nullptr;

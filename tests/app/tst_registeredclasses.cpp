@@ -30,6 +30,15 @@ private slots:
                 callable = callable || it.value()->constructor(i).parameterCount() == 0;
             QVERIFY2(callable, qPrintable(it.key()));
         }
+        // The windows the sales screen and its menu make by class name.
+        for (const char *name : {"SalesForShiftForm", "ItemHistoryForm", "DocumentForm", "DocumentSearchForm",
+                                 "DocumentGraphEdit", "PaymentWizardForm"}) {
+            const int type = QMetaType::type(QByteArray(name) + '*');
+            QVERIFY2(type != QMetaType::UnknownType, name);
+            const QMetaObject *meta = QMetaType::metaObjectForType(type);
+            QVERIFY2(meta && meta->constructorCount() > 0, name);
+        }
+        QVERIFY(classes.contains("RetailMenu"));
         for (const char *name : {"Timer", "TimerAt", "TcpServer", "StackedWidget", "TableJSON"}) {
             QScopedPointer<QObject> made(classes.value(name)->newInstance());
             QVERIFY2(made, name);

@@ -5,6 +5,7 @@
 // every path that would change the closed document refuses. A screenshot
 // of a demo sale is kept under the build's Testing folder.
 #include "ActionLineEdit.h"
+#include "DeliveryAddressForm.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
 #include "DocumentItem.h"
@@ -24,6 +25,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -188,12 +190,18 @@ private slots:
         QVERIFY(screen->isEnabled());
 
         // The closed document back on screen: every changing path refuses.
+        QVERIFY(sale.db().exec(QStringLiteral("INSERT INTO document_graph (parent_id, layer, name, weight, version) "
+                                              "VALUES (%1, 'refund', 'Račun', 1, 1)")
+                                   .arg(closedId)));
         QScopedPointer<Document> closed(new Document);
         closed->dbLoad(closedId);
         QCOMPARE(closed->documentItemModel()->rowCount(), 2);
         screen->setDocument(closed.data());
         QVERIFY(screen->readOnly());
         screen->form()->itemsTable->selectRow(0);
+        QCOMPARE(screen->form()->graphTable->model()->rowCount(), 1);
+        screen->form()->graphTable->selectionModel()->select(screen->form()->graphTable->model()->index(0, 0),
+                                                             QItemSelectionModel::Select);
         const QList<QPair<QString, std::function<void()>>> paths = {
             {"searchItem", [&] { sale.scan("K1"); }},
             {"addItem", [&] { screen->addItem(nullptr); }},
@@ -211,7 +219,16 @@ private slots:
             {"clearDocumentOption", [&] { screen->clearDocumentOption(); }},
             {"editDocumentTaxExempt", [&] { screen->editDocumentTaxExempt(); }},
             {"clearDocumentTaxExempt", [&] { screen->clearDocumentTaxExempt(); }},
-            {"selectCustomer", [&] { screen->selectCustomer(); }},
+            {"searchCustomer", [&] { screen->searchCustomer(); }},
+            {"clearCustomer", [&] { screen->clearCustomer(); }},
+            {"editContact", [&] { screen->editContact(); }},
+            {"clearContact", [&] { screen->clearContact(); }},
+            {"rfidContact", [&] { screen->rfidContact(); }},
+            {"saveNote", [&] { screen->saveNote(); }},
+            {"insertDocumentGraph", [&] { screen->form()->documentGraphInsert->click(); }},
+            {"editDocumentGraph", [&] { screen->form()->documentGraphUpdate->click(); }},
+            {"deleteDocumentGraph", [&] { screen->deleteDocumentGraph(); }},
+            {"acceptDelivery", [&] { emit screen->form()->deliveryForm->accept(); }},
             {"on_noteText_textChanged", [&] { screen->form()->noteText->setPlainText("nova napomena"); }},
         };
         for (const auto &path : paths) {
@@ -224,6 +241,9 @@ private slots:
         QCOMPARE(closed->documentItemModel()->at(0)->quantity(), 1.0);
         QCOMPARE(closed->documentPaymentModel()->rowCount(), 1);
         QCOMPARE(closed->status(), QStringLiteral("ok"));
+        QCOMPARE(screen->form()->noteText->toPlainText(), closed->note());
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM document_graph WHERE parent_id = %1").arg(closedId)),
+                 QStringList({"1"}));
         QVERIFY(!closed->isModified());
         QCOMPARE(sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM payment WHERE document_id = %1").arg(closedId)),
                  QStringList({"1"}));

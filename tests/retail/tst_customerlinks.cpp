@@ -1,0 +1,331 @@
+// What a sale says besides its lines, set on the sales screen: the customer
+// (a subject whose status carries a capital "B" is refused), the contact
+// person from its dialog or from an access card, the links to other
+// documents through the back office's link editor, and the delivery panel.
+// Each ends stored with the document.
+#include "ActionLineEdit.h"
+#include "BackofficeClasses.h"
+#include "CardModel.h"
+#include "Contact.h"
+#include "DeliveryAddressForm.h"
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentContactForm.h"
+#include "DocumentGraph.h"
+#include "DocumentGraphModel.h"
+#include "LogCapture.h"
+#include "ModalHelper.h"
+#include "ModelSelectDialog.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "SaleFixture.h"
+#include "Subject.h"
+#include "SubjectSearchForm.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Chooses this row in the next pick list (-1: "Poništi izbor") and confirms;
+// cancels it when cancel is set.
+void pickRow(int row, bool cancel = false)
+{
+    ModalHelper::onNextModal([row, cancel](QWidget *dialog) {
+        QVERIFY(qobject_cast<ModelSelectDialog *>(dialog));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (cancel) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        if (row < 0) {
+            buttons->button(QDialogButtonBox::Reset)->click();
+            return;
+        }
+        auto *list = dialog->findChild<QListView *>();
+        list->selectionModel()->select(list->model()->index(row, list->modelColumn()),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+// Answers the next subject search with this subject (none: accepted empty),
+// or cancels it.
+void pickSubject(Subject *subject, bool cancel = false)
+{
+    ModalHelper::onNextModal([subject, cancel](QWidget *dialog) {
+        auto *search = qobject_cast<SubjectSearchForm *>(dialog);
+        QVERIFY(search);
+        if (cancel) {
+            search->reject();
+            return;
+        }
+        search->currentSubject = subject;
+        search->done(QDialog::Accepted);
+    });
+}
+
+// Fills the link editor and confirms it, or cancels it.
+void answerLink(const QString &child, const QString &weight, bool cancel = false)
+{
+    ModalHelper::onNextModal([child, weight, cancel](QWidget *dialog) {
+        QCOMPARE(dialog->metaObject()->className(), "DocumentGraphEdit");
+        if (cancel) {
+            static_cast<QDialog *>(dialog)->reject();
+            return;
+        }
+        auto *kind = dialog->findChild<QComboBox *>("layerCombo");
+        QVERIFY(kind && kind->count() > 0);
+        kind->setCurrentIndex(0);
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : edits) {
+            if (edit->objectName() == QLatin1String("childEdit"))
+                edit->setText(child);
+            if (edit->objectName() == QLatin1String("weightEdit"))
+                edit->setText(weight);
+            if (edit->objectName() == QLatin1String("nameEdit"))
+                edit->setText(QStringLiteral("Račun ") + child);
+        }
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+QString stored(SaleFixture &sale, const QString &column)
+{
+    const QStringList rows = sale.db().cli(
+        QStringLiteral("SELECT %1 FROM document WHERE id = %2").arg(column).arg(sale.screen()->document()->id()));
+    return rows.value(0);
+}
+
+} // namespace
+
+class TestCustomerLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        DialogAnswerer::instance()->setRejectUnanswered(true);
+        BackofficeClasses::registerAll();
+        // The link editor offers the kinds of a Montenegrin till.
+        QLocale::setDefault(QLocale(QStringLiteral("sr-Latn-ME")));
+    }
+
+    void customerChoice_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("default status") << "aktivan" << true;
+        QTest::newRow("small b") << "bez ugovora" << true;
+        QTest::newRow("capital B") << "Blokiran" << false;
+    }
+
+    void customerChoice()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, taken);
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        Subject subject;
+        subject.setValue("id", 3);
+        subject.setValue("name", "Firma");
+        subject.setValue("status", status);
+        pickSubject(&subject);
+        screen->searchCustomer();
+        QCOMPARE(screen->document()->customerId(), taken ? 3 : 0);
+        QCOMPARE(stored(sale, "customer_id"), taken ? QStringLiteral("3") : QStringLiteral("NULL"));
+        QCOMPARE(screen->lastError(),
+                 taken ? QString() : QStringLiteral("Firma nema odobrenu prodaju, klijent nije izmijenjen"));
+    }
+
+    void customerCancelledClearedAndRemoved()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        Subject subject;
+        subject.setValue("id", 2);
+        subject.setValue("name", "Kupac");
+        pickSubject(&subject);
+        screen->searchCustomer();
+        QCOMPARE(screen->form()->customer->text(), QStringLiteral("Kupac"));
+
+        // A cancelled search still saves what the document holds.
+        screen->document()->setDescription("za dostavu");
+        pickSubject(nullptr, true);
+        screen->searchCustomer();
+        QCOMPARE(screen->document()->customerId(), 2);
+        QCOMPARE(stored(sale, "description"), QStringLiteral("za dostavu"));
+
+        // Accepted without a subject: the customer goes.
+        pickSubject(nullptr);
+        screen->searchCustomer();
+        QCOMPARE(screen->document()->customerId(), 0);
+        QCOMPARE(stored(sale, "customer_id"), QStringLiteral("NULL"));
+
+        pickSubject(&subject);
+        screen->searchCustomer();
+        screen->clearCustomer();
+        QCOMPARE(stored(sale, "customer_id"), QStringLiteral("NULL"));
+        QVERIFY(screen->form()->customer->text().isEmpty());
+    }
+
+    void contactDialog()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        ModalHelper::onNextModal([](QWidget *dialog) {
+            QVERIFY(qobject_cast<DocumentContactForm *>(dialog));
+            dialog->findChild<QLineEdit *>("name")->setText("Ana Anić");
+            dialog->findChild<QLineEdit *>("identity_number")->setText("0101990210007");
+            dialog->findChild<QLineEdit *>("approval_number")->setText("ID-77");
+            QMetaObject::invokeMethod(dialog, "on_save_clicked");
+        });
+        screen->editContact();
+        Contact *contact = screen->document()->contact();
+        QVERIFY(contact);
+        QVERIFY(contact->id() > 0);
+        QCOMPARE(stored(sale, "contact_id"), QString::number(contact->id()));
+        QCOMPARE(screen->form()->contact->text(), QStringLiteral("Ana Anić"));
+
+        // Cancelled: the contact stays and the log says so.
+        LogCapture log;
+        ModalHelper::onNextModal([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("name")->setText("Neko Drugi");
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        screen->editContact();
+        QVERIFY(log.contains("Korisnik odustao od izmjene/dodavanja kontakta"));
+        QCOMPARE(screen->document()->contact(), contact);
+        QCOMPARE(contact->name(), QStringLiteral("Ana Anić"));
+
+        screen->clearContact();
+        QVERIFY(!screen->document()->contact());
+        QCOMPARE(stored(sale, "contact_id"), QStringLiteral("NULL"));
+        QVERIFY(screen->form()->contact->text().isEmpty());
+    }
+
+    void contactFromCard()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        QVERIFY(sale.db().exec("INSERT INTO card (id, subject_id, code, type, name) VALUES (5, 2, 'C-900', 'rfid', 'Marko M.')"));
+        CardModel::instance()->load();
+        QCOMPARE(CardModel::instance()->rowCount(), 1);
+        Retail *screen = sale.screen();
+
+        pickRow(-1);
+        screen->rfidContact();
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije odabrana kartica"));
+        QVERIFY(!screen->document()->contact());
+
+        LogCapture log;
+        pickRow(0, true);
+        screen->rfidContact();
+        QVERIFY(log.contains("Korisnik odustao od izmjene/dodavanja kontakta"));
+
+        pickRow(0);
+        screen->rfidContact();
+        QCOMPARE(screen->document()->customerId(), 2);
+        QVERIFY(screen->document()->contact());
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT c.name, c.approval_number FROM document d JOIN contact c "
+                                              "ON c.id = d.contact_id WHERE d.id = %1")
+                                   .arg(screen->document()->id())),
+                 QStringList({"Marko M.|C-900"}));
+        QCOMPARE(screen->form()->contact->text(), QStringLiteral("Marko M."));
+    }
+
+    void linksAddedEditedRemoved()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        // The earlier receipts the links point at.
+        QVERIFY(sale.db().exec("INSERT INTO document (id, issue_date) VALUES (41, '2026-02-01 09:00:00'), "
+                               "(42, '2026-02-01 09:00:00'), (43, '2026-02-01 09:00:00'), (44, '2026-02-01 09:00:00'), "
+                               "(52, '2026-02-02 09:00:00')"));
+        Document *document = screen->document();
+        const QString links = QStringLiteral("SELECT child_id, weight FROM document_graph WHERE parent_id = %1 "
+                                             "ORDER BY child_id")
+                                  .arg(document->id());
+
+        // Cancelled: no row in the list, nothing stored.
+        answerLink("41", "1", true);
+        screen->form()->documentGraphInsert->click();
+        QCOMPARE(document->documentGraphModel()->rowCount(), 0);
+        QVERIFY(sale.db().cli(links).isEmpty());
+
+        for (const char *child : {"41", "42", "43", "44"}) {
+            answerLink(child, "12.5");
+            screen->insertDocumentGraph();
+        }
+        QCOMPARE(document->documentGraphModel()->rowCount(), 4);
+        QCOMPARE(sale.db().cli(links), QStringList({"41|12.5", "42|12.5", "43|12.5", "44|12.5"}));
+        QCOMPARE(document->documentGraphModel()->at(0)->parentId(), document->id());
+        QCOMPARE(screen->form()->graphTable->model(), document->documentGraphModel());
+
+        // Editing the selected link stores the change.
+        QListView *list = screen->form()->graphTable;
+        list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        answerLink("52", "3.5");
+        screen->form()->documentGraphUpdate->click();
+        QCOMPARE(sale.db().cli(links), QStringList({"41|12.5", "43|12.5", "44|12.5", "52|3.5"}));
+
+        // Three selected links go, highest row first; the one whose delete
+        // the database refuses stays in the list.
+        const int refused = document->documentGraphModel()->at(2)->id();
+        QVERIFY(sale.db().exec(QStringLiteral("CREATE TRIGGER keep_link BEFORE DELETE ON document_graph "
+                                              "WHEN old.id = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                                   .arg(refused)));
+        list->selectionModel()->clearSelection();
+        for (int row : {0, 2, 3})
+            list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+        screen->deleteDocumentGraph();
+        QCOMPARE(document->documentGraphModel()->rowCount(), 2);
+        QCOMPARE(document->documentGraphModel()->at(1)->id(), refused);
+        QCOMPARE(sale.db().cli(links), QStringList({"43|12.5", "52|3.5"}));
+    }
+
+    void deliveryAcceptAndReject()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        DeliveryAddressForm *panel = screen->form()->deliveryForm;
+        QTabWidget *tabs = screen->form()->documentTab;
+        tabs->setCurrentWidget(tabs->findChild<QWidget *>("delivery"));
+        panel->findChild<QLineEdit *>("name")->setText("Ana Anić");
+        panel->findChild<QPlainTextEdit *>("address")->setPlainText("Njegoševa 12");
+        panel->on_save_clicked();
+        QCOMPARE(tabs->currentIndex(), 0);
+        Document *document = screen->document();
+        QVERIFY(document->deliveryAddress());
+        QCOMPARE(document->deliveryTypeId(), 1);
+        QCOMPARE(document->deliveryDate(), QDate(2026, 3, 1));
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT a.name, d.delivery_type_id, d.delivery_date FROM document d "
+                                              "JOIN address a ON a.id = d.delivery_address_id WHERE d.id = %1")
+                                   .arg(document->id())),
+                 QStringList({"Ana Anić|1|2026-03-01"}));
+
+        // Rejected: back to the lines, the document saved as it stands.
+        tabs->setCurrentWidget(tabs->findChild<QWidget *>("delivery"));
+        document->setNote("pozvati prije");
+        QMetaObject::invokeMethod(panel, "on_cancel_clicked");
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(stored(sale, "note"), QStringLiteral("pozvati prije"));
+        QVERIFY(document->deliveryAddress());
+    }
+};
+
+QTEST_MAIN(TestCustomerLinks)
+#include "tst_customerlinks.moc"
