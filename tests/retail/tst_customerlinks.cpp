@@ -4,6 +4,7 @@
 // documents through the back office's link editor, and the delivery panel.
 // Each ends stored with the document.
 #include "ActionLineEdit.h"
+#include "ActiveIcon.h"
 #include "BackofficeClasses.h"
 #include "CardModel.h"
 #include "Contact.h"
@@ -19,15 +20,19 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SaleFixture.h"
+#include "StatusIcons.h"
 #include "Subject.h"
 #include "SubjectSearchForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -284,9 +289,11 @@ private slots:
         // Three selected links go, highest row first; the one whose delete
         // the database refuses stays in the list.
         const int refused = document->documentGraphModel()->at(2)->id();
-        QVERIFY(sale.db().exec(QStringLiteral("CREATE TRIGGER keep_link BEFORE DELETE ON document_graph "
-                                              "WHEN old.id = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
-                                   .arg(refused)));
+        QSqlQuery trigger;
+        QVERIFY2(trigger.exec(QStringLiteral("CREATE TRIGGER keep_link BEFORE DELETE ON document_graph "
+                                             "WHEN old.id = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                                  .arg(refused)),
+                 qPrintable(trigger.lastError().text()));
         list->selectionModel()->clearSelection();
         for (int row : {0, 2, 3})
             list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
@@ -324,6 +331,35 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(stored(sale, "note"), QStringLiteral("pozvati prije"));
         QVERIFY(document->deliveryAddress());
+    }
+
+    void statusLampsFollowTheCheck()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        auto *icons = screen->findChild<StatusIcons *>();
+        QVERIFY(icons);
+        QTabWidget *tabs = screen->form()->documentTab;
+        const int subjectsTab = tabs->indexOf(tabs->findChild<QWidget *>("subjects"));
+        QAction *pick = screen->form()->customer->actions().value(0);
+        QVERIFY(pick);
+        ActiveIcon *customer = icons->lamp(StatusIcons::Customer);
+        ActiveIcon *subjects = icons->lamp(StatusIcons::Subjects);
+
+        // A work order wants a customer: the check finds none (an error
+        // blinks), on the customer action and on the subjects tab.
+        screen->document()->setTypeId(5);
+        screen->document()->isValid();
+        QVERIFY(customer->isBlinking());
+        QVERIFY(subjects->isBlinking());
+        QCOMPARE(pick->icon().cacheKey(), customer->icon().cacheKey());
+        QCOMPARE(tabs->tabIcon(subjectsTab).cacheKey(), subjects->icon().cacheKey());
+
+        screen->document()->setCustomerId(2);
+        screen->document()->isValid();
+        QVERIFY(!customer->isBlinking());
+        QCOMPARE(pick->icon().cacheKey(), customer->icon().cacheKey());
     }
 };
 
