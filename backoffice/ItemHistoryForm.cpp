@@ -29,7 +29,7 @@ QDateTimeEdit *dateEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-QToolButton *button(QWidget *parent, const char *name, const QString &text, const char *icon)
+QToolButton *historyButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
     return ToolButtons::make(parent, name, text, icon, 32, Qt::ToolButtonTextUnderIcon);
 }
@@ -66,8 +66,8 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
     m_dtEnd = dateEdit(box, "dtEnd");
     dates->addWidget(m_dtStart);
     dates->addWidget(m_dtEnd);
-    row->addWidget(button(box, "itemSearch", tr("odaberi artikal"), ":/RES/Search.png"));
-    row->addWidget(button(box, "showHistory", tr("prikaži"), ":/RES/Details.png"));
+    row->addWidget(historyButton(box, "itemSearch", tr("odaberi artikal"), ":/RES/Search.png"));
+    row->addWidget(historyButton(box, "showHistory", tr("prikaži"), ":/RES/Details.png"));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tableView"));
     layout->addWidget(m_table);

@@ -34,7 +34,7 @@ QLineEdit *field(QWidget *parent, const char *name, bool readOnly)
     return edit;
 }
 
-QToolButton *button(QWidget *parent, const char *name, const QString &text, const char *icon)
+QToolButton *wizardButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
     return ToolButtons::make(parent, name, text, icon, 48, Qt::ToolButtonTextUnderIcon);
 }
@@ -106,9 +106,9 @@ PaymentWizardForm::PaymentWizardForm(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->addWidget(button(this, "back", tr("Nazad"), ":/RES/Back.png"));
+    buttons->addWidget(wizardButton(this, "back", tr("Nazad"), ":/RES/Back.png"));
     buttons->addStretch();
-    auto *next = button(this, "next", tr("Potvrdi"), ":/RES/Apply.png");
+    auto *next = wizardButton(this, "next", tr("Potvrdi"), ":/RES/Apply.png");
     buttons->addWidget(next);
     layout->addLayout(buttons);
 
