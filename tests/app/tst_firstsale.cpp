@@ -84,7 +84,8 @@ private slots:
         auto *screen = qobject_cast<Retail *>(Object::findObject("/gui/tab/1h/1retail"));
         QVERIFY(screen);
 
-        // The sale: the item's code and Enter, F8 for cash, F10 to close.
+        // The sale: the item's code and Enter, then what F8 (cash) and F10
+        // (close and print) run.
         screen->form()->searchString->setText("1001");
         QTest::keyClick(screen->form()->searchString, Qt::Key_Return);
         screen->payCash();
