@@ -81,6 +81,8 @@ private slots:
         app.init();
         QVERIFY2(!app.property("error").isValid(), qPrintable(app.property("error").toString()));
         QCOMPARE(User::current()->username(), QString("admin"));
+        // The scenario's shift goes on under the user who logged in.
+        QCOMPARE(sqlite(file, "SELECT COUNT(*), active_user_id FROM shift;"), QStringList("1\t1"));
         auto *screen = qobject_cast<Retail *>(Object::findObject("/gui/tab/1h/1retail"));
         QVERIFY(screen);
 
