@@ -12,6 +12,7 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
+#include "TimeSource.h"
 #include "TestEnv.h"
 #include "User.h"
 #include "VostranaInstaller.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -49,6 +51,9 @@ private slots:
     void offlineInstallationSells()
     {
         TempWorkDir dir;
+        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        const auto resetClock = qScopeGuard([] { TimeSource::setNow(QDateTime()); });
         QDir().mkpath("data");
         const QString file = dir.filePath("data/pelkari.sqlite");
         Baza::dbType = "QSQLITE";

@@ -16,6 +16,7 @@
 #include "Sync.h"
 #include "TcpSocket.h"
 #include "TempWorkDir.h"
+#include "TimeSource.h"
 #include "TestEnv.h"
 #include "User.h"
 #include "VostranaInstaller.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestOnlineInstall : public QObject
@@ -35,6 +37,9 @@ private slots:
     void montenegrinTill()
     {
         TempWorkDir dir;
+        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        const auto resetClock = qScopeGuard([] { TimeSource::setNow(QDateTime()); });
         CentralServer server({"--fixtures", TestEnv::sourceDir() + "/tests/installer/fixtures/install.json"});
         QVERIFY(server.port() > 0);
         QTcpServer printer;
