@@ -41,18 +41,6 @@ IntroPage::IntroPage(QWidget *parent)
     layout->addWidget(local);
 }
 
-void IntroPage::initializePage()
-{
-    // Online kinds need the central-server pages; without them only the
-    // local installation can be carried through.
-    const bool online = wizard() && wizard()->page(VostranaInstaller::Login);
-    for (QRadioButton *b : {serbian, montenegrin, bosnian}) {
-        b->setEnabled(online);
-        if (!online)
-            b->setToolTip(tr("Online instalacija nije dostupna u ovoj verziji"));
-    }
-}
-
 bool IntroPage::validatePage()
 {
     // A settings file that does not parse is reported and left alone.

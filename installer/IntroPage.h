@@ -15,7 +15,6 @@ public:
 
     bool validatePage() override;
     int nextId() const override;
-    void initializePage() override;
 
     QRadioButton *serbian;
     QRadioButton *montenegrin;

@@ -1,8 +1,12 @@
 #include "VostranaInstaller.h"
 
 #include "Baza.h"
+#include "FiscalPage.h"
 #include "IntroPage.h"
+#include "LoginPage.h"
 #include "OfflinePage.h"
+#include "OnlineSelectPage.h"
+#include "PrinterConfigPage.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -12,11 +16,12 @@ VostranaInstaller::VostranaInstaller(QWidget *parent)
     : QWizard(parent)
 {
     setObjectName(QStringLiteral("VostranaInstaller"));
-    // The online pages (central-server login, company choice, printer and
-    // fiscal parameters) are not part of this build; IntroPage offers the
-    // online kinds only when their first page exists.
     setPage(Intro, new IntroPage);
+    setPage(Login, new LoginPage);
     setPage(Offline, new OfflinePage);
+    setPage(OnlineSelect, new OnlineSelectPage);
+    setPage(PrinterConfig, new PrinterConfigPage);
+    setPage(Fiscal, new FiscalPage);
     setStartId(Intro);
     setWizardStyle(QWizard::ModernStyle);
     setPixmap(QWizard::LogoPixmap, QPixmap(QStringLiteral(":/RES/vostrana.png")));

@@ -44,8 +44,6 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (3, 'visible', 'true'),
   (3, '', 'addMenu(/fp-menu)'),
   (6, 'address', '{{Port za fiskalni adresa~00:AA:11:BB:22:CC}}'),
-  (6, 'baudRate', '115200'),
-  (6, '', 'open()'),
   (8, '', 'load()'),
   (8, '', 'push()'),
   (8, '', 'timepull(6,10)'),
@@ -91,6 +89,14 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (29, 'textEncoding', '{{Printer Encoding~IBM852}}'),
   (29, 'codePage', '{{Printer Code Page~18}}'),
   (29, 'pixelWidth', '{{Sirina papira px~576}}');
+-- The receipt printer's port takes the settings its class has: a serial line
+-- its speed, a TCP socket its port number, and the socket starts with start().
+INSERT INTO object_property (object_id, name, value)
+  SELECT id, 'baudRate', '{{Brzina porta za fp~115200}}' FROM object WHERE id = 6 AND class = 'SerialPort';
+INSERT INTO object_property (object_id, name, value)
+  SELECT id, 'port', '{{TCP port za fp~9100}}' FROM object WHERE id = 6 AND class = 'TcpSocket';
+INSERT INTO object_property (object_id, name, value)
+  SELECT id, '', CASE class WHEN 'TcpSocket' THEN 'start()' ELSE 'open()' END FROM object WHERE id = 6;
 -- The versions the schema already holds count as applied from now on.
 UPDATE migration SET apply_time = UNIX_TIMESTAMP() WHERE apply_time IS NULL;
 INSERT INTO country (id, name, iso_alpha_2, iso_alpha_3) VALUES

@@ -55,8 +55,6 @@ private slots:
         QCOMPARE(combo->currentText(), QString("pos_rs"));
         QVERIFY(combo->isEditable());
         QCOMPARE(w.button(QWizard::FinishButton)->text(), QString("Potvrdi"));
-        // Online kinds wait for their pages.
-        QVERIFY(!w.findChild<QRadioButton *>("montenegrin")->isEnabled());
     }
 
     // A scenario without a script is named in a message and the wizard stays

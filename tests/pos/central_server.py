@@ -155,7 +155,40 @@ def fiscal_command(request):
 # --- end of the Montenegrin e-fiscalization block
 
 
-def answer(request):
+# --- Installation: "select" answers the logged-in user's companies, stores
+# and devices (fixtures "select", by user name); "create" adds a device to
+# one of that user's stores and answers it under "create".
+def installer_command(request, claims):
+    command = request.get("command")
+    selection = fixtures.get("select")
+    if command not in ("select", "create") or not isinstance(selection, dict):
+        return None
+    if claims.get("unm", "") not in selection:
+        return {"error": {"text": "Korisnik nema prava instalacije"}}
+    user = selection[claims["unm"]]
+    if command == "select":
+        return {"select": user}
+    wanted = (request.get("create") or {}).get("device") or {}
+    name = str(wanted.get("name", "")).strip()
+    for company in (user or {}).get("company", []):
+        for store in company.get("store", []):
+            if store.get("id") == wanted.get("store_id") and company.get("id") == wanted.get("company_id"):
+                if not name:
+                    return {"error": {"text": "Naziv kase je obavezan"}}
+                with lock:
+                    state["remote"] += 1
+                    device = {"id": state["remote"], "name": name, "code": "nk%d" % state["remote"],
+                              "software": "ss001", "password": "", "certificate": 0}
+                    store.setdefault("device", []).append(device)
+                return {"create": {"device": device}}
+    return {"error": {"text": "Magacin nije pronadjen"}}
+# --- end of the installation block
+
+
+def answer(request, claims=None):
+    installer = installer_command(request, claims or {})
+    if installer is not None:
+        return installer
     fiscal = fiscal_command(request)
     if fiscal is not None:
         return fiscal
@@ -290,7 +323,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/error":
             self.send(200, {"error": {"text": "Server odbija zahtjev"}})
             return
-        self.send(200, answer(request))
+        self.send(200, answer(request, claims))
 
 
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
