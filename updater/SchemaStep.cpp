@@ -7,6 +7,12 @@ SchemaStep inl(const char *version, const char *sql, SchemaStep::Local local = S
     return SchemaStep{QString::fromLatin1(version), local, QString::fromUtf8(sql)};
 }
 
+// A step whose MariaDB text SQLite cannot run.
+SchemaStep inl2(const char *version, const char *sql, const char *sqlite)
+{
+    return SchemaStep{QString::fromLatin1(version), SchemaStep::None, QString::fromUtf8(sql), QString::fromUtf8(sqlite)};
+}
+
 SchemaStep patch(const char *version, SchemaStep::Local local = SchemaStep::None)
 {
     return SchemaStep{QString::fromLatin1(version), local, QString()};
@@ -164,9 +170,35 @@ QList<SchemaStep> buildChain()
         patch("20200219131000"),
         patch("20200225130000"),
         patch("20200226191513"),
-        inl("20200226191514", "ALTER TABLE IF EXISTS `payment_type` ADD COLUMN IF NOT EXISTS `sole` INT NOT NULL DEFAULT 0;"),
-        inl("20200226191515", "ALTER TABLE IF EXISTS `access` ADD COLUMN IF NOT EXISTS `card_id` INT NULL, ADD INDEX IF NOT EXISTS `access_card_id` (`card_id`);"),
-        inl("20200226191516", "ALTER TABLE IF EXISTS `access` MODIFY COLUMN IF EXISTS `subject_id` INT NULL;"),
+        // SQLite has no IF NOT EXISTS for columns: the runner only warns
+        // about a statement that opens with a comment, so a second run that
+        // finds the column in place passes.
+        inl2("20200226191514", "ALTER TABLE IF EXISTS `payment_type` ADD COLUMN IF NOT EXISTS `sole` INT NOT NULL DEFAULT 0;",
+             "-- a second run finds this done already\n"
+             "ALTER TABLE `payment_type` ADD COLUMN `sole` INT NOT NULL DEFAULT 0;"),
+        inl2("20200226191515", "ALTER TABLE IF EXISTS `access` ADD COLUMN IF NOT EXISTS `card_id` INT NULL, ADD INDEX IF NOT EXISTS `access_card_id` (`card_id`);",
+             "-- a second run finds this done already\n"
+             "ALTER TABLE `access` ADD COLUMN `card_id` INT DEFAULT NULL;"
+             "CREATE INDEX IF NOT EXISTS `access__card_id` ON `access` (`card_id`);"),
+        // SQLite cannot relax a column in place: the table is built anew
+        // beside the old one, filled, and put in its place (in that order, so
+        // the other tables' references keep naming `access`).
+        inl2("20200226191516", "ALTER TABLE IF EXISTS `access` MODIFY COLUMN IF EXISTS `subject_id` INT NULL;",
+             "DROP TABLE IF EXISTS `access__new`;"
+             "CREATE TABLE `access__new` (`id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, `access_id` INTEGER DEFAULT NULL, "
+             "`subject_id` INT DEFAULT NULL, `user_id` INT DEFAULT NULL, `document_id` INTEGER DEFAULT NULL, `gate_id` INT DEFAULT NULL, "
+             "`enter_area_id` INT DEFAULT NULL, `leave_area_id` INT DEFAULT NULL, `access_time` TIMESTAMP NOT NULL, "
+             "`duration` INT DEFAULT NULL, `card_id` INT DEFAULT NULL, "
+             "CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`), "
+             "CONSTRAINT `access__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE);"
+             "INSERT INTO `access__new` (`id`, `access_id`, `subject_id`, `user_id`, `document_id`, `gate_id`, `enter_area_id`, "
+             "`leave_area_id`, `access_time`, `duration`, `card_id`) SELECT `id`, `access_id`, `subject_id`, `user_id`, `document_id`, "
+             "`gate_id`, `enter_area_id`, `leave_area_id`, `access_time`, `duration`, `card_id` FROM `access`;"
+             "DROP TABLE `access`;"
+             "ALTER TABLE `access__new` RENAME TO `access`;"
+             "CREATE INDEX IF NOT EXISTS `access__subject_id` ON `access` (`subject_id`);"
+             "CREATE INDEX IF NOT EXISTS `access__document_id` ON `access` (`document_id`);"
+             "CREATE INDEX IF NOT EXISTS `access__card_id` ON `access` (`card_id`);"),
         patch("20200304023415"),
         patch("20200305165516"),
         patch("20200310132517"),
@@ -192,7 +224,8 @@ QList<SchemaStep> buildChain()
         patch("20210723163736"),
         patch("20210804214437"),
         patch("20210830141938"),
-        inl("20210901200439", "commit;"),
+        // Every SQLite patch is a transaction of its own: nothing is left to commit.
+        inl2("20210901200439", "commit;", "SELECT 1;"),
         inl("20210917133940", "update payment_type set `change` = 1 where id = 6;"),
         patch("20210923203540"),
         patch("20210923203541", S::DeleteReportsNewer),

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "Baza.h"
 #include "LegacyConfigMove.h"
 #include "Record.h"
 #include "Updater.h"
@@ -21,11 +22,13 @@ bool SchemaUpgrade::run()
         qDebug() << name << "Verzija baze azurna" << m_updater->dbVersion();
         return true;
     }
+    const bool sqlite = Baza::dbType == QLatin1String("QSQLITE");
     bool ok = true;
     for (const SchemaStep &step : qAsConst(m_steps)) {
         if (!m_updater->canApply(step.version))
             continue;
-        ok = runLocal(step) && m_updater->patchDatabase(step.version, step.sql, QStringLiteral(";"));
+        const QString &text = sqlite && !step.sqlite.isEmpty() ? step.sqlite : step.sql;
+        ok = runLocal(step) && m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
         if (!ok) {
             qCritical() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju" << step.version;
             break;

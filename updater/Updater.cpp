@@ -287,11 +287,31 @@ bool Updater::patchDatabase(QString v, QString sql, QString delimiter)
     }
     // Recorded only when every statement went through: a failed patch is
     // tried again next time instead of counting as done.
-    if (!Baza::instance()->dbExec(sql, delimiter)) {
+    if (!runPatch(sql, delimiter)) {
         qCritical() << objectName() << "Zakrpa baze nije primijenjena" << v << Baza::instance()->lastError();
         return false;
     }
     return recordVersion(v);
+}
+
+bool Updater::runPatch(const QString &sql, const QString &delimiter)
+{
+    // SQLite changes its tables inside a transaction, so a patch that fails
+    // half way (say, between copying a rebuilt table and dropping the old
+    // one) is taken back whole and loses no rows. MariaDB commits every
+    // table change at once; its patches are written to be run again instead.
+    QSqlDatabase db = Baza::instance()->database();
+    const bool atomic = db.driverName() == QLatin1String("QSQLITE") && db.transaction();
+    bool ok = Baza::instance()->dbExec(sql, delimiter);
+    if (!atomic)
+        return ok;
+    if (ok && !db.commit()) {
+        qCritical() << objectName() << "Zakrpa baze nije potvrdjena" << db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
 }
 
 void Updater::setDbVersion(QString v)

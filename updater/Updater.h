@@ -87,6 +87,8 @@ public slots:
 private:
     // Writes the version's row; true when the row is there afterwards.
     bool recordVersion(const QString &v);
+    // Runs a patch's statements; on SQLite as one transaction.
+    bool runPatch(const QString &sql, const QString &delimiter);
     bool moveStore(int oldId, int newId);
 
     QMap<QString, int> m_migrations;

@@ -55,6 +55,9 @@ private slots:
         QVERIFY(!updater.patchDatabase("20230102000000", "INSERT INTO p_one VALUES (3);INSERT INTO p_two VALUES (1)"));
         QVERIFY(!updater.isApplied("20230102000000"));
         QVERIFY(!UpdaterFixture::versions(db).contains("20230102000000"));
+        // SQLite takes the whole patch back; MariaDB keeps what went through,
+        // which is why its patches are written to run again.
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{db.engine() == DbFixture::Sqlite ? "1" : "2"});
         QVERIFY(UpdaterFixture::exec({"CREATE TABLE p_two (id INT)"}));
         QVERIFY(updater.patchDatabase("20230102000000", "INSERT INTO p_two VALUES (1)"));
         QVERIFY(updater.isApplied("20230102000000"));

@@ -1,0 +1,2 @@
+ALTER TABLE `user` ADD COLUMN IF NOT EXISTS `flags` int(11) NOT NULL DEFAULT 0 AFTER `email`, ADD COLUMN IF NOT EXISTS `visible` int(11) NOT NULL DEFAULT 1 AFTER `flags`, ADD COLUMN IF NOT EXISTS `home_id` int(11) NOT NULL DEFAULT 1 AFTER `active`;
+ALTER TABLE `user` ADD INDEX IF NOT EXISTS `user__home_id` (`home_id`);

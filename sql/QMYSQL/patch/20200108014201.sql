@@ -1,0 +1,1 @@
+ALTER TABLE `item` MODIFY COLUMN `part_number` varchar(255) DEFAULT NULL, MODIFY COLUMN `name` varchar(255) CHARACTER SET utf8 COLLATE utf8_general_ci DEFAULT NULL;

@@ -1,0 +1,1 @@
+ALTER TABLE `payment` MODIFY COLUMN `reference` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL;

@@ -1,0 +1,2 @@
+ALTER TABLE `item` ADD COLUMN IF NOT EXISTS `icon` varchar(255) DEFAULT NULL AFTER `version`, ADD COLUMN IF NOT EXISTS `html` varchar(4000) DEFAULT NULL AFTER `icon`, ADD COLUMN IF NOT EXISTS `warranty` varchar(45) DEFAULT NULL AFTER `fiscal_name`, ADD COLUMN IF NOT EXISTS `status_id` int(11) DEFAULT 1;
+ALTER TABLE `item_barcode` ADD COLUMN IF NOT EXISTS `package` int(11) NOT NULL DEFAULT '0' AFTER `quantity`;

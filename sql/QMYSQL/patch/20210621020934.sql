@@ -1,0 +1,3 @@
+ALTER TABLE `fiscal_closure` ADD COLUMN IF NOT EXISTS `supplier_id` int(11) NULL AFTER `company_id`, ADD COLUMN IF NOT EXISTS `withdrawal` decimal(10,2) NULL, ADD COLUMN IF NOT EXISTS `residual` decimal(10,2) NULL, ADD INDEX IF NOT EXISTS `fiscal__supplier_id_fk` (`supplier_id`);
+ALTER TABLE `fiscal_closure` ADD CONSTRAINT `fiscal__supplier_id_fk` FOREIGN KEY IF NOT EXISTS (`supplier_id`) REFERENCES `subject` (`id`) ON DELETE RESTRICT ON UPDATE CASCADE;
+ALTER TABLE `fiscal_closure` MODIFY COLUMN `closure` varchar(255) CHARACTER SET utf8 COLLATE utf8_bin NULL, MODIFY COLUMN `total` decimal(10,2) NULL;

@@ -1,0 +1,1 @@
+ALTER TABLE `shift` ADD COLUMN IF NOT EXISTS `remote_id` int(11) DEFAULT NULL, ADD COLUMN IF NOT EXISTS `remote_version` int(11) DEFAULT NULL, ADD COLUMN IF NOT EXISTS `till` varchar(64) DEFAULT NULL, ADD INDEX IF NOT EXISTS `shift__till` (`till`);

@@ -1,0 +1,1 @@
+ALTER TABLE `user` ADD COLUMN IF NOT EXISTS `password_bcrypt` int(11) DEFAULT NULL, ADD COLUMN IF NOT EXISTS `remember_token` varchar(100) DEFAULT NULL, ADD COLUMN IF NOT EXISTS `created_at` timestamp NULL DEFAULT NULL, ADD COLUMN IF NOT EXISTS `updated_at` timestamp NULL DEFAULT NULL, ADD COLUMN IF NOT EXISTS `email_verified_at` timestamp NULL DEFAULT NULL;

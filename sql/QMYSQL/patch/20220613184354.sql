@@ -1,0 +1,2 @@
+ALTER TABLE `fiscal` MODIFY COLUMN `error` varchar(1000) DEFAULT NULL;
+ALTER TABLE `subject_graph` MODIFY COLUMN `layer` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin NOT NULL, MODIFY COLUMN `parent_id` int(11) DEFAULT NULL, MODIFY COLUMN `child_id` int(11) DEFAULT NULL, MODIFY COLUMN `name` varchar(255) DEFAULT NULL;

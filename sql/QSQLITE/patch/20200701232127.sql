@@ -1,0 +1,12 @@
+CREATE TABLE IF NOT EXISTS `collection` (`id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, `name` VARCHAR(255) NOT NULL);
+CREATE TABLE IF NOT EXISTS `collection_graph` (`id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, `parent_id` INT NOT NULL, `child_id` INT NOT NULL);
+CREATE TABLE IF NOT EXISTS `collection_item` (`id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, `collection_id` INT NOT NULL, `item_id` INT NOT NULL);
+INSERT OR IGNORE INTO `item` (`id`, `type_id`, `name`) SELECT -`id`, 0, `name` FROM `collection`;
+INSERT OR IGNORE INTO `item_graph` (`id`, `layer`, `parent_id`, `child_id`, `weight`) SELECT -10 * `child_id`, 'collection', -`parent_id`, -`child_id`, 0 FROM `collection_graph` WHERE `parent_id` IN (SELECT `id` FROM `collection`) AND `child_id` IN (SELECT `id` FROM `collection`);
+INSERT OR IGNORE INTO `item_graph` (`id`, `layer`, `parent_id`, `child_id`, `weight`) SELECT -10 * `item_id` - 1, 'collection', -`collection_id`, `item_id`, 1 FROM `collection_item` WHERE `collection_id` IN (SELECT `id` FROM `collection`) AND `item_id` IN (SELECT `id` FROM `item`);
+DROP TABLE IF EXISTS `collection_item`;
+DROP TABLE IF EXISTS `collection_graph`;
+DROP TABLE IF EXISTS `collection`;
+DROP TABLE IF EXISTS `item_group`;
+UPDATE `object_property` SET `value` = REPLACE(`value`, '/dsync.php', '/esync.php');
+UPDATE `document_type` SET `code` = 0 WHERE `id` = 7;

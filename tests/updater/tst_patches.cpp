@@ -1,0 +1,254 @@
+// The patch scripts: a database of the layout the first patch script starts
+// from (tests/updater/base, version 20190614055457), brought up by the
+// updater's chain, ends at the layout of today's schema scripts and keeps its
+// rows; every patch script can then run again without a failure or a change.
+#include "Baza.h"
+#include "DbFixture.h"
+#include "LogCapture.h"
+#include "SchemaStep.h"
+#include "Updater.h"
+#include "UpdaterFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+const char baseVersion[] = "20190614055457";
+
+// Tables and columns with what each engine tells of them: SQLite its declared
+// type, NOT NULL, default and key; MariaDB its type, nullability, default,
+// collation and auto-increment.
+QString layoutQuery(DbFixture::Engine engine)
+{
+    if (engine == DbFixture::Sqlite)
+        return QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM sqlite_master m "
+                              "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' ORDER BY 1, 2;");
+    return QStringLiteral("SELECT table_name, column_name, column_type, is_nullable, column_default, collation_name, extra "
+                          "FROM information_schema.columns WHERE table_schema = DATABASE() ORDER BY 1, 2;");
+}
+
+QString driver(DbFixture::Engine engine)
+{
+    return engine == DbFixture::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL");
+}
+
+// A database holding the older layout and a few rows, filled by the engine's
+// own command line client, with Baza pointed at it.
+class OldDatabase
+{
+public:
+    explicit OldDatabase(DbFixture::Engine engine)
+        : m_engine(engine)
+    {
+        DbFixture::dropConnections();
+        QFile file(TestEnv::sourceDir() + "/tests/updater/base/" + driver(engine) + ".sql");
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray script = file.readAll();
+        int code = -1;
+        if (engine == DbFixture::Sqlite) {
+            m_file = m_dir.filePath("old.db");
+            TestEnv::run("sqlite3", {m_file}, script, &code);
+            Baza::dbType = "QSQLITE";
+            Baza::dbName = m_file;
+        } else {
+            m_mysql.reset(new TestEnv::MysqlDatabase("old"));
+            if (!m_mysql->isValid())
+                return;
+            TestEnv::run("mariadb", TestEnv::mariadbClientArgs(m_mysql->name()), script, &code);
+            DbFixture::useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
+        }
+        m_valid = code == 0 && Baza::instance()->database().isOpen();
+    }
+    ~OldDatabase() { DbFixture::dropConnections(); }
+
+    bool isValid() const { return m_valid; }
+
+    QStringList rows(const QString &sql) const
+    {
+        int code = -1;
+        const QByteArray out = m_engine == DbFixture::Sqlite
+            ? TestEnv::run("sqlite3", {"-separator", "\t", m_file, sql}, {}, &code)
+            : TestEnv::run("mariadb", TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
+        if (code != 0)
+            qWarning() << "client failed" << sql;
+        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    DbFixture::Engine m_engine;
+    TempWorkDir m_dir;
+    QString m_file;
+    QScopedPointer<TestEnv::MysqlDatabase> m_mysql;
+    bool m_valid = false;
+};
+
+// Rows of one side missing from the other, for a readable failure.
+QString difference(const QStringList &got, const QStringList &expected)
+{
+    QStringList text;
+    for (const QString &row : expected) {
+        if (!got.contains(row))
+            text << "missing: " + row;
+    }
+    for (const QString &row : got) {
+        if (!expected.contains(row))
+            text << "extra:   " + row;
+    }
+    return text.join('\n');
+}
+
+// Numbers through the program's own connection, so both engines compare alike.
+QList<double> numbers(const QString &sql)
+{
+    QList<double> result;
+    QSqlQuery query(Baza::instance()->database());
+    if (!query.exec(sql))
+        return result;
+    while (query.next()) {
+        for (int i = 0; i < query.record().count(); ++i)
+            result << query.value(i).toDouble();
+    }
+    return result;
+}
+
+// The versions whose patch script the chain looked for and did not find.
+QStringList missingScripts(const LogCapture &log)
+{
+    QStringList versions;
+    const QRegularExpression path("/patch/(\\d{14})\\.sql");
+    for (const LogCapture::Line &line : log.lines()) {
+        if (line.type == QtCriticalMsg && line.text.contains("Nije pronadjen update fajl "))
+            versions << path.match(line.text).captured(1);
+    }
+    return versions;
+}
+
+// Counts of the rows the patches move, add or rebuild.
+QStringList rowCounts(const OldDatabase &db)
+{
+    return db.rows("SELECT (SELECT COUNT(*) FROM item), (SELECT COUNT(*) FROM item_graph), (SELECT COUNT(*) FROM item_barcode), "
+                   "(SELECT COUNT(*) FROM object), (SELECT COUNT(*) FROM object_property), (SELECT COUNT(*) FROM document_type), "
+                   "(SELECT COUNT(*) FROM payment_type), (SELECT COUNT(*) FROM access), (SELECT COUNT(*) FROM item_stock), "
+                   "(SELECT COUNT(*) FROM document_item), (SELECT COUNT(*) FROM document_number);");
+}
+
+} // namespace
+
+class TestPatches : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chainEndsAtSchema_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QStringList>("withoutScript");
+        const QStringList neither{"20200113095802", "20210923203541"};
+        QTest::newRow("sqlite") << int(DbFixture::Sqlite)
+                                << (neither + QStringList{"20200108014201", "20200304023415", "20200305165516", "20200310132517",
+                                                          "20200316150018", "20220613184354", "20220922001357"});
+        QTest::newRow("mysql") << int(DbFixture::Mysql) << neither;
+    }
+    void chainEndsAtSchema()
+    {
+        QFETCH(QStringList, withoutScript);
+        const DbFixture::Engine engine = DbFixture::engineOfRow();
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        QStringList schema;
+        {
+            DbFixture fresh(engine);
+            QVERIFY(fresh.isValid());
+            schema = fresh.clientRows(layoutQuery(engine));
+        }
+        QVERIFY(schema.size() > 300);
+
+        OldDatabase db(engine);
+        QVERIFY(db.isValid());
+        QVERIFY(db.rows(layoutQuery(engine)) != schema);
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            Updater updater;
+            QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
+            QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
+            QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+            withoutScript.sort();
+            QCOMPARE(missingScripts(log), withoutScript);
+        }
+        // Every step after the old version is recorded.
+        QStringList expected{baseVersion};
+        for (const SchemaStep &step : SchemaStep::chain()) {
+            if (step.version > QLatin1String(baseVersion))
+                expected << step.version;
+        }
+        QCOMPARE(db.rows("SELECT version FROM migration ORDER BY version;"), expected);
+
+        const QStringList upgraded = db.rows(layoutQuery(engine));
+        QVERIFY2(upgraded == schema, qPrintable(difference(upgraded, schema)));
+
+        // The rows came along: groups became items and graph edges, the
+        // synchronisation address followed every rename, lines were
+        // recomputed (the line without quantity too), rebuilt and renamed
+        // tables kept their rows and ids.
+        QCOMPARE(db.rows("SELECT id, type_id, name FROM item WHERE id < 0 ORDER BY id;"),
+                 (QStringList{"-2\t0\tTopli napici", "-1\t0\tPice"}));
+        QCOMPARE(db.rows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight > 0.5 ORDER BY id;"),
+                 (QStringList{"-21\t-1\t2", "-11\t-2\t1"}));
+        QCOMPARE(db.rows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight < 0.5;"),
+                 QStringList{"-20\t-1\t-2"});
+        QCOMPARE(db.rows("SELECT value FROM object_property WHERE object_id = 1;"),
+                 QStringList{"https://pelkari.me/pelkari/esync.php"});
+        const QList<double> lines = numbers("SELECT discount_percent, discount, total, tax_amount FROM document_item ORDER BY id");
+        const QList<double> expectedLines{10, 2, 18, 18.0 * 21 / 121, 0, 0, 0, 0};
+        QCOMPARE(lines.size(), expectedLines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(qAbs(lines.at(i) - expectedLines.at(i)) < 0.0001, qPrintable(QString::number(i)));
+        QCOMPARE(db.rows("SELECT id, subject_id, checkpoint_id FROM access;"), QStringList{"1\t1\t3"});
+        QCOMPARE(numbers("SELECT id, quantity FROM item_stock"), (QList<double>{7, 4}));
+        QCOMPARE(db.rows("SELECT name, active, fiscal_id, remote_id, `change` FROM payment_type WHERE id = 6;"),
+                 QStringList{"Vaučer\t0\t2\t5\t1"});
+        QStringList laterTypes{"12\tSUMARNI RAČUN\tsummary"};
+        if (engine == DbFixture::Mysql)
+            laterTypes << "18\tNALOG ZA SERVIS\tservice";
+        QCOMPARE(db.rows("SELECT id, name, type FROM document_type WHERE id > 7 ORDER BY id;"), laterTypes);
+        QCOMPARE(db.rows("SELECT code FROM document_type WHERE id = 7;"), QStringList{"0"});
+        QCOMPARE(db.rows("SELECT o.path, o.class, o.active, p.name, p.value FROM object o JOIN object_property p ON p.object_id = o.id "
+                         "WHERE o.path LIKE '/display%' ORDER BY p.id;"),
+                 (QStringList{"/display-port\tSerialPort\t0\taddress\tCOM3", "/display-port\tSerialPort\t0\tbaudRate\t9600",
+                              "/display-port\tSerialPort\t0\t\topen()",
+                              "/display\tFiscalDisplay\t0\t\tPort::setAgentCode(/display-port)"}));
+
+        // A second start finds nothing to do.
+        const QStringList counts = rowCounts(db);
+        {
+            LogCapture log;
+            Updater again;
+            QVERIFY(log.contains(QtDebugMsg, "Verzija baze azurna"));
+            QVERIFY(!log.contains(QtCriticalMsg, ""));
+
+            // Every patch script of the driver runs again cleanly, whatever
+            // its first run left, and changes neither layout nor rows.
+            log.clear();
+            log.setQuiet(true);
+            again.resetDbVersion();
+            const QStringList scripts = QDir(":/sql/sql/" + driver(engine) + "/patch").entryList({"*.sql"}, QDir::Files, QDir::Name);
+            QCOMPARE(scripts.size(), engine == DbFixture::Sqlite ? 37 : 43);
+            for (const QString &script : scripts)
+                QVERIFY2(again.patchDatabase(script.left(14)), qPrintable(script + "\n" + log.dump()));
+            QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));
+        }
+        const QStringList rerun = db.rows(layoutQuery(engine));
+        QVERIFY2(rerun == schema, qPrintable(difference(rerun, schema)));
+        QCOMPARE(rowCounts(db), counts);
+    }
+};
+
+QTEST_MAIN(TestPatches)
+#include "tst_patches.moc"
