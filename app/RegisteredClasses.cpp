@@ -58,6 +58,10 @@
 
 #include "Retail.h"
 
+#include "CollectionPickerForm.h"
+#include "ItemPickerForm.h"
+#include "ItemSimpleSearchForm.h"
+
 #include "DP55BiH.h"
 #include "Datecs.h"
 #include "FP1000.h"
@@ -201,6 +205,10 @@ void registerCreatableClasses()
         &Tariff::staticMetaObject,
         // sales screen
         &Retail::staticMetaObject,
+        // item pickers and the inline entry panel
+        &ItemPickerForm::staticMetaObject,
+        &CollectionPickerForm::staticMetaObject,
+        &ItemSimpleSearchForm::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

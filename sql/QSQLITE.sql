@@ -139,6 +139,16 @@ CREATE TABLE `item_graph` (
 CREATE INDEX `item_graph__child_id` ON `item_graph` (`child_id` DESC);
 CREATE INDEX `item_graph__parent_id` ON `item_graph` (`parent_id` DESC);
 
+-- Free name/value pairs of an item (entry-ticket charging lists among them).
+CREATE TABLE `item_property` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `item_id` INT NOT NULL,
+  `name` VARCHAR(20) NOT NULL,
+  `value` VARCHAR(50) DEFAULT NULL,
+  CONSTRAINT `item_property__item_id_fk` FOREIGN KEY (`item_id`) REFERENCES `item` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE UNIQUE INDEX `item_property__item_name` ON `item_property` (`item_id`, `name`);
+
 CREATE TABLE `file` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
   `name` VARCHAR(255) NOT NULL,
