@@ -292,6 +292,7 @@ void ItemPickerForm::mark(QPointer<PickerButton> &marked, PickerButton *button)
 
 void ItemPickerForm::loadCollections(int id)
 {
+    const int build = ++m_collectionsBuild;
     clearItems();
     clearCollections();
     // The item grid is empty again: touching the group shown before must
@@ -303,22 +304,18 @@ void ItemPickerForm::loadCollections(int id)
     m_groupsGrid->addWidget(home, 0, 0);
     m_collectionButtons.append(home);
 
-    if (!PosCore::instance())
-        return;
-    const Collection *group = collectionById(id);
-    if (!group)
-        return;
-    // The tree lists may change while events run; walk a copy.
-    const QList<Collection *> children = group->children;
-    int i = 1;
-    for (Collection *child : children) {
-        PickerButton *button = createButton(buttonTitle(child));
+    const QList<Entry> children = entries(id, true);
+    QPointer<ItemPickerForm> self(this);
+    for (int i = 1; i <= children.size(); ++i) {
+        PickerButton *button = createButton(children.at(i - 1).title);
         connect(button, &PickerButton::clicked, m_collectionMapper, QOverload<>::of(&QSignalMapper::map));
-        m_collectionMapper->setMapping(button, child->id());
+        m_collectionMapper->setMapping(button, children.at(i - 1).id);
         m_groupsGrid->addWidget(button, i / m_columns, i % m_columns);
         m_collectionButtons.append(button);
-        ++i;
         QCoreApplication::processEvents();
+        // Home touched meanwhile: a newer build owns the grid.
+        if (!self || build != m_collectionsBuild)
+            return;
     }
 }
 
@@ -331,22 +328,40 @@ void ItemPickerForm::loadCollection(int id)
         mark(m_markedCollection, button);
     clearItems();
 
-    if (!PosCore::instance())
-        return;
-    const Collection *group = collectionById(id);
-    if (!group)
-        return;
-    const QList<Item *> items = group->items;
-    for (int i = 0; i < items.size() && m_currentCollection == id; ++i) {
-        PickerButton *button = createButton(buttonTitle(items.at(i)));
+    const QList<Entry> items = entries(id, false);
+    QPointer<ItemPickerForm> self(this);
+    for (int i = 0; i < items.size(); ++i) {
+        PickerButton *button = createButton(items.at(i).title);
         connect(button, &PickerButton::clicked, m_itemMapper, QOverload<>::of(&QSignalMapper::map));
-        m_itemMapper->setMapping(button, items.at(i)->id());
+        m_itemMapper->setMapping(button, items.at(i).id);
         m_itemsGrid->addWidget(button, i / m_columns, i % m_columns);
         m_itemButtons.append(button);
         // A touch on another group while the grid fills changes the
         // current group and ends this loop.
         QCoreApplication::processEvents();
+        if (!self || m_currentCollection != id)
+            return;
     }
+}
+
+QList<ItemPickerForm::Entry> ItemPickerForm::entries(int id, bool groups) const
+{
+    // Taken before any events run: a synchronisation may replace the group
+    // rows while the grid fills, so the loops keep no pointer into the tree.
+    QList<Entry> result;
+    if (!PosCore::instance())
+        return result;
+    const Collection *group = collectionById(id);
+    if (!group)
+        return result;
+    if (groups) {
+        for (const Collection *child : group->children)
+            result.append({child->id(), buttonTitle(child)});
+    } else {
+        for (const Item *item : group->items)
+            result.append({item->id(), buttonTitle(item)});
+    }
+    return result;
 }
 
 void ItemPickerForm::loadItem(int id)

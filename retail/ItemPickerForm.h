@@ -67,7 +67,15 @@ public slots:
     void setColumns(int columns);
 
 private:
+    struct Entry
+    {
+        int id;
+        QString title;
+    };
+
     void construct();
+    // The ids and button titles of a group's sub-groups or items.
+    QList<Entry> entries(int id, bool groups) const;
     void buildForm();
     // Takes the buttons out of the grid at once but deletes them later: a
     // button's own press may be what rebuilds its grid.
@@ -81,6 +89,7 @@ private:
     int m_columns = 0;
     QString m_iconFolder;
     int m_currentCollection = 0;
+    int m_collectionsBuild = 0;
 
     QSignalMapper *m_collectionMapper = nullptr;
     QSignalMapper *m_itemMapper = nullptr;

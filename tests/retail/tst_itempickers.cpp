@@ -150,7 +150,7 @@ private slots:
         dropDeferred();
     }
 
-    void touchingAnotherGroupStopsTheBuild()
+    void touchingAgainStopsTheBuild()
     {
         SaleFixture sale;
         QVERIFY(sale.isValid());
@@ -163,6 +163,12 @@ private slots:
         QCOMPARE(picker.itemButtons().size(), 3);
         for (PickerButton *button : picker.itemButtons())
             QVERIFY(!button->text().contains("Kafa"));
+
+        // Home touched while the group grid fills: one grid, not two.
+        QTimer::singleShot(0, &picker, [&picker] { picker.loadCollections(); });
+        picker.loadCollections();
+        QCOMPARE(picker.collectionButtons().size(), 6);
+        QCOMPARE(picker.groupsGrid()->count(), 6);
         dropDeferred();
     }
 
