@@ -60,6 +60,10 @@
 #include "RetailMenu.h"
 #include "BackofficeClasses.h"
 
+#include "CollectionPickerForm.h"
+#include "ItemPickerForm.h"
+#include "ItemSimpleSearchForm.h"
+
 #include "DP55BiH.h"
 #include "Datecs.h"
 #include "FP1000.h"
@@ -204,6 +208,10 @@ void registerCreatableClasses()
         // sales screen
         &Retail::staticMetaObject,
         &RetailMenu::staticMetaObject,
+        // item pickers and the inline entry panel
+        &ItemPickerForm::staticMetaObject,
+        &CollectionPickerForm::staticMetaObject,
+        &ItemSimpleSearchForm::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

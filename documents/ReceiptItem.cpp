@@ -60,6 +60,7 @@ void ReceiptItem::clear()
     m_name = QStringLiteral("?");
     m_code.clear();
     m_fiscalName.clear();
+    m_measure.clear();
     // Copies that still hold the list keep it alive.
     m_discounts.reset();
 }

@@ -64,6 +64,11 @@ public:
     QString code() const { return m_code; }
     void setCode(const QString &code) { m_code = code; }
     QString fiscalName() const { return m_fiscalName; }
+    // Fields the item pickers fill from a row they read themselves.
+    void setFiscalName(const QString &name) { m_fiscalName = name; }
+    QString measure() const { return m_measure; }
+    void setMeasure(const QString &measure) { m_measure = measure; }
+    void setItemNumber(quint32 itemId) { m_itemId = itemId; }
     QSqlRecord record() const { return m_record; }
 
     // --- discounts
@@ -116,5 +121,6 @@ private:
     QString m_code;
     QString m_name;
     QString m_fiscalName;
+    QString m_measure;
     QSharedPointer<Discounts> m_discounts;
 };

@@ -17,6 +17,8 @@
 #include "DocumentGraph.h"
 #include "DocumentGraphModel.h"
 #include "DocumentItem.h"
+#include "DocumentItemDiscount.h"
+#include "DocumentItemDiscountModel.h"
 #include "DocumentItemModel.h"
 #include "DocumentLinks.h"
 #include "DocumentOptionModel.h"
@@ -1631,4 +1633,63 @@ bool Retail::eventFilter(QObject *watched, QEvent *event)
             emit tapAndHoldItemEvent(gestures.first()->hotSpot().toPoint());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------ lines from the pickers
+
+void Retail::addReceiptItem(ReceiptItem line)
+{
+    if (refuseClosed(QStringLiteral("addItem")))
+        return;
+    auto *item = static_cast<Item *>(ItemModel::instance()->rowsById.value(int(line.itemId())));
+    if (!item) {
+        setLastError(QStringLiteral("Artikal nije pronadjen ") + QString::number(line.itemId()));
+        return;
+    }
+    const bool discounted = line.hasDiscountModel() && !line.discountModel()->rows.isEmpty();
+    if (!discounted && std::abs(line.price() - item->price()) < 0.00005) {
+        addItemAt(item, line.quantity(), nullptr, 0);
+        return;
+    }
+    m_form->documentTab->setCurrentIndex(0);
+    if (!isEnabled()) {
+        setLastError(QStringLiteral("Forma zauzeta, artikal nije dodat") + item->name());
+        return;
+    }
+    if (line.price() <= -0.0001) {
+        setLastError(QStringLiteral("Nije dozvoljena negativna cijena ") + QString::number(line.price(), 'g', 6)
+                     + item->name());
+        return;
+    }
+    if (line.price() < 0.0001 && !m_printFreeItem) {
+        setLastError(QStringLiteral("Nije dozvoljena bespatan artikal - ") + item->name());
+        return;
+    }
+    auto *documentLine = new DocumentItem;
+    documentLine->setItemId(item->id());
+    if (discounted) {
+        for (Record *record : qAsConst(line.discountModel()->rows)) {
+            const auto *row = static_cast<DocumentItemDiscount *>(record);
+            // The line keeps a fixed row's reduction as its negative amount.
+            Discount given;
+            given.setId(row->discountId());
+            given.setName(row->name());
+            given.setPercent(row->percent());
+            given.setAmount(row->hasPercent() ? 0 : -row->amount());
+            given.setApply(row->apply());
+            given.setReference(row->value(QStringLiteral("reference")).toString());
+            documentLine->addDiscount(&given);
+        }
+    }
+    documentLine->setQuantity(line.quantity());
+    documentLine->setPrice(line.price());
+    addDocumentItem(documentLine);
+    setLastError(QString());
+}
+
+void Retail::addReceiptItem(ReceiptItem *line)
+{
+    QScopedPointer<ReceiptItem> owned(line);
+    if (line)
+        addReceiptItem(*line);
 }

@@ -4,6 +4,7 @@
 #include "SearchLineParser.h"
 #include "Document.h"
 #include "Interfaces.h"
+#include "ReceiptItem.h"
 
 #include <QItemSelection>
 #include <QMutex>
@@ -164,6 +165,13 @@ public slots:
     void addDocumentItem(DocumentItem *item);
     void selectSizeColor(DocumentItem *di, bool forceShow = false);
     void selectLastItem();
+
+    // --- lines handed over by the touch picker and the inline entry panel
+    // A line at the item's own price without discounts goes the way of
+    // addItem (bundles, default discount); any other keeps its price and
+    // discounts. The pointer form takes the line over and frees it.
+    void addReceiptItem(ReceiptItem line);
+    void addReceiptItem(ReceiptItem *line);
 
     // --- payments and the close
     void payCash();

@@ -250,17 +250,17 @@ private slots:
         QCOMPARE(QString(Object::findObject("/updater")->metaObject()->className()), QString("Updater"));
         QCOMPARE(QString(Object::findObject("/gui/tab/1h")->metaObject()->className()), QString("Splitter"));
         // The scenario's classes that this build lacks are named in the log
-        // and their components left out.
-        int missing = 0;
+        // and their components left out; the ones it has are made without
+        // such a line.
         for (const QString &name : {"PosSync", "Retail", "RetailMenu", "CollectionPickerForm"}) {
-            if (Object::metaObjectOfClass(name))
+            if (Object::metaObjectOfClass(name)) {
+                QVERIFY2(!log.contains(QtCriticalMsg, "Class " + name + " does not exist"), qPrintable(log.dump()));
                 continue;
-            ++missing;
+            }
             QVERIFY2(log.contains(QtCriticalMsg, "Class " + name + " does not exist")
                          || log.contains(QtCriticalMsg, "Ne moze se kreirati objekat klase  \"" + name + "\""),
                      qPrintable(name + "\n" + log.dump()));
         }
-        QVERIFY(missing > 0);
         QCOMPARE(Object::findObject("/pos") != nullptr, Object::metaObjectOfClass("PosSync") != nullptr);
         releasePorts();
     }

@@ -63,6 +63,13 @@ private:
     }
 
 private slots:
+    // Line edits with a clear button fade it in and out through an
+    // animation Qt creates without a parent and frees only when it has run
+    // to its end in an event loop; the dialogs' fields start such fades
+    // when typed into. The event loop runs long enough here for the last
+    // ones to end (and free themselves) before the program does.
+    void cleanupTestCase() { QTest::qWait(400); }
+
     void barcodeFilter()
     {
         MasterFixture db(DbFixture::Sqlite);
