@@ -192,6 +192,9 @@ private:
     void releaseAddress();
     void setIdColumn(const QString &column, int id);
     void saveRows(int &errors);
+    // Counts a failed step of dbSave; the first one becomes lastError,
+    // "<what failed>: <the database's reason>".
+    void noteSaveFailure(int &errors, const QString &what, const QString &reason);
     QJsonObject deliveryAddressJson() const;
     QJsonObject contactJson() const;
 
