@@ -102,6 +102,8 @@ Document::Document(QObject *parent)
 
 Document::~Document()
 {
+    // A save whose transaction never ended lets go of what it kept.
+    m_saveState.reset();
     dropModel(m_relations);
     dropModel(m_items);
     dropModel(m_payments);
@@ -730,34 +732,9 @@ bool Document::generateNumber()
 
 bool Document::dbSave()
 {
-    if (m_saving) {
-        qWarning() << objectName() << "Dokument se vec cuva" << id();
+    if (!beginSave())
         return false;
-    }
-    m_saving = true;
-    m_lastError.clear();
     QSqlDatabase db = Baza::instance()->database();
-
-    // Everything the save may change in memory, so that a rolled-back save
-    // leaves the document as it found it.
-    DocumentSaveState before;
-    before.addRecord(this);
-    before.addRecord(m_fiscal);
-    before.addRecord(m_contact);
-    before.addRecord(deliveryAddress());
-    before.addModel(m_relations);
-    before.addModel(m_payments);
-    before.addModel(m_installments);
-    before.addModel(m_access);
-
-    // A completed document keeps the shift it was completed in.
-    const bool storedComplete = state() != New && storedValues().value(QStringLiteral("status")).toString() == ok;
-    if (!storedComplete || shiftId() == 0)
-        setShiftId(Shift::instance()->id());
-
-    if (!(status() == ok && !code().isEmpty() && issueDate().isValid()))
-        setIssueDate(QDateTime::currentDateTime());
-
     int errors = 0;
     const bool inTransaction = db.transaction();
     if (inTransaction) {
@@ -780,16 +757,64 @@ bool Document::dbSave()
             noteSaveFailure(errors, QStringLiteral("Dokument nije upisan (commit)"), reason);
         }
     }
-    if (saved) {
+    if (!saved && inTransaction && !db.rollback())
+        qCritical() << "Greska poziva Rollback operacije " << db.lastError().text();
+    endSave(saved);
+    return saved;
+}
+
+bool Document::dbSaveInTransaction()
+{
+    if (!beginSave())
+        return false;
+    int errors = 0;
+    saveRows(errors);
+    return errors == 0;
+}
+
+bool Document::beginSave()
+{
+    if (m_saving) {
+        qWarning() << objectName() << "Dokument se vec cuva" << id();
+        return false;
+    }
+    m_saving = true;
+    m_lastError.clear();
+
+    // Everything the save may change in memory, so that a rolled-back save
+    // leaves the document as it found it.
+    m_saveState.reset(new DocumentSaveState);
+    m_saveState->addRecord(this);
+    m_saveState->addRecord(m_fiscal);
+    m_saveState->addRecord(m_contact);
+    m_saveState->addRecord(deliveryAddress());
+    m_saveState->addModel(m_relations);
+    m_saveState->addModel(m_payments);
+    m_saveState->addModel(m_installments);
+    m_saveState->addModel(m_access);
+
+    // A completed document keeps the shift it was completed in.
+    const bool storedComplete = state() != New && storedValues().value(QStringLiteral("status")).toString() == ok;
+    if (!storedComplete || shiftId() == 0)
+        setShiftId(Shift::instance()->id());
+
+    if (!(status() == ok && !code().isEmpty() && issueDate().isValid()))
+        setIssueDate(QDateTime::currentDateTime());
+    return true;
+}
+
+void Document::endSave(bool committed)
+{
+    if (!m_saving)
+        return;
+    if (committed) {
         m_items->saveCommitted();
     } else {
-        if (inTransaction && !db.rollback())
-            qCritical() << "Greska poziva Rollback operacije " << db.lastError().text();
-        before.restore();
+        m_saveState->restore();
         m_items->saveRolledBack();
     }
+    m_saveState.reset();
     m_saving = false;
-    return saved;
 }
 
 void Document::noteSaveFailure(int &errors, const QString &what, const QString &reason)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <memory>
+
 class AccessModel;
 class Address;
 class Contact;
@@ -14,6 +16,7 @@ class DocumentFactory;
 class DocumentGraphModel;
 class DocumentItemModel;
 class DocumentPaymentModel;
+class DocumentSaveState;
 class DocumentType;
 class Fiscal;
 class InstallmentModel;
@@ -110,6 +113,13 @@ public:
     // --- copies
     Document *duplicate() const;
 
+    // --- saving inside a transaction the caller holds (dbSave opens its
+    // own): the caller begins it on this thread's connection, ends it, and
+    // then tells the document how it ended, so that a rolled-back save
+    // leaves the rows in memory as they were.
+    bool dbSaveInTransaction();
+    void endSave(bool committed);
+
     // --- the record side
     bool isModified() const override;
     void fromJson(const QJsonObject &object) override;
@@ -191,6 +201,7 @@ private:
     void holdAddress(Address *address);
     void releaseAddress();
     void setIdColumn(const QString &column, int id);
+    bool beginSave();
     void saveRows(int &errors);
     // Counts a failed step of dbSave; the first one becomes lastError,
     // "<what failed>: <the database's reason>".
@@ -209,6 +220,8 @@ private:
     // A save runs once: the rows it writes announce changes that would
     // otherwise save the document again from within its own save.
     bool m_saving = false;
+    // What the running save may change, kept until its transaction ends.
+    std::unique_ptr<DocumentSaveState> m_saveState;
 
     int m_itemsState = 0;
     int m_paymentsState = 0;

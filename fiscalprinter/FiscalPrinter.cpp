@@ -74,6 +74,27 @@ FiscalPrinter::~FiscalPrinter()
         delete *job;
         *job = nullptr;
     }
+    endWorkerThread();
+}
+
+void FiscalPrinter::endWorkerThread()
+{
+    // The worker thread is the printer's own. Deleted from any other thread
+    // the printer ends it and frees it at once; deleted inside it, it cannot
+    // wait for itself, so the thread ends after this event and is freed by
+    // the thread that created it.
+    QThread *thread = m_thread;
+    if (!thread)
+        return;
+    m_thread = nullptr;
+    setInterface(QStringLiteral("QThread"), nullptr);
+    thread->quit();
+    if (QThread::currentThread() == thread) {
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        return;
+    }
+    thread->wait();
+    delete thread;
 }
 
 // ------------------------------------------------------------ shared state

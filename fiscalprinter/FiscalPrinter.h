@@ -321,6 +321,7 @@ private:
     void askXReport();
     bool fiscalizeCash(Document *document, int kind);
     void failReceipt(FPReceipt *receipt, const QString &error);
+    void endWorkerThread();
 
     mutable QRecursiveMutex m_lock;
     QThread *m_thread = nullptr;

@@ -13,6 +13,7 @@
 #include "FPReceipt.h"
 #include "FiscalPrinter.h"
 #include "InstallmentModel.h"
+#include "InventoryDifference.h"
 #include "Item.h"
 #include "ItemModel.h"
 #include "Object.h"
@@ -723,11 +724,57 @@ bool Receipt::save()
         }
     }
 
-    if (!db.commit()) {
-        qCritical() << "greska unosa racuna u bazu (commit)" << db.lastError().text();
+    // An inventory count books its differences in the same transaction:
+    // the count and its differences are stored together or not at all.
+    std::unique_ptr<Document> differences;
+    if (type == QLatin1String("inventory") && !saveInventoryDifferences(db, differences)) {
+        if (differences)
+            differences->endSave(false);
         return rollback(nullptr);
     }
+
+    if (!db.commit()) {
+        qCritical() << "greska unosa racuna u bazu (commit)" << db.lastError().text();
+        if (differences)
+            differences->endSave(false);
+        return rollback(nullptr);
+    }
+    if (differences) {
+        differences->endSave(true);
+        qDebug() << "Razlike sa popisa unesene u bazu id:" << differences->id();
+    }
     qDebug() << "Racun unesen u bazu id:" << documentId;
+    return true;
+}
+
+bool Receipt::saveInventoryDifferences(QSqlDatabase db, std::unique_ptr<Document> &differences)
+{
+    if (supplierId == 0) {
+        qCritical() << "greska unosa razlika sa popisa: popis nema prodajni subjekt";
+        return false;
+    }
+    InventoryDifference counted(documentId, supplierId);
+    for (const ReceiptItem &line : lines())
+        counted.addCounted(int(line.itemId()), line.quantity(), line.price());
+    if (!counted.readBook(db)) {
+        qCritical() << "greska unosa razlika sa popisa (stanje) " << counted.lastError();
+        return false;
+    }
+    if (counted.differences().isEmpty()) {
+        qDebug() << "Popis bez razlika id:" << documentId;
+        return true;
+    }
+    differences.reset(counted.createDocument());
+    if (!differences) {
+        qCritical() << "greska unosa razlika sa popisa " << counted.lastError();
+        return false;
+    }
+    differences->setUserId(userId);
+    differences->setCompanyId(companyId);
+    if (!differences->dbSaveInTransaction()) {
+        qCritical() << "greska unosa razlika sa popisa u bazu " << differences->lastError();
+        return false;
+    }
     return true;
 }
 

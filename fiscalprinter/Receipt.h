@@ -6,8 +6,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+
+#include <memory>
 
 class Address;
 class Contact;
@@ -160,6 +163,7 @@ private:
     QList<ReceiptItem> &lines();
     const QList<ReceiptItem> &lines() const;
     bool rollback(QSqlQuery *query);
+    bool saveInventoryDifferences(QSqlDatabase db, std::unique_ptr<Document> &differences);
 
     ReceiptItemsModel *m_items = nullptr;
     ReceiptPaymentsModel *m_payments = nullptr;

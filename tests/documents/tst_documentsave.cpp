@@ -4,6 +4,7 @@
 #include "Access.h"
 #include "AccessModel.h"
 #include "Address.h"
+#include "Baza.h"
 #include "Contact.h"
 #include "Document.h"
 #include "DocumentFixture.h"
@@ -271,6 +272,40 @@ private slots:
         QCOMPARE(db.cli(discounts), QStringList{"1"});
         QCOMPARE(db.cli(QString("SELECT signature FROM fiscal WHERE document_id = %1").arg(sale->id())),
                  QStringList{"ABC"});
+    }
+
+    // Saved inside a transaction the caller holds: the caller's rollback
+    // takes the document's rows with it and endSave(false) puts the document
+    // back as it was; after a commit the rows stay and the document is in
+    // step. While the caller's transaction runs, no second save starts.
+    void callerTransaction_data() { DbFixture::addEngineRows(); }
+    void callerTransaction()
+    {
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        const QStringList before = tables(db);
+        const QStringList inMemory = memory(sale.get());
+        QSqlDatabase connection = Baza::instance()->database();
+        QVERIFY(connection.transaction());
+        QVERIFY(sale->dbSaveInTransaction());
+        QVERIFY(sale->id() > 0);
+        {
+            LogCapture log;
+            QVERIFY(!sale->dbSave());
+            QVERIFY(log.contains(QtWarningMsg, "Dokument se vec cuva"));
+        }
+        QVERIFY(connection.rollback());
+        sale->endSave(false);
+        QCOMPARE(tables(db), before);
+        QCOMPARE(memory(sale.get()), inMemory);
+
+        QVERIFY(connection.transaction());
+        QVERIFY(sale->dbSaveInTransaction());
+        QVERIFY(connection.commit());
+        sale->endSave(true);
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(sale->id())),
+                 QStringList{"2"});
+        QVERIFY(!sale->isModified());
     }
 
     void issueDateAndShift_data() { DbFixture::addEngineRows(); }

@@ -16,6 +16,8 @@
 #include "LogCapture.h"
 #include "PaymentTypeModel.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -254,26 +256,27 @@ void TestDocumentHandOff::reportsReachPeriods()
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     FiscalClosureModel *periods = FiscalClosureModel::instance();
     QCOMPARE(periods->rowCount(), 1);
-    ImitatedPrinter fp;
-    fp.setObjectName(QStringLiteral("fp"));
-    fp.dayTotal = 320.40;
-    fp.start();
-    QMetaObject::invokeMethod(&fp, "xReport", Qt::QueuedConnection);
+    auto *fp = new ImitatedPrinter;
+    fp->setObjectName(QStringLiteral("fp"));
+    fp->dayTotal = 320.40;
+    fp->start();
+    QPointer<QThread> thread = fp->workerThread();
+    // The printer goes inside its own thread; it ends that thread, which is
+    // then freed here.
+    auto stop = qScopeGuard([fp, &thread] {
+        QMetaObject::invokeMethod(fp, [fp] { delete fp; }, Qt::BlockingQueuedConnection);
+        QTRY_VERIFY(thread.isNull());
+    });
+    QMetaObject::invokeMethod(fp, "xReport", Qt::QueuedConnection);
     QTRY_COMPARE(periods->newest()->total(), 320.40);
     QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure"), QStringList{"32040"});
 
-    QMetaObject::invokeMethod(&fp, "zReport", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(fp, "zReport", Qt::QueuedConnection);
     QTRY_COMPARE(periods->rowCount(), 2);
     FiscalClosure *closed = periods->at(1);
     QCOMPARE(closed->closure(), QStringLiteral("1"));
     QVERIFY(!closed->isOpen());
     QVERIFY(periods->newest()->isOpen());
-
-    QThread *thread = fp.workerThread();
-    QMetaObject::invokeMethod(&fp, [&fp] { fp.moveToThread(QCoreApplication::instance()->thread()); },
-                              Qt::BlockingQueuedConnection);
-    thread->quit();
-    QVERIFY(thread->wait(5000));
 }
 
 QTEST_MAIN(TestDocumentHandOff)

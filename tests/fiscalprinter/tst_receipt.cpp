@@ -7,6 +7,7 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "DocumentTypeModel.h"
 #include "FPReceipt.h"
 #include "ImitatedPrinter.h"
 #include "Installment.h"
@@ -79,6 +80,48 @@ QStringList sections(Receipt &receipt)
     return names;
 }
 
+// The stock of store 1 ("Prodavnica") as its completed documents book it:
+//   item 1: 10 in (101) - 3 out (102)              = 7
+//   item 2: 5 in (101) - 5 out (102)               = 0
+//   item 3: 4 in (101) - 1 by an earlier count's
+//           differences (105)                      = 3
+//   item 4: never moved                            = 0
+// The open document 103, the earlier count 104 itself and document 106
+// between other subjects book nothing for the store.
+const char *const storeMovements = R"(
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (6, 'Popis', 'inventory', NULL, 0, 0, 1, 2, 0, 0, 0, 0, 0);
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (101, 'invoice', 1, NULL, NULL, '2026-01-10 10:00:00', 'ok');
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (102, 'invoice', 2, 1, NULL, '2026-01-11 10:00:00', 'ok');
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (103, 'invoice', 1, NULL, NULL, '2026-01-12 10:00:00', 'open');
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (104, 'inventory', NULL, 1, NULL, '2026-01-13 10:00:00', 'ok');
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (105, 'inventory', 1, NULL, 104, '2026-01-13 10:00:00', 'ok');
+INSERT INTO document (id, type, customer_id, supplier_id, document_id, issue_date, status) VALUES (106, 'invoice', 2, 3, NULL, '2026-01-14 10:00:00', 'ok');
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (101, 1, 10, 12.10, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (101, 2, 5, 2.50, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (101, 3, 4, 5.00, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (102, 1, 3, 12.10, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (102, 2, 5, 2.50, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (103, 3, 100, 5.00, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (104, 3, 50, 5.00, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (105, 3, -1, 5.00, 0);
+INSERT INTO document_item (document_id, item_id, quantity, price, discount) VALUES (106, 1, 100, 12.10, 0)
+)";
+
+// A count of store 1: item 1 as booked, item 2 two more, item 3 on two
+// lines (other prices) one less, item 4 half a unit that was never booked.
+void fillCount(Receipt &receipt)
+{
+    receipt.type = QStringLiteral("inventory");
+    receipt.supplierId = 1;
+    receipt.userId = 7;
+    receipt.addItem(sold(1, 7));
+    receipt.addItem(sold(2, 2));
+    receipt.addItem(sold(3, 1, 5.00));
+    receipt.addItem(sold(3, 1, 4.00));
+    receipt.addItem(sold(4, 0.5));
+    receipt.appendPayment(paid(1, 0));
+}
+
 } // namespace
 
 class TestReceipt : public QObject
@@ -95,6 +138,10 @@ private slots:
     void loading();
     void storage_data() { DbFixture::addEngineRows(); }
     void storage();
+    void inventoryDifferences_data() { DbFixture::addEngineRows(); }
+    void inventoryDifferences();
+    void inventoryFailureStoresNothing_data() { DbFixture::addEngineRows(); }
+    void inventoryFailureStoresNothing();
     void receiptList();
 };
 
@@ -369,6 +416,92 @@ void TestReceipt::storage()
     QCOMPARE(receipt.documentId, 0);
     QCOMPARE(db.cli("SELECT COUNT(*) FROM document"), QStringList{count});
     QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item"), QStringList{"1"});
+}
+
+// A count stores, with itself, one difference line per counted item whose
+// booked quantity differs: count minus book, booked into the store. Counted
+// again, everything balances and nothing more is written.
+void TestReceipt::inventoryDifferences()
+{
+    DOCUMENT_FIXTURE(db);
+    QVERIFY2(db.exec(QString::fromUtf8(storeMovements)), qPrintable(db.error()));
+    delete DocumentTypeModel::existing();
+    Receipt count;
+    fillCount(count);
+    QVERIFY(count.save());
+    const QString countId = QString::number(count.documentId);
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item WHERE document_id = " + countId), QStringList{"5"});
+
+    QCOMPARE(db.cli("SELECT type, type_id, document_id, customer_id, supplier_id, user_id, status FROM document "
+                    "WHERE description = 'Razlike sa popisa' AND id > 106"),
+             QStringList{"inventory|6|" + countId + "|1|NULL|7|ok"});
+    QCOMPARE(db.cli("SELECT di.item_id, " + db.master().whole("di.quantity * 1000") + ", "
+                    + db.master().whole("di.price * 100") + " FROM document_item di INNER JOIN document d ON "
+                    "d.id = di.document_id WHERE d.document_id = " + countId + " ORDER BY di.item_id"),
+             (QStringList{"2|2000|250", "3|-1000|400", "4|500|330"}));
+
+    const QString documents = db.cli("SELECT COUNT(*) FROM document").value(0);
+    Receipt again;
+    fillCount(again);
+    LogCapture log;
+    QVERIFY(again.save());
+    QVERIFY(log.contains(QtDebugMsg, "Popis bez razlika"));
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document").value(0).toInt(), documents.toInt() + 1);
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE document_id = " + QString::number(again.documentId)),
+             QStringList{"0"});
+}
+
+// When the differences cannot be stored, the count is not stored either.
+void TestReceipt::inventoryFailureStoresNothing()
+{
+    DOCUMENT_FIXTURE(db);
+    QVERIFY2(db.exec(QString::fromUtf8(storeMovements)), qPrintable(db.error()));
+    delete DocumentTypeModel::existing();
+    const QStringList before = db.cli("SELECT COUNT(*) FROM document UNION ALL SELECT COUNT(*) FROM document_item");
+    auto storesNothing = [&](Receipt &count, const char *line) {
+        LogCapture log;
+        QVERIFY(!count.save());
+        QVERIFY2(log.contains(QtCriticalMsg, line), line);
+        QCOMPARE(count.documentId, 0);
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document UNION ALL SELECT COUNT(*) FROM document_item"), before);
+    };
+
+    // A difference line the database refuses (the shortage of item 3), after
+    // the count and the difference document's own row went in.
+    if (db.isSqlite())
+        QVERIFY(db.execOne("CREATE TRIGGER shortage_refused BEFORE INSERT ON document_item WHEN NEW.quantity < 0 "
+                           "BEGIN SELECT RAISE(ABORT, 'manjak odbijen'); END"));
+    else
+        QVERIFY(db.execOne("CREATE TRIGGER shortage_refused BEFORE INSERT ON document_item FOR EACH ROW "
+                           "IF NEW.quantity < 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'manjak odbijen'; "
+                           "END IF"));
+    Receipt refused;
+    fillCount(refused);
+    storesNothing(refused, "greska unosa razlika sa popisa u bazu ");
+    QVERIFY(db.execOne("DROP TRIGGER shortage_refused"));
+
+    Receipt withoutStore;
+    fillCount(withoutStore);
+    withoutStore.supplierId = 0;
+    storesNothing(withoutStore, "popis nema prodajni subjekt");
+
+    QVERIFY(db.execOne("DELETE FROM document_type WHERE id = 6"));
+    delete DocumentTypeModel::existing();
+    Receipt withoutType;
+    fillCount(withoutType);
+    storesNothing(withoutType, "Nema vrste dokumenta za popis");
+
+    // Nothing of the refused counts is booked: a count stored afterwards
+    // finds the same differences.
+    QVERIFY(db.execOne("INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, "
+                       "code, report, fiscal, sync) VALUES (6, 'Popis', 'inventory', NULL, 0, 0, 1, 2, 0, 0, 0, 0, 0)"));
+    delete DocumentTypeModel::existing();
+    Receipt stored;
+    fillCount(stored);
+    QVERIFY(stored.save());
+    QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item di INNER JOIN document d ON d.id = di.document_id "
+                    "WHERE d.document_id = " + QString::number(stored.documentId)),
+             QStringList{"3"});
 }
 
 void TestReceipt::receiptList()

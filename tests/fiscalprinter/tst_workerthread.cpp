@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "ImitatedPrinter.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -18,21 +19,20 @@ void fill(FPReceipt &receipt, int id, double price)
     receipt.payments << FPPayment();
 }
 
-// Stops the printer's thread at the end of a test.
+// Deletes the printer at the end of a test, inside its thread once started;
+// the printer ends that thread, which is then freed here.
 struct Running
 {
     ImitatedPrinter *fp = new ImitatedPrinter;
     ~Running()
     {
-        QThread *thread = fp->workerThread();
+        QPointer<QThread> thread = fp->workerThread();
         if (!thread) {
             delete fp;
             return;
         }
         QMetaObject::invokeMethod(fp, [p = fp] { delete p; }, Qt::BlockingQueuedConnection);
-        thread->quit();
-        thread->wait();
-        delete thread;
+        QTRY_VERIFY(thread.isNull());
     }
 };
 
