@@ -243,6 +243,7 @@ private slots:
         discount->setValue("name", "Deset");
         discount->setDiscountId(1);
         discount->setPercent(10);
+        discount->setAmount(0);
         discount->setApply(1);
         sale->documentItemModel()->at(0)->discounts()->append(discount);
         sale->fiscal()->setSignature("ABC");
