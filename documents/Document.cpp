@@ -736,20 +736,28 @@ bool Document::dbSave()
         return false;
     QSqlDatabase db = Baza::instance()->database();
     int errors = 0;
-    if (!db.transaction()) {
-        qCritical() << "greska START/BEGIN TRANSACTION " << db.lastError().text();
-        ++errors;
+    const bool inTransaction = db.transaction();
+    if (inTransaction) {
+        saveRows(errors);
+    } else {
+        // Rows written outside a transaction could not be taken back when
+        // a later one fails: nothing is written.
+        const QString reason = db.lastError().text();
+        qCritical() << "greska START/BEGIN TRANSACTION " << reason;
+        noteSaveFailure(errors, QStringLiteral("Transakcija nije započeta"), reason);
     }
-    saveRows(errors);
 
     bool saved = false;
     if (errors == 0) {
-        if (db.commit())
+        if (db.commit()) {
             saved = true;
-        else
-            qCritical() << "greska unosa racuna u bazu (commit)" << db.lastError().text();
+        } else {
+            const QString reason = db.lastError().text();
+            qCritical() << "greska unosa racuna u bazu (commit)" << reason;
+            noteSaveFailure(errors, QStringLiteral("Dokument nije upisan (commit)"), reason);
+        }
     }
-    if (!saved && !db.rollback())
+    if (!saved && inTransaction && !db.rollback())
         qCritical() << "Greska poziva Rollback operacije " << db.lastError().text();
     endSave(saved);
     return saved;
@@ -771,6 +779,7 @@ bool Document::beginSave()
         return false;
     }
     m_saving = true;
+    m_lastError.clear();
 
     // Everything the save may change in memory, so that a rolled-back save
     // leaves the document as it found it.
@@ -808,6 +817,15 @@ void Document::endSave(bool committed)
     m_saving = false;
 }
 
+void Document::noteSaveFailure(int &errors, const QString &what, const QString &reason)
+{
+    // The first failure is the cause; later ones in the same save often
+    // only follow from it.
+    if (errors == 0)
+        m_lastError = reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+    ++errors;
+}
+
 void Document::saveRows(int &errors)
 {
     // The address and the contact go first: the row then names their ids,
@@ -818,7 +836,7 @@ void Document::saveRows(int &errors)
                 setIdColumn(QStringLiteral("delivery_address_id"), address->id());
         } else {
             qCritical() << "greska unosa nacina isporuke " << address->lastError();
-            ++errors;
+            noteSaveFailure(errors, QStringLiteral("Adresa isporuke nije sačuvana"), address->lastError());
         }
     }
     if (m_contact) {
@@ -826,43 +844,54 @@ void Document::saveRows(int &errors)
             if (m_contact->id() != contactId())
                 setIdColumn(QStringLiteral("contact_id"), m_contact->id());
         } else {
-            qCritical() << " greska cuvanja kontakt informacija za dokument " << id();
-            ++errors;
+            qCritical() << " greska cuvanja kontakt informacija za dokument " << id() << m_contact->lastError();
+            noteSaveFailure(errors, QStringLiteral("Kontakt dokumenta nije sačuvan"), m_contact->lastError());
         }
     }
 
+    // The row's own write leaves the database's reason in m_lastError,
+    // over the cause an earlier step may have put there.
+    const QString earlier = m_lastError;
     if (!Record::dbSave()) {
-        qCritical() << " greska cuvanja dokumenta " << toJsonBytes(QJsonDocument::Compact).constData();
-        ++errors;
+        const QString reason = m_lastError;
+        m_lastError = earlier;
+        qCritical() << " greska cuvanja dokumenta " << toJsonBytes(QJsonDocument::Compact).constData() << reason;
+        noteSaveFailure(errors, QStringLiteral("Dokument nije sačuvan"), reason);
     }
     const int documentId = id();
-    if (documentId == 0)
+    if (documentId == 0) {
+        // Lines and payments would be stored without their document.
+        if (errors == 0) {
+            qCritical() << " greska cuvanja dokumenta: zapis nema id";
+            noteSaveFailure(errors, QStringLiteral("Dokument nije dobio id"), QString());
+        }
         return;
+    }
 
     m_access->setDocumentId(documentId);
     if (!m_access->dbSave()) {
-        qCritical() << " greska cuvanja pristupa za dokument " << documentId;
-        ++errors;
+        qCritical() << " greska cuvanja pristupa za dokument " << documentId << m_access->writeError;
+        noteSaveFailure(errors, QStringLiteral("Pristupi dokumenta nisu sačuvani"), m_access->writeError);
     }
     m_relations->setDocumentId(documentId);
     if (!m_relations->dbSave()) {
-        qCritical() << " greska cuvanja relacija za dokument " << documentId;
-        ++errors;
+        qCritical() << " greska cuvanja relacija za dokument " << documentId << m_relations->writeError;
+        noteSaveFailure(errors, QStringLiteral("Relacije dokumenta nisu sačuvane"), m_relations->writeError);
     }
     m_items->setDocumentId(documentId);
     if (!m_items->dbSave()) {
-        qCritical() << " greska cuvanja stavki za dokument " << documentId;
-        ++errors;
+        qCritical() << " greska cuvanja stavki za dokument " << documentId << m_items->writeError;
+        noteSaveFailure(errors, QStringLiteral("Stavke dokumenta nisu sačuvane"), m_items->writeError);
     }
     m_payments->setDocumentId(documentId);
     if (!m_payments->dbSave()) {
-        qCritical() << " greska cuvanja placanja za dokument " << documentId;
-        ++errors;
+        qCritical() << " greska cuvanja placanja za dokument " << documentId << m_payments->writeError;
+        noteSaveFailure(errors, QStringLiteral("Plaćanja dokumenta nisu sačuvana"), m_payments->writeError);
     }
     m_installments->setDocumentId(documentId);
     if (!m_installments->dbSave()) {
-        qCritical() << " greska cuvanja rata za dokument " << documentId;
-        ++errors;
+        qCritical() << " greska cuvanja rata za dokument " << documentId << m_installments->writeError;
+        noteSaveFailure(errors, QStringLiteral("Rate dokumenta nisu sačuvane"), m_installments->writeError);
     }
     if (m_fiscal->isFiscalized()) {
         m_fiscal->setDocumentId(documentId);
@@ -874,8 +903,9 @@ void Document::saveRows(int &errors)
             fiscalSaved = m_fiscal->dbInsert();
         }
         if (!fiscalSaved) {
-            qCritical() << " greska cuvanja fiskalnih podataka za dokument " << documentId;
-            ++errors;
+            qCritical() << " greska cuvanja fiskalnih podataka za dokument " << documentId << m_fiscal->lastError();
+            noteSaveFailure(errors, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"),
+                            m_fiscal->lastError());
         }
     }
 }

@@ -203,6 +203,9 @@ private:
     void setIdColumn(const QString &column, int id);
     bool beginSave();
     void saveRows(int &errors);
+    // Counts a failed step of dbSave; the first one becomes lastError,
+    // "<what failed>: <the database's reason>".
+    void noteSaveFailure(int &errors, const QString &what, const QString &reason);
     QJsonObject deliveryAddressJson() const;
     QJsonObject contactJson() const;
 

@@ -627,8 +627,12 @@ bool DocumentItem::dbSave(RecordJournal *journal)
     if (!Record::dbSave())
         return false;
     const int lineId = id();
-    if (!m_discounts->dbDeleteRemoved(journal))
+    // A discount that cannot be written fails its line: the line's error
+    // then names the discount's reason.
+    if (!m_discounts->dbDeleteRemoved(journal)) {
+        m_lastError = QStringLiteral("popust stavke nije obrisan: ") + m_discounts->writeError;
         return false;
+    }
     if (journal) {
         for (Record *row : qAsConst(m_discounts->rows))
             journal->keep(row);
@@ -636,8 +640,10 @@ bool DocumentItem::dbSave(RecordJournal *journal)
     m_discounts->setDocumentItemId(lineId);
     for (Record *row : qAsConst(m_discounts->rows)) {
         const int old = row->id();
-        if (!row->dbSave())
+        if (!row->dbSave()) {
+            m_lastError = QStringLiteral("popust stavke nije sačuvan: ") + row->lastError();
             return false;
+        }
         const int now = row->id();
         if (now != old) {
             if (m_discounts->rowsById.value(old) == row)
@@ -648,7 +654,11 @@ bool DocumentItem::dbSave(RecordJournal *journal)
     if (!m_discounts->pendingUpdates.isEmpty() || !m_discounts->pendingInserts.isEmpty()
         || !m_discounts->pendingDeletes.isEmpty()) {
         m_discounts->dbCommit();
-        return m_discounts->commitErrors == 0;
+        if (m_discounts->commitErrors != 0) {
+            m_lastError = QStringLiteral("popust stavke nije sačuvan: ") + m_discounts->writeError;
+            return false;
+        }
+        return true;
     }
     return true;
 }

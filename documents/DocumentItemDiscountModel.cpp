@@ -127,8 +127,10 @@ bool DocumentItemDiscountModel::dbDeleteRemoved(RecordJournal *journal)
             continue;
         if (journal)
             journal->keep(row);
-        if (!row->deleteFromTable())
+        if (!row->deleteFromTable()) {
+            writeError = row->lastError();
             return false;
+        }
         // Deleted: a repeated save skips it, a roll back restores the state.
         row->setState(Record::New);
     }

@@ -624,6 +624,7 @@ bool DocumentItemModel::dbSave()
     // committed once the next save starts.
     if (!m_journal.isEmpty() || !m_saved.isEmpty())
         saveCommitted();
+    writeError.clear();
 
     for (DocumentItem *line : qAsConst(m_replaced)) {
         if (line->state() == Record::New)
@@ -635,12 +636,14 @@ bool DocumentItemModel::dbSave()
         discounts.prepare(QStringLiteral("DELETE FROM document_item_discount WHERE document_item_id = ?"));
         discounts.addBindValue(line->id());
         if (!execQuery(discounts)) {
-            qCritical() << objectName() << "greska brisanja popusta stavke" << line->id()
-                        << discounts.lastError().text();
+            writeError = discounts.lastError().text();
+            qCritical() << objectName() << "greska brisanja popusta stavke" << line->id() << writeError;
             return false;
         }
-        if (!line->deleteFromTable())
+        if (!line->deleteFromTable()) {
+            writeError = line->lastError();
             return false;
+        }
         // Deleted: a repeated save skips it; a roll back restores the state.
         line->setState(Record::New);
     }
@@ -651,8 +654,10 @@ bool DocumentItemModel::dbSave()
             continue;
         m_saved.append(line);
         const int old = line->id();
-        if (!line->dbSave(&m_journal))
+        if (!line->dbSave(&m_journal)) {
+            writeError = line->lastError();
             return false;
+        }
         const int now = line->id();
         if (now != old) {
             if (rowsById.value(old) == line)

@@ -95,8 +95,10 @@ QString DocumentFiscalization::buildInvoice(Document *document, const QJsonObjec
         row->setPaymentType(type);
         document->documentPaymentModel()->addRow(row);
     }
-    if (!document->dbSave())
-        return QStringLiteral("Greska cuvanja dokumenta") + document->lastError();
+    if (!document->dbSave()) {
+        const QString reason = document->lastError();
+        return QStringLiteral("Greska cuvanja dokumenta") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    }
     return QString();
 }
 

@@ -1,5 +1,6 @@
 #include "FiscalTaxModel.h"
 
+#include "ControllerTaxRates.h"
 #include "FPItem.h"
 
 FiscalTaxModel::FiscalTaxModel(QObject *parent)
@@ -9,7 +10,14 @@ FiscalTaxModel::FiscalTaxModel(QObject *parent)
 
 FiscalTaxModel *FiscalTaxModel::instance()
 {
-    static FiscalTaxModel *model = new FiscalTaxModel;
+    // The sales data controller's rates land in this instance from the
+    // moment it exists (the tax mapping form creates it).
+    static FiscalTaxModel *model = [] {
+        auto *created = new FiscalTaxModel;
+        static ControllerTaxRates rates(created);
+        TaxRateTable::setShared(&rates);
+        return created;
+    }();
     return model;
 }
 

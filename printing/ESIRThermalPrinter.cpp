@@ -11,6 +11,7 @@
 #include "Item.h"
 #include "ReceiptLayout.h"
 #include "ReceiptOutput.h"
+#include "SdcJournal.h"
 #include "Tax.h"
 
 #include <QClipboard>
@@ -56,7 +57,7 @@ ESIRThermalPrinter::ESIRThermalPrinter()
 
 QString ESIRThermalPrinter::journalPath(int fiscalId)
 {
-    return QStringLiteral("data/fiscal/journal/") + QString::number(fiscalId) + QStringLiteral(".json");
+    return SdcJournal::fileName(fiscalId, 1);
 }
 
 QString ESIRThermalPrinter::itemLine(DocumentItem *line)
@@ -120,7 +121,13 @@ bool ESIRThermalPrinter::journalReceipt(Document *document, QByteArray *out)
         setLastError(QStringLiteral("Dokument %1 nije fiskalizovan").arg(document->id()));
         return false;
     }
-    const QString path = journalPath(document->fiscalId());
+    // Equal counters (a reset controller, answers without one) share the
+    // fiscal id: the invoice number, which is the document's code, picks the
+    // file. Messages name the counter's first file when none holds it.
+    const QString invoiceNumber = document->code();
+    QString path = SdcJournal::find(document->fiscalId(), invoiceNumber);
+    if (path.isEmpty())
+        path = journalPath(document->fiscalId());
     QFile file(path);
     if (!file.exists()) {
         setLastError(QStringLiteral("Dokument %1 nije pronađen").arg(path));
@@ -139,6 +146,13 @@ bool ESIRThermalPrinter::journalReceipt(Document *document, QByteArray *out)
     if (!json.isObject())
         return false;
     const QJsonObject journal = json.object();
+    // Another invoice's receipt is never printed in place of this one.
+    const QString journalNumber = journal.value(QStringLiteral("invoiceNumber")).toString();
+    if (journalNumber != invoiceNumber) {
+        setLastError(QStringLiteral("Dokument %1 nije pronađen").arg(path)
+                     + QStringLiteral(": žurnal je računa %1, a ne %2").arg(journalNumber, invoiceNumber));
+        return false;
+    }
 
     *out += QByteArray::fromHex("1c284302003050");
     QStringList lines = journal.value(QStringLiteral("journal")).toString().split(QStringLiteral("\r\n"));

@@ -21,6 +21,8 @@ public:
 
     void print(Document *document, bool silent) override;
 
+    // The first journal file of a fiscal id; the printer itself looks the
+    // document's file up by its invoice number among the counter's files.
     static QString journalPath(int fiscalId);
     // One line of an advance invoice: 40 columns, the total at the right.
     static QString itemLine(DocumentItem *line);

@@ -63,6 +63,9 @@ public:
     }
 
     int commitErrors = 0;
+    // The database's reason for the last row dbSave() or dbCommit() could
+    // not write; empty after a run without failures.
+    QString writeError;
     QMap<int, Record *> mergeResult;
     QList<Record *> pendingUpdates;
     QList<Record *> pendingDeletes;
@@ -319,6 +322,7 @@ public:
         m_updated.clear();
         m_inserted.clear();
         m_deleted.clear();
+        writeError.clear();
 
         if (job)
             job->setCompleted(job->total()
@@ -333,6 +337,7 @@ public:
                 mergeResult.insert(r->id(), r);
                 m_updated.append(r);
             } else {
+                writeError = r->lastError();
                 if (job) {
                     job->setErrorCount(job->errorCount() + 1);
                     job->setLastError(r->lastError());
@@ -354,6 +359,7 @@ public:
                 if (!m_inMerge)
                     finishDelete(r);
             } else {
+                writeError = r->lastError();
                 if (job) {
                     job->setErrorCount(job->errorCount() + 1);
                     job->setLastError(r->lastError());
@@ -386,6 +392,7 @@ public:
                     qWarning() << objectName() << "Sačuvan zapis nema ID";
                 }
             } else {
+                writeError = r->lastError();
                 if (job)
                     job->setLastError(r->lastError() + QStringLiteral(" id:") + QString::number(r->id()));
                 pendingInserts.append(r);
@@ -431,10 +438,13 @@ public:
 
     bool dbSave()
     {
+        writeError.clear();
         for (Record *row : qAsConst(rows)) {
             const int old = row->id();
-            if (!row->dbSave())
+            if (!row->dbSave()) {
+                writeError = row->lastError();
                 return false;
+            }
             const int now = row->id();
             if (now != old) {
                 if (rowsById.value(old) == row)

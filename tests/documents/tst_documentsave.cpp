@@ -11,6 +11,8 @@
 #include "DocumentGraph.h"
 #include "DocumentGraphModel.h"
 #include "DocumentItem.h"
+#include "DocumentItemDiscount.h"
+#include "DocumentItemDiscountModel.h"
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
@@ -57,13 +59,15 @@ QStringList tables(DocumentFixture &db)
     return all;
 }
 
-bool failPayments(DocumentFixture &db)
+// Makes every insert into the table fail with "<table> odbijeno"; the
+// trigger is "<table>_fails".
+bool failInserts(DocumentFixture &db, const QString &table)
 {
+    const QString head = QStringLiteral("CREATE TRIGGER %1_fails BEFORE INSERT ON %1 ").arg(table);
     if (db.isSqlite())
-        return db.execOne("CREATE TRIGGER payment_fails BEFORE INSERT ON payment "
-                          "BEGIN SELECT RAISE(ABORT, 'placanje odbijeno'); END");
-    return db.execOne("CREATE TRIGGER payment_fails BEFORE INSERT ON payment FOR EACH ROW "
-                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'placanje odbijeno'");
+        return db.execOne(head + QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1 odbijeno'); END").arg(table));
+    return db.execOne(head + QStringLiteral("FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1 odbijeno'")
+                                 .arg(table));
 }
 
 // The ids and states of the document and its rows.
@@ -148,7 +152,7 @@ private slots:
         sale->installmentModel()->addRow(new Installment);
         sale->installmentModel()->at(0)->setValue("amount", 5);
         sale->installmentModel()->at(0)->setValue("due_date", QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
-        QVERIFY(failPayments(db));
+        QVERIFY(failInserts(db, "payment"));
         const QStringList before = tables(db);
         const QStringList inMemory = memory(sale.get());
         {
@@ -189,6 +193,86 @@ private slots:
                  QStringList{"5"});
         QVERIFY(!sale->isModified());
         QVERIFY(!stored->isModified());
+    }
+
+    // Whatever row the save cannot write, the document's error names it
+    // with the database's reason, the log has both, nothing of the
+    // document is stored, and the next save after the cause is gone
+    // succeeds with no error left over.
+    void failedRowIsNamed_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("what");
+        const QList<QPair<QString, QString>> cases{
+            {"address", "Adresa isporuke nije sačuvana"},
+            {"contact", "Kontakt dokumenta nije sačuvan"},
+            {"document", "Dokument nije sačuvan"},
+            {"document_graph", "Relacije dokumenta nisu sačuvane"},
+            {"document_item", "Stavke dokumenta nisu sačuvane"},
+            {"document_item_discount", "Stavke dokumenta nisu sačuvane: popust stavke nije sačuvan"},
+            {"payment", "Plaćanja dokumenta nisu sačuvana"},
+            {"installment", "Rate dokumenta nisu sačuvane"},
+            {"fiscal", "Fiskalni podaci dokumenta nisu sačuvani"}};
+        for (const auto &engine : {qMakePair(QString("sqlite"), int(DbFixture::Sqlite)),
+                                   qMakePair(QString("mysql"), int(DbFixture::Mysql))}) {
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(engine.first + " " + c.first)) << engine.second << c.first << c.second;
+        }
+    }
+    void failedRowIsNamed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, what);
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        sale->setDeliveryAddress(address());
+        auto *contact = new Contact;
+        contact->setName("Petar");
+        sale->setContact(contact);
+        auto *relation = new DocumentGraph;
+        relation->setLayer("comment");
+        relation->setName("Hvala");
+        relation->setVersion(1);
+        relation->setWeight(0);
+        sale->documentGraphModel()->addRow(relation);
+        sale->installmentModel()->addRow(new Installment);
+        sale->installmentModel()->at(0)->setValue("amount", 5);
+        sale->installmentModel()->at(0)->setValue("due_date", QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
+        auto *discount = new DocumentItemDiscount;
+        discount->setValue("name", "Deset");
+        discount->setDiscountId(1);
+        discount->setPercent(10);
+        discount->setAmount(0);
+        discount->setApply(1);
+        sale->documentItemModel()->at(0)->discounts()->append(discount);
+        sale->fiscal()->setSignature("ABC");
+        QVERIFY(failInserts(db, table));
+        const QStringList before = tables(db);
+        const QString discounts = "SELECT COUNT(*) FROM document_item_discount";
+        const QStringList discountsBefore = db.cli(discounts);
+        const QStringList inMemory = memory(sale.get());
+        const QString reason = table + " odbijeno";
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            QVERIFY(!sale->dbSave());
+            QVERIFY2(sale->lastError().startsWith(what + ": "), qPrintable(sale->lastError()));
+            QVERIFY2(sale->lastError().contains(reason), qPrintable(sale->lastError()));
+            QVERIFY(log.contains(QtCriticalMsg, reason));
+        }
+        QCOMPARE(tables(db), before);
+        QCOMPARE(db.cli(discounts), discountsBefore);
+        QCOMPARE(memory(sale.get()), inMemory);
+
+        QVERIFY(db.exec(QString("DROP TRIGGER %1_fails").arg(table)));
+        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+        QVERIFY(sale->lastError().isEmpty());
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(sale->id())),
+                 QStringList{"2"});
+        QCOMPARE(db.cli(discounts), QStringList{"1"});
+        QCOMPARE(db.cli(QString("SELECT signature FROM fiscal WHERE document_id = %1").arg(sale->id())),
+                 QStringList{"ABC"});
     }
 
     // Saved inside a transaction the caller holds: the caller's rollback

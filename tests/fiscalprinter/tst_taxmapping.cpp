@@ -1,6 +1,10 @@
 #include "FiscalPrinterTaxForm.h"
 #include "FiscalTaxModel.h"
 #include "ImitatedPrinter.h"
+#include "RSFiscalizer.h"
+#include "SdcImitation.h"
+#include "TaxRateTable.h"
+#include "TempWorkDir.h"
 #include "LogCapture.h"
 #include "MasterFixture.h"
 #include "TaxModel.h"
@@ -46,6 +50,7 @@ private slots:
     void nothingSelected();
     void sendingRatesNeedsConsistentGroups();
     void printerGroupsAreShown();
+    void controllerRatesAreShown();
 
 private:
     QScopedPointer<MasterFixture> m_db;
@@ -145,6 +150,34 @@ void TestTaxMapping::printerGroupsAreShown()
     QCOMPARE(form.fpTaxView()->model()->index(0, 2).data().toString(), QStringLiteral("18.00"));
     fp.taxModel()->insert(2, 0);
     QTRY_COMPARE(form.fpTaxView()->model()->rowCount(), 3);
+}
+
+// With the Serbian sales data controller as fiscalizer, "load taxes" asks
+// it for its status and the form shows its labels and rates; the invoice
+// check reads the same table.
+void TestTaxMapping::controllerRatesAreShown()
+{
+    TempWorkDir dir;
+    SdcImitation sdc;
+    QVERIFY(sdc.isRunning());
+    LogCapture log;
+    log.setQuiet(true);
+    FiscalPrinterTaxForm form;
+    FiscalTaxModel::instance()->clear();
+    RSFiscalizer rs;
+    rs.setUrl(sdc.url());
+    form.setFiscalizer(&rs);
+    form.findChild<QAbstractButton *>(QStringLiteral("getTaxRates"))->click();
+    QVERIFY2(rs.isStatusReceived(), qPrintable(rs.lastError()));
+
+    // The imitation's default categories: Ђ 20 and Е 10 (ECAL), Г 0.
+    QAbstractItemModel *shown = form.fpTaxView()->model();
+    QCOMPARE(shown->rowCount(), 3);
+    QCOMPARE(shown->index(0, 2).data().toString(), QStringLiteral("20.00"));
+    QCOMPARE(FiscalTaxModel::instance()->value(0x0402), 20.0);
+    QCOMPARE(FiscalTaxModel::instance()->value(0x0415), 10.0);
+    QCOMPARE(TaxRateTable::shared()->value(0x0415), 10.0);
+    FiscalTaxModel::instance()->clear();
 }
 
 QTEST_MAIN(TestTaxMapping)

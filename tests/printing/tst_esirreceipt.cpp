@@ -13,6 +13,7 @@
 #include "ESIRThermalPrinter.h"
 #include "LogCapture.h"
 #include "ReceiptTestSupport.h"
+#include "SdcJournal.h"
 #include "TempWorkDir.h"
 
 #include <QClipboard>
@@ -25,10 +26,13 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
 const QString url = QStringLiteral("https://suf.test/v/?vl=AAAA");
+// The controller's invoice number, which fiscalization makes the code.
+const QString invoice = QStringLiteral("AB12CD34-AB12CD34-41");
 
 // A journal as the controller writes it: CR LF lines, the fifth separator
 // before the tax sum, a refund amount after the fourth.
@@ -59,10 +63,14 @@ void writeJournal(int fiscalId, const QByteArray &content)
     file.write(content);
 }
 
-QByteArray journalJson(const QString &text)
+QJsonObject journalObject(const QString &text, const QString &number = invoice)
 {
-    QJsonObject o{{"journal", text}, {"verificationUrl", url}};
-    return QJsonDocument(o).toJson();
+    return QJsonObject{{"journal", text}, {"verificationUrl", url}, {"invoiceNumber", number}};
+}
+
+QByteArray journalJson(const QString &text, const QString &number = invoice)
+{
+    return QJsonDocument(journalObject(text, number)).toJson();
 }
 
 struct Setup {
@@ -74,6 +82,7 @@ struct Setup {
         document.reset(DocumentFixture::sale());
         document->setTypeId(1);
         document->setFiscalId(5);
+        document->setCode(invoice);
         printer.setObjectName("esir");
         printer.setQrMode(1); // the printer's own QR command: predictable bytes
     }
@@ -216,6 +225,9 @@ private slots:
         QTest::newRow("no journal") << 7 << QByteArray() << "data/fiscal/journal/7.json nije pronađen";
         QTest::newRow("not JSON") << 5 << QByteArray("{journal") << "JSON parse error:\r\n";
         QTest::newRow("not an object") << 5 << QByteArray("[1, 2]") << "";
+        QTest::newRow("another invoice's journal")
+            << 5 << journalJson("ПИБ: 1", "ZZ99ZZ99-ZZ99ZZ99-7")
+            << "data/fiscal/journal/5.json nije pronađen: žurnal je računa ZZ99ZZ99-ZZ99ZZ99-7";
     }
     void failuresSetLastErrorAndPrintNothing()
     {
@@ -234,6 +246,34 @@ private slots:
             QVERIFY(s.printer.lastError().isEmpty());
         else
             QVERIFY2(s.printer.lastError().contains(error), qPrintable(s.printer.lastError()));
+    }
+
+    // A reset controller counting again gives two invoices one fiscal id;
+    // the journal writer files the second as "<n>-2.json". Each document
+    // prints its own receipt, found by its invoice number, in either order.
+    void equalCountersPrintTheirOwnJournal()
+    {
+        Setup s;
+        QVERIFY2(s.db.isValid(), qPrintable(s.db.error()));
+        const QString second = QStringLiteral("EF56GH78-EF56GH78-3");
+        SdcJournal journal;
+        QCOMPARE(journal.write(journalObject("Први рачун\r\n", invoice), 5), QString("data/fiscal/journal/5.json"));
+        QCOMPARE(journal.write(journalObject("Други рачун\r\n", second), 5), QString("data/fiscal/journal/5-2.json"));
+        std::unique_ptr<Document> other(DocumentFixture::sale());
+        other->setTypeId(1);
+        other->setFiscalId(5);
+        other->setCode(second);
+
+        WriteRecorder out(&s.printer);
+        for (auto [document, text, wrong] : {std::make_tuple(other.get(), "Други рачун", "Први рачун"),
+                                            std::make_tuple(s.document.get(), "Први рачун", "Други рачун")}) {
+            out.writes.clear();
+            s.printer.print(document, true);
+            QCOMPARE(out.writes.size(), 1);
+            const QString mirror = s.printer.mirrorDocument()->toPlainText();
+            QVERIFY2(mirror.contains(QString::fromUtf8(text)), qPrintable(mirror));
+            QVERIFY(!mirror.contains(QString::fromUtf8(wrong)));
+        }
     }
 
     void previewAndPictureMode()
