@@ -63,6 +63,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QGestureEvent>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,11 +174,25 @@ PosCore *Retail::pos()
     return m_pos;
 }
 
+// The compact (touch) layout: closing asks first, buttons show icons only,
+// captions and the change/discount boxes give their room to the lines.
 void Retail::responsive()
 {
     setUserConfirm(true);
+    m_form->itemsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form->itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QToolButton *button : {m_form->clear, m_form->insert, m_form->save, m_form->tab0to1, m_form->printDocument,
+                                m_form->tab2to0, m_form->selectDocument, m_form->printOpenDocument})
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_form->installmentsForm->responsive();
     m_form->deliveryForm->responsive();
-    m_form->contactLabel->hide();
+    m_form->paymentsForm->responsive();
+    for (QLabel *caption : {m_form->customerLabel, m_form->contactLabel, m_form->storeLabel, m_form->companyLabel})
+        caption->hide();
+    m_form->documentTab->adjustSize();
+    m_form->change->hide();
+    m_form->discount->hide();
+    m_form->summary->setColumnStretch(0, 0);
 }
 
 // ---------------------------------------------------------------- properties

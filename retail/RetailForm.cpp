@@ -222,9 +222,15 @@ void RetailForm::setupUi(QWidget *screen)
     company = subjectField(subjects, "company", QStringLiteral("Preduzeće"));
     store = subjectField(subjects, "store", QStringLiteral("Lokacija/Magacin"));
     customer = subjectField(subjects, "customer", QStringLiteral("Kupac/Komitent"));
-    subjectLayout->addRow(QStringLiteral("Preduzeće"), company);
-    subjectLayout->addRow(QStringLiteral("Lokacija/Magacin"), store);
-    subjectLayout->addRow(QStringLiteral("Kupac/Komitent"), customer);
+    companyLabel = new QLabel(QStringLiteral("Preduzeće"), subjects);
+    companyLabel->setObjectName(QStringLiteral("companyLabel"));
+    storeLabel = new QLabel(QStringLiteral("Lokacija/Magacin"), subjects);
+    storeLabel->setObjectName(QStringLiteral("storeLabel"));
+    customerLabel = new QLabel(QStringLiteral("Kupac/Komitent"), subjects);
+    customerLabel->setObjectName(QStringLiteral("customerLabel"));
+    subjectLayout->addRow(companyLabel, company);
+    subjectLayout->addRow(storeLabel, store);
+    subjectLayout->addRow(customerLabel, customer);
     contact = subjectField(subjects, "contact", QStringLiteral("Kontakt informacije o kupcu"));
     contactLabel = new QLabel(QStringLiteral("Kontakt informacije"), subjects);
     contactLabel->setObjectName(QStringLiteral("contactLabel"));
@@ -264,7 +270,7 @@ void RetailForm::setupUi(QWidget *screen)
 
     auto *bottom = new QHBoxLayout;
     bottom->setObjectName(QStringLiteral("hlZakljuci"));
-    auto *summary = new QGridLayout;
+    summary = new QGridLayout;
     summary->setObjectName(QStringLiteral("summary"));
     summary->setColumnStretch(0, 30);
     summary->setColumnStretch(1, 70);

@@ -5,6 +5,7 @@ class DeliveryAddressForm;
 class InstallmentGeneratorForm;
 class NumpadLineEdit;
 class PaymentsForm;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -45,11 +46,15 @@ public:
     ActionLineEdit *customer = nullptr;
     ActionLineEdit *company = nullptr;
     ActionLineEdit *store = nullptr;
+    QLabel *customerLabel = nullptr;
+    QLabel *companyLabel = nullptr;
+    QLabel *storeLabel = nullptr;
     InstallmentGeneratorForm *installmentsForm = nullptr;
     ActionLineEdit *change = nullptr;
     ActionLineEdit *payed = nullptr;
     ActionLineEdit *ukupno = nullptr;
     ActionLineEdit *discount = nullptr;
+    QGridLayout *summary = nullptr;
     QToolButton *printDocument = nullptr;
     // the contact, the document links and the delivery tab
     QLabel *contactLabel = nullptr;

@@ -24,6 +24,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -262,6 +264,37 @@ private slots:
         QCOMPARE(sale.fiscalizer()->fiscalized, 0);
         QCOMPARE(sale.screen()->document()->status(), QStringLiteral("open"));
         QVERIFY(sale.screen()->isEnabled());
+    }
+
+    // The touch layout: icons only, captions and change/discount hidden,
+    // and closing asks even when the configuration said not to.
+    void compactLayout()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        RetailForm *form = sale.screen()->form();
+        sale.screen()->setUserConfirm(false);
+        QSignalSpy confirmChanged(sale.screen(), &Retail::userConfirmChanged);
+        sale.screen()->responsive();
+        QVERIFY(sale.screen()->userConfirm());
+        QCOMPARE(confirmChanged.count(), 1);
+        QCOMPARE(form->itemsTable->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(form->itemsTable->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        for (QToolButton *button : {form->clear, form->insert, form->save, form->tab0to1, form->printDocument,
+                                    form->tab2to0, form->selectDocument, form->printOpenDocument})
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        const QList<QWidget *> hiddenOnes{form->customerLabel, form->contactLabel, form->storeLabel,
+                                          form->companyLabel, form->change, form->discount};
+        for (QWidget *hidden : hiddenOnes)
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+        QVERIFY(!form->payed->isHidden());
+        QCOMPARE(form->summary->columnStretch(0), 0);
+
+        sale.scan("K1");
+        DialogAnswerer::instance()->answer("Prodaja", "Odustani");
+        sale.screen()->on_printDocument_clicked();
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(sale.screen()->document()->status(), QStringLiteral("open"));
     }
 
     void screenshot()
