@@ -125,15 +125,22 @@ Subject *PosSyncMenu::customer(bool *owned)
     return choice.accepted ? choice.subject : nullptr;
 }
 
+// A pulled document fills the current one, which must hold nothing yet.
+Document *PosSyncMenu::emptyCurrentDocument() const
+{
+    Document *document = m_core ? m_core->currentDocument() : nullptr;
+    if (document && document->hasRecords()) {
+        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
+        return nullptr;
+    }
+    return document;
+}
+
 void PosSyncMenu::getProinvoice()
 {
-    if (!m_core || !m_core->currentDocument())
+    Document *document = emptyCurrentDocument();
+    if (!document)
         return;
-    Document *document = m_core->currentDocument();
-    if (document->hasRecords()) {
-        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
-        return;
-    }
     bool owned = false;
     Subject *subject = customer(&owned);
     if (!subject)
@@ -180,13 +187,9 @@ void PosSyncMenu::getService()
 
 void PosSyncMenu::getTrial()
 {
-    if (!m_core || !m_core->currentDocument())
+    Document *document = emptyCurrentDocument();
+    if (!document)
         return;
-    Document *document = m_core->currentDocument();
-    if (document->hasRecords()) {
-        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
-        return;
-    }
     bool owned = false;
     Subject *subject = customer(&owned);
     if (!subject)

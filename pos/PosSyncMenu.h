@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 
+class Document;
 class PosSync;
 class QToolButton;
 class Subject;
@@ -45,6 +46,7 @@ private:
     bool askId(const QString &okText, const QString &title, const QString &label, int *id);
     // The current document's customer, or the one chosen in the search.
     Subject *customer(bool *owned);
+    Document *emptyCurrentDocument() const;
 
     QString m_path;
     QPointer<PosSync> m_core;

@@ -128,18 +128,32 @@ int ResponseReader::readPush(const QJsonObject &reply)
     return failures;
 }
 
+namespace {
+
+// The server's id of a confirmed row; 0 when the server refused the row,
+// after logging its reason and the failed query.
+int remoteIdOf(const QJsonObject &element, const char *refusal)
+{
+    const int remote = element.value(QStringLiteral("remote_id")).toInt();
+    if (remote == 0) {
+        const QJsonObject error = element.value(QStringLiteral("error")).toObject();
+        qWarning().noquote() << refusal << element.value(QStringLiteral("id")).toInt()
+                             << error.value(QStringLiteral("text")).toString() << "\r\n u upitu \r\n"
+                             << error.value(QStringLiteral("query")).toString();
+    }
+    return remote;
+}
+
+} // namespace
+
 int ResponseReader::confirmShifts(const QJsonArray &array)
 {
     int failures = 0;
     for (const QJsonValue &value : array) {
         const QJsonObject element = value.toObject();
         const int id = element.value(QStringLiteral("id")).toInt();
-        const int remote = element.value(QStringLiteral("remote_id")).toInt();
+        const int remote = remoteIdOf(element, "Sinhronizacija smjene nije uspjela id: \r\n");
         if (remote == 0) {
-            const QJsonObject error = element.value(QStringLiteral("error")).toObject();
-            qWarning().noquote() << "Sinhronizacija smjene nije uspjela id: \r\n" << id
-                                 << error.value(QStringLiteral("text")).toString() << "\r\n u upitu \r\n"
-                                 << error.value(QStringLiteral("query")).toString();
             ++failures;
             continue;
         }
@@ -165,12 +179,8 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
     for (const QJsonValue &value : array) {
         const QJsonObject element = value.toObject();
         const int id = element.value(QStringLiteral("id")).toInt();
-        const int remote = element.value(QStringLiteral("remote_id")).toInt();
+        const int remote = remoteIdOf(element, "Sinhronizacija dokumenta nije uspjela id:\r\n");
         if (remote == 0) {
-            const QJsonObject error = element.value(QStringLiteral("error")).toObject();
-            qWarning().noquote() << "Sinhronizacija dokumenta nije uspjela id:\r\n" << id
-                                 << error.value(QStringLiteral("text")).toString() << "\r\n u upitu \r\n"
-                                 << error.value(QStringLiteral("query")).toString();
             ++failures;
             continue;
         }
