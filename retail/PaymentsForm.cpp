@@ -245,8 +245,14 @@ void PaymentsForm::setDocument(Document *receipt)
 
 void PaymentsForm::loadDocument()
 {
-    m_payments->setModel(nullptr);
-    m_payments->setModel(m_paymentModel);
+    // The screen repaints after every scan. Setting the same model again
+    // would disconnect and connect the view each time, and Qt's connection
+    // lists grow with that over a day at the till: the view follows its
+    // model's signals, a repaint is all the same model needs.
+    if (m_payments->model() != m_paymentModel)
+        m_payments->setModel(m_paymentModel);
+    else
+        m_payments->viewport()->update();
 }
 
 void PaymentsForm::repaintData()
