@@ -244,11 +244,16 @@ double DocumentItemModel::requiredQuantity(DocumentItem *di) const
     return sum.toDouble();
 }
 
+bool DocumentItemModel::stockChecked(const DocumentItem *di) const
+{
+    const Item *item = di->item();
+    return m_stock == -1 && item && item->typeId() == 1 && PosCoreInterface::stockRequired();
+}
+
 int DocumentItemModel::availableMissing(DocumentItem *di, const Decimal &required) const
 {
     int flags = di->missingFlags(nullptr);
-    const Item *item = di->item();
-    if (m_stock != -1 || !item || item->typeId() != 1 || !PosCoreInterface::stockRequired())
+    if (!stockChecked(di))
         return flags & ~int(Item::Stock);
     double available = 0;
     if (const auto *row = static_cast<ItemStock *>(ItemStockModel::instance()->rowsById.value(di->itemStockId())))
@@ -262,6 +267,10 @@ int DocumentItemModel::missingFlags(DocumentItem *di) const
 {
     if (!di)
         return 0;
+    // The lines' sum is only wanted where stock is checked; the line table
+    // asks this for every row it paints.
+    if (!stockChecked(di))
+        return di->missingFlags(nullptr) & ~int(Item::Stock);
     return availableMissing(di, Decimal::fromDouble(requiredQuantity(di)));
 }
 

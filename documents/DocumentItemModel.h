@@ -114,6 +114,7 @@ private:
     bool loadRows(const QString &statement, const QVariantList &values, int documentId);
     void dropReplaced();
     void announceRow(int row);
+    bool stockChecked(const DocumentItem *di) const;
     int availableMissing(DocumentItem *di, const Decimal &required) const;
     static QString stockKey(const DocumentItem *line);
 

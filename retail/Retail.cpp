@@ -1,7 +1,6 @@
 #include "Retail.h"
 
 #include "ActionLineEdit.h"
-#include "ActiveIcon.h"
 #include "AddDiscountForm.h"
 #include "Address.h"
 #include "Card.h"
@@ -569,7 +568,7 @@ void Retail::createDeliveryPanel()
         m_document->setDeliveryAddress(panel->address());
         m_document->setDeliveryTypeId(panel->deliveryType() ? panel->deliveryType()->id() : 0);
         m_document->setDeliveryDate(panel->deliveryDate());
-        m_icons->lamp(StatusIcons::Delivery)->success();
+        m_icons->show(StatusIcons::Delivery, 1);
         saveDocument();
     });
     connect(panel, &AddressForm::reject, this, [this] {
@@ -742,12 +741,11 @@ void Retail::repaintNote()
 
 void Retail::repaintDelivery()
 {
-    ActiveIcon *lamp = m_icons->lamp(StatusIcons::Delivery);
     if (m_document && m_document->deliveryAddress()) {
-        lamp->success();
+        m_icons->show(StatusIcons::Delivery, 1);
         return;
     }
-    lamp->clear();
+    m_icons->show(StatusIcons::Delivery, 0);
     m_form->deliveryForm->clear();
 }
 

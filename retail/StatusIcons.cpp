@@ -17,6 +17,7 @@ StatusIcons::StatusIcons(QTabWidget *tabs, QObject *parent)
     for (int i = 0; i <= CodeSearch; ++i) {
         m_lamps[i] = new ActiveIcon(this);
         m_lamps[i]->setIcon(QIcon(QLatin1String(bases[i])));
+        m_states[i] = 0;
     }
 }
 
@@ -45,20 +46,26 @@ void StatusIcons::showStates(const Document *document)
 {
     if (!document)
         return;
-    show(m_lamps[Basket], document->itemsState());
-    show(m_lamps[Payment], document->paymentsState());
-    show(m_lamps[Note], document->textState());
-    show(m_lamps[Installment], document->installmentsState());
-    show(m_lamps[Customer], document->customerState());
-    show(m_lamps[Contact], document->contactState());
-    show(m_lamps[Delivery], document->deliveryState());
+    show(Basket, document->itemsState());
+    show(Payment, document->paymentsState());
+    show(Note, document->textState());
+    show(Installment, document->installmentsState());
+    show(Customer, document->customerState());
+    show(Contact, document->contactState());
+    show(Delivery, document->deliveryState());
     const int customer = document->customerState();
     const int contact = document->contactState();
-    show(m_lamps[Subjects], customer == -1 || contact == -1 ? -1 : (customer == 1 || contact == 1 ? 1 : 0));
+    show(Subjects, customer == -1 || contact == -1 ? -1 : (customer == 1 || contact == 1 ? 1 : 0));
 }
 
-void StatusIcons::show(ActiveIcon *lamp, int state)
+void StatusIcons::show(Lamp which, int state)
 {
+    if (state != 1 && state != -1)
+        state = 0;
+    if (m_states[which] == state)
+        return;
+    m_states[which] = state;
+    ActiveIcon *lamp = m_lamps[which];
     if (state == 1)
         lamp->success();
     else if (state == -1)

@@ -26,13 +26,18 @@ public:
     void driveTab(Lamp which, QWidget *page);
     void driveAction(Lamp which, QAction *action);
 
+    // A state on one lamp: 1 success, -1 error, anything else nothing. A
+    // lamp that shows that state already is left alone: every icon change
+    // lays the tab bar out again and repaints the whole sales page, and the
+    // states are shown anew after every scan.
+    void show(Lamp which, int state);
+
 public slots:
     // The seven states of the document's last check on their lamps.
     void showStates(const Document *document);
 
 private:
-    static void show(ActiveIcon *lamp, int state);
-
     QTabWidget *m_tabs;
     ActiveIcon *m_lamps[CodeSearch + 1];
+    int m_states[CodeSearch + 1];
 };

@@ -2,8 +2,10 @@
 // screen and saved, with 100 000 items and as many barcodes, printed by the
 // number of lines already on the receipt, each figure beside its floor:
 // the point-of-sale core merging and saving the same line with no screen
-// (no search, no repaint). Target: at most 5 ms per scan, flat in the
-// number of lines.
+// (no search, no repaint). A scan is the screen's handling of the search
+// line (search, line added, document saved, views told) and the paint that
+// follows it in the event loop (offscreen raster). Target: at most 5 ms per
+// scan, flat in the number of lines.
 //
 //   bench_retail [items] [scans]      default: 100000 400
 #include "Baza.h"
@@ -47,7 +49,10 @@ bool fill(int items)
          {"INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'A', 21, 0)",
           "INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) "
           "VALUES (1, 'Račun', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 1, 0)",
-          "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')"}) {
+          "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')",
+          // A till sells inside an open shift.
+          "INSERT INTO user (id, name, username, password_hash) VALUES (1, 'Kasir', 'kasir', '-')",
+          "INSERT INTO shift (id, number, user_id, start) VALUES (1, 1, 1, '2026-12-14 08:00:00')"}) {
         if (!query.exec(QString::fromUtf8(statement))) {
             std::fprintf(stderr, "%s: %s\n", statement, qPrintable(query.lastError().text()));
             return false;
@@ -83,17 +88,20 @@ int itemOfScan(int scan, int items)
     return 1 + int((qint64(scan) * 7919) % items);
 }
 
-void printBuckets(const QVector<double> &run, const QVector<double> &floor, int buckets)
+void printBuckets(const QVector<double> &run, const QVector<double> &handling, const QVector<double> &painting,
+                  const QVector<double> &floor, int buckets)
 {
     const int size = run.size() / buckets;
-    std::printf("  lines on the receipt   scan (ms)   floor: core merge+save (ms)\n");
+    std::printf("  lines on the receipt   scan (ms) = handling + paint    floor: core merge+save (ms)\n");
+    const auto mean = [size](const QVector<double> &v, int b) {
+        double sum = 0;
+        for (int i = b * size; i < (b + 1) * size; ++i)
+            sum += v.at(i);
+        return sum / size;
+    };
     for (int b = 0; b < buckets; ++b) {
-        double scan = 0, base = 0;
-        for (int i = b * size; i < (b + 1) * size; ++i) {
-            scan += run.at(i);
-            base += floor.at(i);
-        }
-        std::printf("  %5d - %-5d          %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, scan / size, base / size);
+        std::printf("  %5d - %-5d          %8.3f   %8.3f %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, mean(run, b),
+                    mean(handling, b), mean(painting, b), mean(floor, b));
     }
 }
 
@@ -129,12 +137,18 @@ int main(int argc, char **argv)
 
     // The run: each scan through the search line of the screen.
     NumpadLineEdit *line = screen.form()->searchString;
-    QVector<double> run;
+    QVector<double> run, handling, painting;
     for (int scan = 0; scan < scans; ++scan) {
         line->setText(barcodeOf(itemOfScan(scan, items)));
+        QCoreApplication::processEvents();
         timer.restart();
         emit line->returnPressed();
-        run << timer.nsecsElapsed() / 1e6;
+        const qint64 handled = timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        const qint64 shownAt = timer.nsecsElapsed();
+        run << shownAt / 1e6;
+        handling << handled / 1e6;
+        painting << (shownAt - handled) / 1e6;
     }
     const int shown = screen.document()->documentItemModel()->rowCount();
 
@@ -158,14 +172,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lines differ: screen %d, floor %d, scans %d\n", shown, floorLines, scans);
         return 1;
     }
-    printBuckets(run, floor, 8);
-    double total = 0, worst = 0;
-    for (double t : run) {
-        total += t;
-        worst = qMax(worst, t);
+    printBuckets(run, handling, painting, floor, 8);
+    const auto meanOf = [](const QVector<double> &v) {
+        double sum = 0;
+        for (double t : v)
+            sum += t;
+        return sum / v.size();
+    };
+    double worst = 0;
+    int worstScan = 0;
+    for (int scan = 0; scan < run.size(); ++scan) {
+        if (run.at(scan) > worst) {
+            worst = run.at(scan);
+            worstScan = scan;
+        }
     }
-    const double mean = total / scans;
-    std::printf("  mean per scan %.3f ms (target <= 5 ms): %s; slowest %.3f ms\n", mean,
-                mean <= 5.0 ? "met" : "NOT met", worst);
+    const double mean = meanOf(run);
+    std::printf("  mean per scan %.3f ms (handling %.3f, paint %.3f; floor %.3f) (target <= 5 ms): %s; slowest %.3f ms (scan %d)\n",
+                mean, meanOf(handling), meanOf(painting), meanOf(floor), mean <= 5.0 ? "met" : "NOT met", worst, worstScan);
     return 0;
 }

@@ -360,6 +360,22 @@ private slots:
         screen->document()->isValid();
         QVERIFY(!customer->isBlinking());
         QCOMPARE(pick->icon().cacheKey(), customer->icon().cacheKey());
+
+        // A check that finds what the lamps show already leaves them alone:
+        // each icon change lays the tabs out again and repaints the page.
+        QSignalSpy customerChanges(customer, &ActiveIcon::iconChanged);
+        QSignalSpy subjectsChanges(subjects, &ActiveIcon::iconChanged);
+        QSignalSpy basketChanges(icons->lamp(StatusIcons::Basket), &ActiveIcon::iconChanged);
+        screen->document()->isValid();
+        screen->document()->isValid();
+        QCOMPARE(customerChanges.count(), 0);
+        QCOMPARE(subjectsChanges.count(), 0);
+        QCOMPARE(basketChanges.count(), 0);
+        screen->document()->setTypeId(5);
+        screen->document()->setCustomerId(0);
+        screen->document()->isValid();
+        QCOMPARE(customerChanges.count(), 1);
+        QVERIFY(customer->isBlinking());
     }
 };
 
