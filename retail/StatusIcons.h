@@ -20,6 +20,8 @@ public:
 
     StatusIcons(QTabWidget *tabs, QObject *parent);
 
+    // For reading and wiring; states are set through show(), which
+    // remembers what each lamp shows.
     ActiveIcon *lamp(Lamp which) const { return m_lamps[which]; }
     // The tab of this page follows the lamp. The page's tab is looked up at
     // every change, so a page that is out of the tabs keeps no icon.
