@@ -1111,9 +1111,7 @@ bool Document::isValid()
         m_contactState = 0;
     }
 
-    bool delivered = false;
-    for (int i = 0; i < lines && !delivered; ++i)
-        delivered = m_items->at(i)->delivery() > 0;
+    const bool delivered = m_items->hasDelivery();
     const bool knownDelivery = deliveryTypeId() != 0 && deliveryType() != nullptr;
     if (delivered) {
         m_deliveryState = knownDelivery ? 1 : -1;

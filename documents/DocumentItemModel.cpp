@@ -192,6 +192,12 @@ double DocumentItemModel::netValueTotal() const
     return m_ledger.sums().netValue.toDouble();
 }
 
+bool DocumentItemModel::hasDelivery() const
+{
+    ensureFresh();
+    return m_ledger.sums().delivered > 0;
+}
+
 int DocumentItemModel::warranties() const
 {
     int count = 0;

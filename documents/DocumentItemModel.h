@@ -46,6 +46,9 @@ public:
     // Sum of the lines' quantity × price without tax × (100 − discount %)
     // / 100, each at 4 decimals.
     double netValueTotal() const;
+    // Whether any line has a quantity for delivery (kept with the sums, so
+    // the document's check after every save does not read every line).
+    bool hasDelivery() const;
     QMap<int, double> totalByTaxGroup() const;
 
     // --- loading and adding lines

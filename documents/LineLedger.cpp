@@ -22,6 +22,7 @@ LineLedger::Share LineLedger::shareOf(const DocumentItem *line)
     share.sums.tax = f.taxAmount();
     share.sums.discount = Decimal::fromDouble(line->discount());
     share.sums.netValue = f.taxBase;
+    share.sums.delivered = line->delivery() > 0 ? 1 : 0;
     return share;
 }
 
@@ -33,6 +34,7 @@ void LineLedger::addShare(const Share &share)
     m_sums.tax += share.sums.tax;
     m_sums.discount += share.sums.discount;
     m_sums.netValue += share.sums.netValue;
+    m_sums.delivered += share.sums.delivered;
 }
 
 void LineLedger::takeShare(const Share &share)
@@ -43,6 +45,7 @@ void LineLedger::takeShare(const Share &share)
     m_sums.tax -= share.sums.tax;
     m_sums.discount -= share.sums.discount;
     m_sums.netValue -= share.sums.netValue;
+    m_sums.delivered -= share.sums.delivered;
 }
 
 void LineLedger::rebuild(const QList<Record *> &rows)

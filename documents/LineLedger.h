@@ -25,6 +25,7 @@ public:
         Decimal tax;       // tax amounts (0 on exempt lines)
         Decimal discount;  // discount amounts
         Decimal netValue;  // tax bases of all lines
+        int delivered = 0; // lines with a quantity for delivery
     };
 
     void clear();

@@ -122,6 +122,20 @@ private slots:
         QCOMPARE(model.taxTotal(),
                  (Decimal::fromDouble(before) - Decimal::fromString("2.1") + Decimal::fromString("2.0167")).toDouble());
         QVERIFY(check());
+
+        // Lines for delivery are counted with the sums: set through the
+        // model's delivery cell, set on the line itself, taken back.
+        QVERIFY(!model.hasDelivery());
+        QVERIFY(model.setData(model.index(1, 6), 1.0, Qt::EditRole));
+        QVERIFY(model.hasDelivery());
+        model.at(0)->setDelivery(1);
+        model.at(1)->setDelivery(0);
+        QVERIFY(model.hasDelivery());
+        model.at(0)->setDelivery(0);
+        QVERIFY(!model.hasDelivery());
+        model.at(2)->setDelivery(1);
+        model.clear();
+        QVERIFY(!model.hasDelivery());
     }
 
     void requiredQuantityAndStock()
