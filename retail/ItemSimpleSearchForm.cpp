@@ -1,6 +1,7 @@
 #include "ItemSimpleSearchForm.h"
 
 #include "AddDiscountForm.h"
+#include "AmountText.h"
 #include "Baza.h"
 #include "ItemBarcodeModel.h"
 #include "LineEdit.h"
@@ -219,7 +220,7 @@ void ItemSimpleSearchForm::setSearchFields(QString searchFields)
         m_formLayout->insertRow(0, caption, box);
     }
     emit searchFieldsChanged(m_searchFields);
-    connect(m_fieldMapper, QOverload<const QString &>::of(&QSignalMapper::mapped), this,
+    connect(m_fieldMapper, &QSignalMapper::mappedString, this,
             &ItemSimpleSearchForm::searchField);
 }
 
@@ -423,15 +424,12 @@ QStringList ItemSimpleSearchForm::chargingList(int itemId, const QString &name, 
 
 bool ItemSimpleSearchForm::boxNumber(const QString &text, double &value)
 {
-    QString normal = text.trimmed();
-    if (normal.isEmpty()) {
+    // An empty box counts 0.
+    if (text.trimmed().isEmpty()) {
         value = 0;
         return true;
     }
-    normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = normal.toDouble(&ok);
-    return ok;
+    return AmountText::parse(text, &value);
 }
 
 void ItemSimpleSearchForm::itemChanged()
@@ -456,9 +454,8 @@ void ItemSimpleSearchForm::itemChanged()
 
 void ItemSimpleSearchForm::on_kolicinaLineEdit_textChanged(const QString &text)
 {
-    bool ok = false;
-    const double quantity = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
+    double quantity = 0;
+    if (!AmountText::parse(text, &quantity))
         return;
     m_item->setQuantity(quantity < 0 ? 0 : quantity);
     itemChanged();
@@ -468,9 +465,8 @@ void ItemSimpleSearchForm::on_cijenaLineEdit_textChanged(const QString &text)
 {
     if (m_showing)
         return;
-    bool ok = false;
-    const double price = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
+    double price = 0;
+    if (!AmountText::parse(text, &price))
         return;
     m_item->setPrice(price);
     itemChanged();
@@ -480,9 +476,8 @@ void ItemSimpleSearchForm::on_popustLineEdit_textChanged(const QString &text)
 {
     if (m_showing)
         return;
-    bool ok = false;
-    const double percent = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
+    double percent = 0;
+    if (!AmountText::parse(text, &percent))
         return;
     m_item->setDiscountPercent(-qBound(0.0, percent, 99.0));
 }
@@ -491,9 +486,8 @@ bool ItemSimpleSearchForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_code && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Asterisk) {
-        bool ok = false;
-        const double quantity = m_code->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (ok && quantity != 0) {
+        double quantity = 0;
+        if (AmountText::parse(m_code->text(), &quantity) && quantity != 0) {
             m_quantity->setDouble(quantity);
             m_code->clear();
         } else {

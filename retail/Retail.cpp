@@ -1,6 +1,7 @@
 #include "Retail.h"
 
 #include "ActionLineEdit.h"
+#include "AmountText.h"
 #include "AddDiscountForm.h"
 #include "Address.h"
 #include "Card.h"
@@ -1389,15 +1390,6 @@ void Retail::selectRows(const QList<int> &rows)
         selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-bool Retail::keypadNumber(const QString &text, double &value)
-{
-    QString normal = text.trimmed();
-    normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = normal.toDouble(&ok);
-    return ok;
-}
-
 QString Retail::keypad(const QString &title, const QString &value)
 {
     NumpadForm numpad;
@@ -1461,7 +1453,7 @@ void Retail::editQuantity()
         const QString text = keypad(QStringLiteral("Unesite kolicinu"),
                                     QString::number(lines->at(rows.first())->quantity(), 'f', 3));
         double quantity = 0;
-        if (!text.isEmpty() && !keypadNumber(text, quantity)) {
+        if (!text.isEmpty() && !AmountText::parse(text, &quantity)) {
             setLastError(QStringLiteral("Neispravna kolicina ") + text);
         } else if (!text.isEmpty()
                    && (quantity > 0
@@ -1491,7 +1483,7 @@ void Retail::editItemPrice(int row)
     if (m_priceEditable && line) {
         const QString text = keypad(QStringLiteral("Unesite cijenu"), money(line->priceWithTax()));
         double price = 0;
-        if (!text.isEmpty() && keypadNumber(text, price)) {
+        if (!text.isEmpty() && AmountText::parse(text, &price)) {
             m_document->documentItemModel()->setItemPrice(price, row);
             qDebug() << "Korisnik promijenio cijenu u " << text << " za red " << row;
         } else if (!text.isEmpty()) {
@@ -1510,7 +1502,7 @@ void Retail::editItemTotal(int row)
     if (m_totalEditable && line) {
         const QString text = keypad(QStringLiteral("Unesite ukupan iznos"), money(line->total()));
         double total = 0;
-        if (!text.isEmpty() && keypadNumber(text, total)) {
+        if (!text.isEmpty() && AmountText::parse(text, &total)) {
             m_document->documentItemModel()->setItemTotal(total, row);
             qDebug() << "Korisnik promijenio total u " << text << " za red " << row;
         } else if (!text.isEmpty()) {

@@ -223,7 +223,6 @@ private:
     void selectRows(const QList<int> &rows);
     bool confirm(const QString &text, const QString &button);
     // The keypad's text as a number; false for text that is no number.
-    static bool keypadNumber(const QString &text, double &value);
     QString keypad(const QString &title, const QString &value);
     bool bookUser();
 
