@@ -59,6 +59,23 @@ QStringList tables(DocumentFixture &db)
     return all;
 }
 
+// A sale with a delivery address, a contact and a comment relation.
+Document *saleWithRows()
+{
+    Document *sale = DocumentFixture::sale();
+    sale->setDeliveryAddress(address());
+    auto *contact = new Contact;
+    contact->setName("Petar");
+    sale->setContact(contact);
+    auto *relation = new DocumentGraph;
+    relation->setLayer("comment");
+    relation->setName("Hvala");
+    relation->setVersion(1);
+    relation->setWeight(0);
+    sale->documentGraphModel()->addRow(relation);
+    return sale;
+}
+
 // Makes every insert into the table fail with "<table> odbijeno"; the
 // trigger is "<table>_fails".
 bool failInserts(DocumentFixture &db, const QString &table)
@@ -98,17 +115,7 @@ private slots:
     void savesEverything()
     {
         DOCUMENT_FIXTURE(db);
-        std::unique_ptr<Document> sale(DocumentFixture::sale());
-        sale->setDeliveryAddress(address());
-        auto *contact = new Contact;
-        contact->setName("Petar");
-        sale->setContact(contact);
-        auto *relation = new DocumentGraph;
-        relation->setLayer("comment");
-        relation->setName("Hvala");
-        relation->setVersion(1);
-        relation->setWeight(0);
-        sale->documentGraphModel()->addRow(relation);
+        std::unique_ptr<Document> sale(saleWithRows());
         QVERIFY(sale->dbSave());
         const int id = sale->id();
         QVERIFY(id > 0);
@@ -225,17 +232,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, what);
         DOCUMENT_FIXTURE(db);
-        std::unique_ptr<Document> sale(DocumentFixture::sale());
-        sale->setDeliveryAddress(address());
-        auto *contact = new Contact;
-        contact->setName("Petar");
-        sale->setContact(contact);
-        auto *relation = new DocumentGraph;
-        relation->setLayer("comment");
-        relation->setName("Hvala");
-        relation->setVersion(1);
-        relation->setWeight(0);
-        sale->documentGraphModel()->addRow(relation);
+        std::unique_ptr<Document> sale(saleWithRows());
         sale->installmentModel()->addRow(new Installment);
         sale->installmentModel()->at(0)->setValue("amount", 5);
         sale->installmentModel()->at(0)->setValue("due_date", QDateTime(QDate(2026, 4, 1), QTime(0, 0)));
