@@ -119,8 +119,8 @@ void ItemPickerForm::construct()
     buildForm();
     m_collectionMapper = new QSignalMapper(this);
     m_itemMapper = new QSignalMapper(this);
-    connect(m_collectionMapper, QOverload<int>::of(&QSignalMapper::mapped), this, &ItemPickerForm::loadCollection);
-    connect(m_itemMapper, QOverload<int>::of(&QSignalMapper::mapped), this, &ItemPickerForm::loadItem);
+    connect(m_collectionMapper, &QSignalMapper::mappedInt, this, &ItemPickerForm::loadCollection);
+    connect(m_itemMapper, &QSignalMapper::mappedInt, this, &ItemPickerForm::loadItem);
     connect(this, &ItemPickerForm::columnsChanged, this, [this] { loadCollections(); });
     findChild<QWidget *>(QStringLiteral("itemFilterWidget"))->hide();
     findChild<QWidget *>(QStringLiteral("groupFilterWidget"))->hide();

@@ -37,7 +37,10 @@ SaleFixture::SaleFixture()
     m_screen->resize(1000, 760);
     m_screen->show();
     QApplication::setActiveWindow(m_screen.data());
-    QTest::qWaitForWindowActive(m_screen.data());
+    // Offscreen a window is not always made active; the tests that need the
+    // focus check it themselves.
+    if (!QTest::qWaitForWindowActive(m_screen.data()))
+        qWarning() << "the sales screen did not become the active window";
 }
 
 SaleFixture::~SaleFixture()
