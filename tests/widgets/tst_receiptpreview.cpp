@@ -62,6 +62,9 @@ private slots:
         QCOMPARE(effect.source(), QUrl::fromLocalFile("/tmp/a.wav"));
         QVERIFY(effect.setProperty("file", "/tmp/b.wav"));
         QCOMPARE(spy.count(), 2);
+        // The sound loads on the sample cache's own thread; the effect goes
+        // only once the loading has ended.
+        QTRY_VERIFY(effect.status() != QSoundEffect::Loading);
         const QMetaObject *mo = &SoundEffect::staticMetaObject;
         QScopedPointer<QObject> made(mo->newInstance());
         QVERIFY(made);
