@@ -339,6 +339,8 @@ bool Baza::openConnection(const QString &name)
     if (!db.open())
         return false;
     qDebug() << objectName() << "Konekcija otvorena za " << timer.elapsed() << "ms";
+    if (sqlite && !memory)
+        useWriteAheadLog(db);
     if (sqlite && memory) {
         // Every in-memory database starts empty: give it the schema first.
         dbExecFile(sqliteSchema);
@@ -346,6 +348,21 @@ bool Baza::openConnection(const QString &name)
             dbExecFile(memoryDbScript);
     }
     return true;
+}
+
+void Baza::useWriteAheadLog(const QSqlDatabase &db)
+{
+    // With the write-ahead log a commit is one sync of the log instead of
+    // the rollback journal's four syncs and an unlink, and readers on other
+    // connections go on while a sale commits. synchronous FULL keeps every
+    // commit on the disk before it is reported: a sale reported complete
+    // survives a power cut.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()
+        || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning() << objectName() << "SQLite ne radi u WAL modu" << query.lastError().text();
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        qWarning() << objectName() << "SQLite synchronous FULL nije postavljen" << query.lastError().text();
 }
 
 void Baza::closeThreadConnection()

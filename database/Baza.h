@@ -103,6 +103,7 @@ private:
     bool hasRootCredentials() const;
     bool setupAllowed() const;
     bool openConnection(const QString &name);
+    void useWriteAheadLog(const QSqlDatabase &db);
     void initNewSqliteFile(const QString &name);
     void removeStaleConnection(const QString &name);
     static QString describe(const QSqlDatabase &db);

@@ -10,6 +10,7 @@
 #include "DocumentGraphModel.h"
 #include "DocumentItemModel.h"
 #include "DocumentNumbering.h"
+#include "SqlTransaction.h"
 #include "DocumentOptionModel.h"
 #include "DocumentPaymentModel.h"
 #include "DocumentSaveState.h"
@@ -673,6 +674,31 @@ QDebug operator<<(QDebug debug, const Document *document)
 bool Document::generateNumber()
 {
     const DocumentType *type = documentType();
+    if (type && type->code() != 0 && number() <= 0 && status() != ok) {
+        qCritical() << objectName()
+                    << QStringLiteral("Dokument %1 nema ispravan status (ok), broj nije generisan").arg(id());
+        return false;
+    }
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        qCritical() << "Greska kreiranja sekvence" << transaction.error();
+        return false;
+    }
+    const Snapshot before = snapshot();
+    if (!generateNumberInTransaction(db))
+        return false;
+    if (!transaction.commit()) {
+        qCritical() << "Greska kreiranja sekvence" << transaction.error();
+        restore(before);
+        return false;
+    }
+    return true;
+}
+
+bool Document::generateNumberInTransaction(const QSqlDatabase &db)
+{
+    const DocumentType *type = documentType();
     if (!type) {
         qCritical() << objectName() << "Nepoznat tip dokumenta, generisanje broja nije izvrseno";
         return true;
@@ -683,11 +709,6 @@ bool Document::generateNumber()
     }
     if (number() > 0) {
         qCritical() << objectName() << QStringLiteral("Dokument %1 ima generisan broj %2").arg(id()).arg(number());
-        return false;
-    }
-    if (status() != ok) {
-        qCritical() << objectName()
-                    << QStringLiteral("Dokument %1 nema ispravan status (ok), broj nije generisan").arg(id());
         return false;
     }
     const Record *store = nullptr;
@@ -706,21 +727,10 @@ bool Document::generateNumber()
     // The year that goes into the code is the year that is counted.
     const QDateTime issued = issueDate();
     const int year = issued.isValid() ? issued.date().year() : QDate::currentDate().year();
-    QSqlDatabase db = Baza::instance()->database();
-    if (!db.transaction()) {
-        qCritical() << "Greska kreiranja sekvence" << db.lastError().text();
-        return false;
-    }
     QString error;
     const int drawn = DocumentNumbering::draw(db, type->code(), year, &error);
     if (drawn == 0) {
-        db.rollback();
         qCritical() << "Greska kreiranja sekvence" << error;
-        return false;
-    }
-    if (!db.commit()) {
-        qCritical() << "Greska kreiranja sekvence" << db.lastError().text();
-        db.rollback();
         return false;
     }
     setNumber(drawn);
@@ -732,6 +742,10 @@ bool Document::generateNumber()
 
 bool Document::dbSave()
 {
+    if (m_saveHeld) {
+        qDebug() << objectName() << "Cuvanje dokumenta ceka zakljucenje" << id();
+        return true;
+    }
     if (!beginSave())
         return false;
     QSqlDatabase db = Baza::instance()->database();

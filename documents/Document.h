@@ -18,6 +18,7 @@ class DocumentItemModel;
 class DocumentPaymentModel;
 class DocumentSaveState;
 class DocumentType;
+class QSqlDatabase;
 class Fiscal;
 class InstallmentModel;
 class Subject;
@@ -109,6 +110,18 @@ public:
     // --- numbering: the next number of the type's code in the issue
     // year, drawn under the counter's lock, and the code made from it
     bool generateNumber();
+    // The same draw inside a transaction the caller holds on this thread's
+    // connection, whatever the status in memory: a sale is numbered in the
+    // transaction that stores it, so a number is never used up without it.
+    bool generateNumberInTransaction(const QSqlDatabase &db);
+
+    // --- while the point-of-sale core completes the document, the saves
+    // that others ask for (a fiscalizer storing its result, a child model
+    // that changed) wait for the completion's own transaction, which
+    // stores all of it at once; dbSave() then writes nothing and answers
+    // true.
+    void setSaveHeld(bool held) { m_saveHeld = held; }
+    bool isSaveHeld() const { return m_saveHeld; }
 
     // --- copies
     Document *duplicate() const;
@@ -220,6 +233,7 @@ private:
     // A save runs once: the rows it writes announce changes that would
     // otherwise save the document again from within its own save.
     bool m_saving = false;
+    bool m_saveHeld = false;
     // What the running save may change, kept until its transaction ends.
     std::unique_ptr<DocumentSaveState> m_saveState;
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFile>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -314,13 +315,32 @@ void RSFiscalizer::fiscalize(Document *document)
     }
 
     // The receipt is printed from its journal: without one the sale is not
-    // reported as done.
+    // reported as done. The journal names the document, so that a sale
+    // left under way by a stopped program finds its answer there.
     SdcJournal journal;
-    if (journal.write(reply.object(), reply.totalCounter()).isEmpty()) {
+    QJsonObject filed = reply.object();
+    filed.insert(QStringLiteral("documentId"), document->id());
+    if (journal.write(filed, reply.totalCounter()).isEmpty()) {
         fail(QStringLiteral("Žurnal računa %1 nije zapisan: %2").arg(reply.invoiceNumber(), journal.errorString()));
         return;
     }
 
+    applyReply(document, reply, builder, request.value(QStringLiteral("cashier")).toString());
+    if (!document->dbSave()) {
+        // The controller has signed it: the operator must know that the
+        // signed invoice is not stored.
+        const QString reason = document->lastError();
+        fail(QStringLiteral("Fiskalizovani račun %1 nije sačuvan").arg(reply.invoiceNumber())
+             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        return;
+    }
+    job->setCompleted(1);
+    job->finish();
+}
+
+void RSFiscalizer::applyReply(Document *document, const SdcInvoiceReply &reply, const SdcInvoiceRequest &builder,
+                              const QString &cashier)
+{
     Fiscal *fiscal = document->fiscal();
     fiscal->setAmount(document->total());
     fiscal->setUrl(reply.verificationUrl());
@@ -333,7 +353,7 @@ void RSFiscalizer::fiscalize(Document *document)
     fiscal->setSignature(reply.invoiceNumber());
     fiscal->setCode(builder.invoiceNumber());
     fiscal->setNumber(reply.invoiceCounter());
-    fiscal->setUser(request.value(QStringLiteral("cashier")).toString());
+    fiscal->setUser(cashier);
     fiscal->setSubsequent(builder.referencedName());
     fiscal->setInvoiceType(reply.invoiceCounterExtension());
 
@@ -341,14 +361,28 @@ void RSFiscalizer::fiscalize(Document *document)
     document->setIssueDate(fiscal->issueDate());
     document->setCode(reply.invoiceNumber());
     document->setNumber(reply.transactionTypeCounter());
-    if (!document->dbSave()) {
-        // The controller has signed it: the operator must know that the
-        // signed invoice is not stored.
-        const QString reason = document->lastError();
-        fail(QStringLiteral("Fiskalizovani račun %1 nije sačuvan").arg(reply.invoiceNumber())
-             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
-        return;
+}
+
+Fiscalizer::Receipt RSFiscalizer::findReceipt(Document *document, const QString &, const QDateTime &since)
+{
+    setLastError(QString());
+    // Answers filed from a little before the sale began (file times and
+    // the database's may differ by the clock's steps).
+    const QString path = SdcJournal::findDocument(document->id(), since.addSecs(-600));
+    if (path.isEmpty()) {
+        // The controller may have signed an invoice whose answer never
+        // reached the journal: no journal is no proof that none was made.
+        setLastError(QStringLiteral("Žurnal nema odgovor kontrolera za dokument %1").arg(document->id()));
+        return ReceiptUnknown;
     }
-    job->setCompleted(1);
-    job->finish();
+    QFile file(path);
+    const SdcInvoiceReply reply = SdcInvoiceReply::read(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                                                        QString());
+    SdcInvoiceRequest builder(m_version, m_advanceNames, TaxRateTable::shared());
+    if (!reply.isAccepted() || !builder.build(document)) {
+        setLastError(QStringLiteral("Žurnal %1 nije moguće pročitati").arg(path));
+        return ReceiptUnknown;
+    }
+    applyReply(document, reply, builder, builder.request().value(QStringLiteral("cashier")).toString());
+    return ReceiptIssued;
 }

@@ -13,6 +13,8 @@
 class Document;
 class Job;
 class SdcExchange;
+class SdcInvoiceReply;
+class SdcInvoiceRequest;
 
 // The fiscalizer of Serbian installations. It signs nothing itself: every
 // completed document goes to the sales data controller (JSON API v3), whose
@@ -59,6 +61,10 @@ public:
     // the label has none.
     QString advanceItemName(QChar label) const { return m_advanceNames.value(label); }
 
+    // A sale left under way: the controller's answer filed in the journal
+    // under the document's id.
+    Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+
 signals:
     void urlChanged();
     void pinChanged();
@@ -80,6 +86,9 @@ public slots:
     bool initialize();
 
 private:
+    // What the document and its fiscal row take of the controller's answer.
+    void applyReply(Document *document, const SdcInvoiceReply &reply, const SdcInvoiceRequest &builder,
+                    const QString &cashier);
     // Reads a status or environment answer: the object, or an empty one
     // with the reason in lastError.
     bool readObject(const QByteArray &body, QJsonObject *object);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -70,6 +71,26 @@ QString SdcJournal::find(int counter, const QString &invoiceNumber)
         const QJsonObject reply = QJsonDocument::fromJson(file.readAll()).object();
         if (reply.value(QStringLiteral("invoiceNumber")).toString() == invoiceNumber)
             return path;
+    }
+    return QString();
+}
+
+QString SdcJournal::findDocument(int documentId, const QDateTime &since)
+{
+    if (documentId == 0)
+        return QString();
+    const QFileInfoList files =
+        QDir(folder()).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+    for (const QFileInfo &info : files) {
+        // Newest first: older files cannot hold the answer.
+        if (since.isValid() && info.lastModified() < since)
+            break;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject reply = QJsonDocument::fromJson(file.readAll()).object();
+        if (reply.value(QStringLiteral("documentId")).toInt() == documentId)
+            return info.filePath();
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -24,6 +25,9 @@ public:
     // The journal file of the invoice with that counter and invoice number:
     // "<counter>.json" or one of its followers; empty when none holds it.
     static QString find(int counter, const QString &invoiceNumber);
+    // The journal file of the answer given for a document ("documentId"),
+    // among the files written since that moment; empty when none.
+    static QString findDocument(int documentId, const QDateTime &since);
     static QString fileName(int counter, int copy);
 
 private:

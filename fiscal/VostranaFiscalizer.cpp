@@ -185,16 +185,7 @@ void VostranaFiscalizer::fiscalize(Document *document)
     setBusy(true);
 
     Fiscal *fiscal = document->fiscal();
-    fiscal->setCompany(m_company);
-    fiscal->setStore(m_store);
-    fiscal->setDevice(m_device);
-    fiscal->setSoftware(m_software);
-    fiscal->setIssueDate(document->issueDate());
-    fiscal->setNumber(QStringLiteral("%1/%2/%3/%4")
-                          .arg(m_store)
-                          .arg(document->number())
-                          .arg(document->issueDate().date().year(), 4, 10, QLatin1Char('0'))
-                          .arg(m_device));
+    fillSeller(document);
 
     const double total = document->total();
     if (qAbs(total) > 1e-12) {
@@ -241,6 +232,61 @@ void VostranaFiscalizer::fiscalize(Document *document)
     job->finish();
     setBusy(false);
     endDocument(document);
+}
+
+void VostranaFiscalizer::fillSeller(Document *document)
+{
+    Fiscal *fiscal = document->fiscal();
+    fiscal->setCompany(m_company);
+    fiscal->setStore(m_store);
+    fiscal->setDevice(m_device);
+    fiscal->setSoftware(m_software);
+    fiscal->setIssueDate(document->issueDate());
+    fiscal->setNumber(QStringLiteral("%1/%2/%3/%4")
+                          .arg(m_store)
+                          .arg(document->number())
+                          .arg(document->issueDate().date().year(), 4, 10, QLatin1Char('0'))
+                          .arg(m_device));
+}
+
+Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &, const QDateTime &)
+{
+    // The invoice's fiscal number and IIC follow from the document and the
+    // seller's codes alone: the central server that registered the invoice
+    // keeps it under that number.
+    fillSeller(document);
+    Fiscal *fiscal = document->fiscal();
+    const double total = document->total();
+    fiscal->setAmount(total);
+    QString iic;
+    Cipher *holder = Cipher::instance();
+    if (holder && holder->isValid() && qAbs(total) > 1e-12) {
+        const QString line = signatureLine(fiscal);
+        if (!line.isEmpty())
+            iic = latin1UpToZero(signMessage(line.toUtf8()));
+    }
+    setLastError(QString());
+    const QJsonArray rows = checkVostranaFiscal(QJsonObject{{"number", fiscal->number()}});
+    if (!lastError().isEmpty())
+        return ReceiptUnknown;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (row.value(QStringLiteral("number")).toString() != fiscal->number())
+            continue;
+        const QString signature = row.value(QStringLiteral("signature")).toString();
+        if (!iic.isEmpty() && signature != iic)
+            continue;
+        fiscal->setSignature(signature);
+        fiscal->setUrl(verificationLink(signature, fiscal, total));
+        if (row.contains(QStringLiteral("code")))
+            fiscal->setCode(row.value(QStringLiteral("code")).toString());
+        if (row.contains(QStringLiteral("fiscal_date")))
+            fiscal->setFiscalDate(QDateTime::fromString(row.value(QStringLiteral("fiscal_date")).toString(), Qt::ISODate));
+        document->setFiscalId(document->id());
+        return ReceiptIssued;
+    }
+    setLastError(tr("Centralni server nema registrovan račun %1").arg(fiscal->number()));
+    return ReceiptNotIssued;
 }
 
 bool VostranaFiscalizer::askLateReason(Fiscal *fiscal)

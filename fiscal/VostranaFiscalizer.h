@@ -54,6 +54,10 @@ public:
     // The verification link of an IIC for the document's fiscal row.
     QString verificationLink(const QString &iic, const Fiscal *fiscal, double total) const;
 
+    // A sale left under way: registered when the central server holds the
+    // invoice of its fiscal number (and, with a local certificate, its IIC).
+    Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+
 signals:
     void companyChanged(QString company);
     void storeChanged(QString store);
@@ -97,6 +101,8 @@ protected:
 
 private:
     void init();
+    // The seller's codes, the issue date and the fiscal number.
+    void fillSeller(Document *document);
     bool askLateReason(Fiscal *fiscal);
     bool beginDocument(Document *document);
     void endDocument(Document *document);

@@ -352,6 +352,7 @@ void FiscalPrinter::setLastReceiptId(int lastReceiptId)
         QMutexLocker locker(&m_lock);
         if (m_currentReceipt)
             m_receiptNumberReported = true;
+        m_lastReceiptKnown = true;
     }
     if (m_lastReceiptId == lastReceiptId)
         return;
@@ -1325,6 +1326,112 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
             verifyItem(item);
     }
     return true;
+}
+
+void FiscalPrinter::readLastReceipt()
+{
+    notImplemented();
+}
+
+bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText)
+{
+    bool queued = false;
+    bool answered = false;
+    bool confirmed = false;
+    QEventLoop loop;
+    const QMetaObject::Connection drained = connect(this, &FiscalPrinter::commandsDrained, &loop, [&](bool success) {
+        answered = true;
+        confirmed = success;
+        loop.quit();
+    });
+    runInWorker([&] {
+        setLastError(QString());
+        operation();
+        queued = !commandQueue.isEmpty() || bufferSize() > 0;
+        if (queued)
+            m_awaitDrain = true;
+    });
+    if (queued) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (m_receiptTimeout > 0)
+            deadline.start(m_receiptTimeout);
+        loop.exec();
+        if (!answered) {
+            runInWorker([this] { m_awaitDrain = false; });
+            setLastError(timeoutText);
+        }
+    }
+    disconnect(drained);
+    return queued && confirmed && lastError().isEmpty();
+}
+
+bool FiscalPrinter::readDeviceReceiptNumber(int *number)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_lastReceiptKnown = false;
+    }
+    const bool read = awaitDevice([this] { readLastReceipt(); }, tr("Uređaj nije javio broj posljednjeg računa"));
+    bool reported;
+    {
+        QMutexLocker locker(&m_lock);
+        reported = m_lastReceiptKnown;
+        *number = m_lastReceiptId;
+    }
+    if (!read || !reported) {
+        if (lastError().isEmpty())
+            setLastError(tr("Uređaj nije javio broj posljednjeg računa"));
+        return false;
+    }
+    return true;
+}
+
+QString FiscalPrinter::receiptReference(Document *)
+{
+    bool known;
+    int number;
+    {
+        QMutexLocker locker(&m_lock);
+        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty();
+        number = m_lastReceiptId;
+    }
+    // Once per run (or after a receipt the device did not number) the
+    // device is asked; a device that cannot tell leaves no reference, and
+    // its answer is no error of the sale.
+    if (!known) {
+        const QString previous = lastError();
+        if (!readDeviceReceiptNumber(&number)) {
+            setLastError(previous);
+            return QString();
+        }
+    }
+    return QString::number(number);
+}
+
+Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString &reference, const QDateTime &)
+{
+    bool known = false;
+    const int before = reference.toInt(&known);
+    if (!known) {
+        setLastError(tr("Broj posljednjeg računa prije prodaje nije poznat"));
+        return ReceiptUnknown;
+    }
+    int now = 0;
+    if (!readDeviceReceiptNumber(&now))
+        return ReceiptUnknown;
+    if (now == before) {
+        setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
+        return ReceiptNotIssued;
+    }
+    if (now == before + 1) {
+        setLastError(QString());
+        document->setFiscalId(now);
+        return ReceiptIssued;
+    }
+    setLastError(tr("Uređaj je od početka prodaje izdao %1 računa, račun prodaje nije moguće odrediti").arg(now - before));
+    return ReceiptUnknown;
 }
 
 bool FiscalPrinter::fiscalizeCash(Document *document, int kind)

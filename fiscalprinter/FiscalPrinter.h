@@ -133,6 +133,12 @@ public:
     // The texts a non-fiscal receipt is printed with, one per line.
     QStringList receiptLines(const FPReceipt *receipt, bool preview) const;
 
+    // --- a sale left under way: the device's last receipt number before
+    // it (read from the device when the printer does not know it yet) and,
+    // afterwards, whether the device has counted one receipt more since.
+    QString receiptReference(Document *document) override;
+    Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+
 signals:
     void timeoutStarted();
     void itemVerified(Item *item);
@@ -226,6 +232,10 @@ public slots:
     virtual void sendFooter(QString text);
     virtual void getHeader();
     virtual void getFooter();
+    // Asks the device for the number of its last fiscal receipt; the answer
+    // reaches setLastReceiptId(). Models without such a command queue
+    // nothing.
+    virtual void readLastReceipt();
 
     // --- worker thread and work cycle
     void start();
@@ -320,6 +330,11 @@ private:
     void askZReport();
     void askXReport();
     bool fiscalizeCash(Document *document, int kind);
+    // Runs an operation that queues device commands in the worker and
+    // waits until the device answered them all (false: refused, nothing
+    // queued, or no answer within the receipt time-out).
+    bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText);
+    bool readDeviceReceiptNumber(int *number);
     void failReceipt(FPReceipt *receipt, const QString &error);
     void endWorkerThread();
 
@@ -345,6 +360,8 @@ private:
     QString m_fiscalModuleNumber;
     QString m_version;
     int m_lastReceiptId = 1;
+    // Whether m_lastReceiptId came from the device (the default 1 did not).
+    bool m_lastReceiptKnown = false;
     bool m_canChangePrice = true;
     QString m_header;
     QString m_footer;

@@ -41,3 +41,14 @@ void Fiscalizer::getTaxRates()
 {
     qDebug() << "Fiscalizer::getTaxRates() not implemented";
 }
+
+QString Fiscalizer::receiptReference(Document *)
+{
+    return QString();
+}
+
+Fiscalizer::Receipt Fiscalizer::findReceipt(Document *, const QString &, const QDateTime &)
+{
+    setLastError(tr("Fiskalizator ne može provjeriti izdate račune"));
+    return ReceiptUnknown;
+}

@@ -26,6 +26,19 @@ public:
     static Fiscalizer *instance();
     ActiveIcon *statusIcon() const { return m_statusIcon; }
 
+    // --- a sale whose fiscalization was under way when the program stopped
+    enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown };
+    // What this fiscalizer needs later to tell whether it issued the
+    // document's receipt; taken just before fiscalize() and stored with the
+    // sale's mark. Empty by default.
+    virtual QString receiptReference(Document *document);
+    // Whether the receipt of the document was issued. `reference` is what
+    // receiptReference() gave, `since` when the fiscalization began.
+    // ReceiptIssued: the document carries the result as after fiscalize().
+    // Otherwise lastError says why. A fiscalizer that cannot look answers
+    // ReceiptUnknown, which is the default.
+    virtual Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since);
+
 public slots:
     virtual void fiscalize(Document *document) = 0;
     virtual void deposit(double amount) = 0;

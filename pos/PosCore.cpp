@@ -41,6 +41,7 @@
 #include "JSONSync.h"
 #include "Job.h"
 #include "PosStock.h"
+#include "SaleCommit.h"
 #include "PosTableViews.h"
 #include "OpenDocumentModel.h"
 #include "OrderDocumentModel.h"
@@ -62,7 +63,11 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 PosCore *&firstCore()
@@ -149,6 +154,9 @@ PosCore::PosCore(QObject *parent)
     createReceipt();
     connect(this, &PosCore::doPrintDocumentId, this, &PosCore::printDocumentId);
     connectFiscalPeriodMenus();
+    // Once the components are made and started, the sales a stopped program
+    // left with their fiscalization under way are settled.
+    QTimer::singleShot(0, this, [this] { settlePending(); });
     // Every JSON message of the ports carries the till's clock.
     JSONSync::setClockProvider([] { return Clock::instance()->toJsonObject(); });
 }
@@ -524,14 +532,34 @@ void PosCore::fiscalizeDocument(Document *d)
 }
 
 namespace {
-// Set on a document whose completion was decided (numbered, perhaps
-// fiscalized) but whose save failed: the next completion saves it again
-// instead of taking it for a closed one.
-const char *const pendingSave = "pelkariCompletionPending";
+// Where this core left the completion of a document that is not stored
+// whole yet; the next completion of the same document goes on from there.
+const char *const completionStep = "pelkariCompletionStep";
+// The id the document had in a step whose commit may have been stored.
+const char *const uncertainId = "pelkariUncertainId";
+enum CompletionStep {
+    Fresh = 0,
+    // Stored with its mark; the fiscalizer is being asked.
+    Fiscalizing = 1,
+    // The fiscalizer answered; the result waits to be stored.
+    ToFinish = 2,
+    // A commit whose answer was lost and could not be checked.
+    BeginUncertain = 3,
+    CloseUncertain = 4
+};
+const QString ok = QStringLiteral("ok");
+const QString completeJob = QStringLiteral("Zaključi dokument");
 
 bool hasFiscalResult(Document *d)
 {
     return d->fiscalId() != 0 || (d->fiscal() && !d->fiscal()->signature().isEmpty());
+}
+
+QString notFiscalizedText(Document *d, const QString &reason)
+{
+    return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
+        .arg(d->code().isEmpty() ? QString::number(d->id()) : d->code(), reason)
+        .trimmed();
 }
 }
 
@@ -543,132 +571,307 @@ bool PosCore::completeDocument(Document *d)
     d->setCompanyId(companyId());
     d->setSupplierId(storeId());
     DocumentType *type = d->documentType();
-    const bool resume = d->property(pendingSave).toBool();
-    if (d->status() == QLatin1String("ok") && !resume) {
+    const int step = d->property(completionStep).toInt();
+    if (step == Fiscalizing) {
+        setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku").arg(d->id()));
+        return false;
+    }
+    if (d->status() == ok && step == Fresh) {
         qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
         return true;
     }
     if (!type) {
         setLastError(QStringLiteral("Nepoznata vrsta dokumenta, dokument nije zaključen"));
-        reportFailedJob(QStringLiteral("Zaključi dokument"));
+        reportFailedJob(completeJob);
         return false;
     }
     const bool fiscal = type->fiscal() != 0;
-    if (!resume) {
-        d->documentItemModel()->reloadStock();
-        const int missing = d->documentItemModel()->missingFlags();
-        if (missing != 0) {
-            qCritical().noquote() << objectName() << "Nisu izabrane ispravne zalihe za ovu prodaju..." << missing;
+    const bool numbered = type->code() != 0;
+    // Sales left with their fiscalization under way (a stopped program, an
+    // earlier attempt) are settled before another receipt is made.
+    if (!settlePending()) {
+        setLastError(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"));
+        reportFailedJob(completeJob);
+        return false;
+    }
+    // The settlement may have closed this very document.
+    if (d->status() == ok && step == Fresh) {
+        qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
+        return true;
+    }
+    if (step == ToFinish)
+        return finishCompletion(d, type);
+    if (step == BeginUncertain || step == CloseUncertain) {
+        const int id = d->property(uncertainId).toInt();
+        const int stored = step == BeginUncertain ? SaleCommit::isMarked(id) : SaleCommit::isClosed(id);
+        if (stored < 0) {
+            setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je dokument %1 upisan").arg(id));
+            reportFailedJob(completeJob);
             return false;
         }
-        if (fiscal) {
-            FiscalClosure *period = fiscalClosures()->current();
-            QString failure;
-            if (!period)
-                failure = QStringLiteral("Nije započet fiskalni period");
-            else if (period->closedAt().isValid())
-                failure = QStringLiteral("Fiskalni period je zaključen, potrebno je započeti novi");
-            else if (period->startedAt().date() != TimeSource::now().date())
-                failure = QStringLiteral("Fiskalni dan nije započet i nije unesen depozit");
-            else if (!hasFiscalResult(d) && !Fiscalizer::instance())
-                // Checked before numbering: nothing is used up for a sale
-                // that cannot be made fiscal.
-                failure = QStringLiteral("Fiskalizator nije podešen, dokument nije zaključen");
-            if (!failure.isEmpty()) {
-                setLastError(failure);
-                reportFailedJob(QStringLiteral("Zaključi dokument"));
-                return false;
+        d->setProperty(completionStep, QVariant());
+        d->setProperty(uncertainId, QVariant());
+        m_completing.remove(id);
+        if (stored == 1) {
+            // The commit was stored after all: go on from what is stored.
+            qWarning().noquote() << objectName() << "Dokument je upisan uprkos izgubljenom odgovoru" << id;
+            d->dbLoad(id);
+            if (step == CloseUncertain) {
+                afterCompletion(d, type);
+                return true;
             }
-            d->setFiscalClosureId(period->id());
+            if (numbered)
+                d->setStatus(ok);
+            return fiscalizeStored(d, type);
         }
-        if (type->code() != 0) {
-            d->setStatus(QStringLiteral("ok"));
-            if (d->number() != 0)
-                qDebug().noquote() << objectName() << "Dokument ima dodijeljen broj " << d->code();
-            else if (!d->generateNumber()) {
-                d->setStatus(QStringLiteral("open"));
-                setLastError(QStringLiteral("Dokument nije numerisan, zaključenje prekinuto"));
-                reportFailedJob(QStringLiteral("Zaključi dokument"));
-                return false;
-            }
-        }
-        if (d->dueDate().isNull()) {
-            const QDateTime now = TimeSource::now();
-            const QDateTime due = d->documentPaymentModel()->maxDueDate();
-            d->setDueDate(due.isValid() && due > now ? due : now);
-        }
-        if (fiscal) {
-            if (d->fiscalId() != 0) {
-                qWarning().noquote() << objectName() << "Fiskalizacija ranije zavrsena, fiskalni id " << d->fiscalId();
-            } else {
-                fiscalizeDocument(d);
-                if (hasFiscalResult(d)) {
-                    if (d->fiscal())
-                        d->fiscal()->setError(QString());
-                    printTicket(d);
-                } else if (d->status() != QLatin1String("ok")) {
-                    qCritical().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
-                    if (m_lastError.isEmpty() && Fiscalizer::instance())
-                        setLastError(Fiscalizer::instance()->lastError());
-                    return false;
-                } else {
-                    // A numbered sale closes as with a paper book, but is
-                    // marked so that it can be fiscalized later and the
-                    // cashier learns of it.
-                    qWarning().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
-                    const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-                    if (d->fiscal())
-                        d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
-                    setLastError(QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
-                                     .arg(d->code(), reason)
-                                     .trimmed());
-                    reportFailedJob(QStringLiteral("Zaključi dokument"));
-                }
-            }
-        }
-        d->setStatus(QStringLiteral("ok"));
     }
 
-    // A decided completion is saved even when the database hiccups: its
+    d->documentItemModel()->reloadStock();
+    const int missing = d->documentItemModel()->missingFlags();
+    if (missing != 0) {
+        qCritical().noquote() << objectName() << "Nisu izabrane ispravne zalihe za ovu prodaju..." << missing;
+        return false;
+    }
+    if (fiscal) {
+        FiscalClosure *period = fiscalClosures()->current();
+        QString failure;
+        if (!period)
+            failure = QStringLiteral("Nije započet fiskalni period");
+        else if (period->closedAt().isValid())
+            failure = QStringLiteral("Fiskalni period je zaključen, potrebno je započeti novi");
+        else if (period->startedAt().date() != TimeSource::now().date())
+            failure = QStringLiteral("Fiskalni dan nije započet i nije unesen depozit");
+        else if (!hasFiscalResult(d) && !Fiscalizer::instance())
+            // Checked before numbering: nothing is used up for a sale
+            // that cannot be made fiscal.
+            failure = QStringLiteral("Fiskalizator nije podešen, dokument nije zaključen");
+        if (!failure.isEmpty()) {
+            setLastError(failure);
+            reportFailedJob(completeJob);
+            return false;
+        }
+        d->setFiscalClosureId(period->id());
+    }
+    // A completion that stores nothing leaves the document open, so that
+    // the next one does not take it for a closed one.
+    const QString statusBefore = d->status();
+    if (numbered) {
+        d->setStatus(ok);
+        if (d->number() != 0)
+            qDebug().noquote() << objectName() << "Dokument ima dodijeljen broj " << d->code();
+    }
+    if (d->dueDate().isNull()) {
+        const QDateTime now = TimeSource::now();
+        const QDateTime due = d->documentPaymentModel()->maxDueDate();
+        d->setDueDate(due.isValid() && due > now ? due : now);
+    }
+
+    SaleCommit commit(stock(), objectName());
+    if (!fiscal || d->fiscalId() != 0) {
+        // Nothing to ask a fiscalizer: one transaction stores it all.
+        if (fiscal)
+            qWarning().noquote() << objectName() << "Fiskalizacija ranije zavrsena, fiskalni id " << d->fiscalId();
+        d->setStatus(ok);
+        if (commit.close(d, numbered, fiscal) != SaleCommit::Stored) {
+            d->setStatus(statusBefore);
+            return completionFailed(d, commit, CloseUncertain);
+        }
+        afterCompletion(d, type);
+        return true;
+    }
+
+    // The sale, its number and the mark that its fiscalization is under
+    // way are stored before the fiscalizer makes a receipt that cannot be
+    // taken back.
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
+    if (commit.begin(d, numbered, Shift::till(), reference) != SaleCommit::Stored) {
+        d->setStatus(statusBefore);
+        return completionFailed(d, commit, BeginUncertain);
+    }
+    return fiscalizeStored(d, type);
+}
+
+bool PosCore::fiscalizeStored(Document *d, DocumentType *type)
+{
+    const bool numbered = type->code() != 0;
+    m_completing.insert(d->id());
+    d->setProperty(completionStep, Fiscalizing);
+    // The fiscalizer's own saves wait for the transaction that stores its
+    // result together with everything that follows from it.
+    d->setSaveHeld(true);
+    fiscalizeDocument(d);
+    d->setSaveHeld(false);
+    d->setProperty(completionStep, QVariant());
+    if (hasFiscalResult(d)) {
+        if (d->fiscal())
+            d->fiscal()->setError(QString());
+        printTicket(d);
+    } else if (!numbered) {
+        qCritical().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
+        if (m_lastError.isEmpty() && Fiscalizer::instance())
+            setLastError(Fiscalizer::instance()->lastError());
+        // No receipt was made: the sale goes back among the open documents.
+        SaleCommit commit(stock(), objectName());
+        if (commit.reopen(d) == SaleCommit::Failed)
+            qCritical().noquote() << objectName() << "Oznaka fiskalizacije ostaje do sljedeceg zakljucenja" << d->id()
+                                  << commit.error();
+        else
+            m_completing.remove(d->id());
+        return false;
+    } else {
+        // A numbered sale closes as with a paper book, but is marked so
+        // that it can be fiscalized later and the cashier learns of it.
+        qWarning().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
+        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
+        if (d->fiscal())
+            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+        setLastError(notFiscalizedText(d, reason));
+        reportFailedJob(completeJob);
+    }
+    d->setStatus(ok);
+    return finishCompletion(d, type);
+}
+
+bool PosCore::finishCompletion(Document *d, DocumentType *type)
+{
+    SaleCommit commit(stock(), objectName());
+    SaleCommit::Result result = SaleCommit::Failed;
+    // A decided completion is stored even when the database hiccups: its
     // number and fiscal result must not be lost.
-    bool saved = false;
-    for (int attempt = 0; attempt < 3 && !saved; ++attempt)
-        saved = d->dbSave();
-    if (!saved) {
-        d->setProperty(pendingSave, true);
+    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed; ++attempt)
+        result = commit.finish(d, type->fiscal() != 0);
+    if (result == SaleCommit::Failed) {
+        d->setProperty(completionStep, ToFinish);
         qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
         setLastError(QStringLiteral("Dokument %1 nije sačuvan, ponovite zaključenje (fiskalni podaci su sačuvani u "
                                     "memoriji)")
                          .arg(d->code()));
-        reportFailedJob(QStringLiteral("Zaključi dokument"));
+        reportFailedJob(completeJob);
         return false;
     }
-    d->setProperty(pendingSave, QVariant());
-    // The document's save writes the fiscal row only for a fiscalized
-    // document; the mark of a sale left unfiscalized is stored here, so
-    // that the sale can be found and fiscalized later.
-    if (fiscal && !hasFiscalResult(d) && d->fiscal() && !d->fiscal()->error().isEmpty()) {
-        Fiscal *row = d->fiscal();
-        row->setDocumentId(d->id());
-        if (row->id() == 0) {
-            row->setId(d->id());
-            row->dbInsert();
-        } else {
-            row->dbSave();
-        }
+    if (result == SaleCommit::AlreadyDone) {
+        // An earlier attempt was stored although its answer was lost.
+        qWarning().noquote() << objectName() << "Dokument je vec upisan kao zakljucen" << d->id();
+        d->dbLoad(d->id());
     }
-    updateStock(d);
-    if (fiscal) {
-        if (FiscalClosure *period = fiscalClosures()->current()) {
-            period->setTotal(period->total() + d->totalCash());
-            period->dbSave();
-        }
+    d->setProperty(completionStep, QVariant());
+    m_completing.remove(d->id());
+    afterCompletion(d, type);
+    return true;
+}
+
+bool PosCore::completionFailed(Document *d, const SaleCommit &commit, int uncertainStep)
+{
+    qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
+    if (commit.uncertain()) {
+        // Repeating blindly could store the sale twice: the next attempt
+        // first looks whether this one was stored.
+        d->setProperty(completionStep, uncertainStep);
+        d->setProperty(uncertainId, commit.uncertainId());
+        m_completing.insert(commit.uncertainId());
     }
+    setLastError(QStringLiteral("Dokument nije zaključen: ") + commit.error());
+    reportFailedJob(completeJob);
+    return false;
+}
+
+void PosCore::afterCompletion(Document *d, DocumentType *type)
+{
     const int report = type->report();
     if ((report == 1 && d->customerId() != 0) || report >= 2) {
         qDebug().noquote() << objectName() << "Automatska stampa nakon zaključenja - dokument: " << d->id();
         printDocumentId(d->id());
     }
+}
+
+bool PosCore::settlePending()
+{
+    if (m_settling)
+        return true;
+    QScopedValueRollback<bool> guard(m_settling, true);
+    QList<FiscalPending::Mark> marks;
+    QString error;
+    if (!FiscalPending::ofTill(Baza::instance()->database(), Shift::till(), &marks, &error)) {
+        qCritical().noquote() << objectName() << "Prodaje u toku fiskalizacije nisu procitane" << error;
+        return false;
+    }
+    bool settled = true;
+    QStringList notices;
+    for (const FiscalPending::Mark &mark : qAsConst(marks)) {
+        if (!m_completing.contains(mark.documentId))
+            settled = settle(mark, &notices) && settled;
+    }
+    if (!notices.isEmpty()) {
+        setLastError(notices.join(QLatin1Char('\n')));
+        reportFailedJob(completeJob);
+    }
+    return settled;
+}
+
+bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
+{
+    const int id = mark.documentId;
+    auto *held = static_cast<Document *>(m_openDocuments->rowsById.value(id));
+    std::unique_ptr<Document> loaded;
+    Document *d = held;
+    if (!d) {
+        loaded.reset(new Document);
+        loaded->dbLoad(id);
+        d = loaded.get();
+    }
+    DocumentType *type = d->id() == id ? d->documentType() : nullptr;
+    if (!type) {
+        qCritical().noquote() << objectName() << "Prodaja u toku fiskalizacije nije ucitana" << id;
+        return false;
+    }
+    const bool fiscal = type->fiscal() != 0;
+    const bool numbered = type->code() != 0;
+
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    Fiscalizer::Receipt answer = Fiscalizer::ReceiptUnknown;
+    QString reason = QStringLiteral("Fiskalizator nije podešen");
+    if (fiscalizer) {
+        fiscalizer->Object::setLastError(QString());
+        d->setSaveHeld(true);
+        answer = fiscalizer->findReceipt(d, mark.reference, mark.startedAt);
+        d->setSaveHeld(false);
+        reason = fiscalizer->lastError();
+    }
+    if (answer == Fiscalizer::ReceiptIssued && !hasFiscalResult(d)) {
+        answer = Fiscalizer::ReceiptUnknown;
+        reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
+    }
+
+    SaleCommit commit(stock(), objectName());
+    SaleCommit::Result result;
+    bool closed = true;
+    if (answer == Fiscalizer::ReceiptIssued) {
+        if (d->fiscal())
+            d->fiscal()->setError(QString());
+        d->setStatus(ok);
+        result = commit.finish(d, fiscal);
+        qInfo().noquote() << objectName() << "Prodaja" << id << "zakljucena nakon prekida, fiskalni racun je izdat";
+    } else if (answer == Fiscalizer::ReceiptNotIssued && !numbered) {
+        closed = false;
+        result = commit.reopen(d);
+        *notices << QStringLiteral("Dokument %1 nije fiskalizovan i vraćen je među otvorene dokumente").arg(id);
+    } else {
+        // Closed without a receipt, as a sale the fiscalizer refused: never
+        // a second receipt made blindly, never a sale dropped.
+        if (d->fiscal())
+            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+        d->setStatus(ok);
+        result = commit.finish(d, fiscal);
+        *notices << notFiscalizedText(d, reason);
+    }
+    if (result == SaleCommit::Failed) {
+        qCritical().noquote() << objectName() << "Prodaja u toku fiskalizacije nije razrijesena" << id
+                              << commit.error();
+        return false;
+    }
+    if (closed && held && held != currentDocument())
+        m_openDocuments->removeRow(id);
     return true;
 }
 
@@ -794,12 +997,13 @@ void PosCore::fiscalPeriodDocument(bool start, double amount)
     document.setCompanyId(companyId());
     document.setSupplierId(storeId());
     document.setStatus(QStringLiteral("ok"));
-    document.generateNumber();
     if (start && User::current())
         document.setUserId(User::current()->id());
     document.fiscal()->setAmount(amount);
     document.fiscal()->setIssueDate(now);
-    if (!document.dbSave()) {
+    // Numbered in the transaction that stores it.
+    SaleCommit commit(stock(), objectName());
+    if (commit.close(&document, true, false) != SaleCommit::Stored) {
         qCritical().noquote() << objectName()
                               << (start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ");
         return;

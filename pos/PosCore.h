@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DocumentFactory.h"
+#include "FiscalPending.h"
 #include "Object.h"
 #include "PosCoreInterface.h"
 #include "PosStockInterface.h"
 #include "Subject.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class Card;
@@ -23,6 +25,7 @@ class Document;
 class DocumentItem;
 class DocumentOptionModel;
 class DocumentPrinter;
+class DocumentType;
 class DocumentTypeModel;
 class FileModel;
 class FiscalClosureModel;
@@ -40,6 +43,7 @@ class OrderDocumentModel;
 class PaymentTerminalModel;
 class PaymentTypeModel;
 class ReportModel;
+class SaleCommit;
 class SubjectGraphModel;
 class SubjectModel;
 class TaxExemptModel;
@@ -209,6 +213,13 @@ public slots:
 
     void printDocumentId(int id);
     void printTicket(Document *doc);
+    // Settles the sales of this till whose fiscalization was left under
+    // way: the fiscalizer is asked whether it issued their receipts, and
+    // each is closed with the result found, closed as not fiscalized with
+    // the reason, or (not issued, a type without numbers) opened again.
+    // Runs at start-up and before every completion; false when a sale
+    // could not be settled.
+    bool settlePending();
     bool stockAvailable(Document *d);
     void updateStock(Document *d);
     void findCard(QString code);
@@ -218,6 +229,13 @@ protected:
     void reportFailedJob(const QString &name);
 
 private:
+    // The steps of completeDocument after the sale is stored with its mark.
+    bool fiscalizeStored(Document *d, DocumentType *type);
+    bool finishCompletion(Document *d, DocumentType *type);
+    bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
+    void afterCompletion(Document *d, DocumentType *type);
+    bool settle(const FiscalPending::Mark &mark, QStringList *notices);
+
     void createReceipt();
     void fiscalPeriodDocument(bool start, double amount);
     void connectFiscalPeriodMenus();
@@ -235,4 +253,8 @@ private:
     ItemStockModel *m_remoteStock = nullptr;
     OpenDocumentModel *m_openDocuments = nullptr;
     QObject *m_receipt = nullptr;
+    // Documents whose completion this core began and has not stored whole:
+    // settlement leaves them to the completion that holds them.
+    QSet<int> m_completing;
+    bool m_settling = false;
 };

@@ -9,19 +9,37 @@
 #include "ItemStock.h"
 #include "ItemStockModel.h"
 #include "PosCoreInterface.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
 
 #include <QDebug>
-#include <QMap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-
-#include "SqlQuery.h"
 
 namespace {
 bool isStockGood(const DocumentItem *line)
 {
     const Item *item = line ? line->item() : nullptr;
     return item && item->typeId() == 1;
+}
+
+// The stored quantity without a pending change: what the database said.
+void storeQuantity(ItemStock *row, double quantity)
+{
+    Record::Snapshot state = row->snapshot();
+    state.values.insert(QStringLiteral("quantity"), quantity);
+    state.changes.remove(QStringLiteral("quantity"));
+    row->restore(state);
+}
+
+bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return execQuery(query);
 }
 }
 
@@ -70,6 +88,24 @@ bool PosStock::update(Document *document)
 {
     if (!document || !m_model)
         return false;
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive() || !apply(document, db) || !transaction.commit()) {
+        if (!transaction.error().isEmpty())
+            qCritical().noquote() << m_logName << "Zalihe nisu azurirane za dokument" << document->id()
+                                  << transaction.error();
+        rolledBack();
+        return false;
+    }
+    committed();
+    return true;
+}
+
+bool PosStock::apply(Document *document, const QSqlDatabase &db)
+{
+    rolledBack();
+    if (!document || !m_model)
+        return false;
     DocumentType *type = document->documentType();
     if (!type) {
         qCritical().noquote() << m_logName << "Nepoznata vrsta dokumenta, ne mogu se azurirati zalihe";
@@ -80,34 +116,35 @@ bool PosStock::update(Document *document)
         qDebug().noquote() << m_logName << "Dokument ne utice na zalihe" << document->id();
         return true;
     }
-    // Loaded rows by id; new rows in the order their lines came, each saved
-    // (several new rows all have id 0 until stored).
-    QMap<int, ItemStock *> changed;
-    QList<ItemStock *> created;
-    QMap<ItemStock *, double> before;
+    if (direction != 1 && direction != -1 && direction != 2 && direction != -2) {
+        qCritical().noquote() << m_logName << "Nepoznata vrijednost za vrstu dokumenta stock = " << direction;
+        return true;
+    }
+    // By row: what the lines add (±1), or what the last line states (±2).
+    QMap<int, double> change;
     QMap<int, ItemStock *> newRowByItem;
-    QList<QPair<DocumentItem *, ItemStock *>> pointed;
     DocumentItemModel *lines = document->documentItemModel();
     for (int i = 0; lines && i < lines->rowCount(); ++i) {
         DocumentItem *line = lines->at(i);
         if (!isStockGood(line))
             continue;
-        ItemStock *row = nullptr;
-        bool isNew = false;
+        const double quantity = line->quantity();
+        const double effect = direction == 1 || direction == -1 ? direction * quantity : (direction / 2) * quantity;
+        const bool adds = direction == 1 || direction == -1;
         const int stockId = line->itemStockId();
         if (stockId != 0) {
-            row = static_cast<ItemStock *>(m_model->rowsById.value(stockId));
-            if (!row) {
+            if (!m_model->rowsById.value(stockId)) {
                 qCritical().noquote() << m_logName << "Id zaliha postavljen ali ne postoji ucitan zapis u modelu "
                                       << stockId << "\nPokušajte da izvršite punu sinhronizaciju";
-                line->setItemStockId(0);
+                m_unknown << line;
                 continue;
             }
-        } else if (newRowByItem.contains(line->itemId())) {
-            // A second line of the same item moves the row the first made.
-            row = newRowByItem.value(line->itemId());
-            pointed << qMakePair(line, row);
-        } else {
+            change[stockId] = adds ? change.value(stockId) + effect : effect;
+            continue;
+        }
+        // A second line of the same item moves the row the first made.
+        ItemStock *row = newRowByItem.value(line->itemId());
+        if (!row) {
             qCritical().noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
                                   << line->item()->name();
             row = new ItemStock;
@@ -116,73 +153,98 @@ bool PosStock::update(Document *document)
             row->setSubjectId(m_model->stockId() != 0 ? m_model->stockId() : PosCoreInterface::homeStoreId());
             row->setItemId(line->itemId());
             row->setQuantity(0);
-            m_model->addRow(row);
-            isNew = true;
-        }
-        if (!before.contains(row))
-            before.insert(row, row->quantity());
-        switch (direction) {
-        case -1:
-        case 1:
-            row->setQuantity(row->quantity() + direction * line->quantity());
-            break;
-        case -2:
-        case 2:
-            row->setQuantity((direction / 2) * line->quantity());
-            break;
-        default:
-            qCritical().noquote() << m_logName << "Nepoznata vrijednost za vrstu dokumenta stock = " << direction;
-            break;
-        }
-        if (isNew) {
-            created << row;
             newRowByItem.insert(line->itemId(), row);
-            pointed << qMakePair(line, row);
-        } else if (!created.contains(row)) {
-            changed.insert(row->id(), row);
+            m_created << row;
         }
+        row->setQuantity(adds ? row->quantity() + effect : effect);
+        m_pointed << qMakePair(line, row);
     }
-    QSqlDatabase db = Baza::instance()->database();
-    const bool inTransaction = db.transaction();
+
+    QSqlQuery query = sqlQuery(db);
     bool ok = true;
-    for (ItemStock *row : qAsConst(changed))
-        ok = row->dbSave() && ok;
-    if (!created.isEmpty()) {
+    const QString relative = QStringLiteral("UPDATE item_stock SET quantity = quantity + ? WHERE id = ?");
+    const QString stated = QStringLiteral("UPDATE item_stock SET quantity = ? WHERE id = ?");
+    for (auto it = change.begin(); ok && it != change.end();) {
+        ok = exec(query, direction == 1 || direction == -1 ? relative : stated, {it.value(), it.key()});
+        if (ok && query.numRowsAffected() < 1) {
+            // Loaded once, deleted since (a synchronisation): as a row the
+            // till does not know, the lines let go of it.
+            qCritical().noquote() << m_logName << "Zapis zalihe nije u bazi " << it.key()
+                                  << "\nPokušajte da izvršite punu sinhronizaciju";
+            for (int i = 0; lines && i < lines->rowCount(); ++i) {
+                if (lines->at(i)->itemStockId() == it.key())
+                    m_unknown << lines->at(i);
+            }
+            it = change.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    if (ok && !m_created.isEmpty()) {
         // The stock table numbers nothing itself (its ids come from the
         // central server): rows made here take local ids below every
         // stored one, read inside the transaction.
-        QSqlQuery lowest = sqlQuery(db);
         int next = 0;
-        if (lowest.exec(QStringLiteral("SELECT MIN(id) FROM item_stock")) && lowest.next())
-            next = lowest.value(0).toInt();
+        ok = exec(query, QStringLiteral("SELECT MIN(id) FROM item_stock"), {});
+        if (ok && query.next())
+            next = query.value(0).toInt();
         next = qMin(qMin(next, m_model->lowestId), 0);
-        for (ItemStock *row : qAsConst(created)) {
+        for (ItemStock *row : qAsConst(m_created)) {
+            if (!ok)
+                break;
             row->setId(--next);
-            ok = row->dbSave() && ok;
+            ok = row->dbInsert();
         }
-        m_model->lowestId = next;
     }
-    if (ok && inTransaction && !db.commit())
-        ok = false;
-    if (!ok) {
-        if (inTransaction)
-            db.rollback();
-        qCritical().noquote() << m_logName << "Zalihe nisu azurirane za dokument" << document->id();
-        // Memory follows the database again: loaded rows take their old
-        // quantity, new rows are unsaved.
-        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
-            it.key()->setQuantity(it.value());
-            it.key()->discardChanges();
+    // What the rows hold now, other tills' sales included: memory takes it
+    // once the transaction is stored.
+    if (ok && !change.isEmpty()) {
+        QStringList marks;
+        QVariantList ids;
+        for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
+            marks << QStringLiteral("?");
+            ids << it.key();
         }
-        for (ItemStock *row : qAsConst(created))
-            row->setId(0);
+        ok = exec(query, QStringLiteral("SELECT id, quantity FROM item_stock WHERE id IN (%1)").arg(marks.join(',')),
+                  ids);
+        while (ok && query.next())
+            m_stored.insert(query.value(0).toInt(), query.value(1).toDouble());
+    }
+    if (!ok) {
+        qCritical().noquote() << m_logName << "Zalihe nisu azurirane za dokument" << document->id()
+                              << query.lastError().text();
         return false;
     }
-    // The lines point at the rows made for them; stored with the document's
-    // next save.
-    for (const auto &pair : qAsConst(pointed)) {
-        pair.first->setItemStockId(pair.second->id());
-        m_model->rowsById.insert(pair.second->id(), pair.second);
-    }
     return true;
+}
+
+void PosStock::committed()
+{
+    for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {
+        if (auto *row = static_cast<ItemStock *>(m_model->rowsById.value(it.key())))
+            storeQuantity(row, it.value());
+    }
+    for (ItemStock *row : qAsConst(m_created)) {
+        m_model->addRow(row);
+        m_model->lowestId = qMin(m_model->lowestId, row->id());
+    }
+    // The lines point at the rows made for them; stored with the document's
+    // next save. A line whose row the till does not know forgets it.
+    for (const auto &pair : qAsConst(m_pointed))
+        pair.first->setItemStockId(pair.second->id());
+    for (DocumentItem *line : qAsConst(m_unknown))
+        line->setItemStockId(0);
+    m_stored.clear();
+    m_created.clear();
+    m_pointed.clear();
+    m_unknown.clear();
+}
+
+void PosStock::rolledBack()
+{
+    qDeleteAll(m_created);
+    m_stored.clear();
+    m_created.clear();
+    m_pointed.clear();
+    m_unknown.clear();
 }

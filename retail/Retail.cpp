@@ -76,6 +76,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -162,7 +163,30 @@ void Retail::construct()
         }
         m_form->company->setText(core->store().name());
         setDocument(core->currentDocument());
+        // After the core settled what a stopped program left.
+        QTimer::singleShot(0, this, &Retail::showWaitingDocuments);
     }
+}
+
+void Retail::showWaitingDocuments()
+{
+    PosCore *core = pos();
+    OpenDocumentModel *open = core ? core->openDocumentModel() : nullptr;
+    if (!open)
+        return;
+    int first = -1;
+    for (int row = 0; row < open->rowCount(); ++row) {
+        Document *document = open->at(row);
+        if (document && document != m_document && std::fabs(document->total()) > 1e-12) {
+            first = row;
+            break;
+        }
+    }
+    if (first < 0)
+        return;
+    qDebug().noquote() << objectName() << "Otvoreni dokumenti cekaju na zakljucenje";
+    m_form->stackedWidget->setCurrentIndex(2);
+    m_form->documentTable->selectRow(first);
 }
 
 PosCore *Retail::pos()

@@ -106,6 +106,10 @@ public slots:
     void repaintDocument();
     bool saveDocument();
     void defaultFocus();
+    // The open-documents page when the till's open sales hold more than
+    // the document on screen (after a restart): the cashier returns to
+    // them from there.
+    void showWaitingDocuments();
 
     // --- notes, options and links
     void on_noteText_textChanged();

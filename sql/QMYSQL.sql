@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20220922001357');
+INSERT INTO `migration` (`version`) VALUES ('20221020093000');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -310,6 +310,7 @@ CREATE TABLE `item_stock` (
   `batch` varchar(20) DEFAULT NULL,
   `dot` varchar(4) DEFAULT NULL,
   `version` int(11) DEFAULT NULL,
+  PRIMARY KEY (`id`),
   KEY `item_stock__item_id_fk` (`item_id`),
   KEY `item_stock__subject_id_fk` (`subject_id`),
   KEY `item_stock__location_id` (`location_id`),
@@ -700,6 +701,7 @@ CREATE TABLE `document` (
   KEY `document__document_id` (`document_id`),
   KEY `document__tax_exempt_id` (`tax_exempt_id`),
   KEY `document__location_id` (`location_id`),
+  KEY `document__type_id_issue_date` (`type_id`, `issue_date`),
   CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
   CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
   CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),
@@ -737,6 +739,19 @@ CREATE TABLE `document_number` (
   `year` int(11) NOT NULL,
   `number` int(11) NOT NULL DEFAULT 0,
   PRIMARY KEY (`code`, `year`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- A sale whose fiscalization is under way: written with the sale's number
+-- before the fiscalizer is asked, removed with the fiscal result. A row
+-- left by a stopped program is settled at the next start.
+CREATE TABLE `fiscal_pending` (
+  `document_id` bigint(20) NOT NULL,
+  `till` varchar(64) NOT NULL,
+  `started_at` datetime NOT NULL,
+  `reference` varchar(255) DEFAULT NULL,
+  PRIMARY KEY (`document_id`),
+  KEY `fiscal_pending__till` (`till`),
+  CONSTRAINT `fiscal_pending__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 -- The rows a document owns go with it.

@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20220922001357', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221020093000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -289,6 +289,7 @@ CREATE TABLE `item_stock` (
 );
 CREATE INDEX `item_stock__item_id_fk` ON `item_stock` (`item_id` DESC);
 CREATE INDEX `item_stock__subject_id_fk` ON `item_stock` (`subject_id` DESC);
+CREATE UNIQUE INDEX `item_stock__id` ON `item_stock` (`id`);
 
 CREATE TABLE `contact` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
@@ -610,6 +611,7 @@ CREATE INDEX `document__document_option_id` ON `document` (`document_option_id`)
 CREATE INDEX `document__document_id` ON `document` (`document_id`);
 CREATE INDEX `document__tax_exempt_id` ON `document` (`tax_exempt_id`);
 CREATE INDEX `document__location_id` ON `document` (`location_id`);
+CREATE INDEX `document__type_id_issue_date` ON `document` (`type_id`, `issue_date`);
 
 CREATE TABLE `document_graph` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
@@ -633,6 +635,18 @@ CREATE TABLE `document_number` (
   `number` INT NOT NULL DEFAULT 0,
   PRIMARY KEY (`code`, `year`)
 );
+
+-- A sale whose fiscalization is under way: written with the sale's number
+-- before the fiscalizer is asked, removed with the fiscal result. A row
+-- left by a stopped program is settled at the next start.
+CREATE TABLE `fiscal_pending` (
+  `document_id` INTEGER PRIMARY KEY NOT NULL,
+  `till` VARCHAR(64) NOT NULL,
+  `started_at` DATETIME NOT NULL,
+  `reference` VARCHAR(255) DEFAULT NULL,
+  CONSTRAINT `fiscal_pending__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `fiscal_pending__till` ON `fiscal_pending` (`till`);
 
 -- Document lines and the discounts applied to them. `document_id` points
 -- at `document`, whose foreign key is added where that table is created.

@@ -1,5 +1,6 @@
 #include "Shift.h"
 
+#include "ActiveMask.h"
 #include "Baza.h"
 #include "ShiftUserModel.h"
 #include "TimeSource.h"
@@ -165,6 +166,19 @@ QString Shift::userNameOf(int userId)
     if (const User *user = UserModel::instance()->byId(userId))
         return user->username();
     return QString::number(userId);
+}
+
+int Shift::openDocumentCount()
+{
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM document d WHERE d.status = 'open' AND d.active = ? AND "
+                                 "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id)"));
+    query.addBindValue(ActiveMask::number());
+    if (!execQuery(query) || !query.next()) {
+        qCritical().noquote() << QStringLiteral("Otvoreni dokumenti nisu prebrojani: ") + query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
 }
 
 void Shift::endShift()

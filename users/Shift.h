@@ -44,6 +44,11 @@ public:
     // Loads this till's newest shift row (with its users).
     void loadLast();
 
+    // The open documents of this installation that hold lines (sales not
+    // finished, sales whose fiscalization is under way); -1 when the
+    // question fails.
+    static int openDocumentCount();
+
     // --- record overrides
     Record *fromSqlRecord(const QSqlRecord &row) override;
     QJsonObject toJson() const override;

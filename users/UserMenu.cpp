@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -141,6 +143,23 @@ void UserMenu::on_actionKorisnici_u_smjeni_triggered()
 
 void UserMenu::on_actionKraj_smjene_triggered()
 {
+    // Open sales outlive the shift (they wait in the open documents): the
+    // user hears of them before it ends.
+    const int open = Shift::openDocumentCount();
+    if (open > 0) {
+        qWarning().noquote() << objectName() << "Kraj smjene sa otvorenim dokumentima:" << open;
+        QMessageBox box(QMessageBox::Warning, tr("Kraj smjene"),
+                        tr("Otvorenih dokumenata: %1.\nOtvoreni dokumenti ostaju sačuvani i čekaju na "
+                           "zaključenje. Završiti smjenu?")
+                            .arg(open));
+        box.setObjectName(QStringLiteral("openDocumentsAtShiftEnd"));
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.addButton(tr("Odustani"), QMessageBox::RejectRole);
+        QPushButton *end = box.addButton(tr("Završi smjenu"), QMessageBox::AcceptRole);
+        box.exec();
+        if (box.clickedButton() != end)
+            return;
+    }
     Shift::instance()->endShift();
     emit exitRequest();
 }

@@ -3,7 +3,9 @@
 #include "DialogAnswerer.h"
 #include "LogCapture.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
+#include <QSqlError>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -182,6 +184,58 @@ private slots:
         db = QSqlDatabase();
         DbFixture::dropConnections();
         Baza::dbPort = "3306";
+    }
+
+    // The file runs on the write-ahead log with full syncs, on every
+    // connection: a reader that began before a sale's commit goes on
+    // reading the state it began with and does not hold the commit up, and
+    // sees the sale once it begins again.
+    void sqliteReadersGoOnWhileASaleCommits()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        QSqlDatabase writer = Baza::instance()->database();
+        auto pragma = [](const QSqlDatabase &db, const QString &name) {
+            QSqlQuery q(db);
+            return q.exec("PRAGMA " + name) && q.next() ? q.value(0).toString() : QString();
+        };
+        QCOMPARE(pragma(writer, "journal_mode"), QString("wal"));
+        QCOMPARE(pragma(writer, "synchronous"), QString("2"));
+
+        QSemaphore readerBegan;
+        QSemaphore writerCommitted;
+        QSemaphore readerDone;
+        QStringList seen;
+        QThread *reader = QThread::create([&] {
+            QSqlDatabase db = Baza::instance()->database();
+            seen << pragma(db, "journal_mode") << pragma(db, "synchronous");
+            QSqlQuery q(db);
+            q.exec("BEGIN");
+            seen << QString::number(countRows(db, "sequence"));
+            readerBegan.release();
+            writerCommitted.acquire();
+            seen << QString::number(countRows(db, "sequence"));
+            q.exec("COMMIT");
+            seen << QString::number(countRows(db, "sequence"));
+            readerDone.release();
+        });
+        reader->start();
+
+        QVERIFY(writer.transaction());
+        QSqlQuery q(writer);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(q.exec(QString("INSERT INTO sequence (name) VALUES ('s%1')").arg(i)));
+        QVERIFY(readerBegan.tryAcquire(1, 30000));
+        QElapsedTimer commit;
+        commit.start();
+        QVERIFY2(writer.commit(), qPrintable(writer.lastError().text()));
+        // A rollback journal would wait here for the reader (busy time-out).
+        QVERIFY(commit.elapsed() < 2000);
+        writerCommitted.release();
+        QVERIFY(readerDone.tryAcquire(1, 30000));
+        QVERIFY(reader->wait(30000));
+        delete reader;
+        QCOMPARE(seen, (QStringList{"wal", "2", "0", "0", "200"}));
     }
 
     void memoryDatabaseGetsSchema()

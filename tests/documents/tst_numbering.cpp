@@ -68,26 +68,33 @@ private slots:
     {
         PAYMENTS_FIXTURE(db);
         QVERIFY(db.exec(types));
+        // Documents numbered before the counter existed (a type sharing the
+        // code, one received from the server, a sale whose fiscalization is
+        // under way) are counted when the counter of their code and year is
+        // made, each under its own code and year.
+        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                        "(1, 2, 'ok', 9, '2026-03-01 10:00:00'), (2, 1, 'open', 20, '2026-12-31 23:59:59'), "
+                        "(3, 1, 'ok', 30, '2025-12-31 23:59:59'), (4, 5, 'ok', 70, '2026-03-01 10:00:00')"));
         QSqlDatabase conn = Baza::instance()->database();
         QString error;
-        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 1);
-        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 2);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 21);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 22);
         // A rolled-back save gives its number back.
-        QCOMPARE(drawIn(conn, 1, 2026, false, &error), 3);
-        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 3);
+        QCOMPARE(drawIn(conn, 1, 2026, false, &error), 23);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 23);
         // Another year and another code count on their own.
         QCOMPARE(drawIn(conn, 1, 2027, true, &error), 1);
-        QCOMPARE(drawIn(conn, 2, 2026, true, &error), 1);
-
-        // Documents numbered elsewhere (a type sharing the code, received
-        // from the server) are counted too; open ones and other years not.
-        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
-                        "(1, 2, 'ok', 9, '2026-03-01 10:00:00'), (2, 1, 'open', 20, '2026-03-01 10:00:00'), "
-                        "(3, 1, 'ok', 30, '2025-12-31 23:59:59')"));
-        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 10);
         QCOMPARE(drawIn(conn, 1, 2025, true, &error), 31);
+        QCOMPARE(drawIn(conn, 2, 2026, true, &error), 71);
+        QCOMPARE(drawIn(conn, 3, 2026, true, &error), 1);
+        // Once the counter exists the documents are not read again: the
+        // draw costs the same however many there are.
+        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                        "(5, 1, 'ok', 500, '2026-05-01 10:00:00')"));
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 24);
         QCOMPARE(db.cli("SELECT code, year, number FROM document_number ORDER BY code, year"),
-                 (QStringList{"1|2025|31", "1|2026|10", "1|2027|1", "2|2026|1"}));
+                 (QStringList{"1|2025|31", "1|2026|24", "1|2027|1", "2|2026|71", "3|2026|1"}));
+        QCOMPARE(error, QString());
     }
 
     void failedQueryGivesNoNumber()
@@ -125,7 +132,7 @@ private slots:
         bool waiting = false;
         while (!waiting && !other.isFinished() && waited.elapsed() < 60000) {
             QVERIFY(probe.exec("SELECT COUNT(*) FROM information_schema.processlist WHERE id <> CONNECTION_ID() "
-                               "AND info LIKE 'INSERT INTO document_number%'"));
+                               "AND info LIKE 'UPDATE document_number%'"));
             waiting = probe.next() && probe.value(0).toInt() > 0;
             if (!waiting)
                 QThread::msleep(10);

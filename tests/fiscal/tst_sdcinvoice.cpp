@@ -42,6 +42,7 @@ private slots:
     void controllerFailures_data();
     void controllerFailures();
     void journalsAreNeverReplaced();
+    void receiptOfASaleLeftUnderWay();
     void unwritableJournalFailsTheCall();
     void failedSaveIsReported();
 
@@ -337,6 +338,34 @@ void TestSdcInvoice::journalsAreNeverReplaced()
              first->code());
     QCOMPARE(readByPython(journalPath("0-2.json")).value("invoiceNumber").toString(),
              second->code());
+}
+
+// A sale left under way finds the controller's answer in the journal,
+// filed under the document, and takes the same values as when it was
+// fiscalized; without an answer there, nothing is known.
+void TestSdcInvoice::receiptOfASaleLeftUnderWay()
+{
+    std::unique_ptr<Document> document(SerbianSalesFixture::document(1, {{21, 2, 100}}, {{1, 200}}));
+    QVERIFY(document->dbSave());
+    const QDateTime began = QDateTime::currentDateTime().addSecs(-2);
+    // The completion holds the saves; the program stopped before it stored.
+    document->setSaveHeld(true);
+    fiscalize(document.get());
+    QCOMPARE(document->fiscalId(), 41);
+    std::unique_ptr<Document> stored(new Document);
+    stored->dbLoad(document->id());
+    QCOMPARE(stored->fiscalId(), 0);
+
+    QCOMPARE(m_rs->findReceipt(stored.get(), QString(), began), Fiscalizer::ReceiptIssued);
+    QCOMPARE(stored->fiscalId(), 41);
+    QCOMPARE(stored->code(), document->code());
+    QCOMPARE(stored->number(), document->number());
+    QCOMPARE(stored->fiscal()->toJson(), document->fiscal()->toJson());
+
+    std::unique_ptr<Document> other(SerbianSalesFixture::document(1, {{22, 1, 50}}, {{1, 50}}));
+    QVERIFY(other->dbSave());
+    QCOMPARE(m_rs->findReceipt(other.get(), QString(), began), Fiscalizer::ReceiptUnknown);
+    QVERIFY2(m_rs->lastError().startsWith(QStringLiteral("Žurnal nema odgovor kontrolera")), qPrintable(m_rs->lastError()));
 }
 
 void TestSdcInvoice::unwritableJournalFailsTheCall()

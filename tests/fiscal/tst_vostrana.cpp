@@ -87,6 +87,8 @@ private slots:
     void serverSigning();
     void fiscalRecords_data();
     void fiscalRecords();
+    void receiptOfASaleLeftUnderWay_data();
+    void receiptOfASaleLeftUnderWay();
     void summaryReport();
 
 private:
@@ -494,6 +496,47 @@ void TestVostrana::fiscalRecords()
     QVERIFY2(fiscalizer->lastError().startsWith(error), qPrintable(fiscalizer->lastError()));
     if (error.isEmpty())
         QVERIFY(fiscalizer->lastError().isEmpty());
+}
+
+void TestVostrana::receiptOfASaleLeftUnderWay_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("registered") << 7 << "/sync" << int(Fiscalizer::ReceiptIssued)
+                                << "0b5f1d6c8a7e4f2d9c3b1a0e5d7f6c4b" << "";
+    QTest::newRow("not registered") << 9 << "/sync" << int(Fiscalizer::ReceiptNotIssued) << ""
+                                    << "nema registrovan račun bu/9/2021/cr";
+    QTest::newRow("server does not answer") << 7 << "/text" << int(Fiscalizer::ReceiptUnknown) << ""
+                                            << "Greška sinhronizacije";
+}
+
+// A sale left under way is registered when the central server holds the
+// invoice under the fiscal number the sale makes.
+void TestVostrana::receiptOfASaleLeftUnderWay()
+{
+    QFETCH(int, number);
+    QFETCH(QString, url);
+    QFETCH(int, answer);
+    QFETCH(QString, signature);
+    QFETCH(QString, error);
+    fiscalizer->setStore("bu");
+    fiscalizer->setDevice("cr");
+    Sync::instance()->setUrl(server->url(url));
+    QScopedPointer<Document> document(MontenegroFixture::invoice(number, QDateTime(QDate(2021, 3, 5), QTime(14, 7, 9))));
+    // A closed document with a code keeps its issue date when saved.
+    document->setValue("code", QString("P01.1.2021.%1").arg(number));
+    QVERIFY(document->dbSave());
+    LogCapture log;
+    log.setQuiet(true);
+    QCOMPARE(int(fiscalizer->findReceipt(document.data(), QString(), QDateTime())), answer);
+    QVERIFY2(fiscalizer->lastError().contains(error), qPrintable(fiscalizer->lastError()));
+    QCOMPARE(document->fiscal()->signature(), signature);
+    QCOMPARE(document->fiscalId(), answer == Fiscalizer::ReceiptIssued ? document->id() : 0);
+    if (answer == Fiscalizer::ReceiptIssued)
+        QVERIFY(document->fiscal()->url().contains("iic=" + signature));
 }
 
 void TestVostrana::summaryReport()

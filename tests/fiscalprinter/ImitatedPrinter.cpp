@@ -141,6 +141,10 @@ void ImitatedPrinter::answer()
     case ReportInfo:
         emit xReportCompleted(dayTotal);
         break;
+    case LastReceipt:
+        if (reportsReceiptNumber)
+            setLastReceiptId(deviceReceiptNumber);
+        break;
     default:
         break;
     }
@@ -151,6 +155,11 @@ void ImitatedPrinter::answer()
 void ImitatedPrinter::deposit(double amount)
 {
     compose(QStringLiteral("Depozit"), Deposit, QByteArray::number(amount));
+}
+
+void ImitatedPrinter::readLastReceipt()
+{
+    compose(QStringLiteral("Posljednji racun"), LastReceipt);
 }
 
 void ImitatedPrinter::openDrawer()

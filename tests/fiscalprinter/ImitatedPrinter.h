@@ -28,7 +28,8 @@ public:
         DailyReport = 0x45,
         ReportInfo = 0x47,
         Drawer = 0x6A,
-        DeviceTest = 0x4A
+        DeviceTest = 0x4A,
+        LastReceipt = 0x71
     };
 
     explicit ImitatedPrinter(QObject *parent = nullptr);
@@ -91,6 +92,7 @@ public slots:
     void registerPayment(double received = 0, int type = 0) override;
     void cancelReceipt() override;
     void closeReceipt() override;
+    void readLastReceipt() override;
 
 private:
     void compose(const QString &name, int code, const QByteArray &data = QByteArray());

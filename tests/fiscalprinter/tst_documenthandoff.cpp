@@ -72,6 +72,8 @@ private slots:
     void cashOperations_data();
     void cashOperations();
     void reportsReachPeriods();
+    void receiptOfASaleLeftUnderWay_data();
+    void receiptOfASaleLeftUnderWay();
 };
 
 void TestDocumentHandOff::saleIsPrintedAndStamped()
@@ -277,6 +279,46 @@ void TestDocumentHandOff::reportsReachPeriods()
     QCOMPARE(closed->closure(), QStringLiteral("1"));
     QVERIFY(!closed->isOpen());
     QVERIFY(periods->newest()->isOpen());
+}
+
+void TestDocumentHandOff::receiptOfASaleLeftUnderWay_data()
+{
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<bool>("reports");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("printed") << 1 << true << int(Fiscalizer::ReceiptIssued) << "";
+    QTest::newRow("not printed") << 0 << true << int(Fiscalizer::ReceiptNotIssued) << "nije izdao";
+    QTest::newRow("printed others too") << 3 << true << int(Fiscalizer::ReceiptUnknown) << "izdao 3 računa";
+    QTest::newRow("device without the number") << 1 << false << int(Fiscalizer::ReceiptUnknown)
+                                               << "nije javio broj";
+}
+
+// The device's last receipt number before the sale is the sale's
+// reference; afterwards one receipt more means the sale's receipt.
+void TestDocumentHandOff::receiptOfASaleLeftUnderWay()
+{
+    QFETCH(int, printed);
+    QFETCH(bool, reports);
+    QFETCH(int, answer);
+    QFETCH(QString, error);
+    ImitatedPrinter fp;
+    Cycler cycler(fp);
+    std::unique_ptr<Document> sale(new Document);
+    // Asked of the device the first time, known from its answers later.
+    QCOMPARE(fp.receiptReference(sale.get()), QStringLiteral("100"));
+    QCOMPARE(fp.sent.count(QStringLiteral("Posljednji racun")), 1);
+    QCOMPARE(fp.receiptReference(sale.get()), QStringLiteral("100"));
+    QCOMPARE(fp.sent.count(QStringLiteral("Posljednji racun")), 1);
+
+    fp.deviceReceiptNumber += printed;
+    fp.reportsReceiptNumber = reports;
+    fp.setReceiptTimeout(500);
+    QCOMPARE(int(fp.findReceipt(sale.get(), QStringLiteral("100"), QDateTime())), answer);
+    QCOMPARE(sale->fiscalId(), answer == Fiscalizer::ReceiptIssued ? 101 : 0);
+    QVERIFY2(fp.lastError().contains(error), qPrintable(fp.lastError()));
+    // No reference: nothing to compare with.
+    QCOMPARE(fp.findReceipt(sale.get(), QString(), QDateTime()), Fiscalizer::ReceiptUnknown);
 }
 
 QTEST_MAIN(TestDocumentHandOff)

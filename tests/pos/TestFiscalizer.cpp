@@ -3,6 +3,12 @@
 #include "Document.h"
 #include "Fiscal.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
 TestFiscalizer::TestFiscalizer(QObject *parent)
     : Fiscalizer(parent)
 {
@@ -14,11 +20,69 @@ TestFiscalizer::~TestFiscalizer() = default;
 void TestFiscalizer::fiscalize(Document *document)
 {
     fiscalized << document->typeId();
+    if (during)
+        during(document);
     if (!failWith.isEmpty()) {
         Object::setLastError(failWith);
         return;
     }
     Object::setLastError(QString());
-    document->fiscal()->setSignature(QStringLiteral("SIG-") + document->code());
+    const QString signature = QStringLiteral("SIG-") + document->code();
+    if (!journal.isEmpty()) {
+        QFile file(journal);
+        const QByteArray line =
+            QJsonDocument(QJsonObject{{"id", document->id()}, {"code", document->code()}, {"signature", signature}})
+                .toJson(QJsonDocument::Compact)
+            + '\n';
+        // Issued once it is on the disk, as a device's fiscal memory.
+        if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush()
+            || ::fsync(file.handle()) != 0) {
+            Object::setLastError(QStringLiteral("Žurnal nije zapisan"));
+            return;
+        }
+    }
+    document->fiscal()->setSignature(signature);
     document->fiscal()->setCode(QStringLiteral("IKOF-") + document->code());
+}
+
+QList<TestFiscalizer::Issued> TestFiscalizer::readJournal(const QString &path)
+{
+    QList<Issued> issued;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return issued;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        // A line cut by a kill was never issued: the sync did not end.
+        if (entry.isEmpty())
+            continue;
+        issued << Issued{entry.value("id").toInt(), entry.value("code").toString(),
+                         entry.value("signature").toString()};
+    }
+    return issued;
+}
+
+QString TestFiscalizer::receiptReference(Document *document)
+{
+    const QString reference = QStringLiteral("ref-") + QString::number(document->id());
+    references << reference;
+    return reference;
+}
+
+Fiscalizer::Receipt TestFiscalizer::findReceipt(Document *document, const QString &reference, const QDateTime &)
+{
+    inquired = reference;
+    if (blind || journal.isEmpty()) {
+        Object::setLastError(QStringLiteral("Uređaj ne odgovara"));
+        return ReceiptUnknown;
+    }
+    for (const Issued &entry : readJournal(journal)) {
+        if (entry.documentId == document->id()) {
+            document->fiscal()->setSignature(entry.signature);
+            document->fiscal()->setCode(QStringLiteral("IKOF-") + entry.code);
+            return ReceiptIssued;
+        }
+    }
+    Object::setLastError(QStringLiteral("Račun nije izdat"));
+    return ReceiptNotIssued;
 }

@@ -5,11 +5,18 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Document;
 
 // A fiscalizer that answers at once: on success it signs the document's
 // fiscal row (and gives it a fiscal id), on failure it leaves only its
 // lastError. It takes over as the current fiscalizer while it lives.
+//
+// With a journal it is a device that keeps what it issued: every receipt
+// is a line of the journal file, synced to the disk before fiscalize()
+// returns, and findReceipt() answers from that file, as a fiscal device
+// answers from its memory after the till stopped.
 class TestFiscalizer : public Fiscalizer
 {
     Q_OBJECT
@@ -21,6 +28,27 @@ public:
     // Empty: fiscalize succeeds; otherwise the error every call leaves.
     QString failWith;
     QList<int> fiscalized;
+    // The journal file; none when empty.
+    QString journal;
+    // findReceipt() cannot look (a device that does not answer).
+    bool blind = false;
+    // What receiptReference() gave, and what findReceipt() was handed.
+    QList<QString> references;
+    QString inquired;
+    // Runs at the start of every fiscalize(), while the completion waits.
+    std::function<void(Document *)> during;
+
+    // The receipts of the journal: document id, code and signature.
+    struct Issued
+    {
+        int documentId = 0;
+        QString code;
+        QString signature;
+    };
+    static QList<Issued> readJournal(const QString &path);
+
+    QString receiptReference(Document *document) override;
+    Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
 public slots:
     void fiscalize(Document *document) override;

@@ -14,6 +14,8 @@
 #include "DocumentType.h"
 #include "DocumentTypeModel.h"
 #include "Fiscal.h"
+#include "FiscalClosure.h"
+#include "FiscalClosureModel.h"
 #include "FixedClock.h"
 #include "ItemStock.h"
 #include "ItemModel.h"
@@ -23,8 +25,11 @@
 #include "PosCore.h"
 #include "PosCoreInterface.h"
 #include "PosStockInterface.h"
+#include "SaleCommit.h"
+#include "Shift.h"
 #include "Subject.h"
 #include "SubjectModel.h"
+#include "TempWorkDir.h"
 #include "TestFiscalizer.h"
 #include "TimeSource.h"
 #include "User.h"
@@ -238,21 +243,80 @@ private slots:
         QVERIFY(fiscal.fiscalized.isEmpty());
     }
 
-    // A fiscalized sale whose save fails keeps its fiscal result and is
-    // saved by the next completion, without a second fiscalization.
-    void failedSaveKeepsFiscalResult_data() { DbFixture::addEngineRows(); }
+    // The sale, its number and the mark of its fiscalization are stored
+    // before the fiscalizer is asked; its result, the closed status, the
+    // stock and the period's total together after it answered. What the
+    // fiscalizer saves meanwhile waits for that second transaction.
+    void saleIsStoredBeforeTheFiscalizer_data() { DbFixture::addEngineRows(); }
+
+    void saleIsStoredBeforeTheFiscalizer()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        Shift::setTill("kasa-1");
+        TestFiscalizer fiscal;
+        PosCore core;
+        QStringList seen;
+        fiscal.during = [&](Document *sale) {
+            seen = db.cli(QString("SELECT d.status, d.number, d.code, p.till, p.reference, "
+                                  "(SELECT COUNT(*) FROM fiscal f WHERE f.id = d.id), "
+                                  + db.master().whole("(SELECT quantity FROM item_stock WHERE id = 1)") + ", "
+                                  + db.master().whole("(SELECT total * 100 FROM fiscal_closure WHERE id = 1)")
+                                  + " FROM document d JOIN fiscal_pending p ON p.document_id = d.id WHERE d.id = %1")
+                              .arg(sale->id()));
+            // A fiscalizer that stores its result itself writes nothing yet.
+            sale->fiscal()->setSignature("early");
+            QVERIFY(sale->dbSave());
+        };
+        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        auto *cash = new DocumentPayment;
+        cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+        cash->setPrice(12.10);
+        sale->documentPaymentModel()->addRow(cash);
+        QVERIFY(core.completeDocument(sale.data()));
+        QCOMPARE(seen, QStringList{QString("open|1|P01.1.%1.1|kasa-1|ref-0|0|10|0").arg(sale->issueDate().date().year())});
+        QCOMPARE(fiscal.references, QStringList{"ref-0"});
+        QCOMPARE(db.cli(QString("SELECT d.status, f.signature, " + db.master().whole("s.quantity") + ", "
+                                + db.master().whole("c.total * 100") + ", (SELECT COUNT(*) FROM fiscal_pending) "
+                                "FROM document d JOIN fiscal f ON f.id = d.id, item_stock s, fiscal_closure c "
+                                "WHERE d.id = %1 AND s.id = 1 AND c.id = 1").arg(sale->id())),
+                 QStringList{"ok|SIG-" + sale->code() + "|9|1210|0"});
+        Shift::setTill(QString());
+    }
+
+    // A fiscalized sale whose result cannot be stored keeps it in memory
+    // and is stored by the next completion, without a second receipt. When
+    // the first attempt was stored after all (its commit's answer was
+    // lost), the next one finds the sale closed and changes nothing more.
+    void failedSaveKeepsFiscalResult_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("storedMeanwhile");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s stored again", e) << engine << false;
+            QTest::addRow("%s stored after all", e) << engine << true;
+        }
+    }
 
     void failedSaveKeepsFiscalResult()
     {
-        POS_FIXTURE(db);
+        QFETCH(int, engine);
+        QFETCH(bool, storedMeanwhile);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         TestFiscalizer fiscal;
         PosCore core;
         const bool sqlite = db.isSqlite();
-        QVERIFY2(db.execOne(sqlite ? "CREATE TRIGGER refuse BEFORE INSERT ON document BEGIN "
+        QVERIFY2(db.execOne(sqlite ? "CREATE TRIGGER refuse BEFORE UPDATE ON document WHEN NEW.status = 'ok' BEGIN "
                                      "SELECT RAISE(ABORT, 'disk full'); END"
-                                   : "CREATE TRIGGER refuse BEFORE INSERT ON document FOR EACH ROW "
-                                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'"),
+                                   : "CREATE TRIGGER refuse BEFORE UPDATE ON document FOR EACH ROW "
+                                     "IF NEW.status = 'ok' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'; "
+                                     "END IF"),
                  qPrintable(db.error()));
         QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 2, 1)}));
         QVERIFY(!core.completeDocument(sale.data()));
@@ -261,14 +325,186 @@ private slots:
         const QString signature = sale->fiscal()->signature();
         QVERIFY(!signature.isEmpty());
         QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok'"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"1"});
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"10"});
 
         QVERIFY(db.exec("DROP TRIGGER refuse"));
+        if (storedMeanwhile) {
+            std::unique_ptr<Document> stored(new Document);
+            stored->dbLoad(sale->id());
+            stored->fiscal()->setSignature(signature);
+            stored->setStatus("ok");
+            QCOMPARE(SaleCommit(ItemStockModel::instance(), "other").finish(stored.get(), true), SaleCommit::Stored);
+        }
         QVERIFY(core.completeDocument(sale.data()));
         QCOMPARE(fiscal.fiscalized.size(), 1);
+        QCOMPARE(sale->status(), QStringLiteral("ok"));
         QCOMPARE(db.cli("SELECT status, number FROM document WHERE status = 'ok'"), QStringList{"ok|" + QString::number(sale->number())});
         QCOMPARE(db.cli("SELECT signature FROM fiscal"), QStringList{signature});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"8"});
+    }
+
+    // A store that fails before the fiscalizer is asked uses up no number
+    // and makes no receipt.
+    void failedStoreUsesNoNumber_data() { DbFixture::addEngineRows(); }
+
+    void failedStoreUsesNoNumber()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        QVERIFY2(db.execOne(db.isSqlite() ? "CREATE TRIGGER refuse BEFORE INSERT ON fiscal_pending BEGIN "
+                                            "SELECT RAISE(ABORT, 'disk full'); END"
+                                          : "CREATE TRIGGER refuse BEFORE INSERT ON fiscal_pending FOR EACH ROW "
+                                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'"),
+                 qPrintable(db.error()));
+        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY2(core.lastError().contains("Oznaka fiskalizacije nije upisana"), qPrintable(core.lastError()));
+        QVERIFY(fiscal.fiscalized.isEmpty());
+        QCOMPARE(sale->status(), QStringLiteral("open"));
+        QCOMPARE(sale->number(), 0);
+        QVERIFY(sale->code().isEmpty());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE number IS NOT NULL"), QStringList{"0"});
+
+        // The next completion takes the number the failed one gave back.
+        QVERIFY(db.exec("DROP TRIGGER refuse"));
+        QVERIFY(core.completeDocument(sale.data()));
+        QCOMPARE(sale->number(), 1);
+        QCOMPARE(fiscal.fiscalized.size(), 1);
+    }
+
+    // Stock and the period's total are shared by the tills of a database:
+    // a sale changes what the database holds (another till's sales
+    // included), never writes back what this till's memory holds.
+    void sharedCountersChangeRelatively_data() { DbFixture::addEngineRows(); }
+
+    void sharedCountersChangeRelatively()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        QCOMPARE(static_cast<ItemStock *>(ItemStockModel::instance()->rowsById.value(1))->quantity(), 10.0);
+        QVERIFY(FiscalClosureModel::instance()->current());
+        // Another till sold 6 pieces for 50.00 meanwhile.
+        QVERIFY(db.exec("UPDATE item_stock SET quantity = 4 WHERE id = 1; UPDATE fiscal_closure SET total = 50 WHERE id = 1"));
+        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        auto *cash = new DocumentPayment;
+        cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+        cash->setPrice(12.10);
+        sale->documentPaymentModel()->addRow(cash);
+        QVERIFY(core.completeDocument(sale.data()));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"3"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
+                 QStringList{"6210"});
+        // Memory follows the database, with nothing left to write back.
+        auto *row = static_cast<ItemStock *>(ItemStockModel::instance()->rowsById.value(1));
+        QCOMPARE(row->quantity(), 3.0);
+        QVERIFY(row->pendingChanges().isEmpty());
+        FiscalClosure *period = FiscalClosureModel::instance()->current();
+        QVERIFY(qAbs(period->total() - 62.10) < 0.001);
+        QVERIFY(!period->pendingChanges().contains("total"));
+    }
+
+    // Sales left with their fiscalization under way are settled with what
+    // the fiscalizer says it issued: closed with the receipt, closed as not
+    // fiscalized (the cashier is told), or back among the open documents
+    // (nothing issued, a type without numbers). Another till's are left.
+    void settlement_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<QString>("device"); // "issued", "not issued", "silent"
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("fiscal");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("stockLeft");
+        QTest::addColumn<QString>("periodTotal");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s issued", e) << engine << 1 << "issued" << "ok" << "SIG" << "" << "9" << "1210";
+            QTest::addRow("%s not issued, numbered", e)
+                << engine << 1 << "not issued" << "ok" << "NIJE FISKALIZOVAN Račun nije izdat"
+                << "nije fiskalizovan, fiskalizujte ga naknadno. Račun nije izdat" << "9" << "1210";
+            QTest::addRow("%s not issued, unnumbered", e)
+                << engine << 12 << "not issued" << "open" << "" << "vraćen je među otvorene dokumente" << "10" << "0";
+            QTest::addRow("%s device silent", e)
+                << engine << 12 << "silent" << "ok" << "NIJE FISKALIZOVAN Uređaj ne odgovara"
+                << "nije fiskalizovan, fiskalizujte ga naknadno. Uređaj ne odgovara" << "9" << "1210";
+        }
+    }
+
+    void settlement()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, typeId);
+        QFETCH(QString, device);
+        QFETCH(QString, status);
+        QFETCH(QString, fiscal);
+        QFETCH(QString, notice);
+        QFETCH(QString, stockLeft);
+        QFETCH(QString, periodTotal);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        Shift::setTill("kasa-1");
+        int id = 0;
+        {
+            // The run that stopped: its sale stored with the mark, and the
+            // receipt issued or not.
+            TestFiscalizer stopped;
+            stopped.journal = dir.filePath("journal.txt");
+            PosCore first;
+            QScopedPointer<Document> sale(documentOf(typeId, {stockLine(1, 1, 1)}));
+            auto *cash = new DocumentPayment;
+            cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+            cash->setPrice(12.10);
+            sale->documentPaymentModel()->addRow(cash);
+            sale->setCompanyId(1);
+            sale->setSupplierId(1);
+            sale->setFiscalClosureId(1);
+            if (typeId == 1)
+                sale->setStatus("ok");
+            SaleCommit commit(ItemStockModel::instance(), "stopped");
+            QCOMPARE(commit.begin(sale.data(), typeId == 1, "kasa-1", "ref-7"), SaleCommit::Stored);
+            id = sale->id();
+            if (device == "issued")
+                stopped.fiscalize(sale.data());
+            // Another till's sale under way is none of this till's business.
+            QVERIFY(db.exec(QString("INSERT INTO document (id, type_id, status, issue_date) VALUES (900, 1, 'open', "
+                                    "'2026-03-01 09:00:00'); INSERT INTO fiscal_pending (document_id, till, started_at) "
+                                    "VALUES (900, 'kasa-2', '2026-03-01 09:00:00')")));
+        }
+        DocumentFixture::resetModels();
+        TestFiscalizer restarted;
+        restarted.journal = dir.filePath("journal.txt");
+        restarted.blind = device == "silent";
+        PosCore core;
+        QVERIFY(core.settlePending());
+        QCOMPARE(restarted.inquired, QStringLiteral("ref-7"));
+        QVERIFY2(core.lastError().contains(notice), qPrintable(core.lastError()));
+        if (notice.isEmpty())
+            QVERIFY(core.lastError().isEmpty());
+        const QStringList stored = db.cli(QString("SELECT d.status, COALESCE(f.signature, f.error, '') FROM document d "
+                                                  "LEFT JOIN fiscal f ON f.id = d.id WHERE d.id = %1").arg(id));
+        QCOMPARE(stored.value(0).section('|', 0, 0), status);
+        QVERIFY2(stored.value(0).section('|', 1).startsWith(fiscal), qPrintable(stored.join(',')));
+        QCOMPARE(db.cli("SELECT document_id FROM fiscal_pending"), QStringList{"900"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{stockLeft});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
+                 QStringList{periodTotal});
+        // Settled once: nothing happens the second time.
+        restarted.inquired.clear();
+        QVERIFY(core.settlePending());
+        QVERIFY(restarted.inquired.isEmpty());
+        Shift::setTill(QString());
     }
 
     void stockMoves_data()

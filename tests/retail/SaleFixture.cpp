@@ -31,6 +31,13 @@ SaleFixture::SaleFixture()
                          "INSERT INTO item_graph (layer, parent_id, child_id, weight) VALUES ('bundle', 11, 7, 2), "
                          "('bundle', 11, 3, 1), ('bundle', 12, 13, 1), ('bundle', 13, 12, 1)");
     m_fiscalizer.reset(new TestFiscalizer);
+    restart();
+}
+
+void SaleFixture::restart()
+{
+    m_screen.reset();
+    m_core.reset();
     m_core.reset(new PosCore);
     m_screen.reset(new Retail);
     m_screen->setObjectName(QStringLiteral("Prodaja"));

@@ -42,6 +42,9 @@ public:
 
     // Types the text into the search line and presses Enter.
     void scan(const QString &text);
+    // The core and the screen made anew on the same database, as after the
+    // program was stopped and started again.
+    void restart();
 
 private:
     QScopedPointer<DocumentFixture> m_db;

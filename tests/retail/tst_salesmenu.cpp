@@ -207,6 +207,31 @@ private slots:
         QCOMPARE(screen->form()->stackedWidget->currentIndex(), 0);
     }
 
+    // After a restart the till's open sales wait on the open-documents
+    // page, where the cashier takes one up again.
+    void openDocumentsWaitAfterRestart()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        QTest::qWait(0);
+        QCOMPARE(sale.screen()->form()->stackedWidget->currentIndex(), 0);
+        sale.scan("K1");
+        const int openId = sale.screen()->document()->id();
+        QVERIFY(openId > 0);
+
+        sale.restart();
+        Retail *screen = sale.screen();
+        QVERIFY(screen->document()->id() != openId);
+        QTRY_COMPARE(screen->form()->stackedWidget->currentIndex(), 2);
+        QTableView *table = screen->form()->documentTable;
+        const QModelIndexList chosen = table->selectionModel()->selectedRows();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(sale.core()->openDocumentModel()->at(chosen.first().row())->id(), openId);
+        emit table->doubleClicked(chosen.first());
+        QCOMPARE(screen->document()->id(), openId);
+        QCOMPARE(screen->form()->stackedWidget->currentIndex(), 0);
+    }
+
     void documentMenuFollowsLocale_data()
     {
         QTest::addColumn<QString>("locale");

@@ -192,6 +192,12 @@ private slots:
 
         const QStringList upgraded = db.rows(layoutQuery(engine));
         QVERIFY2(upgraded == schema, qPrintable(difference(upgraded, schema)));
+        // Stock rows are found by their id: a key on both engines.
+        QCOMPARE(db.rows(engine == DbFixture::Sqlite
+                             ? "SELECT COUNT(*) FROM pragma_index_list('item_stock') WHERE name = 'item_stock__id' AND \"unique\" = 1;"
+                             : "SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() "
+                               "AND table_name = 'item_stock' AND index_name = 'PRIMARY';"),
+                 QStringList{"1"});
 
         // The rows came along: groups became items and graph edges, the
         // synchronisation address followed every rename, lines were
@@ -239,7 +245,7 @@ private slots:
             log.setQuiet(true);
             again.resetDbVersion();
             const QStringList scripts = QDir(":/sql/sql/" + driver(engine) + "/patch").entryList({"*.sql"}, QDir::Files, QDir::Name);
-            QCOMPARE(scripts.size(), engine == DbFixture::Sqlite ? 37 : 43);
+            QCOMPARE(scripts.size(), engine == DbFixture::Sqlite ? 38 : 44);
             for (const QString &script : scripts)
                 QVERIFY2(again.patchDatabase(script.left(14)), qPrintable(script + "\n" + log.dump()));
             QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));

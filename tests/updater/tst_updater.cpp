@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(app.value("file").toString(), QCoreApplication::applicationFilePath());
         QVERIFY(QDateTime::fromString(app.value("modified").toString(), "yyyyMMddHHmmss").isValid());
         QCOMPARE(d.value("db").toObject().value("driver").toString(), QString("QSQLITE"));
-        QCOMPARE(d.value("db").toObject().value("version").toString(), QString("20220922001357"));
+        QCOMPARE(d.value("db").toObject().value("version").toString(), QString("20221020093000"));
         QCOMPARE(d.value("os").toObject().value("product").toString(), QSysInfo::productType());
         QVERIFY(!d.contains("fp"));
 

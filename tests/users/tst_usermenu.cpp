@@ -1,6 +1,8 @@
 // The user menu on an SQLite file: logins run through the real dialog.
+#include "ActiveMask.h"
 #include "AdminRight.h"
 #include "LoginAnswer.h"
+#include "ModalHelper.h"
 #include "ShiftForm.h"
 #include "Shift.h"
 #include "User.h"
@@ -8,7 +10,9 @@
 #include "UsersFixture.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -116,6 +120,42 @@ private slots:
         QCOMPARE(exit.count(), 1);
         trigger(menu, "actionExit");
         QCOMPARE(exit.count(), 2);
+    }
+
+    // Open sales outlive the shift: ending it with some says so first, and
+    // a cancel keeps the shift open. Open documents without lines (the new
+    // empty sale on screen) and other installations' do not count.
+    void endWithOpenDocuments()
+    {
+        QVERIFY(m_fx->exec(QString("INSERT INTO document (id, type_id, status, active, issue_date) VALUES "
+                                   "(1, 1, 'open', %1, '2026-03-01 10:00:00'), (2, 1, 'open', %1, '2026-03-01 10:00:00'), "
+                                   "(3, 1, 'open', 99, '2026-03-01 10:00:00'), (4, 1, 'ok', %1, '2026-03-01 10:00:00');"
+                                   "INSERT INTO document_item (document_id, quantity, price, discount) VALUES (1, 1, 1, 0), (3, 1, 1, 0), (4, 1, 1, 0)")
+                               .arg(ActiveMask::number())));
+        QCOMPARE(Shift::openDocumentCount(), 1);
+        UserMenu menu;
+        QSignalSpy exit(&menu, &UserMenu::exitRequest);
+        QString text;
+        ModalHelper::onNextModal([&](QWidget *dialog) {
+            text = static_cast<QMessageBox *>(dialog)->text();
+            QCOMPARE(dialog->objectName(), QString("openDocumentsAtShiftEnd"));
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                if (button->text() == "Odustani")
+                    button->click();
+        });
+        trigger(menu, "actionKraj_smjene");
+        QVERIFY2(text.startsWith("Otvorenih dokumenata: 1."), qPrintable(text));
+        QCOMPARE(shiftValue("`end` IS NULL", m_shift), QString("1"));
+        QCOMPARE(exit.count(), 0);
+
+        ModalHelper::onNextModal([](QWidget *dialog) {
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                if (button->text() == QString::fromUtf8("Završi smjenu"))
+                    button->click();
+        });
+        trigger(menu, "actionKraj_smjene");
+        QCOMPARE(shiftValue("`end` IS NOT NULL", m_shift), QString("1"));
+        QCOMPARE(exit.count(), 1);
     }
 
     void shiftFormsAndAdministration()

@@ -1,0 +1,54 @@
+#include "SqlTransaction.h"
+
+#include "SqlQuery.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+SqlTransaction::SqlTransaction(const QSqlDatabase &db)
+    : m_db(db)
+{
+    if (m_db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery begin = sqlQuery(m_db);
+        m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_active)
+            m_error = begin.lastError().text();
+        return;
+    }
+    m_active = m_db.transaction();
+    if (!m_active)
+        m_error = m_db.lastError().text();
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool SqlTransaction::commit()
+{
+    if (!m_active) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("transakcija nije započeta");
+        return false;
+    }
+    m_active = false;
+    if (m_db.commit())
+        return true;
+    m_error = m_db.lastError().text();
+    // A commit the server refused leaves the transaction open on SQLite;
+    // on MySQL a lost connection has ended it already.
+    if (!m_db.rollback() && m_db.driverName() == QLatin1String("QSQLITE"))
+        qWarning() << "Rollback nakon neuspjelog commit-a nije uspio" << m_db.lastError().text();
+    return false;
+}
+
+void SqlTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_db.rollback())
+        qWarning() << "Greska poziva Rollback operacije " << m_db.lastError().text();
+}

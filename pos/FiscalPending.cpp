@@ -1,0 +1,71 @@
+#include "FiscalPending.h"
+
+#include "SqlQuery.h"
+#include "TimeSource.h"
+
+#include <QSqlError>
+#include <QVariant>
+
+namespace {
+bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
+{
+    if (query.prepare(statement)) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (execQuery(query))
+            return true;
+    }
+    *error = query.lastError().text();
+    return false;
+}
+}
+
+bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
+                           QString *error)
+{
+    QSqlQuery query = sqlQuery(db);
+    // Whole seconds: both engines store them alike.
+    QDateTime now = TimeSource::now();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return run(query,
+               QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
+               {documentId, till, now, reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)}, error);
+}
+
+bool FiscalPending::remove(const QSqlDatabase &db, int documentId, bool *found, QString *error)
+{
+    QSqlQuery query = sqlQuery(db);
+    if (!run(query, QStringLiteral("DELETE FROM fiscal_pending WHERE document_id = ?"), {documentId}, error))
+        return false;
+    *found = query.numRowsAffected() > 0;
+    return true;
+}
+
+bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, QString *error)
+{
+    QSqlQuery query = sqlQuery(db);
+    if (!run(query, QStringLiteral("SELECT document_id FROM fiscal_pending WHERE document_id = ?"), {documentId},
+             error))
+        return false;
+    *found = query.next();
+    return true;
+}
+
+bool FiscalPending::ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error)
+{
+    QSqlQuery query = sqlQuery(db);
+    if (!run(query,
+             QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending WHERE till = ? "
+                            "ORDER BY started_at, document_id"),
+             {till}, error))
+        return false;
+    marks->clear();
+    while (query.next()) {
+        Mark mark;
+        mark.documentId = query.value(0).toInt();
+        mark.startedAt = query.value(1).toDateTime();
+        mark.reference = query.value(2).toString();
+        marks->append(mark);
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// The durable marks of sales whose fiscalization is under way (table
+// "fiscal_pending"): one row per sale, written in the transaction that
+// stores the sale before the fiscalizer is asked and removed in the one
+// that stores its result. Rows of a till that stopped in between are what
+// it settles when it starts again.
+class FiscalPending
+{
+public:
+    struct Mark
+    {
+        int documentId = 0;
+        QDateTime startedAt;
+        QString reference;
+    };
+
+    // Each answers false with the reason in error when a query fails.
+    static bool insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
+                       QString *error);
+    // found: whether there was a mark to remove.
+    static bool remove(const QSqlDatabase &db, int documentId, bool *found, QString *error);
+    static bool exists(const QSqlDatabase &db, int documentId, bool *found, QString *error);
+    // The marks of one till, oldest first.
+    static bool ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error);
+};

@@ -1,0 +1,270 @@
+#include "SaleCommit.h"
+
+#include "Baza.h"
+#include "Document.h"
+#include "Fiscal.h"
+#include "FiscalClosure.h"
+#include "FiscalClosureModel.h"
+#include "FiscalPending.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+const QString open = QStringLiteral("open");
+const QString ok = QStringLiteral("ok");
+
+// A lost connection answers the first query after it with an error and is
+// opened again for the next: the question is asked a few times.
+int ask(const std::function<int(const QSqlDatabase &)> &question)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int answer = question(Baza::instance()->database());
+        if (answer >= 0)
+            return answer;
+        QThread::msleep(100 * (attempt + 1));
+    }
+    return -1;
+}
+}
+
+SaleCommit::SaleCommit(ItemStockModel *stock, const QString &logName)
+    : m_stock(stock, logName)
+    , m_logName(logName)
+{
+}
+
+int SaleCommit::isMarked(int documentId)
+{
+    return ask([documentId](const QSqlDatabase &db) {
+        bool found = false;
+        QString error;
+        if (!FiscalPending::exists(db, documentId, &found, &error))
+            return -1;
+        return found ? 1 : 0;
+    });
+}
+
+int SaleCommit::isClosed(int documentId)
+{
+    return ask([documentId](const QSqlDatabase &db) {
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral("SELECT d.status, p.document_id FROM document d LEFT JOIN fiscal_pending p "
+                                     "ON p.document_id = d.id WHERE d.id = ?"));
+        query.addBindValue(documentId);
+        if (!execQuery(query))
+            return -1;
+        if (!query.next())
+            return 0;
+        return query.value(0).toString() == ok && query.value(1).isNull() ? 1 : 0;
+    });
+}
+
+SaleCommit::Result SaleCommit::failed(Document *document, const QString &what, const QString &reason, bool saving)
+{
+    m_error = reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+    qCritical().noquote() << m_logName << m_error << document->id();
+    if (saving)
+        document->endSave(false);
+    m_stock.rolledBack();
+    m_periodId = 0;
+    return Failed;
+}
+
+SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QString &till,
+                                     const QString &reference)
+{
+    m_error.clear();
+    m_uncertain = false;
+    const Record::Snapshot before = document->snapshot();
+    auto undo = [&](Result result) {
+        document->restore(before);
+        return result;
+    };
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return undo(failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false));
+    // Stored open: until its result is stored the sale is not closed for
+    // anyone who reads the table (reports, the push to the server).
+    const QString statusBefore = document->status();
+    document->setStatus(open);
+    if (numbered && document->number() <= 0 && !document->generateNumberInTransaction(db))
+        return undo(failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false));
+    if (!document->dbSaveInTransaction())
+        return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
+    QString error;
+    if (!FiscalPending::insert(db, document->id(), till, reference, &error))
+        return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
+    const int id = document->id();
+    if (!transaction.commit()) {
+        const int marked = isMarked(id);
+        if (marked != 1) {
+            m_uncertain = marked < 0;
+            m_uncertainId = id;
+            return undo(failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true));
+        }
+        qWarning().noquote() << m_logName << "Odgovor na commit izgubljen, dokument je upisan" << id;
+    }
+    document->endSave(true);
+    document->setStatus(statusBefore);
+    return Stored;
+}
+
+bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase &db)
+{
+    document->setStatus(ok);
+    if (!document->dbSaveInTransaction()) {
+        failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+        return false;
+    }
+    // The document writes its fiscal row only with a result; the mark of
+    // a sale closed without one is written here, so that it can be found
+    // and fiscalized later.
+    Fiscal *row = document->fiscal();
+    if (fiscal && row && !row->isFiscalized() && !row->error().isEmpty()) {
+        row->setDocumentId(document->id());
+        bool stored;
+        if (row->id() == 0) {
+            row->setId(document->id());
+            stored = row->dbInsert();
+        } else {
+            stored = row->dbSave();
+        }
+        if (!stored) {
+            failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
+            return false;
+        }
+    }
+    if (!m_stock.apply(document, db)) {
+        failed(document, QStringLiteral("Zalihe nisu azurirane"), QString(), true);
+        return false;
+    }
+    m_periodId = 0;
+    if (fiscal && document->fiscalClosureId() != 0) {
+        const int period = document->fiscalClosureId();
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral("UPDATE fiscal_closure SET total = COALESCE(total, 0) + ? WHERE id = ?"));
+        query.addBindValue(document->totalCash());
+        query.addBindValue(period);
+        bool stored = execQuery(query);
+        if (stored) {
+            query.prepare(QStringLiteral("SELECT total FROM fiscal_closure WHERE id = ?"));
+            query.addBindValue(period);
+            stored = execQuery(query) && query.next();
+        }
+        if (!stored) {
+            failed(document, QStringLiteral("Promet fiskalnog perioda nije upisan"), query.lastError().text(), true);
+            return false;
+        }
+        m_periodId = period;
+        m_periodTotal = query.value(0).toDouble();
+    }
+    return true;
+}
+
+void SaleCommit::periodCommitted()
+{
+    if (m_periodId == 0)
+        return;
+    if (auto *period = static_cast<FiscalClosure *>(FiscalClosureModel::instance()->rowsById.value(m_periodId))) {
+        Record::Snapshot state = period->snapshot();
+        state.values.insert(QStringLiteral("total"), m_periodTotal);
+        state.changes.remove(QStringLiteral("total"));
+        period->restore(state);
+    }
+    m_periodId = 0;
+}
+
+SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
+{
+    m_error.clear();
+    m_uncertain = false;
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    // Only the completion that removes the mark stores the result: a second
+    // one (a repeated attempt whose first commit was stored after all)
+    // finds none and changes nothing.
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(db, document->id(), &found, &error))
+        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
+    if (!found)
+        return AlreadyDone;
+    if (!saveClosed(document, fiscal, db))
+        return Failed;
+    if (!transaction.commit() && isClosed(document->id()) != 1) {
+        m_uncertain = true;
+        m_uncertainId = document->id();
+        return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+    }
+    document->endSave(true);
+    m_stock.committed();
+    periodCommitted();
+    return Stored;
+}
+
+SaleCommit::Result SaleCommit::close(Document *document, bool numbered, bool fiscal)
+{
+    m_error.clear();
+    m_uncertain = false;
+    const Record::Snapshot before = document->snapshot();
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    if (numbered && document->number() <= 0 && !document->generateNumberInTransaction(db)) {
+        document->restore(before);
+        return failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false);
+    }
+    if (!saveClosed(document, fiscal, db)) {
+        document->restore(before);
+        return Failed;
+    }
+    const int id = document->id();
+    if (!transaction.commit()) {
+        const int closed = isClosed(id);
+        if (closed != 1) {
+            m_uncertain = closed < 0;
+            m_uncertainId = id;
+            failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+            document->restore(before);
+            return Failed;
+        }
+        qWarning().noquote() << m_logName << "Odgovor na commit izgubljen, dokument je upisan" << id;
+    }
+    document->endSave(true);
+    m_stock.committed();
+    periodCommitted();
+    return Stored;
+}
+
+SaleCommit::Result SaleCommit::reopen(Document *document)
+{
+    m_error.clear();
+    m_uncertain = false;
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(db, document->id(), &found, &error))
+        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
+    if (!found)
+        return AlreadyDone;
+    document->setStatus(open);
+    if (!document->dbSaveInTransaction())
+        return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+    if (!transaction.commit() && isMarked(document->id()) != 0)
+        return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+    document->endSave(true);
+    return Stored;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PosStock.h"
+
+#include <QString>
+
+class Document;
+class ItemStockModel;
+class QSqlDatabase;
+
+// The transactions that complete a sale. A sale the fiscalizer has to
+// make fiscal is stored twice: before the fiscalizer is asked (begin: its
+// number, the document with its lines and payments, still "open", and the
+// mark that its fiscalization is under way) and after it answered (finish:
+// the fiscal result, "ok", the stock movement and the period total, and
+// the mark goes). A sale without a fiscalizer call is stored once (close).
+//
+// A commit whose answer was lost (the connection dropped while the server
+// stored it) is told from a failed one by what the database holds
+// afterwards; when that cannot be read either, the step is uncertain and
+// the caller must not repeat it blindly.
+class SaleCommit
+{
+public:
+    enum Result { Stored, Failed, AlreadyDone };
+
+    SaleCommit(ItemStockModel *stock, const QString &logName);
+
+    Result begin(Document *document, bool numbered, const QString &till, const QString &reference);
+    // fiscal: the period's total grows by the sale's cash.
+    Result finish(Document *document, bool fiscal);
+    Result close(Document *document, bool numbered, bool fiscal);
+    // The mark goes and the document stays open: its receipt was not made.
+    Result reopen(Document *document);
+
+    QString error() const { return m_error; }
+    // A failed step whose commit may have been stored after all, and the
+    // id the document had in it.
+    bool uncertain() const { return m_uncertain; }
+    int uncertainId() const { return m_uncertainId; }
+
+    // What the database holds of a document's completion: 1 yes, 0 no,
+    // -1 not known (the database does not answer).
+    static int isMarked(int documentId);
+    static int isClosed(int documentId);
+
+private:
+    bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
+    void periodCommitted();
+    Result failed(Document *document, const QString &what, const QString &reason, bool saving);
+
+    PosStock m_stock;
+    QString m_logName;
+    QString m_error;
+    bool m_uncertain = false;
+    int m_uncertainId = 0;
+    // The period total read in the transaction, for memory after commit.
+    int m_periodId = 0;
+    double m_periodTotal = 0;
+};

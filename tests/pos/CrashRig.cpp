@@ -1,0 +1,363 @@
+#include "CrashRig.h"
+
+#include "Baza.h"
+#include "Document.h"
+#include "DocumentFixture.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "FixedClock.h"
+#include "PosCore.h"
+#include "Record.h"
+#include "Shift.h"
+#include "TestEnv.h"
+#include "TestFiscalizer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSet>
+#include <QTcpServer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace CrashRig {
+
+const double initialStock = 100000;
+
+namespace {
+const QDateTime fiscalDay(QDate(2026, 3, 1), QTime(10, 0));
+}
+
+bool isTillRun(int argc, char **argv)
+{
+    return argc > 2 && qstrcmp(argv[1], "--till") == 0;
+}
+
+int runTill(const QString &mode)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    Baza::dbType = qEnvironmentVariable("CRASH_ENGINE");
+    Baza::dbName = qEnvironmentVariable("CRASH_DATABASE");
+    Baza::dbHost = qEnvironmentVariable("CRASH_HOST");
+    Baza::dbPort = qEnvironmentVariable("CRASH_PORT");
+    Baza::dbUsername = qEnvironmentVariable("CRASH_USER");
+    Baza::dbPassword = qEnvironmentVariable("CRASH_PASSWORD");
+    Baza::dbConnectTimeout = QStringLiteral("2");
+    FixedClock clock(fiscalDay);
+    while (!Baza::instance()->database().isOpen())
+        QThread::msleep(50);
+    Record::loadSchema();
+    Shift::setTill(QStringLiteral("crash"));
+    Shift::instance()->loadLast();
+    TestFiscalizer fiscalizer;
+    fiscalizer.journal = qEnvironmentVariable("CRASH_JOURNAL");
+    PosCore core;
+    core.setObjectName(QStringLiteral("till"));
+    // What the last run left is settled first; the test looks at the
+    // database before the till sells on.
+    const bool settled = core.settlePending();
+    if (settled)
+        std::printf("settled\n");
+    else
+        std::printf("unsettled %s\n", qPrintable(core.lastError().simplified()));
+    std::fflush(stdout);
+    if (mode == QLatin1String("settle") || !settled)
+        return settled ? 0 : 1;
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    forever {
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        sale->documentItemModel()->at(1)->setItemStockId(1);
+        // Saved open first, as the sales screen saves every change.
+        while (!sale->dbSave())
+            QThread::msleep(20);
+        // A failed completion is tried again, as a cashier presses again.
+        while (!core.completeDocument(sale.get())) {
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        std::printf("done %d\n", sale->id());
+        std::fflush(stdout);
+    }
+}
+
+bool prepare(DocumentFixture &db)
+{
+    return db.exec(QString("INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, 1, 1, %1)")
+                       .arg(initialStock));
+}
+
+} // namespace CrashRig
+
+// ------------------------------------------------------------ own server
+
+OwnServer::OwnServer(const QString &folder)
+    : m_folder(folder)
+{
+    int code = -1;
+    TestEnv::run("mariadb-install-db",
+                 {"--no-defaults", "--datadir=" + m_folder + "/data", "--user=root",
+                  "--auth-root-authentication-method=normal"},
+                 {}, &code, 120000);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    m_port = probe.serverPort();
+    probe.close();
+    m_installed = code == 0;
+}
+
+OwnServer::~OwnServer()
+{
+    kill();
+}
+
+bool OwnServer::start()
+{
+    if (!m_installed)
+        return false;
+    m_process.reset(new QProcess);
+    m_process->setStandardOutputFile(m_folder + "/server.log", QIODevice::Append);
+    m_process->setStandardErrorFile(m_folder + "/server.log", QIODevice::Append);
+    m_process->start("mariadbd", {"--no-defaults", "--datadir=" + m_folder + "/data", "--socket=" + m_folder + "/sock",
+                                  "--port=" + QString::number(m_port), "--bind-address=127.0.0.1", "--user=root",
+                                  "--skip-log-bin", "--innodb-buffer-pool-size=32M"});
+    if (!m_process->waitForStarted(10000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        int code = -1;
+        TestEnv::run("mariadb-admin",
+                     {"--no-defaults", "--protocol=tcp", "-h", "127.0.0.1", "-P", QString::number(m_port), "-u", "root",
+                      "ping"},
+                     {}, &code, 5000);
+        if (code == 0)
+            return true;
+        if (m_process->state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void OwnServer::kill()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process->processId()), SIGKILL);
+    m_process->waitForFinished(30000);
+}
+
+ServerOverride::ServerOverride(int port)
+    : m_port(qgetenv("PELKARI_TEST_MYSQL_PORT"))
+    , m_host(qgetenv("PELKARI_TEST_MYSQL_HOST"))
+    , m_user(qgetenv("PELKARI_TEST_MYSQL_USER"))
+    , m_password(qgetenv("PELKARI_TEST_MYSQL_PASSWORD"))
+{
+    qputenv("PELKARI_TEST_MYSQL_PORT", QByteArray::number(port));
+    qputenv("PELKARI_TEST_MYSQL_HOST", "127.0.0.1");
+    qputenv("PELKARI_TEST_MYSQL_USER", "root");
+    qputenv("PELKARI_TEST_MYSQL_PASSWORD", "");
+}
+
+ServerOverride::~ServerOverride()
+{
+    qputenv("PELKARI_TEST_MYSQL_PORT", m_port);
+    qputenv("PELKARI_TEST_MYSQL_HOST", m_host);
+    qputenv("PELKARI_TEST_MYSQL_USER", m_user);
+    qputenv("PELKARI_TEST_MYSQL_PASSWORD", m_password);
+}
+
+// ------------------------------------------------------------ the rig
+
+TillRig::TillRig(DocumentFixture &db, const QString &folder)
+    : m_db(db)
+    , m_folder(folder)
+{
+    // Where the fixture put the database.
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert("CRASH_ENGINE", Baza::dbType);
+    m_env.insert("CRASH_DATABASE", Baza::dbName);
+    m_env.insert("CRASH_JOURNAL", folder + "/journal.txt");
+    m_env.insert("CRASH_HOST", Baza::dbHost);
+    m_env.insert("CRASH_PORT", Baza::dbPort);
+    m_env.insert("CRASH_USER", Baza::dbUsername);
+    m_env.insert("CRASH_PASSWORD", Baza::dbPassword);
+}
+
+TillRig::~TillRig()
+{
+    for (QProcess *till : m_tills)
+        stop(till);
+}
+
+QProcess *TillRig::startTill()
+{
+    auto *till = new QProcess;
+    m_tills << till;
+    till->setProcessEnvironment(m_env);
+    till->setStandardErrorFile(m_folder + "/till.log", QIODevice::Append);
+    till->start(QCoreApplication::applicationFilePath(), {"--till", "till"});
+    return till;
+}
+
+bool TillRig::waitSettled(QProcess *till, QString *why)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        if (!till->waitForReadyRead(100) && till->state() == QProcess::NotRunning)
+            break;
+        while (till->canReadLine()) {
+            const QByteArray line = readLine(till->readLine());
+            if (line == "settled")
+                return true;
+            if (line.startsWith("unsettled")) {
+                *why = QString::fromUtf8(line);
+                return false;
+            }
+        }
+    }
+    *why = QStringLiteral("the till did not start");
+    return false;
+}
+
+void TillRig::go(QProcess *till)
+{
+    till->write("go\n");
+    till->waitForBytesWritten(5000);
+}
+
+void TillRig::drain(QProcess *till)
+{
+    while (till->canReadLine())
+        readLine(till->readLine());
+}
+
+void TillRig::stop(QProcess *till)
+{
+    m_tills.removeAll(till);
+    ::kill(pid_t(till->processId()), SIGKILL);
+    till->waitForFinished(30000);
+    for (const QByteArray &line : till->readAllStandardOutput().split('\n'))
+        readLine(line);
+    delete till;
+}
+
+bool TillRig::settle(QString *why)
+{
+    QProcess settler;
+    settler.setProcessEnvironment(m_env);
+    settler.start(QCoreApplication::applicationFilePath(), {"--till", "settle"});
+    const bool done = settler.waitForFinished(120000) && settler.exitStatus() == QProcess::NormalExit
+                      && settler.exitCode() == 0;
+    *why = QString::fromUtf8(settler.readAllStandardOutput());
+    return done;
+}
+
+int TillRig::closed()
+{
+    return rows("SELECT COUNT(*) FROM document WHERE status = 'ok'").value(0).toInt();
+}
+
+QStringList TillRig::rows(const QString &sql)
+{
+    // The test's own connection: no client process per question. A
+    // connection the killed server dropped answers again on a retry.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QSqlQuery query(Baza::instance()->database());
+        if (query.exec(sql)) {
+            QStringList result;
+            while (query.next()) {
+                QStringList columns;
+                for (int i = 0; i < query.record().count(); ++i)
+                    columns << query.value(i).toString();
+                result << columns.join('|');
+            }
+            return result;
+        }
+        QThread::msleep(200);
+    }
+    return {QStringLiteral("query failed: ") + sql};
+}
+
+QByteArray TillRig::readLine(const QByteArray &raw)
+{
+    const QByteArray line = raw.trimmed();
+    if (line.startsWith("done "))
+        m_reported << line.mid(5).toInt();
+    return line;
+}
+
+QStringList TillRig::faults()
+{
+    QStringList faults;
+    if (rows("SELECT COUNT(*) FROM fiscal_pending") != QStringList{"0"})
+        faults << "sales left under way: " + rows("SELECT document_id FROM fiscal_pending").join(',');
+
+    // Closed sales, by number: every one fiscalized or marked as not.
+    QMap<int, QString> signatureOf;
+    QList<int> numbers;
+    for (const QString &row : rows("SELECT d.id, d.number, COALESCE(f.signature, ''), COALESCE(f.error, '') "
+                                       "FROM document d LEFT JOIN fiscal f ON f.id = d.id "
+                                       "WHERE d.status = 'ok' ORDER BY d.number")) {
+        const QStringList f = row.split('|');
+        numbers << f.value(1).toInt();
+        signatureOf.insert(f.value(0).toInt(), f.value(2));
+        if (f.value(2).isEmpty() == !f.value(3).startsWith("NIJE FISKALIZOVAN"))
+            faults << "closed sale neither fiscalized nor marked: " + row;
+    }
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (numbers.at(i) != i + 1) {
+            faults << QString("numbers repeat or leave a gap at %1: %2").arg(i + 1).arg(numbers.at(i));
+            break;
+        }
+    }
+    if (rows("SELECT COUNT(*) FROM document WHERE status <> 'ok' AND number IS NOT NULL") != QStringList{"0"})
+        faults << "numbered sales not closed";
+    if (rows("SELECT COUNT(*) FROM document d WHERE d.status = 'ok' AND ((SELECT COUNT(*) FROM document_item i "
+                 "WHERE i.document_id = d.id) <> 2 OR (SELECT COUNT(*) FROM payment p WHERE p.document_id = d.id) <> 1)")
+        != QStringList{"0"})
+        faults << "half-stored sales among the closed ones";
+
+    // Every receipt issued belongs to exactly one closed sale.
+    QSet<int> issued;
+    for (const TestFiscalizer::Issued &receipt : TestFiscalizer::readJournal(m_folder + "/journal.txt")) {
+        if (issued.contains(receipt.documentId))
+            faults << QString("second receipt for sale %1").arg(receipt.documentId);
+        issued << receipt.documentId;
+        if (signatureOf.value(receipt.documentId) != receipt.signature)
+            faults << QString("receipt %1 of sale %2 not in a closed sale").arg(receipt.signature).arg(receipt.documentId);
+    }
+    for (auto it = signatureOf.constBegin(); it != signatureOf.constEnd(); ++it) {
+        if (!it.value().isEmpty() && !issued.contains(it.key()))
+            faults << QString("sale %1 carries a receipt nobody issued").arg(it.key());
+    }
+
+    // Stock and the period's total follow the closed sales.
+    const QStringList stock = rows(
+        "SELECT ROUND(s.quantity + COALESCE((SELECT SUM(i.quantity) FROM document_item i JOIN document d "
+        "ON d.id = i.document_id WHERE d.status = 'ok' AND i.item_stock_id = 1), 0)) FROM item_stock s WHERE s.id = 1");
+    if (stock.value(0).toDouble() != CrashRig::initialStock)
+        faults << "stock does not follow the closed sales: " + stock.join(',');
+    const QStringList period = rows(
+        "SELECT ROUND(100 * (c.total - COALESCE((SELECT SUM(p.price) FROM payment p JOIN document d ON "
+        "d.id = p.document_id WHERE d.status = 'ok' AND p.payment_type_id = 1), 0))) FROM fiscal_closure c "
+        "WHERE c.id = 1");
+    if (period.value(0).toDouble() != 0)
+        faults << "the period's total does not follow the closed sales: " + period.join(',');
+
+    for (int id : qAsConst(m_reported)) {
+        if (!signatureOf.contains(id))
+            faults << QString("sale %1 reported complete is not closed").arg(id);
+    }
+    return faults;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+
+class DocumentFixture;
+
+// What the crash tests share: the till process they start and kill, a
+// MariaDB server of their own, and the checks of what the database must
+// hold after the till settled what it left.
+namespace CrashRig {
+
+extern const double initialStock;
+
+// The till process: sells until it is killed ("till"), or settles what an
+// earlier run left and ends ("settle"). Its database and journal come from
+// the environment the rig gives it. Every sale it completes is reported on
+// stdout as "done <id>"; the settlement as "settled" (the till then waits
+// for a line on stdin before it sells) or "unsettled <reason>".
+int runTill(const QString &mode);
+// The test executable runs as a till when started with "--till <mode>".
+bool isTillRun(int argc, char **argv);
+
+// The stock row the sales move, on a fixture's database.
+bool prepare(DocumentFixture &db);
+
+} // namespace CrashRig
+
+// A MariaDB server of the test's own, which it kills with SIGKILL.
+class OwnServer
+{
+public:
+    explicit OwnServer(const QString &folder);
+    ~OwnServer();
+    bool start();
+    void kill();
+    int port() const { return m_port; }
+
+private:
+    QString m_folder;
+    int m_port = 0;
+    bool m_installed = false;
+    QScopedPointer<QProcess> m_process;
+};
+
+// Points the test command's MariaDB settings at another server while it lives.
+class ServerOverride
+{
+public:
+    explicit ServerOverride(int port);
+    ~ServerOverride();
+
+private:
+    QByteArray m_port, m_host, m_user, m_password;
+};
+
+// Starts, kills and settles till processes on the fixture's database and
+// checks what the database holds afterwards.
+class TillRig
+{
+public:
+    TillRig(DocumentFixture &db, const QString &folder);
+    // A till still running when the test ends early is killed with it.
+    ~TillRig();
+
+    // A till settles what the last run left and waits; go() lets it sell.
+    QProcess *startTill();
+    bool waitSettled(QProcess *till, QString *why);
+    void go(QProcess *till);
+    // Reads what the till reported so far.
+    void drain(QProcess *till);
+    void stop(QProcess *till);
+    bool settle(QString *why);
+    // What the database must say after a settlement; empty when it does.
+    QStringList faults();
+
+    int reported() const { return m_reported.size(); }
+    int closed();
+
+private:
+    QByteArray readLine(const QByteArray &raw);
+    QStringList rows(const QString &sql);
+
+    DocumentFixture &m_db;
+    QString m_folder;
+    QProcessEnvironment m_env;
+    QList<int> m_reported;
+    QList<QProcess *> m_tills;
+};
