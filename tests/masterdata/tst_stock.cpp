@@ -23,7 +23,7 @@ const char *stockRows =
     "INSERT INTO item_stock (id, type_flag, subject_id, location_id, item_id, size, color, quantity, batch, dot) VALUES "
     "(1, NULL, 10, 12, 1, '205', 'crna', 4, 'B1', '1021'), (2, 1, 10, NULL, 1, '195', NULL, 2, NULL, NULL), "
     "(3, 0, 11, NULL, 1, '205', NULL, 0, NULL, NULL), (4, NULL, 11, NULL, 2, NULL, NULL, 7, NULL, NULL), "
-    "(5, NULL, 11, NULL, 2, 'S', NULL, 1, NULL, NULL), (5, NULL, 11, NULL, 2, 'M', NULL, 1, NULL, NULL)";
+    "(5, NULL, 11, NULL, 2, 'M', NULL, 1, NULL, NULL)";
 
 QList<int> ids(const ItemStockModel *model)
 {
@@ -65,8 +65,8 @@ private slots:
         QVERIFY(db.exec(masterRows));
         QVERIFY(db.exec(stockRows));
 
-        // The process-wide model: every row, NULL flags passing any mask,
-        // the later of two rows of one id.
+        // The process-wide model: every row, NULL flags passing any mask.
+        // (A stock row is found by its id: the table keeps one row per id.)
         ItemStockModel *all = ItemStockModel::instance();
         QCOMPARE(ids(all), (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(static_cast<ItemStock *>(all->rowsById.value(5))->size(), QStringLiteral("M"));

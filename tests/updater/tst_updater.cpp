@@ -35,8 +35,8 @@ private slots:
         QTest::addColumn<bool>("canApply");
         QTest::newRow("no migration") << QStringList() << "0" << "20220330203500" << "20170710170324" << true;
         QTest::newRow("nothing before 0") << QStringList() << "0" << "20220330203500" << "0" << false;
-        QTest::newRow("database newer") << QStringList{"20170710170324", "20220922001357"} << "20220922001357"
-                                        << "20220922001357" << "20220922001357" << false;
+        QTest::newRow("database newer") << QStringList{"20170710170324", "20221020093000"} << "20221020093000"
+                                        << "20221020093000" << "20221020093000" << false;
         QTest::newRow("newer than the build") << QStringList{"20230101000000"} << "20230101000000" << "20230101000000"
                                               << "20230101000001" << true;
     }

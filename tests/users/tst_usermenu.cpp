@@ -129,9 +129,10 @@ private slots:
     {
         QVERIFY(m_fx->exec(QString("INSERT INTO document (id, type_id, status, active, issue_date) VALUES "
                                    "(1, 1, 'open', %1, '2026-03-01 10:00:00'), (2, 1, 'open', %1, '2026-03-01 10:00:00'), "
-                                   "(3, 1, 'open', 99, '2026-03-01 10:00:00'), (4, 1, 'ok', %1, '2026-03-01 10:00:00');"
-                                   "INSERT INTO document_item (document_id, quantity, price, discount) VALUES (1, 1, 1, 0), (3, 1, 1, 0), (4, 1, 1, 0)")
+                                   "(3, 1, 'open', 99, '2026-03-01 10:00:00'), (4, 1, 'ok', %1, '2026-03-01 10:00:00')")
                                .arg(ActiveMask::number())));
+        QVERIFY(m_fx->exec("INSERT INTO document_item (document_id, quantity, price, discount) VALUES "
+                           "(1, 1, 1, 0), (3, 1, 1, 0), (4, 1, 1, 0)"));
         QCOMPARE(Shift::openDocumentCount(), 1);
         UserMenu menu;
         QSignalSpy exit(&menu, &UserMenu::exitRequest);
