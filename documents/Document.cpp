@@ -679,6 +679,7 @@ bool Document::generateNumber()
                     << QStringLiteral("Dokument %1 nema ispravan status (ok), broj nije generisan").arg(id());
         return false;
     }
+    prepareNumber();
     QSqlDatabase db = Baza::instance()->database();
     SqlTransaction transaction(db);
     if (!transaction.isActive()) {
@@ -694,6 +695,19 @@ bool Document::generateNumber()
         return false;
     }
     return true;
+}
+
+void Document::prepareNumber()
+{
+    const DocumentType *type = documentType();
+    if (!type || type->code() == 0 || number() > 0)
+        return;
+    const QDateTime issued = issueDate();
+    const int year = issued.isValid() ? issued.date().year() : QDate::currentDate().year();
+    QString error;
+    // A failure here only leaves the counter to be made by the draw itself.
+    if (!DocumentNumbering::prepare(Baza::instance()->database(), type->code(), year, &error))
+        qWarning() << objectName() << "Brojac dokumenata nije pripremljen" << error;
 }
 
 bool Document::generateNumberInTransaction(const QSqlDatabase &db)

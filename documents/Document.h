@@ -114,6 +114,8 @@ public:
     // connection, whatever the status in memory: a sale is numbered in the
     // transaction that stores it, so a number is never used up without it.
     bool generateNumberInTransaction(const QSqlDatabase &db);
+    // Before such a transaction: the counter the draw will lock exists.
+    void prepareNumber();
 
     // --- while the point-of-sale core completes the document, the saves
     // that others ask for (a fiscalizer storing its result, a child model

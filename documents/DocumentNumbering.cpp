@@ -2,6 +2,9 @@
 
 #include "Baza.h"
 
+#include <QMutex>
+#include <QPair>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,6 +28,63 @@ bool run(QSqlQuery &query, const QString &statement, const QVariantList &values,
 
 } // namespace
 
+namespace {
+
+QMutex knownLock;
+QSet<QPair<int, int>> known;
+
+// The highest number stored for the code in the year, read once when its
+// counter row is made: documents numbered before the counter existed (older
+// installations, documents of the central server) count too. The index on
+// type and issue date serves the year's range alone.
+bool highestStored(QSqlQuery &query, int typeCode, int year, int *highest, QString *error)
+{
+    const QString statement = QStringLiteral("SELECT max(d.number) FROM document d INNER JOIN document_type dt "
+                                             "ON dt.id = d.type_id WHERE dt.code = ? AND d.issue_date >= ? "
+                                             "AND d.issue_date < ?");
+    const QString from = QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
+    const QString to = QString::number(year + 1).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
+    if (!run(query, statement, {typeCode, from, to}, error))
+        return false;
+    *highest = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool createCounter(QSqlQuery &query, bool sqlite, int typeCode, int year, QString *error)
+{
+    int stored = 0;
+    if (!highestStored(query, typeCode, year, &stored, error))
+        return false;
+    // Another till may make the row at the same moment: the second insert
+    // is ignored.
+    const QString create = sqlite
+        ? QStringLiteral("INSERT OR IGNORE INTO document_number (code, year, number) VALUES (?, ?, ?)")
+        : QStringLiteral("INSERT IGNORE INTO document_number (code, year, number) VALUES (?, ?, ?)");
+    return run(query, create, {typeCode, year, stored}, error);
+}
+
+} // namespace
+
+bool DocumentNumbering::prepare(const QSqlDatabase &db, int typeCode, int year, QString *error)
+{
+    const QPair<int, int> key(typeCode, year);
+    {
+        QMutexLocker locker(&knownLock);
+        if (known.contains(key))
+            return true;
+    }
+    QSqlQuery query = sqlQuery(db);
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"),
+             {typeCode, year}, error))
+        return false;
+    if (!query.next() && !createCounter(query, db.driverName() == QLatin1String("QSQLITE"), typeCode, year, error))
+        return false;
+    QMutexLocker locker(&knownLock);
+    known.insert(key);
+    return true;
+}
+
 int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QString *error)
 {
     const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
@@ -39,24 +99,9 @@ int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QStr
     if (!run(query, next, key, error))
         return 0;
     if (query.numRowsAffected() < 1) {
-        // The first number of the code in this year. Documents numbered
-        // before the counter existed (older installations, documents of
-        // the central server) are counted once, here, through the index
-        // on type and issue date, which serves the year's range alone.
-        const QString highest = QStringLiteral("SELECT max(d.number) FROM document d INNER JOIN document_type dt "
-                                               "ON dt.id = d.type_id WHERE dt.code = ? AND d.issue_date >= ? "
-                                               "AND d.issue_date < ?");
-        const QString from = QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
-        const QString to = QString::number(year + 1).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
-        if (!run(query, highest, {typeCode, from, to}, error))
-            return 0;
-        const int stored = query.next() ? query.value(0).toInt() : 0;
-        // Another till may create the row at the same moment: the second
-        // insert is ignored and its update below waits for the first.
-        const QString create = sqlite
-            ? QStringLiteral("INSERT OR IGNORE INTO document_number (code, year, number) VALUES (?, ?, ?)")
-            : QStringLiteral("INSERT IGNORE INTO document_number (code, year, number) VALUES (?, ?, ?)");
-        if (!run(query, create, {typeCode, year, stored}, error) || !run(query, next, key, error))
+        // No counter yet (nobody prepared it): made here, inside the
+        // caller's transaction.
+        if (!createCounter(query, sqlite, typeCode, year, error) || !run(query, next, key, error))
             return 0;
         if (query.numRowsAffected() < 1) {
             *error = QStringLiteral("nema brojaca za sifru %1 i godinu %2").arg(typeCode).arg(year);

@@ -16,6 +16,14 @@ public:
     // query fails.
     static int draw(const QSqlDatabase &db, int typeCode, int year, QString *error);
 
+    // Makes the counter row of the code and year when it does not exist yet,
+    // on its own (the caller holds no transaction). Tills that make a
+    // missing row inside their sales' transactions lock the gap where it
+    // would be and can block each other; a row that exists before the
+    // transaction is only ever locked by itself. Remembers the rows it
+    // knows, so that it asks once per code and year in a run.
+    static bool prepare(const QSqlDatabase &db, int typeCode, int year, QString *error);
+
     // "store.type.year.number": the code a numbered document carries.
     static QString code(const QString &storeCode, int typeId, int year, int number);
 };

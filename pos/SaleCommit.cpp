@@ -86,6 +86,8 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
         document->restore(before);
         return result;
     };
+    if (numbered)
+        document->prepareNumber();
     QSqlDatabase db = Baza::instance()->database();
     SqlTransaction transaction(db);
     if (!transaction.isActive())
@@ -94,13 +96,13 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     // anyone who reads the table (reports, the push to the server).
     const QString statusBefore = document->status();
     document->setStatus(open);
-    if (numbered && document->number() <= 0 && !document->generateNumberInTransaction(db))
-        return undo(failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false));
     if (!document->dbSaveInTransaction())
         return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
     QString error;
     if (!FiscalPending::insert(db, document->id(), till, reference, &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
+    if (numbered && !numberLast(document, db))
+        return undo(failed(document, QStringLiteral("Dokument nije numerisan"), m_error, true));
     const int id = document->id();
     if (!transaction.commit()) {
         const int marked = isMarked(id);
@@ -168,6 +170,37 @@ bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase 
     return true;
 }
 
+bool SaleCommit::numberLast(Document *document, const QSqlDatabase &db)
+{
+    // Drawn last, just before the commit: every other till waits for the
+    // counter's lock from the draw to this transaction's end, so the draw
+    // comes when nothing else is left to write.
+    m_error.clear();
+    if (document->number() > 0)
+        return true;
+    if (!document->generateNumberInTransaction(db))
+        return false;
+    if (document->number() <= 0)
+        return true;
+    QSqlQuery query = sqlQuery(db);
+    query.prepare(QStringLiteral("UPDATE document SET number = ?, code = ? WHERE id = ?"));
+    query.addBindValue(document->number());
+    query.addBindValue(document->code());
+    query.addBindValue(document->id());
+    if (!execQuery(query) || query.numRowsAffected() < 1) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    // The row holds them now: stored, nothing left to write.
+    Record::Snapshot state = document->snapshot();
+    for (const QString &column : {QStringLiteral("number"), QStringLiteral("code")}) {
+        state.values.insert(column, state.changes.value(column, state.values.value(column)));
+        state.changes.remove(column);
+    }
+    document->restore(state);
+    return true;
+}
+
 void SaleCommit::periodCommitted()
 {
     if (m_periodId == 0)
@@ -216,15 +249,18 @@ SaleCommit::Result SaleCommit::close(Document *document, bool numbered, bool fis
     m_error.clear();
     m_uncertain = false;
     const Record::Snapshot before = document->snapshot();
+    if (numbered)
+        document->prepareNumber();
     QSqlDatabase db = Baza::instance()->database();
     SqlTransaction transaction(db);
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
-    if (numbered && document->number() <= 0 && !document->generateNumberInTransaction(db)) {
-        document->restore(before);
-        return failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false);
-    }
     if (!saveClosed(document, fiscal, db)) {
+        document->restore(before);
+        return Failed;
+    }
+    if (numbered && !numberLast(document, db)) {
+        failed(document, QStringLiteral("Dokument nije numerisan"), m_error, true);
         document->restore(before);
         return Failed;
     }

@@ -46,6 +46,7 @@ public:
 
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
+    bool numberLast(Document *document, const QSqlDatabase &db);
     void periodCommitted();
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 
