@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 
 HttpServer::HttpServer(QObject *parent)
@@ -143,10 +144,13 @@ void HttpServer::processData(QTcpSocket *socket)
     const Request r = m_requests.value(socket);
     const QStringList requestLine = r.headerLines.value(0).split(QLatin1Char(' '));
 
-    QString header;
-    for (const QString &line : r.headerLines)
-        header += LogMask::headerLine(line);
-    qDebug().noquote() << objectName() << " Request: \r\n" + header + "\r\n" + QString::fromUtf8(LogMask::body(r.body));
+    // Masking the header costs more than the request itself: only when it is logged.
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled()) {
+        QString header;
+        for (const QString &line : r.headerLines)
+            header += LogMask::headerLine(line);
+        qDebug().noquote() << objectName() << " Request: \r\n" + header + "\r\n" + QString::fromUtf8(LogMask::body(r.body, 4096));
+    }
 
     m_lastSocket = socket;
     if (requestLine.size() < 2) {

@@ -39,8 +39,10 @@ bool isCookieAttribute(const QString &name)
 
 } // namespace
 
-QByteArray LogMask::body(const QByteArray &data)
+QByteArray LogMask::body(const QByteArray &data, int maxSize)
 {
+    if (maxSize >= 0 && data.size() > maxSize)
+        return body(data).left(maxSize) + "... (" + QByteArray::number(data.size()) + " bytes)";
     const QByteArray trimmed = data.trimmed();
     if (trimmed.startsWith('{') || trimmed.startsWith('[')) {
         QJsonParseError error;
