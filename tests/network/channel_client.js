@@ -6,7 +6,7 @@ const { QWebChannel } = require(process.argv[3]);
 
 const socket = new WebSocket('ws://127.0.0.1:' + process.argv[2]);
 socket.onerror = (e) => { console.log('error ' + e.message); process.exit(2); };
-socket.onclose = () => console.log('closed');
+socket.onclose = () => { console.log('closed'); process.exit(0); };
 socket.onopen = () => {
     new QWebChannel(socket, (channel) => {
         const kasa = channel.objects.kasa;

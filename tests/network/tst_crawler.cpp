@@ -193,7 +193,7 @@ private slots:
         crawler.setObjectName("crawler");
         LogCapture log;
         log.setQuiet(true);
-        crawler.parseCache();
+        QVERIFY(QMetaObject::invokeMethod(&crawler, "parseCache"));
         QCOMPARE(crawler.hotelsParsed(), qint64(1));
         QVERIFY(log.contains(QtCriticalMsg, "!Empty  " + site + "/hotel/me/prazno.html"));
         QVERIFY(log.contains(QtCriticalMsg, "!Empty  " + site + "/hotel/me/bomba.html"));

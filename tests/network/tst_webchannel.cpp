@@ -85,6 +85,7 @@ private slots:
         node.start("node", {TestEnv::sourceDir() + "/tests/network/channel_client.js", QString::number(port), copy.fileName()});
         QVERIFY(QTest::qWaitFor([&node] { return node.state() == QProcess::NotRunning; }, 15000));
         const QString out = QString::fromUtf8(node.readAllStandardOutput());
+        QVERIFY2(out.split('\n', Qt::SkipEmptyParts).size() == 5, qPrintable(out));
         QCOMPARE(out.split('\n', Qt::SkipEmptyParts),
                  (QStringList{"objects kasa", "naziv Kasa 1", "zbir 5", "signal zdravo", "closed"}));
         QVERIFY2(node.exitCode() == 0, qPrintable(QString::fromUtf8(node.readAllStandardError())));

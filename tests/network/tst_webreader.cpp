@@ -229,17 +229,24 @@ private slots:
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
         probe.close();
+        // -HTTP serves files that hold a whole answer, its length included.
+        TempWorkDir dir;
+        QFile answer(dir.filePath("odgovor.txt"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nzdravo\n");
+        answer.close();
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.setWorkingDirectory(dir.path());
         openssl.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
-                                  certificate.certificatePath(), "-key", certificate.keyPath(), "-www", "-quiet"});
+                                  certificate.certificatePath(), "-key", certificate.keyPath(), "-HTTP", "-quiet"});
         QVERIFY(openssl.waitForStarted());
         QVERIFY(QTest::qWaitFor([port] {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, port);
             return s.waitForConnected(200);
         }, 10000));
-        const QString address = QString("https://127.0.0.1:%1/").arg(port);
+        const QString address = QString("https://127.0.0.1:%1/odgovor.txt").arg(port);
 
         LogCapture log;
         WebReader reader;
@@ -251,8 +258,7 @@ private slots:
         // Relaxed for a named host only.
         reader.setInsecureHosts("printer.local, 127.0.0.1");
         QCOMPARE(reader.insecureHosts(), QString("printer.local,127.0.0.1"));
-        const QByteArray page = reader.getSyncData(address);
-        QVERIFY2(page.contains("s_server"), page.left(200).constData());
+        QCOMPARE(reader.getSyncData(address), QByteArray("zdravo\n"));
         QVERIFY(log.contains(QtWarningMsg, "Ignoring SSL Errors: "));
         openssl.kill();
         openssl.waitForFinished();

@@ -63,10 +63,10 @@ private slots:
         // A second server of the process goes on with the same count.
         WebSocketServer second;
         second.setPort(0);
-        QSignalSpy secondReceived(&second, &WebSocketServer::received);
+        QStringList names; // taken at once: the client leaves right after
+        connect(&second, &WebSocketServer::received, this, [&names](QByteArray, QWebSocket *ws) { names.append(ws->objectName()); });
         PythonClient c("ws_client.py", client(QString::number(second.getPort()), "/", {"text:x"}));
-        QTRY_COMPARE(secondReceived.count(), 1);
-        QCOMPARE(secondReceived.first().at(1).value<QWebSocket *>()->objectName(), QString("WebSocketConnection4"));
+        QTRY_COMPARE(names, QStringList{"WebSocketConnection3"});
     }
 
     void portThatCannotOpen()

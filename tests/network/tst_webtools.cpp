@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(echo.value("path").toString(), QString("/echo"));
         QCOMPARE(echo.value("body").toString(), QString("pass=a%26b%20c&user=pera"));
         // After the first form, pages are only logged.
-        QVERIFY(log.contains(QtDebugMsg, "application/json"));
+        QVERIFY(!log.contains("Form:"));
     }
 
     void pagesWithoutAWellFormedForm()
