@@ -1,5 +1,7 @@
 #include "AcceptList.h"
 
+#include <QDebug>
+
 bool AcceptList::set(const QString &text, QString *error)
 {
     m_entries.clear();
@@ -36,5 +38,13 @@ bool AcceptList::allows(const QHostAddress &peer) const
         if (!e.address.isNull() && e.address.isEqual(peer, QHostAddress::TolerantConversion))
             return true;
     }
+    return false;
+}
+
+bool AcceptList::admit(const QHostAddress &peer, const QString &who) const
+{
+    if (allows(peer))
+        return true;
+    qCritical() << who << "Connection refused " << peer.toString() << "not in accept list, accepted " << text();
     return false;
 }

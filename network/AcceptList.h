@@ -22,6 +22,8 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
     // IPv4 peers of a dual-stack listener arrive v4-mapped and still match.
     bool allows(const QHostAddress &peer) const;
+    // As allows, and a refused peer is logged (critical) after `who`.
+    bool admit(const QHostAddress &peer, const QString &who) const;
 
 private:
     struct Entry {

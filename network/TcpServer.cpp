@@ -79,9 +79,7 @@ void TcpServer::processConnections()
         QTcpSocket *s = nextPendingConnection();
         if (!s)
             break;
-        if (!m_acceptList.allows(s->peerAddress())) {
-            qCritical() << objectName() << "Connection refused " << s->peerAddress().toString()
-                        << "not in accept list, accepted " << m_acceptList.text();
+        if (!m_acceptList.admit(s->peerAddress(), objectName())) {
             s->disconnect();
             s->deleteLater();
             continue;

@@ -20,9 +20,7 @@ void WebSocketClientWrapper::handleNewConnection()
         QWebSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             return;
-        if (m_acceptList && !m_acceptList->allows(socket->peerAddress())) {
-            qCritical() << m_server->serverName() << "Connection refused " << socket->peerAddress().toString()
-                        << "not in accept list, accepted " << m_acceptList->text();
+        if (m_acceptList && !m_acceptList->admit(socket->peerAddress(), m_server->serverName())) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -78,9 +78,7 @@ void WebSocketServer::processConnections()
             break;
         s->setObjectName(QStringLiteral("WS Connection") + QString::number(m_pool.size()));
         s->setMaxAllowedIncomingMessageSize(quint64(maxMessageSize));
-        if (!m_acceptList.allows(s->peerAddress())) {
-            qCritical() << objectName() << "Connection refused " << s->peerAddress().toString()
-                        << "not in accept list, accepted " << m_acceptList.text();
+        if (!m_acceptList.admit(s->peerAddress(), objectName())) {
             s->disconnect();
             s->deleteLater();
             continue;
