@@ -12,7 +12,11 @@ BluetoothSocket::BluetoothSocket(QObject *parent)
 
 BluetoothSocket::~BluetoothSocket()
 {
-    close();
+    // Not inside one of the socket's own signals here: it can go at once.
+    if (m_socket) {
+        m_socket->disconnect(this);
+        delete m_socket;
+    }
 }
 
 void BluetoothSocket::open()
