@@ -73,6 +73,16 @@ QByteArray LogMask::body(const QByteArray &data, int maxSize)
     return changed ? pairs.join('&') : data;
 }
 
+QString LogMask::url(const QString &address)
+{
+    const int question = address.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return address;
+    const int hash = address.indexOf(QLatin1Char('#'), question);
+    const QString query = address.mid(question + 1, hash < 0 ? -1 : hash - question - 1);
+    return address.left(question + 1) + QString::fromUtf8(body(query.toUtf8())) + (hash < 0 ? QString() : address.mid(hash));
+}
+
 QString LogMask::headerLine(const QString &line)
 {
     const int colon = line.indexOf(':');

@@ -118,7 +118,7 @@ void WebReader::processReply(QNetworkReply *reply)
         }
         ++m_redirects;
         const QUrl target = reply->url().resolved(QUrl(location, QUrl::TolerantMode));
-        qDebug() << "<< Redirect Url:" << target;
+        qDebug().noquote() << "<< Redirect Url:" << LogMask::url(target.toString());
         send(target.toString());
         reply->deleteLater();
         return;
@@ -134,7 +134,7 @@ void WebReader::setUrl(const QString &url)
 
 void WebReader::send(const QString &url)
 {
-    qDebug().noquote() << objectName() << "GET  " + url;
+    qDebug().noquote() << objectName() << "GET  " + LogMask::url(url);
     setUrl(url);
     loadCookie();
     m_manager->get(m_request);
@@ -149,7 +149,7 @@ void WebReader::get(QString url)
 void WebReader::post(QString url, QByteArray data)
 {
     m_redirects = 0;
-    qDebug().noquote() << objectName() << "POST " + url + "\r\n" + QString::fromUtf8(LogMask::body(data, maxLoggedBody));
+    qDebug().noquote() << objectName() << "POST " + LogMask::url(url) + "\r\n" + QString::fromUtf8(LogMask::body(data, maxLoggedBody));
     setUrl(url);
     loadCookie();
     m_request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -224,7 +224,7 @@ bool WebReader::download(QString url, QString filename)
 
 void WebReader::upload(QString adr, QString filename)
 {
-    qDebug().noquote() << objectName() << "uploading " + filename + " @ " + adr;
+    qDebug().noquote() << objectName() << "uploading " + filename + " @ " + LogMask::url(adr);
     m_redirects = 0;
     setUrl(adr);
     loadCookie();

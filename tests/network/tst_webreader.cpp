@@ -275,6 +275,12 @@ private slots:
         QCOMPARE(o.value("cookie").toString(), QString("A=1; path=/"));
         QVERIFY(log.contains("user=pera&password=***"));
         QVERIFY(log.contains(">> Cookie A=***; path=/"));
+        // A secret in the address's query, and a long body cut short.
+        reader.getSync(url(server, "/echo?user=pera&token=tajna1#x"))->deleteLater();
+        QVERIFY(log.contains("/echo?user=pera&token=***#x"));
+        reader.postSync(url(server, "/echo"), "v=" + QByteArray(WebReader::maxLoggedBody * 2, 'z'))->deleteLater();
+        QVERIFY(log.contains(QString("... (%1 bytes)").arg(WebReader::maxLoggedBody * 2 + 2)));
+        QVERIFY(!log.contains(QString(WebReader::maxLoggedBody + 1, 'z')));
         QVERIFY2(!log.contains("tajna") && !log.contains("A=1"), qPrintable(log.dump()));
     }
 };
