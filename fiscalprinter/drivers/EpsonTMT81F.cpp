@@ -826,6 +826,12 @@ void EpsonTMT81F::lastReceiptCopy()
     queueCommand(0x51, QByteArray(), tr("Duplikat racuna"), 2000, 0);
 }
 
+void EpsonTMT81F::readLastReceipt()
+{
+    // The receipt status carries the number of the last receipt.
+    getReceiptInfo();
+}
+
 void EpsonTMT81F::test()
 {
     getStatus();

@@ -96,6 +96,7 @@ public slots:
     void xReport() override;
     void xReportInfo() override;
     void lastReceiptCopy() override;
+    void readLastReceipt() override;
     void test() override;
     void getStatus();
     void sumReportByDate(QDateTime from, QDateTime to) override;

@@ -469,6 +469,12 @@ void QUORION::lastReceiptCopy()
     setLastError(tr("Funkcija za štampanje duplikata računa ne postoji za ovaj fiskalni štampač"));
 }
 
+void QUORION::readLastReceipt()
+{
+    // Every status block carries the number of the last receipt.
+    test();
+}
+
 void QUORION::test()
 {
     appendCommand("F0", 1);

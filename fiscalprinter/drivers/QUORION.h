@@ -65,6 +65,7 @@ public slots:
     void xReportInfo() override;
     void xReport() override;
     void lastReceiptCopy() override;
+    void readLastReceipt() override;
     void test() override;
     void testExtended();
     void setDateTime() override;

@@ -1,6 +1,7 @@
 // Epson TM-T81F receipts, operators, payments, items, tax rates, reports,
 // cash, tickets, display and journal against the imitated device.
 #include "EpsonBytes.h"
+#include "Document.h"
 #include "EpsonRig.h"
 #include "LogCapture.h"
 #include "TaxModel.h"
@@ -178,6 +179,20 @@ private slots:
         QCOMPARE(receipt.lastError(), QStringLiteral(" Komanda: 0x2E NIJE IZVRSENA, kod greske = 0x000d"));
         QCOMPARE(rig.device.codes(), QStringLiteral("1a 2a 2d 2e"));
         QVERIFY(rig.fp->queuedCommands().isEmpty());
+    }
+
+    // A sale left under way: the receipt status tells the last receipt's
+    // number, one more than before the sale means the sale's receipt.
+    void lastReceiptAnswersForASaleLeftUnderWay()
+    {
+        EpsonRig rig;
+        QCOMPARE(rig.fp->receiptReference(nullptr), QStringLiteral("700"));
+        QCOMPARE(rig.device.codes(), QStringLiteral("2c"));
+        Document sale;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("700"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        rig.device.receiptNumber = 701;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("700"), QDateTime()), Fiscalizer::ReceiptIssued);
+        QCOMPARE(sale.fiscalId(), 701);
     }
 
     void reportsCloseTheDay()

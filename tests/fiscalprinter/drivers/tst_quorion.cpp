@@ -2,6 +2,7 @@
 // receipts typed in as keys, recovery of what was left open, reports,
 // items, the journal and failures, on every model.
 #include "CR21.h"
+#include "Document.h"
 #include "FixedClock.h"
 #include "LogCapture.h"
 #include "Object.h"
@@ -134,6 +135,21 @@ private slots:
                                     "U5;1;49;2;50;48;48;25;53;10000", "F2;2;;1"}));
         QCOMPARE(receipt.fiscalId(), 301);
         QCOMPARE(rig.device.receiptNumber, 301);
+    }
+
+    // A sale left under way: the status block tells the last receipt's
+    // number, one more than before the sale means the sale's receipt.
+    void lastReceiptAnswersForASaleLeftUnderWay()
+    {
+        QuorionRig rig;
+        QVERIFY(rig.start());
+        rig.device.commands.clear();
+        Document sale;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("300"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        QCOMPARE(rig.device.commands, QList<QByteArray>{"F0"});
+        rig.device.receiptNumber = 301;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("300"), QDateTime()), Fiscalizer::ReceiptIssued);
+        QCOMPARE(sale.fiscalId(), 301);
     }
 
     void salesDiscountsAndPayments()
