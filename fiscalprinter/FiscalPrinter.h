@@ -319,6 +319,10 @@ private:
     void connectFiscalPeriods();
     void askZReport();
     void askXReport();
+    // Runs a report the user asked for and, when the device does not carry
+    // it out, tells the user why (a box on the screen, the log without one).
+    void runUserReport(void (FiscalPrinter::*report)(), const QString &title);
+    void tellReportFailed(const QString &title, const QString &reason);
     bool fiscalizeCash(Document *document, int kind);
     void failReceipt(FPReceipt *receipt, const QString &error);
     void endWorkerThread();
