@@ -542,7 +542,9 @@ bool PosCore::completeDocument(Document *d)
     qDebug().noquote() << objectName() << "CompleteDocument " << d->id();
     d->setCompanyId(companyId());
     d->setSupplierId(storeId());
-    DocumentType *type = d->documentType();
+    // The document's own type: a sale is never closed under a type it does
+    // not carry (documentType() would answer the first type for none).
+    DocumentType *type = documentTypes()->type(d->typeId());
     const bool resume = d->property(pendingSave).toBool();
     if (d->status() == QLatin1String("ok") && !resume) {
         qWarning().noquote() << objectName() << "Dokument je vec zakljucen";

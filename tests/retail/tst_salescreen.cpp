@@ -21,6 +21,7 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SaleFixture.h"
+#include "TimeSource.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -250,6 +251,51 @@ private slots:
         QCOMPARE(sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM payment WHERE document_id = %1").arg(closedId)),
                  QStringList({"1"}));
         screen->setDocument(sale.core()->currentDocument());
+    }
+
+    // F10 on a sale that cannot close says why, so do a typing slip in the
+    // amount and a completion the core refuses; the change follows a later
+    // change of the lines.
+    void closeTellsWhy()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        QLineEdit *received = form->paymentsForm->findChild<QLineEdit *>("received");
+        QToolButton *add = form->paymentsForm->findChild<QToolButton *>("addPayment");
+        sale.scan("K1");
+        QVERIFY(!form->printDocument->isEnabled());
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije uplaćen cijeli iznos, preostalo je 12.10"));
+        received->setText("5");
+        add->click();
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije uplaćen cijeli iznos, preostalo je 7.10"));
+        received->setText("5,x");
+        add->click();
+        QCOMPARE(screen->lastError(), QStringLiteral("Neispravan iznos plaćanja 5,x"));
+
+        // Two coffees paid with 55 in all, then one taken off: the change grows.
+        sale.scan("K1");
+        received->setText("50");
+        add->click();
+        QCOMPARE(form->change->text(), QStringLiteral("30.80"));
+        form->itemsTable->selectRow(0);
+        typeOnKeypad("1");
+        screen->editQuantity();
+        QCOMPARE(form->ukupno->text(), QStringLiteral("12.10"));
+        QCOMPARE(form->payed->text(), QStringLiteral("12.10"));
+        QCOMPARE(form->change->text(), QStringLiteral("42.90"));
+        QCOMPARE(received->text(), QStringLiteral("0.00"));
+        QVERIFY(form->printDocument->isEnabled());
+
+        // The core refuses the close on the next day: its reason is shown.
+        TimeSource::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        form->printDocument->click();
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije započet fiskalni period"));
+        QCOMPARE(screen->document()->status(), QStringLiteral("open"));
+        QCOMPARE(sale.fiscalizer()->fiscalized, 0);
     }
 
     void closeGuards()
