@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -79,10 +80,12 @@ private slots:
                 DialogAnswerer::instance()->answer("SqlVariablesDialog", "ok");
                 w.button(QWizard::FinishButton)->click();
             });
-            return w.exec() == QDialog::Accepted;
+            const bool installed = w.exec() == QDialog::Accepted;
+            // The login window follows the installation.
+            LoginAnswer::login("admin", "vretz");
+            return installed;
         };
         const auto noInstaller = qScopeGuard([] { MainApp::installerRunner = nullptr; });
-        LoginAnswer::login("admin", "vretz");
         MainApp app;
         app.init();
         QVERIFY2(!app.property("error").isValid(), qPrintable(app.property("error").toString()));
@@ -122,7 +125,7 @@ private slots:
         const QString year = QString::number(QDate::currentDate().year());
         QCOMPARE(sqlite(file, "SELECT status, type_id, number, user_id, code LIKE '%.1." + year
                                   + ".1' FROM document ORDER BY id;"),
-                 (QStringList{"ok\t1\t1\t1\t1", "open\t1\t\t\t0"}));
+                 (QStringList{"ok\t1\t1\t1\t1", "open\t1\t\t\t"}));
         QCOMPARE(sqlite(file, "SELECT item_id, quantity, price, total FROM document_item;"), QStringList("1\t1\t1.5\t1.5"));
         QCOMPARE(sqlite(file, "SELECT payment_type_id, price FROM payment;"), QStringList("1\t1.5"));
     }

@@ -289,6 +289,7 @@ private slots:
         LogCapture log;
         // What the printing and fiscalizing buttons refuse is told on screen.
         const bool shown = slot.startsWith(QLatin1String("on_"));
+        const int answeredBefore = DialogAnswerer::instance()->answered().size();
         QString told;
         if (shown) {
             DialogAnswerer::instance()->answer(QStringLiteral("documentSearchMessage"), QStringLiteral("Ok"));
@@ -303,7 +304,7 @@ private slots:
         QVERIFY2(log.contains(QtCriticalMsg, message), qPrintable(log.dump()));
         QCOMPARE(db.cli("SELECT id, status, remote_id, number FROM document ORDER BY id"), before);
         QVERIFY(core.fiscalized.isEmpty());
-        QCOMPARE(DialogAnswerer::instance()->answered().size(), shown ? 1 : 0);
+        QCOMPARE(DialogAnswerer::instance()->answered().size() - answeredBefore, shown ? 1 : 0);
         QCOMPARE(DialogAnswerer::instance()->pending(), 0);
         if (shown)
             QVERIFY2(told.contains(message), qPrintable(told));
