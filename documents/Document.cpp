@@ -1055,10 +1055,11 @@ bool Document::isValid()
         m_paymentsState = payments > 0 ? 1 : 0;
     }
 
-    // A sale without a type is left out of every review and cannot be
-    // numbered or fiscalized as what it is: it is never ready to close.
-    m_typeMissing = type == nullptr;
-    if (!type) {
+    // A sale without a type of its own is left out of every review and
+    // cannot be numbered or fiscalized as what it is: it is never ready to
+    // close (documentType() would answer the first type for it).
+    m_typeMissing = DocumentTypeModel::instance()->type(typeId()) == nullptr;
+    if (m_typeMissing) {
         qCritical() << objectName() << "Nema definisanu vrstu dokumenta";
         ++errors;
     }
@@ -1142,7 +1143,8 @@ QString Document::notReadyReason() const
 {
     QStringList reasons;
     if (m_typeMissing)
-        reasons << QStringLiteral("Dokument nema vrstu dokumenta");
+        reasons << (typeId() == 0 ? QStringLiteral("Dokument nema vrstu dokumenta")
+                                  : QStringLiteral("Vrsta dokumenta %1 nije definisana").arg(typeId()));
     const DocumentType *type = documentType();
     const int lines = m_items ? m_items->rowCount() : 0;
     const int payments = m_payments ? m_payments->rowCount() : 0;

@@ -358,11 +358,11 @@ void Retail::setReady(bool ready)
 void Retail::adoptDocumentType()
 {
     Document *document = m_document;
-    if (!document || document->isReadOnly())
+    // Only a document without any type takes one: a type this till does
+    // not know yet is the document's own and stays.
+    if (!document || document->isReadOnly() || document->typeId() != 0)
         return;
     DocumentTypeModel *types = DocumentTypeModel::instance();
-    if (types->type(document->typeId()))
-        return;
     DocumentType *first = types->defaultType();
     if (!first) {
         setLastError(QString::fromUtf8(noDocumentTypeText), true);
@@ -384,7 +384,11 @@ bool Retail::refuseUntyped()
     adoptDocumentType();
     if (DocumentTypeModel::instance()->type(m_document->typeId()))
         return false;
-    setLastError(QString::fromUtf8(noDocumentTypeText), true);
+    if (m_document->typeId() == 0)
+        setLastError(QString::fromUtf8(noDocumentTypeText), true);
+    else
+        setLastError(QStringLiteral("Vrsta dokumenta %1 nije definisana na ovoj kasi, prodaja nije moguća")
+                         .arg(m_document->typeId()), true);
     return true;
 }
 
