@@ -48,6 +48,15 @@ public:
     QTimer timer;
 };
 
+// An empty sale of type 1 by user 8 ("ana").
+std::unique_ptr<Document> saleOfAna()
+{
+    std::unique_ptr<Document> sale(new Document);
+    sale->setTypeId(1);
+    sale->setUserId(8);
+    return sale;
+}
+
 std::unique_ptr<Document> cashDocument(int type, double amount)
 {
     std::unique_ptr<Document> document(new Document);
@@ -111,9 +120,7 @@ void TestDocumentHandOff::receiptFromDocument()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> sale(new Document);
-    sale->setTypeId(1);
-    sale->setUserId(8);
+    std::unique_ptr<Document> sale = saleOfAna();
     DocumentItem *bread = LinesFixture::line(2, 4, 2.00); // catalogue 2.50, tax group 1 (tax row 2)
     bread->setDiscount(1.00);
     sale->documentItemModel()->merge(bread);
@@ -160,9 +167,7 @@ void TestDocumentHandOff::receiptAgreesWithLines()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> sale(new Document);
-    sale->setTypeId(1);
-    sale->setUserId(8);
+    std::unique_ptr<Document> sale = saleOfAna();
     DocumentItemModel *lines = sale->documentItemModel();
     lines->addItemId(7, 1000); // 10 %: a net price of 1.3636... multiplied back would give 1499.96
     lines->addItemId(1, 2);
