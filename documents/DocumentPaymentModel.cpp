@@ -141,9 +141,11 @@ double DocumentPaymentModel::total() const
 bool DocumentPaymentModel::settle(double due)
 {
     const auto cents = [](double value) { return std::round(value * 100) / 100; };
+    // A row without the amount handed over (stored before it was kept, or
+    // received from elsewhere) has nothing to follow the total with.
     const auto givesChange = [](const DocumentPayment *payment) {
         const PaymentType *type = payment->paymentType();
-        return type && type->change();
+        return type && type->change() && std::abs(payment->received()) > 1e-12;
     };
     double open = cents(due);
     for (Record *row : qAsConst(rows)) {
