@@ -8,8 +8,9 @@
 #include "TimeSource.h"
 
 #include <QFont>
-#include <cmath>
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 bool isCash(const DocumentPayment *payment)
