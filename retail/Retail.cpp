@@ -404,7 +404,10 @@ void Retail::repaintDocument()
         return;
     }
     DocumentType *type = document->documentType();
-    m_form->documentType->setText(type ? type->name() : QStringLiteral("?"));
+    // The label names the document's own type: documentType() would name
+    // the first type for a document without one the till knows.
+    const DocumentType *own = DocumentTypeModel::instance()->type(document->typeId());
+    m_form->documentType->setText(own ? own->name() : QStringLiteral("?"));
     m_form->checkout->setVisible(type && type->sync() == 2);
     const QString option = document->documentOption();
     m_form->option->setVisible(!option.isEmpty());

@@ -12,6 +12,8 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "ModalHelper.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
@@ -310,6 +312,39 @@ private slots:
         QCOMPARE(sale.fiscalizer()->fiscalized, 0);
         QCOMPARE(sale.screen()->document()->status(), QStringLiteral("open"));
         QVERIFY(sale.screen()->isEnabled());
+    }
+
+    // A document keeps the type it carries: one this till does not know
+    // sells nothing and does not close under the first type's rules; one
+    // without any type takes the first type when it comes on screen.
+    void documentType()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        Document *document = screen->document();
+        // As stored by a till that knows the type, or received from the server.
+        document->setValue("type_id", 99);
+        screen->repaintDocument();
+        QCOMPARE(screen->form()->documentType->text(), QStringLiteral("?"));
+        sale.scan("K1");
+        QCOMPARE(screen->lastError(), QStringLiteral("Vrsta dokumenta 99 nije definisana na ovoj kasi, prodaja nije moguća"));
+        QCOMPARE(lines(sale)->rowCount(), 0);
+        QCOMPARE(document->typeId(), 99);
+        QVERIFY(!document->isValid());
+        QVERIFY(!screen->form()->printDocument->isEnabled());
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Vrsta dokumenta 99 nije definisana; Dokument nema stavki"));
+        QCOMPARE(document->status(), QStringLiteral("open"));
+
+        document->setValue("type_id", QVariant());
+        screen->setDocument(nullptr);
+        screen->setDocument(document);
+        QCOMPARE(document->typeId(), DocumentTypeModel::instance()->defaultType()->id());
+        QCOMPARE(screen->form()->documentType->text(), DocumentTypeModel::instance()->defaultType()->name());
+        sale.scan("K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QVERIFY(screen->lastError().isEmpty());
     }
 
     // The touch layout: icons only, captions and change/discount hidden,
