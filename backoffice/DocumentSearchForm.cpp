@@ -828,21 +828,21 @@ void DocumentSearchForm::on_printReceipt_clicked()
     Document *document = currentDocument();
     m_table->clearSelection();
     if (!document) {
-        qCritical() << tr("Niste odabrali dokument");
+        tell(tr("Niste odabrali dokument"));
         return;
     }
     DocumentType *type = document->documentType();
     if (document->status() == QLatin1String("open")) {
-        qCritical() << tr("Dokument je otvoren, fiskalizacija je dozvoljena samo na formi za prodaju");
+        tell(tr("Dokument je otvoren, fiskalizacija je dozvoljena samo na formi za prodaju"));
     } else if (document->number() == 0 && type && type->sync() == 0
                && !(document->status() == QLatin1String("ok") && document->typeId() == 9)) {
-        qCritical() << tr("Dokument je je potrebno zaključiti na glavnoj formi da bi dobio redni broj");
+        tell(tr("Dokument je je potrebno zaključiti na glavnoj formi da bi dobio redni broj"));
     } else if (!ctrl && document->fiscalId() != 0) {
-        qCritical() << tr("Dokument je vec fiskalizovan");
+        tell(tr("Dokument je vec fiskalizovan"));
     } else if (type && type->fiscal() == 0) {
-        qCritical() << tr("Ova vrsta dokumenta se ne fiskalizuje");
+        tell(tr("Ova vrsta dokumenta se ne fiskalizuje"));
     } else if (!PosLink::core()) {
-        qCritical() << tr("Fiskalizacija nije moguca bez prodajnog mjesta");
+        tell(tr("Fiskalizacija nije moguca bez prodajnog mjesta"));
     } else {
         if (document->number() == 0 && type && type->sync() == 0)
             document->generateNumber();
@@ -860,13 +860,15 @@ void DocumentSearchForm::on_printTicket_clicked()
 {
     Document *document = currentDocument();
     if (!document) {
-        qCritical() << tr("Niste odabrali dokument");
+        tell(tr("Niste odabrali dokument"));
         return;
     }
-    if (DocumentPrinter *printer = PosLink::documentPrinter())
+    if (DocumentPrinter *printer = PosLink::documentPrinter()) {
         printer->print(document, false);
-    else
+    } else {
         qCritical() << "Document printer not set";
+        tell(tr("Nije podešen štampač dokumenata: dokument nije odštampan"));
+    }
     release(document);
 }
 
@@ -883,22 +885,41 @@ void DocumentSearchForm::previewReport()
 void DocumentSearchForm::previewReport(int report)
 {
     const bool ctrl = withCtrl();
-    for (int id : selectedIds()) {
-        if (report == 0) {
+    const QList<int> ids = selectedIds();
+    if (ids.isEmpty()) {
+        tell(tr("Niste odabrali dokument"));
+        return;
+    }
+    QStringList missing;
+    for (int id : ids) {
+        int wanted = report;
+        if (wanted == 0) {
             Document document;
             document.dbLoad(id);
             if (DocumentType *type = document.documentType())
-                report = type->report();
+                wanted = type->report();
         }
-        auto *found = static_cast<Report *>(ReportModel::instance()->rowsById.value(report));
+        auto *found = static_cast<Report *>(ReportModel::instance()->rowsById.value(wanted));
         if (!found) {
-            qCritical() << "ERROR report " << report;
+            qCritical() << "ERROR report " << wanted;
+            missing << (wanted == 0 ? tr("dokument %1: vrsta dokumenta nema izvještaj za štampu").arg(id)
+                                    : tr("dokument %1: izvještaj %2 nije pronađen").arg(id).arg(wanted));
             continue;
         }
         if (ctrl)
             found->deploy();
         found->preview(id);
     }
+    if (!missing.isEmpty())
+        tell(tr("Štampa (PDF) nije moguća:\n") + missing.join(QLatin1Char('\n')));
+}
+
+void DocumentSearchForm::tell(const QString &text)
+{
+    qCritical().noquote() << objectName() << text;
+    QMessageBox box(QMessageBox::Warning, tr("Pregled dokumenata"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("documentSearchMessage"));
+    box.exec();
 }
 
 void DocumentSearchForm::documentToJson()

@@ -86,6 +86,8 @@ private:
     // Makes a new document the sales screen's current one.
     void handOver(Document *document);
     static void failJob(Job *job, const QString &text);
+    // A refused action: logged, and shown to the user who asked for it.
+    void tell(const QString &text);
     static void addRelation(Document *parent, const QString &layer, const Document *source);
 
     QGridLayout *m_filterGrid = nullptr;

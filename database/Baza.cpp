@@ -766,6 +766,18 @@ QSqlRelationalTableModel *Baza::relationalTableModel(QString table)
     return model;
 }
 
+namespace {
+
+// A relation shows the referenced row's "name": a table without one would
+// make the whole select fail and the administration show no rows at all
+// (item.fiscal_id is the printer's article number, not a fiscal row).
+bool hasNameColumn(const QSqlDatabase &db, const QString &table)
+{
+    return db.record(table).contains(QStringLiteral("name"));
+}
+
+} // namespace
+
 void Baza::detectRelations(QSqlRelationalTableModel *m_table)
 {
     if (!m_table)
@@ -787,7 +799,7 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
         }
         while (query.next()) {
             const int column = m_table->fieldIndex(query.value(0).toString());
-            if (column < 0)
+            if (column < 0 || !hasNameColumn(db, query.value(1).toString()))
                 continue;
             const QSqlRelation relation(query.value(1).toString(), query.value(2).toString(), QStringLiteral("name"));
             m_table->setRelation(column, relation);
@@ -803,7 +815,7 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
         if (!field.endsWith(QLatin1String("_id")))
             continue;
         const QString referenced = field.left(field.size() - 3);
-        if (!tables.contains(referenced))
+        if (!tables.contains(referenced) || !hasNameColumn(db, referenced))
             continue;
         qDebug() << " Podesavam relaciju za polje " << table + QLatin1Char('.') + field;
         const QSqlRelation relation(referenced, QStringLiteral("id"), QStringLiteral("name"));

@@ -29,6 +29,11 @@ RecordEditForm::RecordEditForm(QWidget *parent)
     m_mapper->setOrientation(Qt::Horizontal);
     m_mapper->setItemDelegate(new NullSqlRelationalDelegate());
     connect(this, SIGNAL(currentRowChanged(QModelIndex)), m_mapper, SLOT(setCurrentModelIndex(QModelIndex)));
+    m_outcome = new QLabel(this);
+    m_outcome->setObjectName(QStringLiteral("outcome"));
+    m_outcome->setWordWrap(true);
+    m_outcome->hide();
+    ui->verticalLayout->insertWidget(1, m_outcome);
 }
 
 RecordEditForm::~RecordEditForm()
@@ -132,23 +137,28 @@ void RecordEditForm::on_insert_clicked()
         return;
     QSqlRecord record = m_model->record(-1);
     const int count = record.count();
-    // Column 0, the id, stays null: the database assigns it.
+    // Column 0, the id, stays null: the database assigns it. A column left
+    // empty is left out of the insert, so the database's default fills it
+    // (a NOT NULL column with a default would refuse an explicit NULL).
     for (int i = 1; i < count; ++i) {
         QWidget *editor = m_mapper->mappedWidgetAt(i);
         if (!editor)
             continue;
+        QVariant value;
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            QAbstractItemModel *choices = combo->model();
             const int row = combo->currentIndex();
-            record.setValue(i, row >= 0 ? choices->index(row, 0).data(Qt::DisplayRole) : QVariant());
-            continue;
+            if (row >= 0)
+                value = combo->model()->index(row, 0).data(Qt::DisplayRole);
+        } else {
+            const QMetaProperty property = editor->metaObject()->userProperty();
+            value = property.isValid() ? property.read(editor) : QVariant();
         }
-        const QMetaProperty property = editor->metaObject()->userProperty();
-        const QVariant value = property.isValid() ? property.read(editor) : QVariant();
-        if (value.toString().isEmpty())
+        if (value.toString().isEmpty()) {
             record.setNull(i);
-        else
+            record.setGenerated(i, false);
+        } else {
             record.setValue(i, value);
+        }
     }
 
     const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
@@ -157,22 +167,39 @@ void RecordEditForm::on_insert_clicked()
     const int row = m_model->rowCount();
     const bool added = m_model->insertRows(row, 1) && m_model->setRecord(row, record) && m_model->submitAll();
     const QString error = added ? QString() : m_model->lastError().text();
+    // The row's id, while the model still holds it where it was put.
+    const QVariant newId = added ? idOfRow(row) : QVariant();
     if (!added)
         qCritical().noquote() << error;
     m_model->setFilter(QString());
     m_model->setEditStrategy(strategy);
     if (added) {
         m_mapper->toLast();
+        const QString table = m_model->tableName();
+        showOutcome(newId.isNull() ? tr("Novi zapis je sačuvan u tabeli %1.").arg(table)
+                                   : tr("Novi zapis je sačuvan u tabeli %1 (id %2).").arg(table, newId.toString()));
         return;
     }
     // Nothing was added: the editors stay on the record they showed, and
     // the user is told why the database refused the row.
     m_mapper->setCurrentIndex(previous);
-    QMessageBox box(QMessageBox::Warning, tr("Dodavanje zapisa"),
-                    tr("Baza podataka nije prihvatila novi zapis u tabeli %1.").arg(m_model->tableName()),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("insertRecordError"));
-    box.setInformativeText(error.isEmpty() ? tr("Nepoznata greska") : error);
+    showRefusal(QStringLiteral("insertRecordError"), tr("Dodavanje zapisa"),
+                tr("Baza podataka nije prihvatila novi zapis u tabeli %1.").arg(m_model->tableName()), error);
+}
+
+void RecordEditForm::showOutcome(const QString &text)
+{
+    m_outcome->setText(text);
+    m_outcome->setVisible(!text.isEmpty());
+}
+
+void RecordEditForm::showRefusal(const QString &objectName, const QString &title, const QString &text,
+                                 const QString &reason)
+{
+    showOutcome(QString());
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setObjectName(objectName);
+    box.setInformativeText(reason.isEmpty() ? tr("Nepoznata greska") : reason);
     box.exec();
 }
 
@@ -234,15 +261,28 @@ void RecordEditForm::on_save_clicked()
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     const int row = m_mapper->currentIndex();
     const QVariant id = idOfRow(row);
-    if (!m_mapper->submit())
-        qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), m_model->lastError().text());
-    if (!m_model->submitAll())
+    QString error;
+    if (!m_mapper->submit()) {
+        error = row < 0 ? tr("Nije odabran zapis") : m_model->lastError().text();
+        qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), error);
+    }
+    if (!m_model->submitAll()) {
+        if (error.isEmpty())
+            error = m_model->lastError().text();
         qCritical().noquote() << m_model->lastError().text();
+    }
+    // The database's reason, read before the strategy switch clears it.
     m_model->setEditStrategy(strategy);
     // submitAll reloads the model, which drops the mapper's row: without it
     // reload and a second save would act on nothing.
     if (row >= 0)
         m_mapper->setCurrentIndex(rowOfId(id, row));
+    if (!error.isEmpty()) {
+        showRefusal(QStringLiteral("saveRecordError"), tr("Čuvanje zapisa"),
+                    tr("Zapis u tabeli %1 nije sačuvan.").arg(m_model->tableName()), error);
+        return;
+    }
+    showOutcome(tr("Zapis je sačuvan."));
 }
 
 QVariant RecordEditForm::idOfRow(int row) const

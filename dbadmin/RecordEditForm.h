@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QDataWidgetMapper;
+class QLabel;
 class QSqlRelationalTableModel;
 
 namespace Ui {
@@ -41,6 +42,10 @@ private slots:
 
 private:
     void clearEditors();
+    // The outcome of an action in the line under the buttons.
+    void showOutcome(const QString &text);
+    // A refusal of the database, with its reason, in a box the user closes.
+    void showRefusal(const QString &objectName, const QString &title, const QString &text, const QString &reason);
     QVariant idOfRow(int row) const;
     int rowOfId(const QVariant &id, int fallback) const;
 
@@ -49,4 +54,5 @@ private:
     QDataWidgetMapper *m_mapper = nullptr;
     QWidget *m_recordWidget = nullptr;
     QModelIndex m_currentRow;
+    QLabel *m_outcome = nullptr;
 };

@@ -621,6 +621,7 @@ Record *Document::fromSqlRecord(const QSqlRecord &row)
 {
     Record::fromSqlRecord(row);
     const int documentId = id();
+    m_loading = true;
     if (!m_relations)
         m_relations = new DocumentGraphModel;
     m_relations->load(documentId);
@@ -636,6 +637,7 @@ Record *Document::fromSqlRecord(const QSqlRecord &row)
     if (!m_access)
         m_access = new AccessModel;
     m_access->loadTable(documentId);
+    m_loading = false;
 
     // The fiscal row carries the document's id; a document never fiscalized
     // has none, and must not keep the result of what was loaded before.
@@ -1081,8 +1083,14 @@ bool Document::isValid()
         m_paymentsState = payments > 0 ? 1 : 0;
     }
 
-    if (!type)
+    // A sale without a type of its own is left out of every review and
+    // cannot be numbered or fiscalized as what it is: it is never ready to
+    // close (documentType() would answer the first type for it).
+    m_typeMissing = DocumentTypeModel::instance()->type(typeId()) == nullptr;
+    if (m_typeMissing) {
         qCritical() << objectName() << "Nema definisanu vrstu dokumenta";
+        ++errors;
+    }
 
     bool customerWanted = type && type->customer();
     bool contactWanted = false;
@@ -1159,6 +1167,33 @@ bool Document::isValid()
     return errors == 0;
 }
 
+QString Document::notReadyReason() const
+{
+    QStringList reasons;
+    if (m_typeMissing)
+        reasons << (typeId() == 0 ? QStringLiteral("Dokument nema vrstu dokumenta")
+                                  : QStringLiteral("Vrsta dokumenta %1 nije definisana").arg(typeId()));
+    const DocumentType *type = documentType();
+    const int lines = m_items ? m_items->rowCount() : 0;
+    const int payments = m_payments ? m_payments->rowCount() : 0;
+    if (type && type->item() != 0 && type->payment() && lines == 0 && payments == 0)
+        reasons << QStringLiteral("Dokument nema stavki");
+    const double open = unpaid();
+    if (open > 1e-12)
+        reasons << QStringLiteral("Nije uplaćen cijeli iznos, preostalo je ") + QString::number(open, 'f', 2);
+    else if (open < -1e-12)
+        reasons << QStringLiteral("Uplaćeno je više od iznosa dokumenta za ") + QString::number(-open, 'f', 2);
+    if (m_installmentsState < 0)
+        reasons << QStringLiteral("Plan rata se ne slaže sa plaćanjem na rate");
+    if (m_customerState < 0)
+        reasons << QStringLiteral("Potrebno je odabrati kupca");
+    if (m_contactState < 0)
+        reasons << QStringLiteral("Potrebno je unijeti kontakt kupca");
+    if (m_deliveryState < 0)
+        reasons << QStringLiteral("Dostava nije ispravno zadata");
+    return reasons.join(QStringLiteral("; "));
+}
+
 void Document::onChildModelChanged()
 {
     // The rows a save writes announce their new ids: no second save then.
@@ -1171,8 +1206,14 @@ void Document::onChildModelChanged()
 
 void Document::onDocumentItemModelTotalChanged()
 {
-    if (!m_payments || m_payments->rowCount() == 0 || m_payments->total() >= 0)
+    if (m_loading || isReadOnly() || !m_payments || m_payments->rowCount() == 0)
         return;
-    qCritical() << "Brisanje postojećih plaćanja jer je došlo do izmjene u stavkama";
-    m_payments->dbDeleteAll();
+    if (m_payments->total() < 0) {
+        qCritical() << "Brisanje postojećih plaćanja jer je došlo do izmjene u stavkama";
+        m_payments->dbDeleteAll();
+        return;
+    }
+    // Cash handed over stays what it was; what it pays and the change
+    // follow the new total (the change signal saves and checks again).
+    m_payments->settle(total());
 }

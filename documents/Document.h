@@ -157,6 +157,9 @@ public slots:
     bool dbSave() override;
     void reverse();
     bool isValid();
+    // Why the last check found the document not ready to close, in the
+    // cashier's words; empty when it was ready.
+    QString notReadyReason() const;
 
     void setFiscalId(int id);
     void setRemoteId(int id);
@@ -236,6 +239,9 @@ private:
     // otherwise save the document again from within its own save.
     bool m_saving = false;
     bool m_saveHeld = false;
+    // Set while the rows are read from the database: what was stored is
+    // taken as it is, nothing follows the lines then.
+    bool m_loading = false;
     // What the running save may change, kept until its transaction ends.
     std::unique_ptr<DocumentSaveState> m_saveState;
 
@@ -246,6 +252,7 @@ private:
     int m_customerState = 0;
     int m_contactState = 0;
     int m_deliveryState = 0;
+    bool m_typeMissing = false;
 };
 
 QDebug operator<<(QDebug debug, const Document *document);

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 bool isCash(const DocumentPayment *payment)
 {
@@ -135,6 +137,43 @@ double DocumentPaymentModel::total() const
     for (Record *row : rows)
         sum += toT(row)->price();
     return sum;
+}
+
+bool DocumentPaymentModel::settle(double due)
+{
+    const auto cents = [](double value) { return std::round(value * 100) / 100; };
+    // A row without the amount handed over (stored before it was kept, or
+    // received from elsewhere) has nothing to follow the total with.
+    const auto givesChange = [](const DocumentPayment *payment) {
+        const PaymentType *type = payment->paymentType();
+        return type && type->change() && std::abs(payment->received()) > 1e-12;
+    };
+    double open = cents(due);
+    for (Record *row : qAsConst(rows)) {
+        if (!givesChange(toT(row)))
+            open -= toT(row)->price();
+    }
+    bool changed = false;
+    for (Record *row : qAsConst(rows)) {
+        DocumentPayment *payment = toT(row);
+        if (!givesChange(payment))
+            continue;
+        const double received = payment->received();
+        // Only what is owed in the direction of the payment can be booked
+        // on it: a sale's cash pays at most the sale, a refund's at most
+        // the refund.
+        double price = 0;
+        if ((received > 0 && open > 0) || (received < 0 && open < 0))
+            price = std::abs(received) < std::abs(open) ? received : cents(open);
+        open -= price;
+        if (std::abs(price - payment->price()) > 1e-9) {
+            payment->setPrice(price);
+            changed = true;
+        }
+    }
+    if (changed && !rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rows.size() - 1, columnCount() - 1));
+    return changed;
 }
 
 double DocumentPaymentModel::paidShare() const

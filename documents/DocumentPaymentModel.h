@@ -24,6 +24,12 @@ public:
     void load(int documentId);
 
     double total() const;
+    // Lets the payments that may give change follow the amount due (the
+    // document's total, to the cent): each books what the other payments
+    // leave, never more than was handed over, and the rest is change. A
+    // card or transfer keeps what it was charged. True when a payment's
+    // amount changed.
+    bool settle(double due);
     // The share of the payments made now (fiscal type 0 or more) in the
     // whole; 1 without payments or when they sum to 0.
     double paidShare() const;

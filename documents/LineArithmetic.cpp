@@ -25,11 +25,13 @@ LineArithmetic::Figures LineArithmetic::figures(const Inputs &in)
     Figures f;
     f.exempt = in.exempt;
     const Decimal ratePlusHundred = in.rate + hundred();
+    const Decimal gross = in.price * in.quantity;
     f.priceWithoutTax = (in.price * hundred()).dividedBy(ratePlusHundred, moneyDecimals);
-    f.priceWithTax = ratePlusHundred * f.priceWithoutTax * oneHundredth();
-    f.amount = (f.priceWithTax * in.quantity).rounded(moneyDecimals);
-    f.taxBase = percentOf(in.quantity * f.priceWithoutTax, hundred() - in.discountPercent).rounded(moneyDecimals);
-    f.fullTax = percentOf(f.taxBase, in.rate).rounded(moneyDecimals);
+    f.priceWithTax = in.price;
+    f.amount = gross.rounded(moneyDecimals);
+    f.gross = percentOf(gross, hundred() - in.discountPercent).rounded(moneyDecimals);
+    f.fullTax = (f.gross * in.rate).dividedBy(ratePlusHundred, moneyDecimals);
+    f.taxBase = f.gross - f.fullTax;
     return f;
 }
 

@@ -9,6 +9,13 @@
 // the quantity, the discount percent, the tax rate and the exemption, with
 // the roundings fixed by the rules (money 4 decimals, quantities 3,
 // discount percents 2, halves away from zero).
+//
+// The customer pays the price with tax times the quantity, less the
+// discount, rounded once: that is what a fiscal device computes from the
+// same price and quantity. The tax is taken out of that total and the tax
+// base is what is left, so base and tax always add up to the total. The
+// price without tax is only shown and sent; nothing is computed from it,
+// since its rounding would be multiplied by the quantity.
 class LineArithmetic
 {
 public:
@@ -29,16 +36,17 @@ public:
 
     struct Figures
     {
-        Decimal priceWithoutTax; // B = rnd4(P × 100 / (R + 100))
-        Decimal priceWithTax;    // G = (R + 100) × B / 100
-        Decimal amount;          // A = rnd4(G × Q)
-        Decimal taxBase;         // T = rnd4((100 − D) × (Q × B) / 100)
-        Decimal fullTax;         // X = rnd4(R × T / 100), also when exempt
+        Decimal priceWithoutTax; // B = rnd4(P × 100 / (R + 100)), shown only
+        Decimal priceWithTax;    // G = P
+        Decimal amount;          // A = rnd4(P × Q)
+        Decimal gross;           // S = rnd4(P × Q × (100 − D) / 100)
+        Decimal fullTax;         // X = rnd4(S × R / (100 + R)), also when exempt
+        Decimal taxBase;         // T = S − X
         bool exempt = false;
 
         Decimal unitPrice() const { return exempt ? priceWithoutTax : priceWithTax; }
         Decimal taxAmount() const { return exempt ? Decimal() : fullTax; }
-        Decimal total() const { return exempt ? taxBase : taxBase + fullTax; }
+        Decimal total() const { return exempt ? taxBase : gross; }
     };
 
     static Figures figures(const Inputs &in);

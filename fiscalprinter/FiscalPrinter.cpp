@@ -1213,7 +1213,7 @@ void FiscalPrinter::askZReport()
     QPushButton *report = box.addButton(QStringLiteral("Z Izvjestaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == report)
-        QMetaObject::invokeMethod(this, "zReport", Qt::AutoConnection);
+        runUserReport(&FiscalPrinter::zReport, QStringLiteral("Z izvještaj"));
 }
 
 void FiscalPrinter::askXReport()
@@ -1228,9 +1228,49 @@ void FiscalPrinter::askXReport()
     QPushButton *print = box.addButton(QStringLiteral("Štampaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == readOnly)
-        QMetaObject::invokeMethod(this, "xReportInfo", Qt::AutoConnection);
+        runUserReport(&FiscalPrinter::xReportInfo, QStringLiteral("Presjek stanja"));
     else if (box.clickedButton() == print)
-        QMetaObject::invokeMethod(this, "xReport", Qt::AutoConnection);
+        runUserReport(&FiscalPrinter::xReport, QStringLiteral("Presjek stanja"));
+}
+
+void FiscalPrinter::runUserReport(void (FiscalPrinter::*report)(), const QString &title)
+{
+    bool queued = false;
+    runInWorker([&] {
+        setLastError(QString());
+        (this->*report)();
+        queued = !commandQueue.isEmpty() || bufferSize() > 0;
+        if (queued)
+            m_awaitDrain = true;
+    });
+    if (!queued) {
+        // Nothing went to the device: the driver refused the report.
+        if (!lastError().isEmpty())
+            tellReportFailed(title, lastError());
+        return;
+    }
+    // The answer comes from the worker thread once the device is done or the
+    // driver gave up (after its retries); the user hears of a failure then.
+    auto *once = new QMetaObject::Connection;
+    *once = connect(this, &FiscalPrinter::commandsDrained, qApp, [this, once, title](bool success) {
+        disconnect(*once);
+        delete once;
+        const QString reason = lastError();
+        if (!success && !reason.isEmpty())
+            tellReportFailed(title, reason);
+    }, Qt::QueuedConnection);
+}
+
+void FiscalPrinter::tellReportFailed(const QString &title, const QString &reason)
+{
+    const QString text = title + QStringLiteral(" nije izvršen: ") + reason;
+    qCritical().noquote() << objectName() << text;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::Warning, objectName(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("reportFailed"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void FiscalPrinter::fiscalClosure(double total, int number)

@@ -329,6 +329,10 @@ private:
     void connectFiscalPeriods();
     void askZReport();
     void askXReport();
+    // Runs a report the user asked for and, when the device does not carry
+    // it out, tells the user why (a box on the screen, the log without one).
+    void runUserReport(void (FiscalPrinter::*report)(), const QString &title);
+    void tellReportFailed(const QString &title, const QString &reason);
     bool fiscalizeCash(Document *document, int kind);
     // Runs an operation that queues device commands in the worker and
     // waits until the device answered them all (false: refused, nothing

@@ -570,7 +570,9 @@ bool PosCore::completeDocument(Document *d)
     qDebug().noquote() << objectName() << "CompleteDocument " << d->id();
     d->setCompanyId(companyId());
     d->setSupplierId(storeId());
-    DocumentType *type = d->documentType();
+    // The document's own type: a sale is never closed under a type it does
+    // not carry (documentType() would answer the first type for none).
+    DocumentType *type = documentTypes()->type(d->typeId());
     const int step = d->property(completionStep).toInt();
     if (step == Fiscalizing) {
         setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku").arg(d->id()));

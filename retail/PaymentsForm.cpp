@@ -465,12 +465,17 @@ bool PaymentsForm::preparePayment()
     }
 
     bool referenceValid = true;
+    m_notReady.clear();
     if (m_currentType->value(QStringLiteral("reference")).toBool()) {
         m_payment.reference = m_reference->text();
         const bool fits = m_referencePattern.match(m_payment.reference).hasMatch();
         referenceValid = fits && !m_payment.reference.isEmpty();
-        if (!fits)
+        if (!fits) {
             qCritical() << objectName() << "Nije zadovoljen format reference " << m_referencePattern.pattern();
+            m_notReady = QStringLiteral("Nije zadovoljen format reference ") + m_referencePattern.pattern();
+        } else if (!referenceValid) {
+            m_notReady = QStringLiteral("Nije unesena referenca");
+        }
     } else {
         m_payment.reference.clear();
     }
@@ -479,6 +484,7 @@ bool PaymentsForm::preparePayment()
         if (!m_guarantor) {
             m_guarantorField->clear();
             m_guarantorIcon->error();
+            m_notReady = QStringLiteral("Nije odabran garant");
             return false;
         }
         m_guarantorField->setText(m_guarantor->name());
@@ -523,23 +529,30 @@ bool PaymentsForm::addPayment()
     const double amount = amountText.toDouble(&numeric);
     // Text that is no number is a typing slip, not a payment of 0.
     if (!numeric) {
-        qCritical() << objectName() << "Neispravan iznos plaćanja " << amountText;
+        refuse(QStringLiteral("Neispravan iznos plaćanja ") + amountText);
         return false;
     }
     if (m_document->documentItemModel()->rowCount() == 0 && std::abs(amount) <= 1e-12) {
-        qCritical() << objectName() << "Ne može se dodati plaćanje u iznosu 0 ako je dokument bez stavki";
+        refuse(QStringLiteral("Ne može se dodati plaćanje u iznosu 0 ako je dokument bez stavki"));
         return false;
     }
     if (m_paymentModel->rowCount() > 0) {
         const PaymentType *first = m_paymentModel->at(0)->paymentType();
         if (first && first->sole()) {
-            qCritical() << objectName() << "Na dokumentu već postoji plaćanje koje se ne može kombinovati";
+            refuse(QStringLiteral("Na dokumentu već postoji plaćanje koje se ne može kombinovati"));
             return false;
         }
         if (m_currentType && m_currentType->sole()) {
-            qCritical() << objectName() << "Odabrano plaćanje se ne može kombinovati";
+            refuse(QStringLiteral("Odabrano plaćanje se ne može kombinovati"));
             return false;
         }
+    }
+    // Cash goes back to a customer only on a refund: on a sale a negative
+    // amount is a slip (or the remainder of an overpayment).
+    const PaymentType *kind = m_payment.paymentType ? m_payment.paymentType : m_currentType;
+    if (amount < -1e-12 && kind && kind->fiscalType() == PaymentType::Cash && !(m_document->total() < -1e-12)) {
+        refuse(QStringLiteral("Negativno plaćanje gotovinom je dozvoljeno samo na refundaciji: ") + amountText);
+        return false;
     }
     if (std::abs(amount) > 100 * std::abs(m_document->total())) {
         if (!confirmLargeAmount(amountText))
@@ -550,11 +563,13 @@ bool PaymentsForm::addPayment()
     if (change < 0)
         change = 0;
     if (change > 0.01 && m_payment.paymentType && !m_payment.paymentType->change()) {
-        qCritical() << "Za ovu vrstu plaćanja nije dozvoljen kusur";
+        refuse(QStringLiteral("Za ovu vrstu plaćanja nije dozvoljen kusur"), false);
         return false;
     }
     if (!preparePayment()) {
         qWarning() << objectName() << "Plaćanje nije spremno";
+        emit refused(m_notReady.isEmpty() ? QStringLiteral("Plaćanje nije spremno")
+                                          : QStringLiteral("Plaćanje nije spremno: ") + m_notReady);
         return false;
     }
     auto *payment = new DocumentPayment;
@@ -567,7 +582,7 @@ bool PaymentsForm::addPayment()
     payment->setGuarantorId(m_guarantor ? m_guarantor->id() : 0);
     payment->setTerminalId(m_payment.terminal ? m_payment.terminal->id() : 0);
     if (!payment->isValid()) {
-        qCritical() << objectName() << "Niste popunili sva polja";
+        refuse(QStringLiteral("Niste popunili sva polja"));
         delete payment;
         return false;
     }
@@ -579,12 +594,21 @@ bool PaymentsForm::addPayment()
     return true;
 }
 
-bool PaymentsForm::refuseClosed(const char *operation) const
+void PaymentsForm::refuse(const QString &reason, bool withName)
+{
+    if (withName)
+        qCritical().noquote() << objectName() << reason;
+    else
+        qCritical().noquote() << reason;
+    emit refused(reason);
+}
+
+bool PaymentsForm::refuseClosed(const char *operation)
 {
     if (!m_document || !m_document->isReadOnly())
         return false;
-    qCritical() << objectName() << QLatin1String(operation) + QStringLiteral(" Dokument je zaključen i ne može se mijenjati")
-                << m_document->id();
+    refuse(QLatin1String(operation) + QStringLiteral(" Dokument je zaključen i ne može se mijenjati ")
+           + QString::number(m_document->id()));
     return true;
 }
 
@@ -635,6 +659,9 @@ void PaymentsForm::deleteSelected()
             continue;
         removeModelRow(m_paymentModel, rows.at(i));
     }
+    // Cash that paid a share next to a deleted payment pays more now.
+    if (m_document)
+        m_paymentModel->settle(m_document->total());
     emit paymentsChanged();
     repaintData();
     selectLastRow();

@@ -49,6 +49,8 @@ signals:
     void paymentReady();
     void dueDaysChanged(int dueDays);
     void tapAndHoldItemEvent(QPoint position);
+    // A payment was refused: the reason, for the cashier's screen.
+    void refused(const QString &reason);
 
 public slots:
     void loadDocument();
@@ -91,7 +93,11 @@ protected:
 
 private:
     void buildForm();
-    bool refuseClosed(const char *operation) const;
+    // What the last preparePayment() found missing, for the screen.
+    QString m_notReady;
+    bool refuseClosed(const char *operation);
+    // Logs the reason and hands it on to the screen (refused).
+    void refuse(const QString &reason, bool withName = true);
     bool confirmLargeAmount(const QString &amountText) const;
 
     Document *m_document = nullptr;

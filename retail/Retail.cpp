@@ -25,6 +25,7 @@
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
 #include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "InstallmentGeneratorForm.h"
 #include "Item.h"
 #include "ItemBarcodeForm.h"
@@ -73,6 +74,7 @@
 #include <QMutexLocker>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -85,6 +87,8 @@
 namespace {
 
 const char *const closedText = " Dokument je zaključen i ne može se mijenjati";
+const char *const noDocumentTypeText =
+    "Nije definisana nijedna vrsta dokumenta: prodaja nije moguća dok se ne unese vrsta dokumenta";
 
 QString money(double value)
 {
@@ -145,6 +149,20 @@ void Retail::construct()
     connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
+    connect(m_form->paymentsForm, &PaymentsForm::refused, this, [this](const QString &reason) { setLastError(reason); });
+    // Enabled only while the close button is not: the two never compete for
+    // the key.
+    m_explainNotReady = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    m_explainNotReady->setEnabled(false);
+    connect(m_explainNotReady, &QShortcut::activated, this, [this] {
+        if (m_document)
+            setLastError(m_document->notReadyReason());
+    });
+    // Types that arrive later (synchronisation, an administrator) reach the
+    // document the cashier is on.
+    DocumentTypeModel *types = DocumentTypeModel::instance();
+    connect(types, &QAbstractItemModel::modelReset, this, &Retail::adoptDocumentType);
+    connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::adoptDocumentType);
     connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
     QMetaObject::connectSlotsByName(this);
 
@@ -343,15 +361,59 @@ void Retail::setDocument(Document *document)
     m_form->itemsTable->setModel(document ? document->documentItemModel() : nullptr);
     if (document) {
         connect(document, &Document::validated, this, &Retail::onDocumentValidated);
-        connect(document, &Document::documentReady, m_form->printDocument, &QWidget::setEnabled);
+        connect(document, &Document::documentReady, this, &Retail::setReady);
         m_form->installmentsForm->setCurrentDocument(document);
         showDeliveryOf(document);
         if (QHeaderView *header = m_form->itemsTable->horizontalHeader(); header->count() > 0)
             header->setSectionResizeMode(0, QHeaderView::Stretch);
+        adoptDocumentType();
         // The check's states reach the status icons through validated().
         document->isValid();
     }
     repaintDocument();
+}
+
+void Retail::setReady(bool ready)
+{
+    m_form->printDocument->setEnabled(ready);
+    m_explainNotReady->setEnabled(!ready);
+}
+
+void Retail::adoptDocumentType()
+{
+    Document *document = m_document;
+    // Only a document without any type takes one: a type this till does
+    // not know yet is the document's own and stays.
+    if (!document || document->isReadOnly() || document->typeId() != 0)
+        return;
+    DocumentTypeModel *types = DocumentTypeModel::instance();
+    DocumentType *first = types->defaultType();
+    if (!first) {
+        setLastError(QString::fromUtf8(noDocumentTypeText), true);
+        return;
+    }
+    qInfo().noquote() << objectName() << "Dokument" << document->id() << "dobija vrstu" << first->name();
+    document->setTypeId(first->id());
+    document->setTaxExemptId(first->exempt());
+    if (m_lastError == QString::fromUtf8(noDocumentTypeText))
+        setLastError(QString());
+    if (!m_repainting)
+        saveDocument();
+}
+
+bool Retail::refuseUntyped()
+{
+    if (!m_document || DocumentTypeModel::instance()->type(m_document->typeId()))
+        return false;
+    adoptDocumentType();
+    if (DocumentTypeModel::instance()->type(m_document->typeId()))
+        return false;
+    if (m_document->typeId() == 0)
+        setLastError(QString::fromUtf8(noDocumentTypeText), true);
+    else
+        setLastError(QStringLiteral("Vrsta dokumenta %1 nije definisana na ovoj kasi, prodaja nije moguća")
+                         .arg(m_document->typeId()), true);
+    return true;
 }
 
 void Retail::repaintDocument()
@@ -366,7 +428,10 @@ void Retail::repaintDocument()
         return;
     }
     DocumentType *type = document->documentType();
-    m_form->documentType->setText(type ? type->name() : QStringLiteral("?"));
+    // The label names the document's own type: documentType() would name
+    // the first type for a document without one the till knows.
+    const DocumentType *own = DocumentTypeModel::instance()->type(document->typeId());
+    m_form->documentType->setText(own ? own->name() : QStringLiteral("?"));
     m_form->checkout->setVisible(type && type->sync() == 2);
     const QString option = document->documentOption();
     m_form->option->setVisible(!option.isEmpty());
@@ -1077,7 +1142,7 @@ void Retail::addItem(Item *item, double quantity, Discount *discount)
 
 void Retail::addItemAt(Item *item, double quantity, Discount *discount, int depth)
 {
-    if (refuseClosed(QStringLiteral("addItem")))
+    if (refuseClosed(QStringLiteral("addItem")) || refuseUntyped())
         return;
     m_form->documentTab->setCurrentIndex(0);
     if (!isEnabled()) {
@@ -1320,18 +1385,28 @@ void Retail::on_printDocument_clicked()
     if (document && core) {
         qInfo() << "Zaključi i odštampaj " << document->id();
         if (!saveDocument()) {
-            setLastError(QStringLiteral("Dokument nije sačuvan, provjerite poruke"));
+            // The save answers false for a document that is not ready too.
+            const QString reason = document->notReadyReason();
+            setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
         } else {
             document->setUserId(User::current()->id());
             if (!bookUser()) {
                 abandoned = true;
-            } else if (core->completeDocument(document)) {
-                const int id = document->id();
-                OpenDocumentModel *open = core->openDocumentModel();
-                open->newDocument();
-                setDocument(core->currentDocument());
-                open->removeRow(id);
-                defaultFocus();
+            } else {
+                // The core's reason for a refusal is the cashier's to read.
+                core->setLastError(QString());
+                if (core->completeDocument(document)) {
+                    const int id = document->id();
+                    OpenDocumentModel *open = core->openDocumentModel();
+                    open->newDocument();
+                    setDocument(core->currentDocument());
+                    open->removeRow(id);
+                    defaultFocus();
+                } else {
+                    const QString reason = core->lastError();
+                    setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije zaključen, provjerite poruke")
+                                                  : reason);
+                }
             }
         }
     }

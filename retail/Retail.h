@@ -20,6 +20,7 @@ class DocumentItem;
 class Item;
 class PosCore;
 class QAction;
+class QShortcut;
 class RetailForm;
 class StatusIcons;
 
@@ -185,6 +186,9 @@ public slots:
     void on_printDocument_clicked();
     void on_checkout_clicked();
     void onDocumentValidated();
+    // The current document takes the till's first document type when it
+    // has none of its own; without any type the screen says so.
+    void adoptDocumentType();
 
     // --- editing lines
     void selectSizeColorStock();
@@ -229,6 +233,12 @@ private:
     // The keypad's text as a number; false for text that is no number.
     QString keypad(const QString &title, const QString &value);
     bool bookUser();
+    // True (with the message on screen) while the current document has no
+    // type of its own: nothing is sold on it then.
+    bool refuseUntyped();
+    // The close button follows the document's check; F10 on a document that
+    // is not ready tells why instead of doing nothing.
+    void setReady(bool ready);
 
     RetailForm *m_form = nullptr;
     StatusIcons *m_icons = nullptr;
@@ -249,4 +259,5 @@ private:
     QString m_autoPayCash;
     QString m_lastError;
     bool m_repainting = false;
+    QShortcut *m_explainNotReady = nullptr;
 };

@@ -23,7 +23,10 @@
 #include "TempWorkDir.h"
 #include "XlsxCheck.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
@@ -251,6 +254,14 @@ private slots:
                                                    << "Dokument je otvoren, fiskalizacija je dozvoljena samo na formi";
             QTest::newRow(name + "mark synchronised without right")
                 << engine << "ok" << "" << "syncronize" << false << "oznaka sinhronizacije dokumenta";
+            QTest::newRow(name + "fiscalize a type that is not fiscal")
+                << engine << "ok" << "type_id = 4, number = 4" << "on_printReceipt_clicked" << false
+                << "Ova vrsta dokumenta se ne fiskalizuje";
+            QTest::newRow(name + "print without a document printer")
+                << engine << "ok" << "" << "on_printTicket_clicked" << false
+                << "Nije podešen štampač dokumenata";
+            QTest::newRow(name + "preview without a report") << engine << "ok" << "" << "on_preview_clicked" << false
+                                                             << "vrsta dokumenta nema izvještaj za štampu";
         }
     }
     void refusals()
@@ -276,13 +287,27 @@ private slots:
         if (ctrl)
             holdCtrl(form, true);
         LogCapture log;
+        // What the printing and fiscalizing buttons refuse is told on screen.
+        const bool shown = slot.startsWith(QLatin1String("on_"));
+        const int answeredBefore = DialogAnswerer::instance()->answered().size();
+        QString told;
+        if (shown) {
+            DialogAnswerer::instance()->answer(QStringLiteral("documentSearchMessage"), QStringLiteral("Ok"));
+            QTimer::singleShot(0, form, [&told] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    told = box->text();
+            });
+        }
         run(form, slot.toLatin1().constData());
         if (ctrl && form)
             holdCtrl(form, false);
-        QVERIFY(log.contains(QtCriticalMsg, message));
+        QVERIFY2(log.contains(QtCriticalMsg, message), qPrintable(log.dump()));
         QCOMPARE(db.cli("SELECT id, status, remote_id, number FROM document ORDER BY id"), before);
         QVERIFY(core.fiscalized.isEmpty());
-        QCOMPARE(DialogAnswerer::instance()->answered().size(), 0);
+        QCOMPARE(DialogAnswerer::instance()->answered().size() - answeredBefore, shown ? 1 : 0);
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        if (shown)
+            QVERIFY2(told.contains(message), qPrintable(told));
         delete form;
     }
 

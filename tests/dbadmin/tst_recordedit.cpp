@@ -4,10 +4,17 @@
 
 #include "Baza.h"
 #include "DialogAnswerer.h"
+#include "DbFixture.h"
+#include "Record.h"
 #include "RecordEditForm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QMessageBox>
 #include <QTimer>
 #include <QDataWidgetMapper>
@@ -22,6 +29,14 @@ class TestRecordEdit : public QObject
     Q_OBJECT
 
 private:
+    // Shared models and cached columns belong to the connection they were
+    // made on.
+    static void forgetModels()
+    {
+        qDeleteAll(Baza::relationalModels);
+        Baza::relationalModels.clear();
+        Record::clearColumnCache();
+    }
     static QWidget *editor(RecordEditForm &form, int column)
     {
         return form.findChild<QDataWidgetMapper *>()->mappedWidgetAt(column);
@@ -177,7 +192,9 @@ private slots:
         form.setModel(model);
 
         LogCapture log;
+        DialogAnswerer::instance()->answer(QStringLiteral("saveRecordError"), QStringLiteral("Ok"));
         click(form, "save");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
         QVERIFY2(log.contains(QtCriticalMsg, QStringLiteral("opste: Error saving record")), qPrintable(log.dump()));
 
         QSignalSpy moved(&form, &RecordEditForm::currentRowChanged);
@@ -254,6 +271,76 @@ private slots:
         form.setCurrentRow(next);
         QCOMPARE(line(form, nameColumn)->text(), model->index(row, nameColumn).data().toString());
         QVERIFY(!line(form, nameColumn)->text().isEmpty());
+    }
+
+    // The program's own tables: a relation only where the referenced table
+    // has a name to show, so items, payment types and documents list their
+    // rows; "Dodaj" stores an item, leaving the columns it was not given to
+    // their defaults, and says so; a save the database refuses shows why.
+    void programTables_data() { AdminDbFixture::addEngineRows(); }
+    void programTables()
+    {
+        forgetModels();
+        const auto cleanup = qScopeGuard([] { forgetModels(); });
+        ENGINE_FIXTURE(db);
+        const QStringList rows{
+            "INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21', 21, 0)",
+            "INSERT INTO item (id, type_id, tax_id, code, name, price, fiscal_id) VALUES (1, 1, 1, '1001', 'Kafa', 1.5, 7)",
+            "INSERT INTO payment_type (id, name, fiscal_id) VALUES (1, 'Gotovina', 0)",
+            "INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active) "
+            "VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1)",
+            "INSERT INTO document (id, type_id, issue_date, status, fiscal_id) VALUES (1, 1, '2026-03-01 10:00:00', 'ok', 1)"};
+        for (const QString &row : rows) {
+            QSqlQuery query(db.db());
+            QVERIFY2(query.exec(row), qPrintable(row + ": " + query.lastError().text()));
+        }
+        for (const QString &table : {"item", "payment_type", "document"}) {
+            QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(table);
+            QVERIFY2(model->rowCount() == 1, qPrintable(table + ": " + model->lastError().text()));
+        }
+
+        QSqlRelationalTableModel *items = Baza::instance()->relationalTableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setModel(items);
+        // Columns by the table's own names: a relation renames its column
+        // in the model after the name it shows.
+        const QSqlRecord columns = db.db().record(QStringLiteral("item"));
+        const auto column = [&columns](const char *name) { return columns.indexOf(QLatin1String(name)); };
+        // SQLite relates by column name, MariaDB by its declared keys (the
+        // item table declares none); the printer's article number relates
+        // to nothing either way.
+        QVERIFY(line(form, column("fiscal_id")));
+        QCOMPARE(bool(combo(form, column("tax_id"))), db.engine() == DbFixture::Sqlite);
+        line(form, column("code"))->setText(QStringLiteral("1002"));
+        line(form, column("name"))->setText(QStringLiteral("Čaj"));
+        line(form, column("price"))->setText(QStringLiteral("2"));
+        if (QComboBox *tax = combo(form, column("tax_id")))
+            tax->setCurrentIndex(tax->findText(QStringLiteral("PDV 21")));
+        else
+            line(form, column("tax_id"))->setText(QStringLiteral("1"));
+        const int answered = DialogAnswerer::instance()->answered().size();
+        click(form, "insert");
+        QCOMPARE(DialogAnswerer::instance()->answered().size(), answered);
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT type_id, tax_id, name, status_id FROM item WHERE code = '1002'")),
+                 QStringList({"1\t1\tČaj\t1"}));
+        auto *outcome = form.findChild<QLabel *>(QStringLiteral("outcome"));
+        QVERIFY2(outcome->isVisibleTo(&form) && outcome->text().startsWith(QStringLiteral("Novi zapis je sačuvan u tabeli item")),
+                 qPrintable(outcome->text()));
+
+        // The new item takes the first item's code: the unique key refuses.
+        line(form, column("code"))->setText(QStringLiteral("1001"));
+        QString told;
+        DialogAnswerer::instance()->answer(QStringLiteral("saveRecordError"), QStringLiteral("Ok"));
+        QTimer::singleShot(0, &form, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                told = box->text() + QLatin1Char('\n') + box->informativeText();
+        });
+        click(form, "save");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QVERIFY2(told.contains(QStringLiteral("item")) && (told.contains(QStringLiteral("UNIQUE")) || told.contains(QStringLiteral("Duplicate"))),
+                 qPrintable(told));
+        QVERIFY(!outcome->isVisibleTo(&form));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE code = '1001'")), QStringList({"1"}));
     }
 
     void buttonsWithoutModelDoNothing()

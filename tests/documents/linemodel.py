@@ -3,9 +3,11 @@
 written with python's decimal module from the rules of the line
 arithmetic. The C++ tests feed it the same cases and compare.
 
-Rules: prices include tax; money is rounded to 4 decimals, quantities to
-3, discount percents to 2, always half away from zero, on the exact
-decimal value of the inputs. Sales lines (receipt items) reckon in cents
+Rules: prices include tax; a line costs its price times its quantity less
+its discount, the tax is taken out of that total at the line's rate and the
+tax base is the rest; money is rounded to 4 decimals, quantities to 3,
+discount percents to 2, always half away from zero, on the exact decimal
+value of the inputs. Sales lines (receipt items) reckon in cents
 with halves upwards.
 
 Use as a module (import linemodel; linemodel.line(...)) or as a filter:
@@ -86,21 +88,23 @@ def evaluate_discounts(base, rows):
 
 
 def figures(price, quantity, rate, exempt, discount_percent):
+    """The customer pays P x Q less the discount, rounded once; the tax is
+    taken out of that total and the base is what is left."""
     p, q, r, d = dec(price), dec(quantity), dec(rate), dec(discount_percent)
     b = rnd(p * HUNDRED / (r + HUNDRED), MONEY) if r + HUNDRED != 0 else ZERO
-    g = (r + HUNDRED) * b / HUNDRED
-    a = rnd(g * q, MONEY)
-    t = rnd((HUNDRED - d) * (q * b) / HUNDRED, MONEY)
-    x = rnd(r * t / HUNDRED, MONEY)
+    a = rnd(p * q, MONEY)
+    s = rnd(p * q * (HUNDRED - d) / HUNDRED, MONEY)
+    x = rnd(s * r / (r + HUNDRED), MONEY) if r + HUNDRED != 0 else ZERO
+    t = s - x
     return {
         "priceWithoutTax": b,
-        "priceWithTax": g,
+        "priceWithTax": p,
         "amount": a,
         "taxBase": t,
         "fullTaxAmount": x,
         "taxAmount": ZERO if exempt else x,
-        "unitPrice": b if exempt else g,
-        "total": t if exempt else t + x,
+        "unitPrice": b if exempt else p,
+        "total": t if exempt else s,
     }
 
 

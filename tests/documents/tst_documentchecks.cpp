@@ -143,6 +143,38 @@ private slots:
         QCOMPARE(d.documentItemModel()->stock(), type == 1 ? -1 : 0);
     }
 
+    // What the cashier reads when a document is not ready; a document
+    // without a type of its own (checked under the first type's rules) is
+    // never ready.
+    void notReadyReasons_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("lineTotal");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ready") << 1 << 10.0 << 10.0 << "";
+        QTest::newRow("no type") << 0 << 10.0 << 10.0 << "Dokument nema vrstu dokumenta";
+        QTest::newRow("unknown type") << 99 << 10.0 << 10.0 << "Vrsta dokumenta 99 nije definisana";
+        QTest::newRow("nothing sold") << 1 << 0.0 << 0.0 << "Dokument nema stavki";
+        QTest::newRow("too little paid") << 1 << 10.0 << 4.0 << "Nije uplaćen cijeli iznos, preostalo je 6.00";
+        QTest::newRow("too much paid") << 1 << 10.0 << 12.5 << "Uplaćeno je više od iznosa dokumenta za 2.50";
+    }
+    void notReadyReasons()
+    {
+        QFETCH(int, type);
+        QFETCH(double, lineTotal);
+        QFETCH(double, paid);
+        QFETCH(QString, reason);
+        Document d;
+        d.setValue("type_id", type);
+        if (lineTotal > 0)
+            d.documentItemModel()->merge(LinesFixture::line(2, 1, lineTotal));
+        if (paid > 0)
+            d.documentPaymentModel()->addRow(payment(2, paid));
+        QCOMPARE(d.isValid(), reason.isEmpty());
+        QCOMPARE(d.notReadyReason(), reason);
+    }
+
     // A change in the lines saves the document (once, not again from the
     // rows the save writes) and checks it.
     void changesSaveAndCheck()

@@ -184,8 +184,8 @@ private slots:
         // Discounts by id: 1 10 % apply 1; 2 5 % apply 2; 6 5 % apply 1;
         // 3 fixed 1.00.
         QTest::newRow("12.10 x 3") << 12.10 << QList<int>{} << 10.0 << 36.3 << 0.0 << 0.0 << 30.0 << 6.3 << 36.3;
-        QTest::newRow("10 %") << 9.99 << QList<int>{1} << 8.2562 << 19.98 << 10.0 << 1.998 << 14.8612 << 3.1209
-                              << 17.9821;
+        QTest::newRow("10 %") << 9.99 << QList<int>{1} << 8.2562 << 19.98 << 10.0 << 1.998 << 14.8612 << 3.1208
+                              << 17.982;
         QTest::newRow("10 %, 5 % on rest") << 9.99 << QList<int>{1, 2} << 8.2562 << 19.98 << 14.5 << 2.8971
                                            << 14.1181 << 2.9648 << 17.0829;
         QTest::newRow("10 %, 5 % on full") << 9.99 << QList<int>{1, 6} << 8.2562 << 19.98 << 15.0 << 2.997
@@ -224,6 +224,85 @@ private slots:
         }
     }
 
+    // What a customer pays: price times quantity less the discount, rounded
+    // once; tax taken out of that at the line's rate, the base the rest.
+    // The figures were worked out with exact decimals outside the program.
+    void moneyCases_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("exempt");
+        QTest::addColumn<double>("percent"); // a percent discount row
+        QTest::addColumn<double>("fixed");   // a fixed discount row
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("tax");    // full tax at the rate
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("1000 x 1.50") << 1.50 << 1000.0 << "21" << false << 0.0 << 0.0 << "1500" << "260.3306"
+                                     << "1239.6694" << "0";
+        QTest::newRow("99999999 x 1.50") << 1.50 << 99999999.0 << "21" << false << 0.0 << 0.0 << "149999998.5"
+                                         << "26033057.5909" << "123966940.9091" << "0";
+        QTest::newRow("2 x 1.50") << 1.50 << 2.0 << "21" << false << 0.0 << 0.0 << "3" << "0.5207" << "2.4793"
+                                  << "0";
+        QTest::newRow("3 x 1.50, 10 %") << 1.50 << 3.0 << "21" << false << 10.0 << 0.0 << "4.05" << "0.7029"
+                                        << "3.3471" << "0.45";
+        // The fixed amount becomes a percent of 2 decimals, which then
+        // decides the discount (4.5 x 11.11 %).
+        QTest::newRow("3 x 1.50, fixed 0.50") << 1.50 << 3.0 << "21" << false << 0.0 << 0.5 << "4.0001" << "0.6942"
+                                              << "3.3059" << "0.49995";
+        QTest::newRow("refund -2 x 1.50") << 1.50 << -2.0 << "21" << false << 0.0 << 0.0 << "-3" << "-0.5207"
+                                          << "-2.4793" << "0";
+        QTest::newRow("refund -3 x 1.50, 10 %") << 1.50 << -3.0 << "21" << false << 10.0 << 0.0 << "-4.05"
+                                                << "-0.7029" << "-3.3471" << "-0.45";
+        // An exempt line is charged its base; the tax at the rate is kept.
+        QTest::newRow("exempt 1000 x 1.50") << 1.50 << 1000.0 << "21" << true << 0.0 << 0.0 << "1239.6694"
+                                            << "260.3306" << "1239.6694" << "0";
+        QTest::newRow("exempt refund -2 x 1.50") << 1.50 << -2.0 << "21" << true << 0.0 << 0.0 << "-2.4793"
+                                                 << "-0.5207" << "-2.4793" << "0";
+        QTest::newRow("0.049 kg x 2.55 at 7 %") << 2.55 << 0.049 << "7" << false << 0.0 << 0.0 << "0.125"
+                                                << "0.0082" << "0.1168" << "0";
+        QTest::newRow("untaxed 3 x 1.50") << 1.50 << 3.0 << "0" << false << 0.0 << 0.0 << "4.5" << "0" << "4.5"
+                                          << "0";
+    }
+    void moneyCases()
+    {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(QString, rate);
+        QFETCH(bool, exempt);
+        QFETCH(double, percent);
+        QFETCH(double, fixed);
+        QFETCH(QString, total);
+        QFETCH(QString, tax);
+        QFETCH(QString, base);
+        QFETCH(QString, discount);
+        QList<DiscountSpec> discounts;
+        if (percent != 0)
+            discounts.append({percent, 0, 1});
+        if (fixed != 0)
+            discounts.append({0, fixed, 1});
+        std::unique_ptr<DocumentItem> line(buildLine(rate, price, quantity, exempt, discounts));
+        QCOMPARE(exact(line->total()), total);
+        QCOMPARE(exact(line->fullTaxAmount()), tax);
+        QCOMPARE(exact(line->taxAmount()), exempt ? QStringLiteral("0") : tax);
+        QCOMPARE(exact(line->taxBase()), base);
+        QCOMPARE(exact(line->discount()), discount);
+        QCOMPARE(exact(line->priceWithTax()), exact(price));
+        // What is stored is what is shown.
+        QCOMPARE(exact(line->value("total").toDouble()), total);
+        QCOMPARE(exact(line->value("tax_amount").toDouble()), tax);
+        // Base and tax always make up the gross total.
+        const LineArithmetic::Figures f = line->figures();
+        QCOMPARE((f.taxBase + f.fullTax).toString(), f.gross.toString());
+        // The python model of the same rules agrees.
+        const GeneratedLine g{rate, price, quantity, exempt, discounts};
+        const QJsonArray expected = pythonModel({lineCase(g)});
+        QCOMPARE(expected.size(), 1);
+        QCOMPARE(expected.at(0).toObject().value("total").toString(), total);
+        QCOMPARE(expected.at(0).toObject().value("fullTaxAmount").toString(), tax);
+    }
+
     void pricesAndQuantities()
     {
         std::unique_ptr<DocumentItem> line(LinesFixture::line(1, 2.0004));
@@ -235,20 +314,22 @@ private slots:
         QCOMPARE(line->priceWithTax(), 12.1);
         line->setPrice(9.99);
         QCOMPARE(line->priceWithoutTax(), 8.2562);
-        QCOMPARE(line->priceWithTax(), 9.990002);
-        QCOMPARE(exact(line->priceWithTax()), QStringLiteral("9.990002"));
+        // The price with tax is the price itself, not the rounded net
+        // price multiplied back.
+        QCOMPARE(exact(line->priceWithTax()), QStringLiteral("9.99"));
 
-        // No item: rate 0, B = G = P, no tax.
+        // No item: rate 0, no tax; the price without tax is shown rounded.
         DocumentItem bare;
         bare.setPrice(7.77777);
         bare.setQuantity(1);
         QCOMPARE(bare.taxPercent(), 0.0);
         QCOMPARE(bare.priceWithoutTax(), 7.7778);
-        QCOMPARE(bare.priceWithTax(), 7.7778);
+        QCOMPARE(bare.priceWithTax(), 7.77777);
+        QCOMPARE(bare.total(), 7.7778);
         QCOMPARE(bare.fullTaxAmount(), 0.0);
 
-        // A half kilo at a net 10.0001 is 5.0001: rounding the binary
-        // product by formatting would give 5.0000.
+        // A half kilo at 10.0001 is 5.0001: rounding the binary product by
+        // formatting would give 5.0000.
         std::unique_ptr<DocumentItem> half(LinesFixture::line(3, 0.5, 10.0001));
         QCOMPARE(QString::number(0.5 * 10.0001, 'f', 4), QStringLiteral("5.0000"));
         QCOMPARE(half->amount(), 5.0001);

@@ -1,6 +1,7 @@
 // The direct client of the tax authority: invoices, cash documents and the
 // verification service against the imitation, which verifies every
 // request's signature with xmlsec1 and the IIC with openssl.
+#include "Decimal.h"
 #include "Document.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
@@ -48,6 +49,7 @@ private slots:
     void init();
     void cleanup();
     void invoiceRegistered();
+    void itemsAgreeWithLines();
     void buyer_data();
     void buyer();
     void cashDocuments_data();
@@ -246,6 +248,52 @@ void TestEfiInvoice::invoiceRegistered()
     const QString digest = invoice.parentNode().firstChildElement("Signature").firstChildElement("SignedInfo")
                                .firstChildElement("Reference").firstChildElement("DigestValue").text();
     QCOMPARE(digest, QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toBase64()));
+}
+
+// Each item's price, quantity, base, tax and total agree with the line as
+// the till charged it, and base and tax add up per tax group and in all.
+void TestEfiInvoice::itemsAgreeWithLines()
+{
+    QScopedPointer<Document> document(MontenegroFixture::invoice(8, QDateTime::currentDateTime().addSecs(-30)));
+    DocumentItemModel *lines = document->documentItemModel();
+    // 10 %: a net price of 1.3636 multiplied back would give 1499.96.
+    lines->addItemId(7, 1000);
+    lines->addItemId(1, 2);
+    lines->addItemId(2, 3);
+    lines->addItemId(6, 2);
+    for (int row = 2; row < lines->rowCount(); ++row)
+        lines->setItemPrice(1.50, row);
+    lines->at(4)->addDiscount(LinesFixture::discount(1)); // 10 % off 3 x 1.50
+    lines->at(5)->setTaxExemptId(1);
+    document->documentPaymentModel()->at(0)->setPrice(document->total());
+    LogCapture log;
+    log.setQuiet(true);
+    client->fiscalize(document.data());
+    QVERIFY2(client->lastError().isEmpty(), qPrintable(client->lastError()));
+
+    QDomDocument doc;
+    const QDomElement invoice = sentInvoice(doc);
+    const auto dec = [](const QDomElement &e, const char *name) { return Decimal::fromString(e.attribute(name)); };
+    QMap<QString, Decimal> groupTotals;
+    int row = 0;
+    for (QDomElement i = invoice.firstChildElement("Items").firstChildElement("I"); !i.isNull();
+         i = i.nextSiblingElement(), ++row) {
+        const DocumentItem *line = lines->at(row);
+        QCOMPARE(i.attribute("PA"), Decimal::fromDouble(line->total()).toFixed(4));
+        QCOMPARE((dec(i, "PB") + dec(i, "VA")).toFixed(4), i.attribute("PA"));
+        // Without a discount the price after tax times the quantity is the total.
+        if (!i.hasAttribute("R") && !i.hasAttribute("EX"))
+            QCOMPARE((dec(i, "UPA") * dec(i, "Q")).toFixed(4), i.attribute("PA"));
+        groupTotals[i.attribute("VR") + i.attribute("EX")] += dec(i, "PA");
+    }
+    QCOMPARE(row, 6);
+    QCOMPARE(lines->at(2)->total(), 1500.0);
+    for (QDomElement s = invoice.firstChildElement("SameTaxes").firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+        const QString key = s.attribute("VATRate") + s.attribute("ExemptFromVAT");
+        QCOMPARE((dec(s, "PriceBefVAT") + dec(s, "VATAmt")).toFixed(2), groupTotals.value(key).toFixed(2));
+    }
+    QCOMPARE((dec(invoice, "TotPriceWoVAT") + dec(invoice, "TotVATAmt")).toFixed(2), invoice.attribute("TotPrice"));
+    QCOMPARE(invoice.attribute("TotPrice"), QStringLiteral("1526.65"));
 }
 
 void TestEfiInvoice::buyer_data()

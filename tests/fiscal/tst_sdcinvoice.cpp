@@ -1,3 +1,4 @@
+#include "Decimal.h"
 #include "Document.h"
 #include "Fiscal.h"
 #include "LogCapture.h"
@@ -37,6 +38,7 @@ private slots:
     void refundWithBuyerAndReference();
     void refundWithoutCustomerNamesTheSeller();
     void advanceInvoice();
+    void itemsAgreeWithLines();
     void refusedDocumentsSendNothing_data();
     void refusedDocumentsSendNothing();
     void controllerFailures_data();
@@ -264,6 +266,30 @@ void TestSdcInvoice::advanceInvoice()
     // The part paid by an earlier advance is no payment of this invoice.
     QCOMPARE(request.value("payment").toArray(), (QJsonArray{QJsonObject{{"amount", "60.00"}, {"paymentType", 1}}}));
     QCOMPARE(document->fiscalId(), 41);
+}
+
+// The controller gets what the till charges: each item's unit price times
+// its quantity is its total, and the totals make up the document's.
+void TestSdcInvoice::itemsAgreeWithLines()
+{
+    // 10 %: a net price of 1.3636 multiplied back would give 1499.96.
+    std::unique_ptr<Document> document(SerbianSalesFixture::document(
+        1, {{22, 1000, 1.50}, {21, 2, 1.50}, {23, 99999, 0.15}, {21, 0.25, 3.99}}, {{1, 16503.85}}));
+    const QJsonObject request = fiscalize(document.get());
+    QVERIFY2(m_rs->lastError().isEmpty(), qPrintable(m_rs->lastError()));
+    const QJsonArray items = request.value("items").toArray();
+    QCOMPARE(items.size(), 4);
+    const QStringList totals{"1500.00", "3.00", "14999.85", "1.00"};
+    Decimal sum;
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        const Decimal quantity = Decimal::fromString(item.value("quantity").toString());
+        const Decimal unit = Decimal::fromString(item.value("unitPrice").toString());
+        QCOMPARE(item.value("totalAmount").toString(), totals.at(i));
+        QCOMPARE((quantity * unit).toFixed(2), totals.at(i));
+        sum += Decimal::fromString(totals.at(i));
+    }
+    QCOMPARE(sum.toFixed(2), QString::number(document->total(), 'f', 2));
 }
 
 void TestSdcInvoice::refusedDocumentsSendNothing_data()

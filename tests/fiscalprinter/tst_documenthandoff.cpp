@@ -48,6 +48,15 @@ public:
     QTimer timer;
 };
 
+// An empty sale of type 1 by user 8 ("ana").
+std::unique_ptr<Document> saleOfAna()
+{
+    std::unique_ptr<Document> sale(new Document);
+    sale->setTypeId(1);
+    sale->setUserId(8);
+    return sale;
+}
+
 std::unique_ptr<Document> cashDocument(int type, double amount)
 {
     std::unique_ptr<Document> document(new Document);
@@ -67,6 +76,7 @@ private slots:
     void saleIsPrintedAndStamped_data() { DbFixture::addEngineRows(); }
     void saleIsPrintedAndStamped();
     void receiptFromDocument();
+    void receiptAgreesWithLines();
     void refusals_data();
     void refusals();
     void cashOperations_data();
@@ -112,9 +122,7 @@ void TestDocumentHandOff::receiptFromDocument()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> sale(new Document);
-    sale->setTypeId(1);
-    sale->setUserId(8);
+    std::unique_ptr<Document> sale = saleOfAna();
     DocumentItem *bread = LinesFixture::line(2, 4, 2.00); // catalogue 2.50, tax group 1 (tax row 2)
     bread->setDiscount(1.00);
     sale->documentItemModel()->merge(bread);
@@ -152,6 +160,39 @@ void TestDocumentHandOff::receiptFromDocument()
     fp.setVerifyItems(true);
     QVERIFY(fp.documentToReceipt(sale.get(), &receipt, true));
     QCOMPARE(fp.itemsToVerify().keys(), QList<int>{item->fiscalId()});
+}
+
+// The device reckons each line from the price and quantity it is sent, less
+// the reduction: the same amount the till charges for the line.
+void TestDocumentHandOff::receiptAgreesWithLines()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> sale = saleOfAna();
+    DocumentItemModel *lines = sale->documentItemModel();
+    lines->addItemId(7, 1000); // 10 %: a net price of 1.3636... multiplied back would give 1499.96
+    lines->addItemId(1, 2);
+    lines->addItemId(2, 3); // 7 %, 10 % off
+    for (int row = 0; row < lines->rowCount(); ++row)
+        lines->setItemPrice(1.50, row);
+    lines->at(2)->addDiscount(LinesFixture::discount(1));
+    QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+
+    ImitatedPrinter fp;
+    fp.setVerifyItems(false);
+    FPReceipt receipt;
+    QVERIFY(fp.documentToReceipt(sale.get(), &receipt, true));
+    QCOMPARE(receipt.sales.size(), 3);
+    const QList<double> charged{1500.00, 3.00, 4.05};
+    for (int row = 0; row < 3; ++row) {
+        const FPSale &line = receipt.sales.at(row);
+        QCOMPARE(line.price, 1.50);
+        QCOMPARE(line.amount(), charged.at(row));
+        QCOMPARE(QString::number(lines->at(row)->total(), 'f', 2), QString::number(charged.at(row), 'f', 2));
+    }
+    QCOMPARE(receipt.total(), 1507.05);
+    QCOMPARE(QString::number(sale->total(), 'f', 2), QStringLiteral("1507.05"));
 }
 
 void TestDocumentHandOff::refusals_data()

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "ModalHelper.h"
 #include "TempWorkDir.h"
+#include "TimeSource.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,9 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -89,6 +92,7 @@ private slots:
     void menuWithTicketPrinter();
     void menuWithFiscalPrinter();
     void reportConfirmations();
+    void reportNotCarriedOutIsTold();
 
 private:
     ImitatedPrinter *m_fp = nullptr;
@@ -355,6 +359,40 @@ void TestForms::reportConfirmations()
     m_fp->zReportUser();
     QCOMPARE(m_fp->queued().size(), 3);
     m_fp->cancelAll();
+}
+
+// A report the device never answers: after the driver's retries the user
+// reads why nothing was printed.
+void TestForms::reportNotCarriedOutIsTold()
+{
+    m_fp->cancelAll();
+    m_fp->silent = true;
+    QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    TimeSource::setNow(now);
+    const auto restore = qScopeGuard([this] {
+        m_fp->silent = false;
+        m_fp->cancelAll();
+        TimeSource::setNow(QDateTime());
+    });
+    DialogAnswerer::instance()->answer(QStringLiteral("xReportConfirmation"), QStringLiteral("Štampaj"));
+    m_fp->xReportUser();
+    QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+    QString told;
+    ModalHelper::onNextModal([&told](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("reportFailed"));
+        told = box->text();
+        box->accept();
+    });
+    for (int i = 0; i < 50 && told.isEmpty(); ++i) {
+        now = now.addSecs(30);
+        TimeSource::setNow(now);
+        m_fp->cycle();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(m_fp->sent.count(QStringLiteral("X izvjestaj")) > 1); // sent again before giving up
+    QCOMPARE(told, QStringLiteral("Presjek stanja nije izvršen: Fiskalni stampac ne odgovara na komandu"));
 }
 
 QTEST_MAIN(TestForms)

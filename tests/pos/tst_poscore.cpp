@@ -77,6 +77,9 @@ Document *documentOf(int typeId, const QList<DocumentItem *> &lines)
 {
     auto *document = new Document;
     document->setTypeId(typeId);
+    // A type the till does not know comes stored or from the server.
+    if (document->typeId() != typeId)
+        document->setValue(QStringLiteral("type_id"), typeId);
     document->setStatus(QStringLiteral("open"));
     document->setIssueDate(TimeSource::now());
     for (DocumentItem *line : lines)
@@ -159,6 +162,9 @@ private slots:
                                                  << "Fiskalizator nije podešen" << 0 << "10";
             QTest::addRow("%s not fiscal", e) << engine << 4 << "none" << true << "ok" << true << "" << "" << 0
                                               << "10";
+            // A type this till does not know is not taken for another one.
+            QTest::addRow("%s unknown type", e) << engine << 99 << "ok" << false << "open" << false << ""
+                                                << "Nepoznata vrsta dokumenta" << 0 << "10";
         }
     }
 

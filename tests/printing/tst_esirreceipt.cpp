@@ -197,8 +197,9 @@ private slots:
         // Item 2 of the fixture (2.50 a piece) with its tax in group Ђ.
         QTest::newRow("fits") << 2.0 << "Water"
                               << QString("* 2 x Water/kom (Ђ)").leftJustified(36) + "5.00";
+        // 1234 pieces at 2.50 cost 3085.00.
         QTest::newRow("three significant digits") << 1234.0 << "Water"
-                                                  << QString("* 1.23e+03 x Water/kom (Ђ)").leftJustified(33) + "3084.94";
+                                                  << QString("* 1.23e+03 x Water/kom (Ђ)").leftJustified(33) + "3085.00";
         QTest::newRow("total on its own line") << 2.0 << QString(23, 'W')
                                                << "* 2 x " + QString(23, 'W') + "/kom (Ђ)\n" + QString("5.00").rightJustified(40);
     }

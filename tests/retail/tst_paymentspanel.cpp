@@ -1,7 +1,8 @@
 // The payments panel over a document of 17.10: change and part payments,
-// kinds that give no change or cannot be combined, reference formats,
-// the question on a far too large amount, typing slips, deleting, and a
-// closed document that takes no payment.
+// payments that follow later changes of the lines, kinds that give no
+// change or cannot be combined, reference formats, negative cash, the
+// question on a far too large amount, typing slips (each refusal reaches
+// the screen), deleting, and a closed document that takes no payment.
 #include "DialogAnswerer.h"
 #include "Document.h"
 #include "DocumentFixture.h"
@@ -109,6 +110,8 @@ private slots:
         QTest::newRow("voucher from 0") << 6 << "17.10" << "0-2345-12345678" << false
                                         << "Nije zadovoljen format reference";
         QTest::newRow("below a hundredfold, no question") << 1 << "1700.00" << "" << true << "";
+        QTest::newRow("negative cash on a sale") << 1 << "-5" << "" << false
+                                                 << "Negativno plaćanje gotovinom je dozvoljeno samo na refundaciji";
     }
     void refusals()
     {
@@ -122,12 +125,90 @@ private slots:
         QVERIFY(db.exec(kinds));
         Sale sale;
         LogCapture capture;
+        QSignalSpy refused(sale.form.data(), &PaymentsForm::refused);
         QCOMPARE(sale.pay(kind, amount, reference), added);
         QCOMPARE(sale.payments()->rowCount(), added ? 1 : 0);
         if (!log.isEmpty())
             QVERIFY2(capture.contains(log), qPrintable(capture.dump()));
+        // A refusal is handed on to the screen, with its reason.
+        QCOMPARE(refused.isEmpty(), added);
+        if (!added)
+            QVERIFY2(refused.last().at(0).toString().contains(log), qPrintable(refused.last().at(0).toString()));
         if (added && !reference.isEmpty())
             QCOMPARE(sale.payments()->at(0)->reference(), reference);
+    }
+
+    // After a payment the lines change: cash handed over stays what it was,
+    // what it pays and the change follow the total; a card keeps its amount.
+    void paymentsFollowLines()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        sale.document->setTypeId(1);
+        DocumentItemModel *lines = sale.document->documentItemModel();
+        QVERIFY(sale.pay(1, "100"));
+        DocumentPayment *cash = sale.payments()->at(0);
+        QCOMPARE(cash->received(), 100.0);
+        QVERIFY(qAbs(cash->price() - 17.10) < 1e-9);
+        QVERIFY(sale.document->isValid());
+
+        // Down to 1.50 ...
+        lines->setItemQuantity(0.6, 0); // Hljeb 0.6 x 2.50
+        lines->setItemPrice(0.0, 1);    // Kafa for nothing
+        QCOMPARE(sale.document->total(), 1.5);
+        QVERIFY(qAbs(cash->price() - 1.5) < 1e-9);
+        QVERIFY(qAbs(cash->change() - 98.5) < 1e-9);
+        QCOMPARE(cash->received(), 100.0);
+        QVERIFY2(sale.document->isValid(), qPrintable(sale.document->notReadyReason()));
+        sale.form->repaintData();
+        QCOMPARE(sale.received(), QStringLiteral("0.00"));
+
+        // ... and up beyond what was handed over: the rest is to pay.
+        lines->setItemQuantity(60, 0); // 150.00
+        QVERIFY(qAbs(cash->price() - 100) < 1e-9);
+        QVERIFY(qAbs(cash->change()) < 1e-9);
+        QVERIFY(!sale.document->isValid());
+        QCOMPARE(sale.document->notReadyReason(), QStringLiteral("Nije uplaćen cijeli iznos, preostalo je 50.00"));
+        sale.form->repaintData();
+        QCOMPARE(sale.received(), QStringLiteral("50.00"));
+
+        // A card pays the rest; when the lines drop, the card keeps its
+        // amount and the cash gives the difference back.
+        QVERIFY(sale.pay(2, "50"));
+        lines->setItemQuantity(24, 0); // 60.00
+        DocumentPayment *card = sale.payments()->at(1);
+        QCOMPARE(card->price(), 50.0);
+        QVERIFY(qAbs(cash->price() - 10) < 1e-9);
+        QVERIFY(qAbs(cash->change() - 90) < 1e-9);
+        QVERIFY(sale.document->isValid());
+        // Deleting the card lets the cash pay what it can again.
+        sale.form->findChild<QTableView *>("payments")->selectRow(1);
+        QMetaObject::invokeMethod(sale.form.data(), "deleteSelected");
+        QCOMPARE(sale.payments()->rowCount(), 1);
+        QVERIFY(qAbs(cash->price() - 60) < 1e-9);
+        QVERIFY(qAbs(cash->change() - 40) < 1e-9);
+        // What follows the lines is stored with the document.
+        QVERIFY(sale.document->dbSave());
+        QCOMPARE(db.cli(QStringLiteral("SELECT received, price FROM payment")), QStringList{"100.0|60.0"});
+    }
+
+    // A refund pays negative cash; a sale does not.
+    void negativeCashOnRefund()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Document refund;
+        refund.documentItemModel()->merge(LinesFixture::line(2, -2));
+        PaymentsForm form;
+        form.setDocument(&refund);
+        QCOMPARE(form.findChild<QLineEdit *>("received")->text(), QStringLiteral("-5.00"));
+        form.reset();
+        QVERIFY(form.addPayment());
+        QCOMPARE(refund.documentPaymentModel()->at(0)->price(), -5.0);
+        form.setDocument(nullptr);
     }
 
     void tooLargeAmountAsks()

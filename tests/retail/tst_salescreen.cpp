@@ -12,6 +12,8 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "ModalHelper.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
@@ -21,6 +23,7 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SaleFixture.h"
+#include "TimeSource.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -252,6 +255,51 @@ private slots:
         screen->setDocument(sale.core()->currentDocument());
     }
 
+    // F10 on a sale that cannot close says why, so do a typing slip in the
+    // amount and a completion the core refuses; the change follows a later
+    // change of the lines.
+    void closeTellsWhy()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        QLineEdit *received = form->paymentsForm->findChild<QLineEdit *>("received");
+        QToolButton *add = form->paymentsForm->findChild<QToolButton *>("addPayment");
+        sale.scan("K1");
+        QVERIFY(!form->printDocument->isEnabled());
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije uplaćen cijeli iznos, preostalo je 12.10"));
+        received->setText("5");
+        add->click();
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije uplaćen cijeli iznos, preostalo je 7.10"));
+        received->setText("5,x");
+        add->click();
+        QCOMPARE(screen->lastError(), QStringLiteral("Neispravan iznos plaćanja 5,x"));
+
+        // Two coffees paid with 55 in all, then one taken off: the change grows.
+        sale.scan("K1");
+        received->setText("50");
+        add->click();
+        QCOMPARE(form->change->text(), QStringLiteral("30.80"));
+        form->itemsTable->selectRow(0);
+        typeOnKeypad("1");
+        screen->editQuantity();
+        QCOMPARE(form->ukupno->text(), QStringLiteral("12.10"));
+        QCOMPARE(form->payed->text(), QStringLiteral("12.10"));
+        QCOMPARE(form->change->text(), QStringLiteral("42.90"));
+        QCOMPARE(received->text(), QStringLiteral("0.00"));
+        QVERIFY(form->printDocument->isEnabled());
+
+        // The core refuses the close on the next day: its reason is shown.
+        TimeSource::setNow(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        form->printDocument->click();
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije započet fiskalni period"));
+        QCOMPARE(screen->document()->status(), QStringLiteral("open"));
+        QCOMPARE(sale.fiscalizer()->fiscalized, 0);
+    }
+
     void closeGuards()
     {
         SaleFixture sale;
@@ -264,6 +312,39 @@ private slots:
         QCOMPARE(sale.fiscalizer()->fiscalized, 0);
         QCOMPARE(sale.screen()->document()->status(), QStringLiteral("open"));
         QVERIFY(sale.screen()->isEnabled());
+    }
+
+    // A document keeps the type it carries: one this till does not know
+    // sells nothing and does not close under the first type's rules; one
+    // without any type takes the first type when it comes on screen.
+    void documentType()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        Document *document = screen->document();
+        // As stored by a till that knows the type, or received from the server.
+        document->setValue("type_id", 99);
+        screen->repaintDocument();
+        QCOMPARE(screen->form()->documentType->text(), QStringLiteral("?"));
+        sale.scan("K1");
+        QCOMPARE(screen->lastError(), QStringLiteral("Vrsta dokumenta 99 nije definisana na ovoj kasi, prodaja nije moguća"));
+        QCOMPARE(lines(sale)->rowCount(), 0);
+        QCOMPARE(document->typeId(), 99);
+        QVERIFY(!document->isValid());
+        QVERIFY(!screen->form()->printDocument->isEnabled());
+        QTest::keyClick(screen, Qt::Key_F10);
+        QCOMPARE(screen->lastError(), QStringLiteral("Vrsta dokumenta 99 nije definisana; Dokument nema stavki"));
+        QCOMPARE(document->status(), QStringLiteral("open"));
+
+        document->setValue("type_id", QVariant());
+        screen->setDocument(nullptr);
+        screen->setDocument(document);
+        QCOMPARE(document->typeId(), DocumentTypeModel::instance()->defaultType()->id());
+        QCOMPARE(screen->form()->documentType->text(), DocumentTypeModel::instance()->defaultType()->name());
+        sale.scan("K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QVERIFY(screen->lastError().isEmpty());
     }
 
     // The touch layout: icons only, captions and change/discount hidden,
