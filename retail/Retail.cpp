@@ -36,6 +36,7 @@
 #include "ItemStockForm.h"
 #include "ItemStockModel.h"
 #include "ItemStockSearchForm.h"
+#include "LineTableView.h"
 #include "ModelRows.h"
 #include "ModelSelectDialog.h"
 #include "NumpadForm.h"
@@ -322,8 +323,6 @@ void Retail::setDocument(Document *document)
         connect(document, &Document::documentReady, m_form->printDocument, &QWidget::setEnabled);
         m_form->installmentsForm->setCurrentDocument(document);
         showDeliveryOf(document);
-        if (QHeaderView *header = m_form->itemsTable->horizontalHeader(); header->count() > 0)
-            header->setSectionResizeMode(0, QHeaderView::Stretch);
         // The check's states reach the status icons through validated().
         document->isValid();
     }
@@ -1132,7 +1131,12 @@ void Retail::addDocumentItem(DocumentItem *item)
                  << ", postavljam vrijednosti u stavku prodaje";
         item->setItemStock(stock->at(0));
     } else if (rows == 0) {
-        qWarning() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
+        // Worth a warning only where stock is kept; elsewhere every scan
+        // would log one.
+        if (pos() && pos()->requireStock())
+            qWarning() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
+        else
+            qDebug() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
     } else {
         qDebug() << "Pronadjeno vise zapisa zaliha za artikal id: " << item->itemId()
                  << ", korisniku prikazana forma za izbor boje/velicine";

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
+class LineTableView;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -39,7 +40,7 @@ public:
     QTabWidget *documentTab = nullptr;
     NumpadLineEdit *searchString = nullptr;
     QLabel *lastError = nullptr;
-    QTableView *itemsTable = nullptr;
+    LineTableView *itemsTable = nullptr;
     PaymentsForm *paymentsForm = nullptr;
     ActionLineEdit *description = nullptr;
     QPlainTextEdit *noteText = nullptr;

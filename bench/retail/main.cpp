@@ -4,10 +4,16 @@
 // the point-of-sale core merging and saving the same line with no screen
 // (no search, no repaint). A scan is the screen's handling of the search
 // line (search, line added, document saved, views told) and the paint that
-// follows it in the event loop (offscreen raster). Target: at most 5 ms per
-// scan, flat in the number of lines.
+// follows it in the event loop (offscreen raster, the program's own style
+// sheet). Target: at most 5 ms median per scan, flat in the number of lines,
+// with the database in memory and on disk.
 //
-//   bench_retail [items] [scans]      default: 100000 400
+//   bench_retail [items] [scans] [folder]   default: 100000 400 and the
+//                                           system's temporary folder
+//
+// The folder holds the SQLite file: a memory file system (/dev/shm) gives
+// the figure without the disk, a folder on the disk the figure with every
+// commit written through.
 #include "Baza.h"
 #include "Document.h"
 #include "DocumentFactory.h"
@@ -23,7 +29,9 @@
 #include "RetailForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -88,20 +97,27 @@ int itemOfScan(int scan, int items)
     return 1 + int((qint64(scan) * 7919) % items);
 }
 
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const int n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// Medians per stretch of the receipt: a slow-down that grows with the lines
+// shows as a rising column. The slowest scan of a run is always the first
+// (cold statement and font caches); medians leave such single scans out.
 void printBuckets(const QVector<double> &run, const QVector<double> &handling, const QVector<double> &painting,
                   const QVector<double> &floor, int buckets)
 {
     const int size = run.size() / buckets;
-    std::printf("  lines on the receipt   scan (ms) = handling + paint    floor: core merge+save (ms)\n");
-    const auto mean = [size](const QVector<double> &v, int b) {
-        double sum = 0;
-        for (int i = b * size; i < (b + 1) * size; ++i)
-            sum += v.at(i);
-        return sum / size;
-    };
+    std::printf("  lines on the receipt   median scan (ms): handling, paint    floor: core merge+save (ms)\n");
     for (int b = 0; b < buckets; ++b) {
-        std::printf("  %5d - %-5d          %8.3f   %8.3f %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, mean(run, b),
-                    mean(handling, b), mean(painting, b), mean(floor, b));
+        const auto part = [size, b](const QVector<double> &v) { return median(v.mid(b * size, size)); };
+        std::printf("  %5d - %-5d          %8.3f   %8.3f %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, part(run),
+                    part(handling), part(painting), part(floor));
     }
 }
 
@@ -114,8 +130,20 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     const int items = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const int scans = argc > 2 ? QString(argv[2]).toInt() : 400;
+    // The program's own look: the style sheet changes how every cell paints.
+    QFile styleSheet(QStringLiteral(":/style/pos.qss"));
+    if (!styleSheet.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "style sheet not found\n");
+        return 1;
+    }
+    app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_retail-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/bench_retail-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no folder for the database\n");
+        return 1;
+    }
     Baza::dbType = QStringLiteral("QSQLITE");
     Baza::dbName = dir.filePath(QStringLiteral("retail.db"));
     if (!Baza::instance()->database().isOpen()) {
@@ -132,8 +160,8 @@ int main(int argc, char **argv)
     Retail screen;
     screen.resize(1000, 760);
     screen.show();
-    std::printf("retail: %d items and barcodes, %d scans; start-up of core and screen %.0f ms\n", items, scans,
-                timer.nsecsElapsed() / 1e6);
+    std::printf("retail: %d items and barcodes, %d scans, database in %s; start-up of core and screen %.0f ms\n", items,
+                scans, qPrintable(dir.path()), timer.nsecsElapsed() / 1e6);
 
     // The run: each scan through the search line of the screen.
     NumpadLineEdit *line = screen.form()->searchString;
@@ -173,12 +201,6 @@ int main(int argc, char **argv)
         return 1;
     }
     printBuckets(run, handling, painting, floor, 8);
-    const auto meanOf = [](const QVector<double> &v) {
-        double sum = 0;
-        for (double t : v)
-            sum += t;
-        return sum / v.size();
-    };
     double worst = 0;
     int worstScan = 0;
     for (int scan = 0; scan < run.size(); ++scan) {
@@ -187,8 +209,10 @@ int main(int argc, char **argv)
             worstScan = scan;
         }
     }
-    const double mean = meanOf(run);
-    std::printf("  mean per scan %.3f ms (handling %.3f, paint %.3f; floor %.3f) (target <= 5 ms): %s; slowest %.3f ms (scan %d)\n",
-                mean, meanOf(handling), meanOf(painting), meanOf(floor), mean <= 5.0 ? "met" : "NOT met", worst, worstScan);
+    const double middle = median(run);
+    std::printf("  median per scan %.3f ms (handling %.3f, paint %.3f; floor %.3f) (target <= 5 ms): %s; "
+                "slowest %.3f ms (scan %d)\n",
+                middle, median(handling), median(painting), median(floor), middle <= 5.0 ? "met" : "NOT met", worst,
+                worstScan);
     return 0;
 }

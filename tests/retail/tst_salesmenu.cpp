@@ -16,6 +16,7 @@
 #include "RetailMenu.h"
 #include "ReviewWindow.h"
 #include "SaleFixture.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +118,10 @@ private slots:
             QVERIFY2(action, qPrintable(entry.first));
             action->trigger();
             QCOMPARE(windowsOf(entry.second).size(), 1);
-            QVERIFY(!windowsOf(entry.second).first()->parent());
+            QWidget *window = windowsOf(entry.second).first();
+            QVERIFY(!window->parent());
+            // Inside the screen's work area, whatever size it was made at.
+            QVERIFY2(ScreenFit::availableGeometry(window).contains(window->frameGeometry()), qPrintable(entry.second));
         }
 
         // One sales review per menu: asked again, the same window comes up;
