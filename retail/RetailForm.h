@@ -1,5 +1,8 @@
 #pragma once
 
+// The line table is used as a table view by the screen's users.
+#include "LineTableView.h"
+
 class ActionLineEdit;
 class DeliveryAddressForm;
 class InstallmentGeneratorForm;
@@ -13,7 +16,6 @@ class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
-class LineTableView;
 class QTableView;
 class QToolButton;
 class QWidget;
