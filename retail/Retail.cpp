@@ -48,6 +48,7 @@
 #include "ProgressSpinBoxDelegate.h"
 #include "RetailForm.h"
 #include "ReviewWindow.h"
+#include "ScreenFit.h"
 #include "SelectShiftUser.h"
 #include "Shift.h"
 #include "ShiftUserModel.h"
@@ -799,6 +800,7 @@ void Retail::documentToJson()
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setPlainText(QString::fromUtf8(m_document->toJsonBytes(QJsonDocument::Indented)));
     view->resize(800, 800);
+    ScreenFit::fit(view);
     view->show();
 }
 
@@ -857,9 +859,7 @@ void Retail::showSalesView()
 
 void Retail::showItemsStock()
 {
-    auto *window = new StoreStockForm(pos() ? pos()->storeId() : 0);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ReviewWindow::show(new StoreStockForm(pos() ? pos()->storeId() : 0), "StoreStockForm");
 }
 
 void Retail::showItemHistory()
@@ -1029,6 +1029,7 @@ void Retail::showRemoteStock()
             model->setItemId(line->itemId());
     }
     form->setPos(core);
+    ScreenFit::fit(form);
     form->show();
     form->refresh();
 }

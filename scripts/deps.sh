@@ -10,7 +10,7 @@ packages=(
   libqt5serialport5-dev libqt5websockets5-dev libqt5webchannel5-dev
   qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev
   libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
-  mariadb-server mariadb-client sqlite3 curl
+  mariadb-server mariadb-client sqlite3
   python3 python3-lxml python3-crcmod python3-openpyxl
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core

@@ -6,14 +6,16 @@
 // line (search, line added, document saved, views told) and the paint that
 // follows it in the event loop (offscreen raster, the program's own style
 // sheet). Target: at most 5 ms median per scan, flat in the number of lines,
-// with the database in memory and on disk.
+// with the database in memory and on disk, and with a year of sales stored.
 //
-//   bench_retail [items] [scans] [folder]   default: 100000 400 and the
-//                                           system's temporary folder
+//   bench_retail [items] [scans] [folder] [days]
+//       default: 100000 400, the system's temporary folder, 365
 //
 // The folder holds the SQLite file: a memory file system (/dev/shm) gives
 // the figure without the disk, a folder on the disk the figure with every
-// commit written through.
+// commit written through. Days of history are closed sales already stored
+// before the run (300 receipts a day of three lines and a payment each);
+// 0 gives the figure on an empty database.
 #include "Baza.h"
 #include "Document.h"
 #include "DocumentFactory.h"
@@ -29,6 +31,7 @@
 #include "RetailForm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,9 +62,10 @@ bool fill(int items)
           "INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) "
           "VALUES (1, 'Račun', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 1, 0)",
           "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')",
+          "INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1)",
           // A till sells inside an open shift.
           "INSERT INTO user (id, name, username, password_hash) VALUES (1, 'Kasir', 'kasir', '-')",
-          "INSERT INTO shift (id, number, user_id, start) VALUES (1, 1, 1, '2026-12-14 08:00:00')"}) {
+          "INSERT INTO shift (id, number, user_id, start) VALUES (1, 1, 1, '2026-12-14T08:00:00+01:00')"}) {
         if (!query.exec(QString::fromUtf8(statement))) {
             std::fprintf(stderr, "%s: %s\n", statement, qPrintable(query.lastError().text()));
             return false;
@@ -86,6 +90,68 @@ bool fill(int items)
         if (!query.exec()) {
             std::fprintf(stderr, "barcode insert failed: %s\n", qPrintable(query.lastError().text()));
             return false;
+        }
+    }
+    return db.commit();
+}
+
+constexpr int receiptsPerDay = 300;
+constexpr int linesPerReceipt = 3;
+
+// Closed, paid sales of the days before today, as a till leaves them: the
+// tables a scan reads and writes then hold a year of rows.
+bool fillHistory(int days, int items)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    db.transaction();
+    QSqlQuery document(db), line(db), payment(db);
+    document.prepare(QStringLiteral(
+        "INSERT INTO document (id, type, type_id, number, code, shift_id, user_id, company_id, supplier_id, "
+        "issue_date, receipt_date, due_date, status, active) "
+        "VALUES (?, 'invoice', 1, ?, ?, 1, 1, 1, 1, ?, ?, ?, 'ok', 1)"));
+    line.prepare(QStringLiteral(
+        "INSERT INTO document_item (user_id, document_id, item_id, quantity, price, discount, tax_id, tax_percent, "
+        "tax_amount, total) VALUES (1, ?, ?, 1, ?, 0, 1, 21, ?, ?)"));
+    payment.prepare(QStringLiteral("INSERT INTO payment (document_id, payment_type_id, type, price) VALUES (?, 1, 0, ?)"));
+    const QDateTime today(QDate::currentDate(), QTime(8, 0), Qt::OffsetFromUTC, 3600);
+    int id = 0;
+    for (int day = days; day > 0; --day) {
+        const QDateTime opened = today.addDays(-day);
+        for (int receipt = 0; receipt < receiptsPerDay; ++receipt) {
+            ++id;
+            const QString issued = opened.addSecs(receipt * 120).toString(Qt::ISODate);
+            const int number = id;
+            document.addBindValue(id);
+            document.addBindValue(number);
+            document.addBindValue(QStringLiteral("R-%1").arg(number));
+            document.addBindValue(issued);
+            document.addBindValue(issued);
+            document.addBindValue(issued);
+            if (!document.exec()) {
+                std::fprintf(stderr, "history document: %s\n", qPrintable(document.lastError().text()));
+                return false;
+            }
+            double sum = 0;
+            for (int n = 0; n < linesPerReceipt; ++n) {
+                const int item = 1 + int((qint64(id) * 31 + n * 7) % items);
+                const double price = 0.99 + (item % 97) * 1.37;
+                sum += price;
+                line.addBindValue(id);
+                line.addBindValue(item);
+                line.addBindValue(price);
+                line.addBindValue(price - price / 1.21);
+                line.addBindValue(price);
+                if (!line.exec()) {
+                    std::fprintf(stderr, "history line: %s\n", qPrintable(line.lastError().text()));
+                    return false;
+                }
+            }
+            payment.addBindValue(id);
+            payment.addBindValue(sum);
+            if (!payment.exec()) {
+                std::fprintf(stderr, "history payment: %s\n", qPrintable(payment.lastError().text()));
+                return false;
+            }
         }
     }
     return db.commit();
@@ -130,6 +196,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     const int items = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const int scans = argc > 2 ? QString(argv[2]).toInt() : 400;
+    const int days = argc > 4 ? QString(argv[4]).toInt() : 365;
     // The program's own look: the style sheet changes how every cell paints.
     QFile styleSheet(QStringLiteral(":/style/pos.qss"));
     if (!styleSheet.open(QIODevice::ReadOnly)) {
@@ -151,7 +218,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Record::loadSchema();
-    if (!fill(items))
+    if (!fill(items) || !fillHistory(days, items))
         return 1;
 
     QElapsedTimer timer;
@@ -160,8 +227,10 @@ int main(int argc, char **argv)
     Retail screen;
     screen.resize(1000, 760);
     screen.show();
-    std::printf("retail: %d items and barcodes, %d scans, database in %s; start-up of core and screen %.0f ms\n", items,
-                scans, qPrintable(dir.path()), timer.nsecsElapsed() / 1e6);
+    std::printf("retail: %d items and barcodes, %d scans, database in %s, history of %d days (%d sales, %d lines); "
+                "start-up of core and screen %.0f ms\n",
+                items, scans, qPrintable(dir.path()), days, days * receiptsPerDay, days * receiptsPerDay * linesPerReceipt,
+                timer.nsecsElapsed() / 1e6);
 
     // The run: each scan through the search line of the screen.
     NumpadLineEdit *line = screen.form()->searchString;

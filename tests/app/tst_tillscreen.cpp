@@ -1,6 +1,7 @@
 // The till's window as a cashier meets it on a 1366×768 screen: the "pos"
 // installation composed by the main window after the login, with the sales
 // screen's totals, F10 and the receipt's line names in view.
+#include "ActionLineEdit.h"
 #include "Baza.h"
 #include "InstalledTill.h"
 #include "LineTableView.h"

@@ -58,9 +58,10 @@ private slots:
         // As a scan does: a line at the end, then the view follows it.
         lines.appendRow(line(41, "1.000"));
         view.selectRow(40);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!painted.area.isEmpty());
+        // Whatever the delayed layout still does comes within this wait.
+        QTest::qWait(100);
         const int rowHeight = view.rowHeight(40);
-        QVERIFY(!painted.area.isEmpty());
         // The new line and the line that lost the selection at most; the
         // rows between moved by scrolling.
         QVERIFY2(painted.area.boundingRect().height() <= 2 * rowHeight + 2,
@@ -69,8 +70,7 @@ private slots:
         // Any other change of shape repaints the whole table.
         painted.area = QRegion();
         lines.removeRow(0);
-        QCoreApplication::processEvents();
-        QVERIFY(painted.area.boundingRect().height() > 3 * rowHeight);
+        QTRY_VERIFY(painted.area.boundingRect().height() > 3 * rowHeight);
     }
 
     void columnsFitTheirTexts()
