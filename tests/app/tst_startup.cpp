@@ -305,6 +305,9 @@ private slots:
         QVERIFY(log.contains("Kreiran objekat klase  \"PosSync\""));
         QVERIFY(log.contains("DeviceNotFoundError /dev/pelkari-nema"));
         QVERIFY(log.contains(QString::fromUtf8("\"TaxModel\" Učitavanje poreza")));
+        // Nothing tries to draw (status lamps) or to call what is not there.
+        QVERIFY(!log.contains("QPixmap cannot be created"));
+        QVERIFY(!log.contains("No such method"));
     }
 
     void signalQuitsCleanly_data()
