@@ -8,7 +8,35 @@ const QStringList CommandLine::optionOrder = {
 
 QString CommandLine::helpText()
 {
-    return QStringLiteral("Parametri: --active --qss --db-password --db-username --db-host --db-type --single --no-gui --db-init");
+    // Every option of optionOrder, with its value and one line on its effect.
+    static const struct {
+        const char *option;
+        const char *value;
+        const char *effect;
+    } lines[] = {
+        {"--help", "", "this list; the program ends with exit code 0"},
+        {"--db-init", "", "recorded only, changes nothing"},
+        {"--single", "", "one running instance per machine (the default)"},
+        {"--multiple", "", "no single-instance guard: starts beside a running instance"},
+        {"--no-gui", "", "console service: no windows; components that need a display are skipped"},
+        {"--db-port", "PORT", "MySQL server port (default 3306)"},
+        {"--db-type", "NAME", "database driver, QMYSQL (default) or QSQLITE"},
+        {"--db-name", "NAME", "MySQL database name, SQLite file or :memory: (default pelkari)"},
+        {"--db-host", "HOST", "MySQL server host (default localhost)"},
+        {"--db-username", "USER", "database user (default pelkari)"},
+        {"--db-password", "TEXT", "database password; never written to the log"},
+        {"--qss", "FILE", "style sheet (default the built-in :/style/pos.qss)"},
+        {"--active", "MASK", "load the components whose active value shares a bit with MASK (default 3)"},
+        {"--property", "NAME:VALUE", "set a property of the application object; repeatable"},
+    };
+    QString text = QStringLiteral("Usage: pelkari [options]\nParametri:\n");
+    for (const auto &line : lines) {
+        const QString name = QLatin1String(line.option) + (*line.value ? QLatin1Char(' ') + QLatin1String(line.value) : QString());
+        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(QLatin1String(line.effect));
+    }
+    text += QStringLiteral("Qt's own options are written with one dash (-platform offscreen, -style Fusion).\n"
+                           "Settings without an option: ./data/settings.ini (see README.md).\n");
+    return text;
 }
 
 void CommandLine::parse(const QStringList &arguments)
@@ -28,9 +56,11 @@ void CommandLine::parse(const QStringList &arguments)
             return true;
         };
 
+        bool known = false;
         for (const QString &option : optionOrder) {
             if (current != option)
                 continue;
+            known = true;
             const QString name = option.mid(2);
             QString value;
             if (option == "--help") {
@@ -71,6 +101,11 @@ void CommandLine::parse(const QStringList &arguments)
                     activeMask = value;
             }
         }
+        // A misspelt option must not start the program as if it were not
+        // there (a till on the wrong database, say). Arguments with one dash
+        // are Qt's own (-platform, -style).
+        if (!known && i > 0 && arguments.at(i).startsWith(QLatin1String("--")) && unknownOption.isEmpty())
+            unknownOption = arguments.at(i);
     }
 }
 

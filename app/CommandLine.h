@@ -30,6 +30,9 @@ public:
     bool single = true;
     bool console = false;
     bool help = false;
+    // The first argument that starts with "--" and is no option; the entry
+    // ends with exit code 2 naming it.
+    QString unknownOption;
     QString styleSheet = QStringLiteral(":/style/pos.qss");
     QString activeMask;
 

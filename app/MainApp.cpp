@@ -87,7 +87,10 @@ void MainApp::serverCommand(QByteArray command)
         window->show();
         window->raise();
         window->show();
-        window->setWindowState(Qt::WindowActive);
+        // A minimised window comes back; a maximised or full-screen till
+        // stays as the cashier left it.
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->activateWindow();
     }
 }
 

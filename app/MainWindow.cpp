@@ -1,11 +1,15 @@
 #include "MainWindow.h"
 
+#include "DeferredExit.h"
 #include "GraphicsSelector.h"
 #include "GuiComposer.h"
+#include "JobCenter.h"
 #include "Korisnici.h"
 #include "Object.h"
 #include "Prijava.h"
+#include "ScreenFit.h"
 #include "Shift.h"
+#include "TimeSource.h"
 #include "User.h"
 #include "UserMenu.h"
 
@@ -60,7 +64,11 @@ void MainWindow::setUpForm()
     m_userLabel->setObjectName(QStringLiteral("userLabel"));
     m_userLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_middleLabel = new QLabel(this);
+    m_middleLabel->setObjectName(QStringLiteral("statusMessage"));
     m_middleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_middleLabel->setStyleSheet(QStringLiteral("color: rgb(200, 30, 30);"));
+    // A long message is cut, it never widens the window past the screen.
+    m_middleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_sizeLabel = new QLabel(this);
     m_sizeLabel->setObjectName(QStringLiteral("sizeLabel"));
     m_sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -69,10 +77,30 @@ void MainWindow::setUpForm()
     statusBar()->addWidget(m_sizeLabel, 1);
     connect(User::current(), &User::changed, this, &MainWindow::updateUserInfo);
     updateUserInfo();
+    // Failures of synchronisation and update checks are shown here, where
+    // they take no keyboard from the cashier.
+    if (JobCenter *center = JobCenter::current())
+        connect(center, &JobCenter::backgroundJobFinished, this, &MainWindow::showBackgroundResult);
+}
+
+void MainWindow::showBackgroundResult(const QString &name, const QString &error)
+{
+    if (error.isEmpty())
+        m_backgroundFailures.remove(name);
+    else
+        m_backgroundFailures.insert(name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
+                                              + QStringLiteral(": ") + error);
+    const QStringList lines = m_backgroundFailures.values();
+    m_middleLabel->setText(lines.join(QStringLiteral("  |  ")));
+    m_middleLabel->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void MainWindow::setVisible(bool visible)
 {
+    // The designed 1200×900 is taller than a 1366×768 till: the window opens
+    // inside the work area, so the totals and F10 are on screen.
+    if (visible && !m_exiting && !isVisible())
+        ScreenFit::fit(this);
     // After a cancelled login the program is leaving: nothing shows.
     QMainWindow::setVisible(visible && !m_exiting);
 }
@@ -154,6 +182,10 @@ void MainWindow::addButtonToolBar()
     m_mainButton->setIcon(QIcon(QStringLiteral(":/RES/Vostrana.png")));
     m_mainButton->setText(QStringLiteral("Vostrana"));
     m_mainButton->setObjectName(QStringLiteral("Vostrana"));
+    // A widget in a tool bar keeps its own style: without this the button
+    // is a bare icon nobody knows to press.
+    m_mainButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_mainButton->setToolTip(QStringLiteral("Vostrana: korisnici, alati i administracija"));
     bar->addWidget(m_mainButton);
     addToolBar(Qt::TopToolBarArea, bar);
 }
@@ -163,9 +195,10 @@ void MainWindow::exitApplication()
     m_exiting = true;
     if (m_trayIcon)
         m_trayIcon->hide();
-    // Queued: quit() before the event loop runs would be forgotten; the
-    // posted call ends the loop as soon as it starts, with code 0.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // Asked at start-up (a cancelled login) the main loop never starts; a
+    // posted exit would end whichever local loop ran next (a network wait
+    // of a later component) and leave the program running with no window.
+    DeferredExit::request(0);
 }
 
 void MainWindow::trayAction(QSystemTrayIcon::ActivationReason reason)

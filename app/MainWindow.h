@@ -4,6 +4,7 @@
 #include "ResponsiveWidget.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -67,6 +68,9 @@ private:
     void addButtonToolBar();
     // Hides the tray icon and ends the event loop, also one not yet running.
     void exitApplication();
+    // The status area lists the background jobs whose last run failed; a
+    // later good run of the same job takes its line away.
+    void showBackgroundResult(const QString &name, const QString &error);
 
     QString m_icon;
     QPointer<QSystemTrayIcon> m_trayIcon;
@@ -75,4 +79,5 @@ private:
     QLabel *m_middleLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
     bool m_exiting = false;
+    QMap<QString, QString> m_backgroundFailures;
 };

@@ -4,6 +4,7 @@
 #include "Baza.h"
 #include "CP852TextCodec.h"
 #include "CommandLine.h"
+#include "DeferredExit.h"
 #include "DialogAnswerer.h"
 #include "Installer.h"
 #include "JobCenter.h"
@@ -119,8 +120,13 @@ int main(int argc, char *argv[])
         std::printf("%s\n", a.toLocal8Bit().constData());
     std::fflush(stdout);
     if (cl.help) {
-        qDebug() << CommandLine::helpText();
+        std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (!cl.unknownOption.isEmpty()) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Nepoznata opcija: %1 (spisak opcija daje --help)").arg(cl.unknownOption).toLocal8Bit().constData());
+        return 2;
     }
 
     const QString localeName = cl.applySettingsFile(QStringLiteral("./data/settings.ini"));
@@ -208,8 +214,9 @@ int main(int argc, char *argv[])
     }
 
     // A signal that came during the start-up has already ended the loops
-    // that ran then; the main loop is not started at all.
-    const int result = quitOnSignal.requested() ? 0 : app->exec();
+    // that ran then, and an exit asked for then (a cancelled login) is
+    // kept: the main loop is not started at all.
+    const int result = quitOnSignal.requested() ? 0 : DeferredExit::exec();
     delete mainApp;
     instanceServer.reset();
     shutDown();

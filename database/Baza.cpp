@@ -477,9 +477,12 @@ bool Baza::dbExec(QString file, QString delimiter)
         file = SqlScript::substitute(file, values);
         sqlVariables.clear();
     }
-    qDebug().noquote() << objectName() << " Execute init script:\r\n" << SqlScript::masked(file, secrets);
+    // Each statement is logged as it runs ("Executed SQL"); the whole text
+    // once more here would print a schema twice.
+    const QList<SqlScript::Piece> pieces = SqlScript::pieces(file, delimiter);
+    qDebug().noquote() << objectName() << " Execute init script:" << pieces.size() << "dijelova," << file.size() << "znakova";
     SqlScriptRunner runner(objectName(), secrets);
-    const bool ok = runner.run(database(), SqlScript::pieces(file, delimiter));
+    const bool ok = runner.run(database(), pieces);
     if (!ok)
         setLastError(runner.lastError());
     return ok;

@@ -47,7 +47,8 @@ public:
     int fiscalId() const { return m_fiscalId; }
     QString lastError() const { return m_lastError; }
 
-    void clear();
+    // Also called by name by the sales core, which builds below this library.
+    Q_INVOKABLE void clear();
     // Sum of the sales that name an item.
     double total() const;
     // Sum of the payments; a payment of exactly 0 stands for the whole total.

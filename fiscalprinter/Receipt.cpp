@@ -22,6 +22,7 @@
 #include "PaymentTypeModel.h"
 #include "ReceiptItemsModel.h"
 #include "ReceiptPaymentsModel.h"
+#include "Record.h"
 #include "SqlQuery.h"
 #include "Tax.h"
 #include "TimeSource.h"
@@ -648,8 +649,8 @@ bool Receipt::save()
     query.bindValue(QStringLiteral(":pContact"), idOrNull(contact ? contact->id() : 0));
     query.bindValue(QStringLiteral(":pDescription"), description);
     // The time is bound rather than left to the server's NOW(), which
-    // SQLite lacks.
-    const QDateTime now = issueDate;
+    // SQLite lacks, in the form the document's own saves write.
+    const QVariant now = Record::storedDateTime(db, issueDate);
     query.bindValue(QStringLiteral(":pIssued"), now);
     query.bindValue(QStringLiteral(":pReceived"), now);
     query.bindValue(QStringLiteral(":pDue"), now);
@@ -657,8 +658,8 @@ bool Receipt::save()
     query.bindValue(QStringLiteral(":pStatus"), m_status);
     query.bindValue(QStringLiteral(":pDeliveryTypeId"), idOrNull(deliveryType ? deliveryType->id() : 0));
     query.bindValue(QStringLiteral(":pDeliveryAddressId"), idOrNull(deliveryAddress ? deliveryAddress->id() : 0));
-    query.bindValue(QStringLiteral(":pDeliveryDate"),
-                    deliveryType ? QVariant(QDateTime(deliveryDate, QTime(0, 0))) : QVariant(QVariant::DateTime));
+    query.bindValue(QStringLiteral(":pDeliveryDate"), deliveryType ? Record::storedDateTime(db, QDateTime(deliveryDate, QTime(0, 0)))
+                                                                   : QVariant(QVariant::DateTime));
     query.bindValue(QStringLiteral(":pNote"), textOrNull(note));
     if (!query.exec()) {
         qCritical() << "greska unosa racuna u bazu (dokument) " << query.lastError().text() << query.lastQuery();

@@ -9,7 +9,7 @@ QList<PrinterConnection::Kind> PrinterConnection::kinds()
 {
     const QList<Kind> all = {
         {QStringLiteral("USB"), QStringLiteral("PrinterPort"), QStringLiteral("Generic / Text Only")},
-        {QStringLiteral("RS232"), QStringLiteral("SerialPort"), QStringLiteral("COM3:115200:8N1")},
+        {QStringLiteral("RS232"), QStringLiteral("SerialPort"), QStringLiteral("/dev/ttyUSB0:115200:8N1")},
         {QStringLiteral("TCP Socket"), QStringLiteral("TcpSocket"), QStringLiteral("192.168.1.201:9100")},
         {QStringLiteral("Bluetooth"), QStringLiteral("BluetoothSocket"), QStringLiteral("66:11:22:33:44:55")},
     };
@@ -33,7 +33,7 @@ bool PrinterConnection::parse(const QString &portClass, const QString &text)
         const QStringList parts = text.split(QLatin1Char(':'));
         address = parts.first().trimmed();
         if (parts.size() > 3) {
-            error = QStringLiteral("Adresa serijskog porta: naziv[:brzina[:8N1]], npr. COM3:115200:8N1");
+            error = QStringLiteral("Adresa serijskog porta: naziv[:brzina[:8N1]], npr. /dev/ttyUSB0:115200:8N1");
             return false;
         }
         if (parts.size() >= 2) {

@@ -5,7 +5,7 @@
 
 // How the receipt printer is reached: the port component's class and the
 // settings it takes, read from the address as the installer shows it
-// ("COM3:115200:8N1" for a serial line, "192.168.1.201:9100" for a
+// ("/dev/ttyUSB0:115200:8N1" for a serial line, "192.168.1.201:9100" for a
 // network printer). The port classes take the device or host alone as
 // their address; speed and TCP port are properties of their own.
 class PrinterConnection

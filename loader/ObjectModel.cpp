@@ -2,15 +2,20 @@
 
 #include "ActiveMask.h"
 #include "Baza.h"
+#include "DeferredExit.h"
 #include "Object.h"
 #include "SecretColumns.h"
 #include "SqlQuery.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QLayout>
+#include <QWidget>
 #include <QMetaType>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
 
@@ -42,6 +47,25 @@ QString maskCondition()
     if (!ok)
         qWarning() << "Aktivna maska nije broj:" << ActiveMask::text();
     return QStringLiteral("(active & %1) and (active <> 0)").arg(mask);
+}
+
+// The meta-object a class name creates, as createInstance finds it.
+const QMetaObject *metaObjectOf(const QString &className)
+{
+    const int type = QMetaType::type(className.toUtf8().constData());
+    if (type != QMetaType::UnknownType)
+        return QMetaType::metaObjectForType(type);
+    return Object::metaObjectOfClass(className);
+}
+
+// Widgets, layouts and the tray icon exist only in a widgets application:
+// constructing one in the console service ends the process.
+bool needsDisplay(const QString &className)
+{
+    const QMetaObject *mo = metaObjectOf(className);
+    return mo
+           && (mo->inherits(&QWidget::staticMetaObject) || mo->inherits(&QLayout::staticMetaObject)
+               || mo->inherits(&QSystemTrayIcon::staticMetaObject));
 }
 
 bool isMethodCallName(const QString &name)
@@ -130,6 +154,7 @@ bool ObjectModel::loadObjects(QString *error)
     }
 
     QMap<int, Record *> index;
+    m_withoutDisplay.clear();
     while (q.next()) {
         auto *record = new Record;
         record->setTableName(QStringLiteral("object"));
@@ -141,6 +166,13 @@ bool ObjectModel::loadObjects(QString *error)
         const QString config = record->value("config").toString();
         const QString path = pathOf(record);
 
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()) && needsDisplay(className)) {
+            qInfo() << "Komponenta" << path << "klase" << className
+                    << "zahtijeva graficki interfejs i nije kreirana (program radi bez GUI)";
+            m_withoutDisplay << path << idText;
+            delete record;
+            continue;
+        }
         QObject *component = createInstance(className);
         if (!component) {
             qCritical() << "Ne moze se kreirati objekat klase " << className;
@@ -193,6 +225,11 @@ void ObjectModel::loadConnections()
         const QString receiverId = values.at(3);
         const QString slot = values.at(4);
 
+        // A component left out for want of a display takes its wiring along.
+        if (m_withoutDisplay.contains(emiter) || m_withoutDisplay.contains(receiverId)) {
+            qInfo() << "Veza" << id << "nije uspostavljena: komponenta bez grafickog interfejsa" << emiter << receiverId;
+            continue;
+        }
         QObject *sender = Object::findObject(emiter);
         if (!sender) {
             qCritical() << trModel(" emiter object id: %1 not found").arg(emiter);
@@ -225,6 +262,12 @@ void ObjectModel::loadProperties()
     QList<QPointer<QObject>> objects = snapshot();
     quint64 generation = Object::registryGeneration();
     for (int i = 0; i < objects.size(); ++i) {
+        // A start-up call that ends the program (a cancelled login) ends
+        // the start-up too: nothing after it is set up only to be torn down.
+        if (DeferredExit::requestedBeforeMainLoop()) {
+            qInfo() << "Program se zavrsava, preostale osobine komponenti se ne postavljaju";
+            return;
+        }
         QObject *object = objects.at(i).data();
         if (!object)
             continue;

@@ -3,6 +3,8 @@
 #include "Record.h"
 #include "SyncTableTemplate.h"
 
+#include <QSet>
+
 // While set, each component's legacy configuration string (the old
 // `object.config` column) is applied before its property rows.
 extern bool legacyObjectConfig;
@@ -41,4 +43,9 @@ public:
 
 public slots:
     bool saveProperty(QObject *object, QString property, QVariant value);
+
+private:
+    // Paths and ids of the rows not created because the program runs
+    // without a display; their connections are left out quietly.
+    QSet<QString> m_withoutDisplay;
 };

@@ -76,7 +76,13 @@ void SerialPort::open()
     // released the device by the time open() returns.
     if (device->open(QIODevice::ReadWrite) && m_device == device) {
         m_reopenTimer->stop();
-        qInfo() << objectName() << "Otvoren port " << address() << m_baudRate;
+        if (m_failure.isEmpty())
+            qInfo() << objectName() << "Otvoren port " << address() << m_baudRate;
+        else
+            qInfo() << objectName() << "Otvoren port " << address() << m_baudRate << "nakon" << m_failedRetries
+                    << "neuspjelih pokusaja";
+        m_failure.clear();
+        m_failedRetries = 0;
         setIsOpen(true);
     }
 }
@@ -144,10 +150,22 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     const char *name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
-    setLastError(QStringLiteral("Greska: ") + QString::fromLatin1(name) + QLatin1Char(' ') + address()
-                 + QString::number(m_baudRate));
-    close();
-    m_reopenTimer->start();
+    const QString text = QStringLiteral("Greska: ") + QString::fromLatin1(name) + QLatin1Char(' ') + address()
+                         + QString::number(m_baudRate);
+    const bool retrying = m_reopenTimer->isActive();
+    if (retrying && text == m_failure) {
+        ++m_failedRetries;
+    } else {
+        if (retrying)
+            qInfo() << objectName() << "Prethodna greska" << m_failure << "ponovljena u" << m_failedRetries
+                    << "pokusaja";
+        m_failure = text;
+        m_failedRetries = 0;
+        setLastError(text);
+    }
+    release(true);
+    if (!retrying)
+        m_reopenTimer->start();
 }
 
 void SerialPort::close()
@@ -156,11 +174,19 @@ void SerialPort::close()
         qWarning() << objectName() << "Pozvana funkcija SerialPort::close na nullptr objektu";
         return;
     }
-    qWarning() << objectName() << "closing port (user)";
+    release(false);
+}
+
+void SerialPort::release(bool quiet)
+{
+    if (!quiet)
+        qWarning() << objectName() << "closing port (user)";
     QSerialPort *device = m_device;
+    if (!device)
+        return;
     if (device->isOpen())
         device->close();
-    else
+    else if (!quiet)
         qWarning() << objectName() << "Port allready closed";
     m_device = nullptr;
     setInterface(QStringLiteral("QSerialPort"), nullptr);

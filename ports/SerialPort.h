@@ -47,8 +47,17 @@ public slots:
     void setInternalParity(int internalParity);
 
 private:
+    // Closes and frees the device; the error path does it without the
+    // warnings of an explicit close.
+    void release(bool quiet);
+
     QSerialPort *m_device = nullptr;
     QTimer *m_reopenTimer = nullptr;
+    // An absent device is retried every 5 s all day: its failure is logged
+    // once, then only a change (another error, the port opening), with the
+    // number of failed retries in between.
+    QString m_failure;
+    int m_failedRetries = 0;
     QThread *m_thread = nullptr;
     int m_baudRate = 9600;
     int m_internalParity = 0;

@@ -266,8 +266,7 @@ void PosSync::push(bool all)
 
 void PosSync::pushJob(bool all)
 {
-    Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"));
-    job->setBackground(true);
+    Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"), Job::Background);
     job->setTotal(1);
     lamp(m_uploadIcon, "db");
     Baza *baza = Baza::instance();

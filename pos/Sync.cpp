@@ -182,7 +182,9 @@ QByteArray Sync::authorization()
 QByteArray Sync::post(const QByteArray &body)
 {
     const QString address = url();
-    auto *job = new Job(QStringLiteral("Sync request\n") + address);
+    // The exchange's own progress; the command that asked for it (a user's
+    // pull, a timed push) has a job of its own to show or not.
+    auto *job = new Job(QStringLiteral("Sync request\n") + address, Job::Background);
     setActive(3);
 
     QNetworkAccessManager manager;

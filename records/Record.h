@@ -3,6 +3,7 @@
 #include "Observable.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDebug>
 #include <QHash>
 #include <QSet>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -120,6 +122,11 @@ public:
     bool deleteFromTable();
     // Forgets every stored value and pending change.
     void clearValues();
+    // A date-time as a row write stores it: on SQLite the one text form of
+    // every date-time column ("2026-03-01T10:09:26+01:00", "...Z" at offset
+    // 0), elsewhere the value itself. Code that writes date-times with its
+    // own statements binds this, so a column never holds two forms.
+    static QVariant storedDateTime(const QSqlDatabase &db, const QDateTime &value);
 
     // --- schema cache (process-wide)
     static void registerColumnType(const QString &table, const QString &column, int type);

@@ -255,6 +255,15 @@ QVariant Record::writeValue(const QString &driverName, const QString &column, co
     return v;
 }
 
+QVariant Record::storedDateTime(const QSqlDatabase &db, const QDateTime &value)
+{
+    if (db.driverName() != sqliteDriver)
+        return value;
+    if (!value.isValid())
+        return QVariant(QVariant::String);
+    return isoText(value.toOffsetFromUtc(value.offsetFromUtc()));
+}
+
 QSqlQuery *Record::prepareInsert() const
 {
     QSqlDatabase db = Baza::instance()->database();

@@ -1,5 +1,7 @@
 #include "ItemSearchForm.h"
 
+#include "ScreenFit.h"
+
 #include "DecimalNumberDelegate.h"
 #include "Item.h"
 #include "ItemModel.h"
@@ -325,6 +327,8 @@ void ItemSearchForm::loadConfig()
     const int height = settings.value(QStringLiteral("itemsearch/formHeight"), this->height()).toInt();
     const int width = settings.value(QStringLiteral("itemsearch/formWidth"), this->width()).toInt();
     resize(width, height);
+    // The designed and the remembered size come from larger screens.
+    ScreenFit::fit(this);
 }
 
 void ItemSearchForm::saveConfig()

@@ -37,6 +37,7 @@
 #include "ItemStockForm.h"
 #include "ItemStockModel.h"
 #include "ItemStockSearchForm.h"
+#include "LineTableView.h"
 #include "ModelRows.h"
 #include "ModelSelectDialog.h"
 #include "NumpadForm.h"
@@ -48,6 +49,7 @@
 #include "ProgressSpinBoxDelegate.h"
 #include "RetailForm.h"
 #include "ReviewWindow.h"
+#include "ScreenFit.h"
 #include "SelectShiftUser.h"
 #include "Shift.h"
 #include "ShiftUserModel.h"
@@ -364,8 +366,6 @@ void Retail::setDocument(Document *document)
         connect(document, &Document::documentReady, this, &Retail::setReady);
         m_form->installmentsForm->setCurrentDocument(document);
         showDeliveryOf(document);
-        if (QHeaderView *header = m_form->itemsTable->horizontalHeader(); header->count() > 0)
-            header->setSectionResizeMode(0, QHeaderView::Stretch);
         adoptDocumentType();
         // The check's states reach the status icons through validated().
         document->isValid();
@@ -889,6 +889,7 @@ void Retail::documentToJson()
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setPlainText(QString::fromUtf8(m_document->toJsonBytes(QJsonDocument::Indented)));
     view->resize(800, 800);
+    ScreenFit::fit(view);
     view->show();
 }
 
@@ -947,9 +948,7 @@ void Retail::showSalesView()
 
 void Retail::showItemsStock()
 {
-    auto *window = new StoreStockForm(pos() ? pos()->storeId() : 0);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ReviewWindow::show(new StoreStockForm(pos() ? pos()->storeId() : 0), "StoreStockForm");
 }
 
 void Retail::showItemHistory()
@@ -1119,6 +1118,7 @@ void Retail::showRemoteStock()
             model->setItemId(line->itemId());
     }
     form->setPos(core);
+    ScreenFit::fit(form);
     form->show();
     form->refresh();
 }
@@ -1221,7 +1221,12 @@ void Retail::addDocumentItem(DocumentItem *item)
                  << ", postavljam vrijednosti u stavku prodaje";
         item->setItemStock(stock->at(0));
     } else if (rows == 0) {
-        qWarning() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
+        // Worth a warning only where stock is kept; elsewhere every scan
+        // would log one.
+        if (pos() && pos()->requireStock())
+            qWarning() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
+        else
+            qDebug() << "Nisu pronadjene zalihe za artikal id:" << item->itemId();
     } else {
         qDebug() << "Pronadjeno vise zapisa zaliha za artikal id: " << item->itemId()
                  << ", korisniku prikazana forma za izbor boje/velicine";

@@ -3,6 +3,7 @@
 #include "ActionLineEdit.h"
 #include "DeliveryAddressForm.h"
 #include "InstallmentGeneratorForm.h"
+#include "LineTableView.h"
 #include "NumpadLineEdit.h"
 #include "PaymentsForm.h"
 
@@ -142,7 +143,7 @@ void RetailForm::setupUi(QWidget *screen)
     lastError->setStyleSheet(QStringLiteral("color: rgb(239, 41, 41);"));
     lastError->setAlignment(Qt::AlignCenter);
     lastError->hide();
-    itemsTable = new QTableView(basket);
+    itemsTable = new LineTableView(basket);
     itemsTable->setObjectName(QStringLiteral("itemsTable"));
     itemsTable->setFocusPolicy(Qt::NoFocus);
     itemsTable->setContextMenuPolicy(Qt::ActionsContextMenu);

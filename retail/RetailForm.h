@@ -1,5 +1,8 @@
 #pragma once
 
+// The line table is used as a table view by the screen's users.
+#include "LineTableView.h"
+
 class ActionLineEdit;
 class DeliveryAddressForm;
 class InstallmentGeneratorForm;
@@ -39,7 +42,7 @@ public:
     QTabWidget *documentTab = nullptr;
     NumpadLineEdit *searchString = nullptr;
     QLabel *lastError = nullptr;
-    QTableView *itemsTable = nullptr;
+    LineTableView *itemsTable = nullptr;
     PaymentsForm *paymentsForm = nullptr;
     ActionLineEdit *description = nullptr;
     QPlainTextEdit *noteText = nullptr;

@@ -81,9 +81,7 @@ void RetailMenu::showSalesView()
 
 void RetailMenu::showStoreStock()
 {
-    auto *window = new StoreStockForm(m_retailId);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ReviewWindow::show(new StoreStockForm(m_retailId), "StoreStockForm");
 }
 
 void RetailMenu::showSalesDocument()
@@ -103,7 +101,5 @@ void RetailMenu::showDocumentSearch()
 
 void RetailMenu::showItemStock()
 {
-    auto *window = new ItemStockForm;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    ReviewWindow::show(new ItemStockForm, "ItemStockForm");
 }

@@ -1,5 +1,7 @@
 #include "ReviewWindow.h"
 
+#include "ScreenFit.h"
+
 #include <QDebug>
 #include <QMetaType>
 #include <QWidget>
@@ -47,6 +49,7 @@ QWidget *ReviewWindow::show(QObject *made, const char *className)
         return nullptr;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    ScreenFit::fit(window);
     window->show();
     return window;
 }

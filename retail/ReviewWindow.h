@@ -17,7 +17,7 @@ public:
     // it; made with (QWidget* parent) or (int storeId, QWidget* parent).
     static QWidget *open(const char *className);
     static QWidget *open(const char *className, int storeId);
-
-private:
+    // Shows a window made otherwise the same way: inside the screen's work
+    // area, deleted when closed. Null (and made deleted) when it is no widget.
     static QWidget *show(QObject *made, const char *className);
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the program and its tests into ./build.
+# Configures and builds into ./build: every target (program, tests and
+# benchmarks), or only the targets named as arguments ("pelkari").
 # PELKARI_BUILD names another build folder; PELKARI_SANITIZE=1 builds with
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -19,7 +20,12 @@ if [ "${PELKARI_SANITIZE:-0}" = 1 ]; then
            "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined")
 fi
 cmake -S . -B "$builddir" -G Ninja "${config[@]}" >/dev/null
-# Ninja only reruns moc/uic when a known input changed; a header or form added
-# since the last build is missed. Letting autogen look again is cheap.
-find "$builddir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$builddir" -- -j"${PELKARI_JOBS:-$(nproc)}"
+# Nothing generated is touched here: a file added to a folder re-runs CMake
+# through its CONFIGURE_DEPENDS globs, which hands the new header or form to
+# moc and uic; forcing them again would rewrite their output and recompile
+# and relink everything that uses it, at every start.
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$builddir" "${targets[@]}" -- -j"${PELKARI_JOBS:-$(nproc)}"

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh
+# Only the program: the tests and benchmarks are the test command's.
+bash scripts/build.sh pelkari
 mkdir -p run/data
 cd run
 args=(--db-type QSQLITE --db-name data/pelkari.sqlite)

@@ -17,19 +17,16 @@ namespace {
 
 QAtomicPointer<CoreMessageHandler> currentHandler;
 
-// Standard output takes Latin-1; a character outside it becomes "?". The
-// bytes go through one buffer per thread, so a line costs no allocation.
+// Standard output takes the locale's encoding (UTF-8 on a usual terminal),
+// so "č", "š" and "ž" read as they do in the log file. The bytes go through
+// one buffer per thread and leave in one write, so lines of two threads do
+// not mix.
 void printLine(const QString &line)
 {
     thread_local std::string bytes;
-    const int n = line.size();
-    bytes.resize(size_t(n) + 1);
-    const QChar *text = line.constData();
-    for (int i = 0; i < n; ++i) {
-        const ushort c = text[i].unicode();
-        bytes[size_t(i)] = c < 0x100 ? char(c) : '?';
-    }
-    bytes[size_t(n)] = '\n';
+    const QByteArray encoded = line.toLocal8Bit();
+    bytes.assign(encoded.constData(), size_t(encoded.size()));
+    bytes.push_back('\n');
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
 }
@@ -133,7 +130,15 @@ QString CoreMessageHandler::formatLine(QtMsgType type, const QString &text)
         cache.threadId = QString::number(quintptr(QThread::currentThreadId()), 16);
     line += cache.threadId;
     line += QLatin1Char('\t');
+    const int textStart = line.size();
     line += text;
+    // Texts written for Windows carry "\r\n": the log keeps one line end.
+    if (text.contains(QLatin1Char('\r'))) {
+        QString tail = line.mid(textStart);
+        tail.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        line.truncate(textStart);
+        line += tail;
+    }
     return line;
 }
 

@@ -7,7 +7,13 @@
 #include <QMutexLocker>
 
 Job::Job(const QString &name, QObject *parent)
+    : Job(name, Shown, parent)
+{
+}
+
+Job::Job(const QString &name, Kind kind, QObject *parent)
     : Object(parent)
+    , m_background(kind == Background)
 {
     qRegisterMetaType<Job *>("Job*");
     // A job lives in the application's thread, so that whoever lets go of
@@ -23,10 +29,10 @@ Job::Job(const QString &name, QObject *parent)
     emit started();
 }
 
-Job *Job::create(const QString &name)
+Job *Job::create(const QString &name, Kind kind)
 {
-    auto *job = new Job(name);
-    if (!JobCenter::showsJobs())
+    auto *job = new Job(name, kind);
+    if (!JobCenter::showsJobs() || kind == Background)
         job->releaseWhenFinished();
     return job;
 }

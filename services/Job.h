@@ -21,13 +21,20 @@ class Job : public Object
     Q_PROPERTY(bool background READ background WRITE setBackground NOTIFY backgroundChanged)
 
 public:
+    // Work the user started (shown in a job window) or work the program does
+    // on its own (synchronisation, update check): a background job gets no
+    // window, and its failure is shown in the status area instead.
+    enum Kind { Shown, Background };
+
     explicit Job(const QString &name, QObject *parent = nullptr);
+    // The kind is known before the job centre hears of the job.
+    Job(const QString &name, Kind kind, QObject *parent = nullptr);
     ~Job() override;
 
     // A job for an operation that reports on it and then lets go of it: it
     // is freed once it has finished, unless a job window shows it (the
     // window owns it then).
-    static Job *create(const QString &name);
+    static Job *create(const QString &name, Kind kind = Shown);
 
     QString name() const;
     QString current() const;

@@ -55,8 +55,14 @@ void JobCenter::onJobStarted(Job *job)
 {
     if (!job)
         return;
+    if (job->background()) {
+        qDebug() << "JobCenter - Job started (background)" << job->name();
+        watchBackground(job);
+        return;
+    }
     if (job->isSuccessful()) {
-        qWarning() << job->name() << "Finished, no need for gui";
+        // Nothing went wrong: a note, not a warning.
+        qDebug() << job->name() << "Finished, no need for gui";
         job->deleteLater();
         return;
     }
@@ -66,6 +72,22 @@ void JobCenter::onJobStarted(Job *job)
     auto *form = new JobForm;
     form->setJob(job);
     form->show();
+}
+
+void JobCenter::watchBackground(Job *job)
+{
+    // Read in the job's own thread as it ends: a released job may be gone by
+    // the time a queued call would reach it.
+    auto announce = [this, job] {
+        const QString error = job->errorCount() == 0 ? QString()
+                              : job->lastError().isEmpty() ? tr("neuspjelih koraka: %1").arg(job->errorCount())
+                                                           : job->lastError();
+        emit backgroundJobFinished(job->name(), error);
+    };
+    connect(job, &Job::finished, this, announce, Qt::DirectConnection);
+    // A pool thread may have ended its job before this thread heard of it.
+    if (job->isFinished())
+        announce();
 }
 
 void JobCenter::onJobFinished(Job *job)

@@ -5,7 +5,9 @@
 class Job;
 
 // Hears of every new job and, in a GUI application with "jobcenter/gui"
-// on, gives it a progress row of its own that owns it from then on.
+// on, gives it a progress row of its own that owns it from then on. Jobs the
+// program runs on its own (background jobs) get no row; how they ended is
+// announced for the status area.
 class JobCenter : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
 
 signals:
     void jobCreated(Job *job);
+    // A background job ended: error is empty on success, otherwise its last
+    // failure. Emitted from the job's thread.
+    void backgroundJobFinished(QString name, QString error);
 
 public slots:
     void onJobFinished(Job *job);
@@ -28,6 +33,8 @@ public slots:
 
 private:
     explicit JobCenter(QObject *parent = nullptr);
+    // Background jobs get no row: their end is announced instead.
+    void watchBackground(Job *job);
 
     bool m_gui = false;
 };

@@ -12,6 +12,9 @@ JobForm::JobForm(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A row comes up while the cashier types or scans: the keyboard stays
+    // where it was.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     ui->progress->setTextVisible(true);
     ui->errorIcon->setPixmap(QIcon(QStringLiteral(":/RES/Error.png")).pixmap(16, 16));
     hideDetails();

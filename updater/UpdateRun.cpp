@@ -63,14 +63,22 @@ void UpdateRun::run()
     const QString name = m_updater->objectName();
     m_updater->loadMigrations();
     showState(m_updater, &ActiveIcon::clock);
-    m_job = Job::create(QStringLiteral("Application update"));
+    // The check runs on its own (at start-up, by a timer): a failure goes to
+    // the status area, not into a window in front of the cashier.
+    m_job = Job::create(QStringLiteral("Application update"), Job::Background);
     m_job->setTotal(1);
 
     m_reader = new WebReader;
     QByteArray body;
-    if (QNetworkReply *reply = m_reader->postSync(m_updater->url(), requestBody(m_updater->jsonObjectInit()))) {
+    QString networkError;
+    const QString url = m_updater->url();
+    if (QNetworkReply *reply = m_reader->postSync(url, requestBody(m_updater->jsonObjectInit()))) {
+        if (reply->error() != QNetworkReply::NoError)
+            networkError = reply->errorString();
         body = reply->readAll();
         reply->deleteLater();
+    } else {
+        networkError = QStringLiteral("nema odgovora");
     }
     qDebug().noquote() << name << "Update json" << QString::fromUtf8(body);
     showState(m_updater, &ActiveIcon::busy);
@@ -78,15 +86,20 @@ void UpdateRun::run()
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qCritical() << name << "json error" << parseError.errorString();
+        // Say what failed: the server could not be reached, or it answered
+        // with something that is no JSON.
+        const QString error = networkError.isEmpty()
+            ? QStringLiteral("Odgovor servera za nove verzije (%1) nije JSON: %2").arg(url, parseError.errorString())
+            : QStringLiteral("Server za nove verzije (%1) nije dostupan: %2").arg(url, networkError);
+        qCritical().noquote() << name << "json error" << error;
         m_job->setErrorCount(1);
-        m_job->setLastError(parseError.errorString());
+        m_job->setLastError(error);
         showState(m_updater, &ActiveIcon::error);
         m_job->finish();
         return;
     }
     if (!document.isObject()) {
-        m_job->setLastError(QStringLiteral(" Error parsing json object"));
+        m_job->setLastError(QStringLiteral(" Error parsing json object: odgovor servera za nove verzije (%1) nije JSON objekat").arg(url));
         qDebug() << name << m_job->lastError() << document;
         m_job->setErrorCount(1);
         showState(m_updater, &ActiveIcon::error);

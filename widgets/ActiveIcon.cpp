@@ -2,6 +2,8 @@
 
 #include "WidgetKitResources.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -40,6 +42,10 @@ void ActiveIcon::clear()
 
 void ActiveIcon::setOverIcon(QIcon aIcon)
 {
+    // The console service shows no icon, and a pixmap cannot be made there
+    // (Qt warns at every attempt).
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
     const QList<QSize> sizes = m_base.availableSizes(QIcon::Normal, QIcon::Off);
     if (sizes.isEmpty())
         return;

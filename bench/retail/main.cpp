@@ -4,10 +4,18 @@
 // the point-of-sale core merging and saving the same line with no screen
 // (no search, no repaint). A scan is the screen's handling of the search
 // line (search, line added, document saved, views told) and the paint that
-// follows it in the event loop (offscreen raster). Target: at most 5 ms per
-// scan, flat in the number of lines.
+// follows it in the event loop (offscreen raster, the program's own style
+// sheet). Target: at most 5 ms median per scan, flat in the number of lines,
+// with the database in memory and on disk, and with a year of sales stored.
 //
-//   bench_retail [items] [scans]      default: 100000 400
+//   bench_retail [items] [scans] [folder] [days]
+//       default: 100000 400, the system's temporary folder, 365
+//
+// The folder holds the SQLite file: a memory file system (/dev/shm) gives
+// the figure without the disk, a folder on the disk the figure with every
+// commit written through. Days of history are closed sales already stored
+// before the run (300 receipts a day of three lines and a payment each);
+// 0 gives the figure on an empty database.
 #include "Baza.h"
 #include "Document.h"
 #include "DocumentFactory.h"
@@ -23,7 +31,10 @@
 #include "RetailForm.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -50,9 +62,10 @@ bool fill(int items)
           "INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) "
           "VALUES (1, 'Račun', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 1, 0)",
           "INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')",
+          "INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1)",
           // A till sells inside an open shift.
           "INSERT INTO user (id, name, username, password_hash) VALUES (1, 'Kasir', 'kasir', '-')",
-          "INSERT INTO shift (id, number, user_id, start) VALUES (1, 1, 1, '2026-12-14 08:00:00')"}) {
+          "INSERT INTO shift (id, number, user_id, start) VALUES (1, 1, 1, '2026-12-14T08:00:00+01:00')"}) {
         if (!query.exec(QString::fromUtf8(statement))) {
             std::fprintf(stderr, "%s: %s\n", statement, qPrintable(query.lastError().text()));
             return false;
@@ -82,26 +95,95 @@ bool fill(int items)
     return db.commit();
 }
 
+constexpr int receiptsPerDay = 300;
+constexpr int linesPerReceipt = 3;
+
+// Closed, paid sales of the days before today, as a till leaves them: the
+// tables a scan reads and writes then hold a year of rows.
+bool fillHistory(int days, int items)
+{
+    QSqlDatabase db = Baza::instance()->database();
+    db.transaction();
+    QSqlQuery document(db), line(db), payment(db);
+    document.prepare(QStringLiteral(
+        "INSERT INTO document (id, type, type_id, number, code, shift_id, user_id, company_id, supplier_id, "
+        "issue_date, receipt_date, due_date, status, active) "
+        "VALUES (?, 'invoice', 1, ?, ?, 1, 1, 1, 1, ?, ?, ?, 'ok', 1)"));
+    line.prepare(QStringLiteral(
+        "INSERT INTO document_item (user_id, document_id, item_id, quantity, price, discount, tax_id, tax_percent, "
+        "tax_amount, total) VALUES (1, ?, ?, 1, ?, 0, 1, 21, ?, ?)"));
+    payment.prepare(QStringLiteral("INSERT INTO payment (document_id, payment_type_id, type, price) VALUES (?, 1, 0, ?)"));
+    const QDateTime today(QDate::currentDate(), QTime(8, 0), Qt::OffsetFromUTC, 3600);
+    int id = 0;
+    for (int day = days; day > 0; --day) {
+        const QDateTime opened = today.addDays(-day);
+        for (int receipt = 0; receipt < receiptsPerDay; ++receipt) {
+            ++id;
+            const QString issued = opened.addSecs(receipt * 120).toString(Qt::ISODate);
+            const int number = id;
+            document.addBindValue(id);
+            document.addBindValue(number);
+            document.addBindValue(QStringLiteral("R-%1").arg(number));
+            document.addBindValue(issued);
+            document.addBindValue(issued);
+            document.addBindValue(issued);
+            if (!document.exec()) {
+                std::fprintf(stderr, "history document: %s\n", qPrintable(document.lastError().text()));
+                return false;
+            }
+            double sum = 0;
+            for (int n = 0; n < linesPerReceipt; ++n) {
+                const int item = 1 + int((qint64(id) * 31 + n * 7) % items);
+                const double price = 0.99 + (item % 97) * 1.37;
+                sum += price;
+                line.addBindValue(id);
+                line.addBindValue(item);
+                line.addBindValue(price);
+                line.addBindValue(price - price / 1.21);
+                line.addBindValue(price);
+                if (!line.exec()) {
+                    std::fprintf(stderr, "history line: %s\n", qPrintable(line.lastError().text()));
+                    return false;
+                }
+            }
+            payment.addBindValue(id);
+            payment.addBindValue(sum);
+            if (!payment.exec()) {
+                std::fprintf(stderr, "history payment: %s\n", qPrintable(payment.lastError().text()));
+                return false;
+            }
+        }
+    }
+    return db.commit();
+}
+
 // Every scan names another item, so every scan adds a line.
 int itemOfScan(int scan, int items)
 {
     return 1 + int((qint64(scan) * 7919) % items);
 }
 
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const int n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// Medians per stretch of the receipt: a slow-down that grows with the lines
+// shows as a rising column. The slowest scan of a run is always the first
+// (cold statement and font caches); medians leave such single scans out.
 void printBuckets(const QVector<double> &run, const QVector<double> &handling, const QVector<double> &painting,
                   const QVector<double> &floor, int buckets)
 {
     const int size = run.size() / buckets;
-    std::printf("  lines on the receipt   scan (ms) = handling + paint    floor: core merge+save (ms)\n");
-    const auto mean = [size](const QVector<double> &v, int b) {
-        double sum = 0;
-        for (int i = b * size; i < (b + 1) * size; ++i)
-            sum += v.at(i);
-        return sum / size;
-    };
+    std::printf("  lines on the receipt   median scan (ms): handling, paint    floor: core merge+save (ms)\n");
     for (int b = 0; b < buckets; ++b) {
-        std::printf("  %5d - %-5d          %8.3f   %8.3f %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, mean(run, b),
-                    mean(handling, b), mean(painting, b), mean(floor, b));
+        const auto part = [size, b](const QVector<double> &v) { return median(v.mid(b * size, size)); };
+        std::printf("  %5d - %-5d          %8.3f   %8.3f %8.3f    %8.3f\n", b * size, (b + 1) * size - 1, part(run),
+                    part(handling), part(painting), part(floor));
     }
 }
 
@@ -114,8 +196,21 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     const int items = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const int scans = argc > 2 ? QString(argv[2]).toInt() : 400;
+    const int days = argc > 4 ? QString(argv[4]).toInt() : 365;
+    // The program's own look: the style sheet changes how every cell paints.
+    QFile styleSheet(QStringLiteral(":/style/pos.qss"));
+    if (!styleSheet.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "style sheet not found\n");
+        return 1;
+    }
+    app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_retail-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/bench_retail-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no folder for the database\n");
+        return 1;
+    }
     Baza::dbType = QStringLiteral("QSQLITE");
     Baza::dbName = dir.filePath(QStringLiteral("retail.db"));
     if (!Baza::instance()->database().isOpen()) {
@@ -123,7 +218,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Record::loadSchema();
-    if (!fill(items))
+    if (!fill(items) || !fillHistory(days, items))
         return 1;
 
     QElapsedTimer timer;
@@ -132,7 +227,9 @@ int main(int argc, char **argv)
     Retail screen;
     screen.resize(1000, 760);
     screen.show();
-    std::printf("retail: %d items and barcodes, %d scans; start-up of core and screen %.0f ms\n", items, scans,
+    std::printf("retail: %d items and barcodes, %d scans, database in %s, history of %d days (%d sales, %d lines); "
+                "start-up of core and screen %.0f ms\n",
+                items, scans, qPrintable(dir.path()), days, days * receiptsPerDay, days * receiptsPerDay * linesPerReceipt,
                 timer.nsecsElapsed() / 1e6);
 
     // The run: each scan through the search line of the screen.
@@ -173,12 +270,6 @@ int main(int argc, char **argv)
         return 1;
     }
     printBuckets(run, handling, painting, floor, 8);
-    const auto meanOf = [](const QVector<double> &v) {
-        double sum = 0;
-        for (double t : v)
-            sum += t;
-        return sum / v.size();
-    };
     double worst = 0;
     int worstScan = 0;
     for (int scan = 0; scan < run.size(); ++scan) {
@@ -187,8 +278,10 @@ int main(int argc, char **argv)
             worstScan = scan;
         }
     }
-    const double mean = meanOf(run);
-    std::printf("  mean per scan %.3f ms (handling %.3f, paint %.3f; floor %.3f) (target <= 5 ms): %s; slowest %.3f ms (scan %d)\n",
-                mean, meanOf(handling), meanOf(painting), meanOf(floor), mean <= 5.0 ? "met" : "NOT met", worst, worstScan);
+    const double middle = median(run);
+    std::printf("  median per scan %.3f ms (handling %.3f, paint %.3f; floor %.3f) (target <= 5 ms): %s; "
+                "slowest %.3f ms (scan %d)\n",
+                middle, median(handling), median(painting), median(floor), middle <= 5.0 ? "met" : "NOT met", worst,
+                worstScan);
     return 0;
 }

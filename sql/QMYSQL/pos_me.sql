@@ -71,7 +71,7 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (13, 'sizes', '270,370'),
   (14, '', 'generatePortMonitorMenu()'),
   (15, '', 'responsive()'),
-  (18, 'address', 'COM2'),
+  (18, 'address', '/dev/ttyUSB1'),
   (18, 'baudRate', '115200'),
   (20, 'sizes', '{{Proporcije Korpa,Pretraga~400,600}}'),
   (21, 'currentIndex', '0'),

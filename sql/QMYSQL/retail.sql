@@ -20,7 +20,7 @@ INSERT INTO object_connection (emiter_id, `signal`, receiver_id, `slot`, active)
   ('/gui/form/1h/2picker', '2itemSelected(Item*)', '/gui/form/1h/1retail', '1addItem(Item*)', 1);
 INSERT INTO object_property (object_id, name, value) VALUES
   ((select id from object where path = '/tray'), '', 'addMenu(/fp-menu)'),
-  ((select id from object where path = '/fp-port'), 'address', '{{Serijski port za fiskalni stampac~COM1}}'),
+  ((select id from object where path = '/fp-port'), 'address', '{{Serijski port za fiskalni stampac~/dev/ttyUSB0}}'),
   ((select id from object where path = '/fp-port'), 'baudRate', '115200'),
   ((select id from object where path = '/fp-port'), '', 'start()'),
   ((select id from object where path = '/fp-port-log'), 'port', '/fp-port'),
@@ -28,7 +28,7 @@ INSERT INTO object_property (object_id, name, value) VALUES
   ((select id from object where path = '/fp'), 'printBarCode', '3'),
   ((select id from object where path = '/fp'), '', 'start()'),
   ((select id from object where path = '/fp-menu'), 'printer', '/fp'),
-  ((select id from object where path = '/bc-port'), 'address', 'COM2'),
+  ((select id from object where path = '/bc-port'), 'address', '/dev/ttyUSB1'),
   ((select id from object where path = '/bc-port'), 'baudRate', '115200'),
   ((select id from object where path = '/bc-port'), '', 'start()'),
   ((select id from object where path = '/pos'), 'storeId', '{{ID Magacina~-1}}'),

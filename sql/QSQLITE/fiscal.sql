@@ -12,7 +12,7 @@ INSERT INTO object_connection (emiter_id, `signal`, receiver_id, `slot`, active)
   ('/fp', '2zReportCompleted(double,int)', '/fp', '1deleteAllItems()', 1);
 INSERT INTO object_property (object_id, name, value) VALUES
   ((select id from object where path = '/tray'), '', 'addMenu(/fp-menu)'),
-  ((select id from object where path = '/fp-port'), 'address', '{{Serijski port za fiskalni stampac~COM1}}'),
+  ((select id from object where path = '/fp-port'), 'address', '{{Serijski port za fiskalni stampac~/dev/ttyUSB0}}'),
   ((select id from object where path = '/fp-port'), 'baudRate', '115200'),
   ((select id from object where path = '/fp-port'), '', 'start()'),
   ((select id from object where path = '/fp'), '', 'start()'),

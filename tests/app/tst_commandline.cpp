@@ -4,7 +4,10 @@
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestCommandLine : public QObject
 {
@@ -21,7 +24,7 @@ private slots:
         QTest::newRow("value missing at end") << QStringList{"p", "--db-port"} << "db-port" << QVariant();
         QTest::newRow("db-init recorded") << QStringList{"p", "--db-init"} << "db-init" << QVariant(true);
         QTest::newRow("active text") << QStringList{"p", "--active", "1"} << "active" << QVariant("1");
-        QTest::newRow("unknown ignored") << QStringList{"p", "--foo", "bar"} << "foo" << QVariant();
+        QTest::newRow("unknown not an option") << QStringList{"p", "--foo", "bar"} << "foo" << QVariant();
     }
 
     void options()
@@ -32,6 +35,37 @@ private slots:
         CommandLine cl;
         cl.parse(args);
         QCOMPARE(cl.options.value(key), expected);
+    }
+
+    void unknownOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("unknown");
+        QTest::newRow("misspelt option") << QStringList{"p", "--db-nam", "x", "--bogus"} << "--db-nam";
+        QTest::newRow("value that looks like an option") << QStringList{"p", "--db-password", "--x"} << "";
+        QTest::newRow("Qt's own option") << QStringList{"p", "-platform", "offscreen"} << "";
+        QTest::newRow("plain word") << QStringList{"p", "bar"} << "";
+        QTest::newRow("program path") << QStringList{"--p"} << "";
+    }
+    void unknownOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, unknown);
+        CommandLine cl;
+        cl.parse(args);
+        QCOMPARE(cl.unknownOption, unknown);
+    }
+
+    // Every option the parser knows is listed with a line on what it does.
+    void helpListsEveryOption()
+    {
+        const QStringList lines = CommandLine::helpText().split('\n');
+        for (const QString &option : CommandLine::optionOrder) {
+            const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                           [&](const QString &l) { return l.trimmed().startsWith(option + ' '); });
+            QVERIFY2(line != lines.cend(), qPrintable(option));
+            QVERIFY2(line->section(QRegularExpression("\\s{2,}"), 2).size() > 10, qPrintable(*line));
+        }
     }
 
     void flagsAndProperties()

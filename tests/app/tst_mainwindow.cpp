@@ -1,15 +1,20 @@
 // The main window: the start-up login and shift, and the composition of
 // the GUI from registered components, on an SQLite file.
 #include "AdminRight.h"
+#include "DeferredExit.h"
+#include "JobCenter.h"
 #include "LogCapture.h"
 #include "LoginAnswer.h"
+#include "MainApp.h"
 #include "MainWindow.h"
 #include "Object.h"
+#include "ScreenFit.h"
 #include "Shift.h"
 #include "Splitter.h"
 #include "StackedWidget.h"
 #include "TabWidget.h"
 #include "TableAdministrationMenu.h"
+#include "TempWorkDir.h"
 #include "User.h"
 #include "UsersFixture.h"
 #include "VBoxLayout.h"
@@ -35,14 +40,14 @@ QIcon colourIcon(Qt::GlobalColor colour)
 }
 
 // Runs the event loop the program would run after start-up; the exit a
-// cancelled login posted must end it at once, with code 0.
+// cancelled login asked for must end it at once, with code 0.
 int runPostedExit()
 {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
     guard.start(10000);
-    return qApp->exec();
+    return DeferredExit::exec();
 }
 
 QStringList texts(const QList<QAction *> &actions)
@@ -238,8 +243,55 @@ private slots:
         gui->show();
         QVERIFY(!gui->isVisible());
 
-        // The exit was posted before any event loop ran.
+        // A later component of the start-up waits in a local loop (as the
+        // update check waits for its server): the exit is not spent there.
+        QEventLoop wait;
+        QTimer::singleShot(50, &wait, &QEventLoop::quit);
+        QCOMPARE(wait.exec(), 0);
         QCOMPARE(runPostedExit(), 0);
+    }
+
+    // Failures of background work stand in the status bar until the same
+    // work succeeds; they take no keyboard and open no window.
+    void backgroundFailuresInStatusArea()
+    {
+        TempWorkDir dir;
+        JobCenter::instance();
+        MainWindow gui;
+        auto *status = gui.findChild<QLabel *>("statusMessage");
+        QVERIFY(status);
+        QVERIFY(status->text().isEmpty());
+        emit JobCenter::current()->backgroundJobFinished("Application update", "Server za nove verzije nije dostupan");
+        emit JobCenter::current()->backgroundJobFinished("PosSync: Push sinhronizacija", "NetworkError: Host x not found");
+        QVERIFY(status->text().contains("Application update: Server za nove verzije nije dostupan"));
+        QVERIFY(status->text().contains("PosSync: Push sinhronizacija: NetworkError: Host x not found"));
+        emit JobCenter::current()->backgroundJobFinished("Application update", QString());
+        QVERIFY(!status->text().contains("Application update"));
+        QVERIFY(status->text().contains("PosSync"));
+        // A long text is cut in the bar; it never widens the window.
+        emit JobCenter::current()->backgroundJobFinished("Sync request", QString(400, QChar('x')));
+        QVERIFY(gui.minimumSizeHint().width() < 800);
+    }
+
+    // Designed at 1200×900, the window opens inside the work area of a
+    // smaller screen; a second start brings it forward as the cashier left
+    // it, maximised or not, only a minimised one comes back to normal.
+    void windowStaysOnScreen()
+    {
+        MainWindow *gui = window();
+        const QRect area = ScreenFit::availableGeometry(gui);
+        QVERIFY(area.width() < 1200 || area.height() < 900); // else this shows nothing
+        gui->show();
+        QVERIFY(gui->isVisible());
+        QVERIFY2(area.contains(gui->frameGeometry()), qPrintable(QString("%1 %2").arg(gui->frameGeometry().height()).arg(area.height())));
+
+        MainApp app;
+        gui->showMaximized();
+        app.serverCommand("pelkari");
+        QVERIFY(gui->isMaximized());
+        gui->showMinimized();
+        app.serverCommand("pelkari");
+        QVERIFY(!gui->isMinimized());
     }
 
     void statusAndSlots()

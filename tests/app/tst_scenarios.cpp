@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "ObjectModel.h"
+#include "Record.h"
 #include "RegisteredClasses.h"
 #include "SqlScript.h"
 
@@ -108,6 +109,39 @@ private slots:
         QTest::newRow("sqlite: web2sms") << lite << "web2sms" << 2
                                          << QStringList{"1 /sms TMobileSMS|TMSMS|1", "2 /gui SMSGatewayForm|SMSForm|1"};
     }
+    // The open shift a till scenario writes starts in the form the program
+    // writes every date-time, so the shift's later saves keep one form in
+    // the column (and text comparisons of dates hold).
+    void shiftStartInTheProgramsForm()
+    {
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        giveVariables("QSQLITE", "pos");
+        QVERIFY2(Baza::instance()->dbInitScenario("pos"), qPrintable(Baza::instance()->lastError()));
+        QSqlQuery query(Baza::instance()->database());
+        QVERIFY(query.exec("SELECT start FROM shift") && query.next());
+        const QString text = query.value(0).toString();
+        const QDateTime start = QDateTime::fromString(text, Qt::ISODate);
+        QVERIFY2(start.isValid(), qPrintable(text));
+        QCOMPARE(Record::storedDateTime(Baza::instance()->database(), start).toString(), text);
+        QVERIFY(qAbs(start.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    // The installer offers a serial device of this platform, not "COM1".
+    void serialPortDefaultIsThePlatforms()
+    {
+        for (const QString &engine : {"QSQLITE", "QMYSQL"}) {
+            for (const QString &scenario : {"pos", "retail"}) {
+                QString offered;
+                for (const SqlScript::Variable &v : SqlScript::variables(scriptText(engine, scenario))) {
+                    if (v.label == "Serijski port za fiskalni stampac")
+                        offered = v.defaultValue;
+                }
+                QCOMPARE(offered, QString("/dev/ttyUSB0"));
+            }
+        }
+    }
+
     void scenarios()
     {
         QFETCH(QString, names);

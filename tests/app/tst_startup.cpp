@@ -1,4 +1,5 @@
 // Black-box runs of the built program in a temporary working directory.
+#include "InstalledTill.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
@@ -110,12 +111,22 @@ private slots:
     void help()
     {
         TempWorkDir dir;
-        const Run r = runProgram({"--db-name", "x", "--help", "--no-gui"});
+        const Run r = runProgram({"--db-name", "x", "--bogus", "--help", "--no-gui"});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("--db-name\n"));
         QVERIFY(r.out.contains("--help\n"));
-        QVERIFY(!r.out.contains("--no-gui"));
-        QVERIFY(r.err.contains("Parametri: --active --qss --db-password --db-username --db-host --db-type --single --no-gui --db-init"));
+        QVERIFY(r.out.contains("Parametri:"));
+        QVERIFY(r.out.contains("  --no-gui "));
+        QVERIFY(!QFile::exists("data/settings.ini"));
+    }
+
+    // A misspelt option ends the program before anything is opened.
+    void unknownOption()
+    {
+        TempWorkDir dir;
+        const Run r = runProgram({"--no-gui", "--multiple", "--db-typ", "QSQLITE"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("Nepoznata opcija: --db-typ"), qPrintable(r.all()));
         QVERIFY(!QFile::exists("data/settings.ini"));
     }
 
@@ -239,6 +250,7 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Greska instalacije:"), qPrintable(r.err.right(2000)));
         QVERIFY(r.err.contains("broj objekata: 0"));
+        QCOMPARE(r.all().count("CREATE TABLE `object` ("), 1); // the schema is printed once
         QVERIFY(QFile::exists("data/settings.ini")); // the job centre wrote its key
 
         QVERIFY(sqlite(db,
@@ -258,6 +270,44 @@ private slots:
         QVERIFY(log.contains("Kreiran objekat klase "));
         QVERIFY(log.contains("Class NoSuchClass does not exist"));
         QVERIFY(log.contains("Invoke success"));
+    }
+
+    // The console service on an installed till (the README's run command
+    // without a display): what needs a display is left out with a line
+    // each, the rest runs, and a signal ends it normally. The terminal gets
+    // the locale's encoding.
+    void consoleStartOnInstalledTill()
+    {
+        TempWorkDir dir;
+        const QString db = dir.filePath("pos.sqlite");
+        QVERIFY(InstalledTill::install(db, "pos", InstalledTill::offline()));
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        p.start(program(), {"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
+        QString log;
+        // The update check comes last in path order.
+        QVERIFY2(waitFor(p, log, "Server za nove verzije"), qPrintable(log.right(3000)));
+        QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+        QVERIFY(p.waitForFinished(30000));
+        log += QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        for (const char *left : {"\"/tray\" klase \"SystemTrayIcon\"", "\"/gui\" klase \"MainWindow\"",
+                                 "\"/gui/tab/1h/1retail\" klase \"Retail\""})
+            QVERIFY2(log.contains(QString("Komponenta %1 zahtijeva graficki interfejs").arg(left)), left);
+        // Their wiring goes with them, without an error line.
+        QVERIFY(log.contains("Veza \"1\" nije uspostavljena"));
+        QVERIFY(!log.contains("receiver object id: /tray not found"));
+        // The sales core and the serial port run.
+        QVERIFY(log.contains("Kreiran objekat klase  \"PosSync\""));
+        QVERIFY(log.contains("DeviceNotFoundError /dev/pelkari-nema"));
+        QVERIFY(log.contains(QString::fromUtf8("\"TaxModel\" Učitavanje poreza")));
+        // Nothing tries to draw (status lamps) or to call what is not there.
+        QVERIFY(!log.contains("QPixmap cannot be created"));
+        QVERIFY(!log.contains("No such method"));
     }
 
     void signalQuitsCleanly_data()
@@ -303,7 +353,7 @@ private slots:
         int checked = 0;
         for (auto it = line.globalMatch(log); it.hasNext();) {
             const QString text = it.next().captured(0);
-            if (!text.contains(QChar('?'))) { // standard output is Latin-1
+            if (!text.contains(QChar('?'))) { // a letter the locale cannot encode
                 QVERIFY2(file.contains(text), qPrintable(text));
                 ++checked;
             }

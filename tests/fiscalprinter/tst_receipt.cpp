@@ -21,6 +21,7 @@
 #include "ReceiptPaymentsModel.h"
 
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -394,6 +395,12 @@ void TestReceipt::storage()
     const QString id = QString::number(receipt.documentId);
     QCOMPARE(db.cli("SELECT type, code, supplier_id, user_id, customer_id, status FROM document WHERE id = " + id),
              QStringList{"invoice|R-1|1|7|NULL|open"});
+    if (db.master().isSqlite()) {
+        // The one form of the date-time columns, as the document's own saves write it.
+        const QString issued = db.cli("SELECT issue_date FROM document WHERE id = " + id).value(0);
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)$").match(issued).hasMatch(),
+                 qPrintable(issued));
+    }
     QCOMPARE(db.cli("SELECT item_id, description, " + db.master().whole("quantity * 100") + ", "
                     + db.master().whole("price * 100") + ", " + db.master().whole("discount * 100")
                     + ", tax_id FROM document_item WHERE document_id = " + id),

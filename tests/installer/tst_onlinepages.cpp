@@ -322,10 +322,10 @@ private slots:
         p.model->setCurrentIndex(3);
         p.address->setText("typed");
         p.connection->setCurrentIndex(1);
-        QCOMPARE(p.address->text(), QString("COM3:115200:8N1"));
+        QCOMPARE(p.address->text(), QString("/dev/ttyUSB0:115200:8N1"));
         QVERIFY(p.validatePage());
         QCOMPARE(var("Klasa Port za fp").toString(), QString("SerialPort"));
-        QCOMPARE(var("Port za fiskalni adresa").toString(), QString("COM3"));
+        QCOMPARE(var("Port za fiskalni adresa").toString(), QString("/dev/ttyUSB0"));
         QCOMPARE(var("Brzina porta za fp").toInt(), 115200);
         QCOMPARE(var("Linija teksta znakova").toString(), QString("31"));
         QCOMPARE(var("Komanda za sliku").toString(), QString("29"));

@@ -4,6 +4,7 @@
 #include "SerialPort.h"
 #include "SpyBytes.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -104,10 +105,27 @@ private slots:
         port.open();
         QVERIFY(!port.isOpen());
         QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS99600"));
-        QCOMPARE(errors.count(), 1);
         QVERIFY(timer->isActive());
-        QTRY_VERIFY(log.count(QtWarningMsg, "Port allready closed") >= 3);
-        QVERIFY(log.count(QtWarningMsg, "closing port (user)") >= 3);
+        // Retried all along, logged once: an absent printer must not fill
+        // the log with three lines every five seconds.
+        QTest::qWait(300);
+        QVERIFY(timer->isActive());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(log.count(QtCriticalMsg, "DeviceNotFoundError"), 1);
+        QCOMPARE(log.count(QtWarningMsg, "Port allready closed"), 0);
+        QCOMPARE(log.count(QtWarningMsg, "closing port (user)"), 0);
+
+        // A change of state is logged, with the retries the last one lasted.
+        port.setAddress("/nonexistent/ttyS7");
+        QTRY_COMPARE(errors.count(), 2);
+        QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS79600"));
+        QString summary;
+        for (const LogCapture::Line &line : log.lines()) {
+            if (line.text.contains("Prethodna greska"))
+                summary = line.text;
+        }
+        QVERIFY2(QRegularExpression("ttyS99600\" ponovljena u ([1-9]\\d*) pokusaja").match(summary).hasMatch(),
+                 qPrintable(summary));
     }
 
     // The retry that finds the device opens it and stops retrying.
@@ -124,9 +142,11 @@ private slots:
         QVERIFY(pty.isValid());
         QSignalSpy connected(&port, &Port::connected);
         port.setAddress(pty.a());
+        LogCapture log;
         QTRY_VERIFY(port.isOpen());
         QCOMPARE(connected.count(), 1);
         QVERIFY(!timer->isActive());
+        QVERIFY2(log.contains(QtInfoMsg, "neuspjelih pokusaja"), qPrintable(log.dump()));
     }
 
     void writeBeforeOpenSendsNothing()

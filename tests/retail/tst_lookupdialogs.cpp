@@ -7,6 +7,7 @@
 #include "ItemStockSearchForm.h"
 #include "LogCapture.h"
 #include "MasterFixture.h"
+#include "ScreenFit.h"
 #include "TempWorkDir.h"
 
 #include <QCheckBox>
@@ -127,6 +128,8 @@ private slots:
         QVERIFY(fill(db));
         ItemSearchForm form;
         form.show();
+        // Designed 647×810: on a smaller screen it opens inside the work area.
+        QVERIFY(ScreenFit::availableGeometry(&form).contains(form.frameGeometry()));
         QAbstractItemModel *model = tableModel(&form);
         QCOMPARE(model->rowCount(), 0); // nothing runs before the first edit
 

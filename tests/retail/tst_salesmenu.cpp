@@ -16,6 +16,7 @@
 #include "RetailMenu.h"
 #include "ReviewWindow.h"
 #include "SaleFixture.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +118,18 @@ private slots:
             QVERIFY2(action, qPrintable(entry.first));
             action->trigger();
             QCOMPARE(windowsOf(entry.second).size(), 1);
-            QVERIFY(!windowsOf(entry.second).first()->parent());
+            QWidget *window = windowsOf(entry.second).first();
+            QVERIFY(!window->parent());
+            // Inside the screen's work area, whatever size it was made at,
+            // as far as its minimum size allows (the test screen is 800×600);
+            // that minimum fits the work area of a 1366×768 till.
+            const QRect area = ScreenFit::availableGeometry(window);
+            const QRect frame = window->frameGeometry();
+            QVERIFY2(area.contains(frame.topLeft()), qPrintable(entry.second));
+            QVERIFY2(frame.width() <= area.width() || window->width() == window->minimumWidth(), qPrintable(entry.second));
+            QVERIFY2(frame.height() <= area.height() || window->height() == window->minimumHeight(), qPrintable(entry.second));
+            const QSize till(1366, 768 - 40 - 30);
+            QVERIFY2(window->minimumSize().boundedTo(till) == window->minimumSize(), qPrintable(entry.second));
         }
 
         // One sales review per menu: asked again, the same window comes up;

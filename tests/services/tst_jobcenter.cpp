@@ -110,7 +110,8 @@ private slots:
             job = j;
         }).waitForFinished();
         QVERIFY(job);
-        QTRY_VERIFY(capture.contains(QtWarningMsg, "\"Pull artikala\" Finished, no need for gui"));
+        QTRY_VERIFY(capture.contains(QtDebugMsg, "\"Pull artikala\" Finished, no need for gui"));
+        QVERIFY(!capture.contains(QtWarningMsg, "Finished, no need for gui"));
         QCOMPARE(rows().size(), before);
         QVERIFY(!capture.contains("JobCenter - Job started  \"Pull artikala\""));
         // The job lives in the application's thread, so it is freed even
@@ -174,6 +175,48 @@ private slots:
         QTRY_VERIFY(!job);
         worker.quit();
         worker.wait();
+    }
+
+    void backgroundJobsAnnounceTheirEnd_data()
+    {
+        QTest::addColumn<bool>("pool");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("GUI thread, failed") << false << true;
+        QTest::newRow("pool, failed before the centre saw it") << true << true;
+        QTest::newRow("pool, good") << true << false;
+    }
+
+    // Work the program does on its own (synchronisation, update checks)
+    // gets no row in front of the cashier; how it ended is announced for
+    // the status area, and the job is freed.
+    void backgroundJobsAnnounceTheirEnd()
+    {
+        QFETCH(bool, pool);
+        QFETCH(bool, failed);
+        LogCapture capture;
+        capture.setQuiet(true);
+        QSignalSpy ended(JobCenter::current(), &JobCenter::backgroundJobFinished);
+        const int before = rows().size();
+        QPointer<Job> job;
+        const auto work = [&job, failed] {
+            Job *j = Job::create("PosSync: Push sinhronizacija", Job::Background);
+            j->setTotal(1);
+            if (failed) {
+                j->setErrorCount(1);
+                j->setLastError("NetworkError: Host pelkari.me not found");
+            }
+            j->finish();
+            job = j;
+        };
+        if (pool)
+            QtConcurrent::run(work).waitForFinished();
+        else
+            work();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().at(0).toString(), QString("PosSync: Push sinhronizacija"));
+        QCOMPARE(ended.first().at(1).toString(), failed ? QString("NetworkError: Host pelkari.me not found") : QString());
+        QCOMPARE(rows().size(), before);
+        QTRY_VERIFY(!job);
     }
 
     void onJobFinishedLogsOnly()

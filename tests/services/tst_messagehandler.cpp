@@ -44,6 +44,7 @@ int childMain(int argc, char *argv[])
     }
     qWarning("Nema roditelja");
     qDebug("Čačak đšž");
+    qCritical("Greska povezivanja\r\nprvi red\rdrugi red");
     qInfo("informacija");
     qCritical("greska");
     QThread *unnamed = QThread::create([] { qWarning("iz neimenovane niti"); });
@@ -235,6 +236,7 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(childRoleVariable, "lines");
+        env.insert("LC_ALL", "C.UTF-8");
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(dir.path());
         child.start(QCoreApplication::applicationFilePath(), QStringList());
@@ -247,7 +249,7 @@ private slots:
             "^(DEBUG|WARN |ERROR|FATAL|INFO )\\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\t(?:([^\\t]+)\\t)?([0-9a-f]+)\\t(.*)$");
         QMap<QString, QRegularExpressionMatch> byText;
         for (const QByteArray &raw : out) {
-            const QRegularExpressionMatch m = format.match(QString::fromLatin1(raw));
+            const QRegularExpressionMatch m = format.match(QString::fromUtf8(raw));
             if (m.hasMatch())
                 byText.insert(m.captured(4), m);
         }
@@ -260,8 +262,8 @@ private slots:
         QCOMPARE(byText["greska"].captured(1), QString("ERROR"));
         QVERIFY(byText["iz neimenovane niti"].captured(2).isEmpty());
         QCOMPARE(byText["iz imenovane niti"].captured(2), QString("Radnik"));
-        // Standard output is Latin-1: letters outside it become "?".
-        QVERIFY(byText.contains("?a?ak ???"));
+        // Standard output takes the locale's encoding, here UTF-8.
+        QVERIFY(byText.contains(QString::fromUtf8("Čačak đšž")));
 
         const QStringList files = QDir(dir.filePath("log")).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -276,10 +278,13 @@ private slots:
             if (format.match(line).hasMatch())
                 ++matched;
         }
-        QCOMPARE(matched, fileLines.size());
+        QCOMPARE(matched, fileLines.size() - 2); // "prvi red" and "drugi red" continue a text
         QVERIFY(text.contains("\tMainThread\t"));
         QVERIFY(text.contains(QString::fromUtf8("\tČačak đšž\n")));
         QVERIFY(text.contains("\tzadnja linija\n"));
+        // One line end in the file, also for texts written with "\r\n".
+        QVERIFY(!text.contains('\r'));
+        QVERIFY(text.contains("\tGreska povezivanja\nprvi red\ndrugi red\n"));
         QVERIFY(!text.contains("prije handlera"));
     }
 

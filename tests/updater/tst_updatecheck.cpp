@@ -296,7 +296,7 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
         guard.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(DeferredExit::exec(), 0);
     }
 
     void exitWaitsForNestedLoops()
@@ -313,7 +313,7 @@ private slots:
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
         guard.start(10000);
-        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(DeferredExit::exec(), 0);
         QVERIFY(innerEnded);
     }
 

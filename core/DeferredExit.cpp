@@ -4,7 +4,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
+
+// Set while exec() runs the main loop; a start-up's local loops (network
+// waits, scripts) look like an outermost loop and must not be ended.
+bool mainLoopRunning = false;
+std::optional<int> earlyRequest;
 
 void tryExit(int code, int delay)
 {
@@ -13,8 +20,7 @@ void tryExit(int code, int delay)
         return;
     QTimer::singleShot(delay, app, [code] {
         // The main loop is the outermost one; anything deeper is a local
-        // loop that must be left to end on its own. Before the main loop
-        // starts, a modal window's loop is the outermost: wait for it too.
+        // loop that must be left to end on its own.
         const bool modal = qobject_cast<QApplication *>(QCoreApplication::instance())
             && (QApplication::activeModalWidget() || QApplication::activePopupWidget());
         if (QThread::currentThread()->loopLevel() > 1 || modal) {
@@ -29,5 +35,28 @@ void tryExit(int code, int delay)
 
 void DeferredExit::request(int code)
 {
+    if (!mainLoopRunning) {
+        if (!earlyRequest)
+            earlyRequest = code;
+        return;
+    }
     tryExit(code, 0);
+}
+
+int DeferredExit::exec()
+{
+    if (earlyRequest) {
+        const int code = *earlyRequest;
+        earlyRequest.reset();
+        return code;
+    }
+    mainLoopRunning = true;
+    const int code = QCoreApplication::exec();
+    mainLoopRunning = false;
+    return code;
+}
+
+bool DeferredExit::requestedBeforeMainLoop()
+{
+    return earlyRequest.has_value();
 }
