@@ -233,6 +233,10 @@ void Tremol::readChar(uchar znak)
     case TremolFrameReader::TooShort:
         qWarning().noquote() << objectName() << "Odbacen paket " << QString::fromLatin1(frame.toHex(' ')) << "nedovoljno znakova";
         return;
+    case TremolFrameReader::BadLength:
+        qWarning().noquote() << objectName() << "Odbacen paket " << (secret ? QStringLiteral("***") : QString::fromLatin1(frame.toHex(' ')))
+                             << "duzina ne odgovara broju znakova";
+        return;
     case TremolFrameReader::Reply:
         handleReply();
         return;
