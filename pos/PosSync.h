@@ -109,6 +109,8 @@ private:
     // One pool job at a time; false (with the warning) when one runs.
     bool startJob(const std::function<void()> &work);
     QString fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at);
+    // sync() that also hands back the reply (empty when there was none).
+    int exchange(const QJsonObject &request, QJsonObject *reply);
     void clearPending();
 
     QString m_url;
