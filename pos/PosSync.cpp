@@ -616,6 +616,21 @@ void PosSync::findCard(QString code, QString type)
 
 // ------------------------------------------------------------ fiscalization through the server
 
+bool PosSync::isFiscalResult(const QJsonValue &fiscal)
+{
+    if (!fiscal.isObject())
+        return false;
+    const QJsonObject object = fiscal.toObject();
+    if (object.contains(QStringLiteral("error")))
+        return false;
+    for (const char *key : {"signature", "url", "code", "document_code"}) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isString())
+            return false;
+    }
+    return !object.value(QStringLiteral("signature")).toString().trimmed().isEmpty();
+}
+
 bool PosSync::fiscalizeDocumentJob(Document *document)
 {
     if (!document)
@@ -635,6 +650,14 @@ bool PosSync::fiscalizeDocumentJob(Document *document)
         return false;
     }
     const QJsonObject d = reply.value(QStringLiteral("document")).toObject();
+    // A fiscal member that is no signed result ({}, a refusal, values of
+    // the wrong type) would mark the sale fiscalized without a signature.
+    if (d.contains(QStringLiteral("fiscal")) && !isFiscalResult(d.value(QStringLiteral("fiscal")))) {
+        setLastError(tr("Server nije vratio potpisan fiskalni rezultat dokumenta %1").arg(document->id()));
+        lamp(m_downloadIcon, "error");
+        endJob(job, 1, lastError());
+        return false;
+    }
     int printId = 0;
     ReplyColumns::apply(document, d, QStringLiteral("document"));
     if (d.contains(QStringLiteral("number")))

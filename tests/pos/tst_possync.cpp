@@ -239,6 +239,26 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("sadrzaj"));
         QVERIFY(!QFile::exists("data/slike/u.txt"));
+
+        // Paths that name the program's own files under the data folder
+        // (settings, a fiscal journal) leave them as they are.
+        QVERIFY(QDir().mkpath("data/fiscal/journal"));
+        const QStringList own{"data/settings.ini", "data/fiscal/journal/41.json"};
+        for (const QString &path : own) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("vlastiti");
+        }
+        int id = 60;
+        for (const QString &path : own) {
+            QCOMPARE(core.simulateResponse(reply.arg(id++).arg(path).arg(QString(data)).toUtf8(), "pull"), 0);
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("vlastiti"));
+            QFile server("data/files/" + path.mid(5));
+            QVERIFY(server.open(QIODevice::ReadOnly));
+            QCOMPARE(server.readAll(), QByteArray("sadrzaj"));
+        }
     }
 };
 

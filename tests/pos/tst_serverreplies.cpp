@@ -300,6 +300,39 @@ private slots:
         QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE remote_id IS NOT NULL"), QStringList{"0"});
     }
 
+    // A fiscalization answer whose fiscal member is no signed result leaves
+    // the sale unfiscalized and unnumbered, and is a failure.
+    void fiscalizeWithoutASignedResult_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty fiscal") << QByteArray(R"({"document": {"number": 12, "fiscal": {}}})");
+        QTest::newRow("fiscal is text") << QByteArray(R"({"document": {"fiscal": "SIG"}})");
+        QTest::newRow("signature as number") << QByteArray(R"({"document": {"fiscal": {"signature": 5, "code": "C"}}})");
+        QTest::newRow("refused by the tax authority")
+            << QByteArray(R"({"document": {"fiscal": {"signature": "SIG", "error": "Odbijeno"}}})");
+    }
+
+    void fiscalizeWithoutASignedResult()
+    {
+        QFETCH(QByteArray, body);
+        SQLITE_SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        Till till;
+        QScopedPointer<Document> sale(SyncSales::sale(1));
+        sale->setStatus("ok");
+        QVERIFY(sale->dbSave());
+        till.answer(body);
+        const TillState before = till.state();
+        LogCapture log;
+        log.setQuiet(true);
+        QVERIFY(!till.core().fiscalizeDocumentJob(sale.data()));
+        QVERIFY2(till.core().lastError().contains("potpisan fiskalni rezultat"), qPrintable(till.core().lastError()));
+        QCOMPARE(sale->fiscalId(), 0);
+        QCOMPARE(sale->number(), 0);
+        QVERIFY(!sale->fiscal()->isFiscalized());
+        QCOMPARE(QString::fromUtf8(till.state().dump), QString::fromUtf8(before.dump));
+    }
+
     // A pulled document never closes, renumbers or stamps the sale: it
     // stays open, unnumbered, and takes its own number when completed.
     void pulledDocumentKeepsTheSaleOpen_data()
