@@ -114,3 +114,80 @@ function(pelkari_folder_tests)
     pelkari_test(${ARG_LABEL}_${name} LABEL ${ARG_LABEL} SOURCES ${test} LIBS ${libs} TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
+
+# pelkari_reply_fuzzer(<name> ENTRY <source> CORPUS <folder> LABEL <label>
+#                      [SOURCES <plain sources>...] [INCLUDES <dirs>...]
+#                      [XML] [JSON] [LIBS <libs for the fallback>...])
+# A reader of outside replies under libFuzzer, run by CTest for a bounded
+# time. The project's compiler may not be clang, so the fuzzer is compiled
+# by clang directly from the few plain sources it needs (Qt Core, and Qt
+# Xml with XML). Without clang's libFuzzer the same entry point runs under
+# a seeded random driver, linked with LIBS instead. JSON readers run
+# without leak checks: Qt 5.15's JSON parser itself loses a few bytes on
+# some malformed documents (QJsonDocument::fromJson alone shows it).
+find_program(PELKARI_CLANGXX NAMES clang++ clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
+set(PELKARI_HAVE_LIBFUZZER FALSE)
+if(PELKARI_CLANGXX)
+  execute_process(
+    COMMAND ${PELKARI_CLANGXX} -print-file-name=libclang_rt.fuzzer-x86_64.a
+    OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT fuzzer_runtime STREQUAL "")
+    execute_process(COMMAND ${PELKARI_CLANGXX} -print-resource-dir
+      OUTPUT_VARIABLE resource_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(EXISTS ${resource_dir}/lib/linux/libclang_rt.fuzzer-x86_64.a OR EXISTS ${fuzzer_runtime})
+      set(PELKARI_HAVE_LIBFUZZER TRUE)
+    endif()
+  endif()
+endif()
+set(PELKARI_FUZZ_RANDOM_DRIVER ${CMAKE_CURRENT_LIST_DIR}/../tests/fiscalprinter/drivers/fuzz/random_driver.cpp)
+
+function(pelkari_reply_fuzzer name)
+  cmake_parse_arguments(ARG "XML;JSON" "ENTRY;CORPUS;LABEL" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  set(entry ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ENTRY})
+  set(sources ${entry} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/core/TimeSource.cpp)
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${ARG_CORPUS})
+  file(MAKE_DIRECTORY ${work_corpus})
+  set(qt_modules Qt5::Core)
+  if(ARG_XML)
+    list(APPEND qt_modules Qt5::Xml)
+  endif()
+  if(PELKARI_HAVE_LIBFUZZER)
+    set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
+    set(flags)
+    set(libraries)
+    foreach(module IN LISTS qt_modules)
+      get_target_property(module_includes ${module} INTERFACE_INCLUDE_DIRECTORIES)
+      list(TRANSFORM module_includes PREPEND "-I")
+      list(APPEND flags ${module_includes})
+      list(APPEND libraries $<TARGET_FILE:${module}>)
+    endforeach()
+    list(REMOVE_DUPLICATES flags)
+    foreach(dir IN LISTS ARG_INCLUDES)
+      list(APPEND flags -I${dir})
+    endforeach()
+    add_custom_command(OUTPUT ${fuzzer}
+      COMMAND ${PELKARI_CLANGXX} -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
+        -fno-sanitize-recover=undefined ${flags} -I${PROJECT_SOURCE_DIR}/core
+        ${sources} ${libraries} -o ${fuzzer}
+      DEPENDS ${sources}
+      COMMENT "Building the ${name} fuzzer with libFuzzer"
+      VERBATIM)
+    add_custom_target(${name}_fuzzer ALL DEPENDS ${fuzzer})
+    set(leaks)
+    if(ARG_JSON)
+      set(leaks -detect_leaks=0)
+    endif()
+    add_test(NAME ${ARG_LABEL}_${name}_fuzzer
+      COMMAND ${fuzzer} ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
+        -max_total_time=20 -seed=24 -rss_limit_mb=1024 -print_final_stats=1 ${leaks})
+    if(ARG_JSON)
+      set_tests_properties(${ARG_LABEL}_${name}_fuzzer PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+  else()
+    add_executable(${name}_fuzzer ${ARG_ENTRY} ${PELKARI_FUZZ_RANDOM_DRIVER})
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    add_test(NAME ${ARG_LABEL}_${name}_fuzzer
+      COMMAND ${name}_fuzzer -runs=200000 -seed=24 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  endif()
+  set_tests_properties(${ARG_LABEL}_${name}_fuzzer PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+endfunction()

@@ -115,7 +115,7 @@ bool Object::invoke(QObject *object, const QString &callText)
         if (typeId == QMetaType::QVariant) {
             // A QVariant parameter takes the text as it is.
         } else if (!value.convert(typeId)) {
-            qWarning() << trInvoke("cannot convert %1 to type %2").arg(text).arg(typeId);
+            qWarning() << trInvoke("cannot convert %1 to type %2").arg(text, QString::number(typeId));
         }
         values[i] = value;
     }

@@ -148,11 +148,10 @@ void Baza::setLastError(const QString &error)
 
 QString Baza::describe(const QSqlDatabase &db)
 {
+    // One pass: a configured name holding "%4" stays as it is.
     return QStringLiteral("driver=%1 database=%2 host=%3 port=%4 user=%5 open=%6")
-        .arg(db.driverName(), db.databaseName(), db.hostName())
-        .arg(db.port())
-        .arg(db.userName())
-        .arg(db.isOpen() ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(db.driverName(), db.databaseName(), db.hostName(), QString::number(db.port()), db.userName(),
+             db.isOpen() ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void Baza::removeStaleConnection(const QString &name)

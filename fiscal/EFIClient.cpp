@@ -135,7 +135,7 @@ QString EFIClient::registerInvoice(Document *invoice)
         return QString();
     if (!m_invoice.build(settings(), invoice))
         return QString();
-    return m_frame.exchange(QStringLiteral("RegisterInvoiceResponse"));
+    return m_frame.exchange(QStringLiteral("RegisterInvoiceResponse"), QStringLiteral("FIC"));
 }
 
 void EFIClient::fiscalizeDocumentJob(Document *d)

@@ -48,7 +48,7 @@ QString EFIRequests::registerTCR(const EFISettings &settings)
     if (!m_frame.begin())
         return QString();
     tcrRequest(settings);
-    return m_frame.exchange(QStringLiteral("RegisterTCRResponse"));
+    return m_frame.exchange(QStringLiteral("RegisterTCRResponse"), QStringLiteral("TCRCode"));
 }
 
 QString EFIRequests::registerDeposit(const EFISettings &settings, double amount, const QDateTime &time,
@@ -69,5 +69,5 @@ QString EFIRequests::registerCash(const EFISettings &settings, const QString &op
     if (!m_frame.begin())
         return QString();
     transactionRequest(settings, operation, amount, time, subsequent);
-    return m_frame.exchange(QStringLiteral("RegisterCashDepositResponse"));
+    return m_frame.exchange(QStringLiteral("RegisterCashDepositResponse"), QStringLiteral("FCDC"));
 }

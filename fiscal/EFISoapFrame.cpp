@@ -35,11 +35,6 @@ QDomElement appendElement(QDomDocument &document, QDomElement &parent, const QSt
     return element;
 }
 
-QString textOf(const QDomNode &node)
-{
-    return node.isElement() ? node.toElement().text() : node.nodeValue();
-}
-
 QString elementText(const QDomElement &element)
 {
     QString text;
@@ -260,47 +255,25 @@ bool EFISoapFrame::sendRequest()
 
 void EFISoapFrame::readReply(const QByteArray &body, bool reasonGiven)
 {
-    m_replyWriter = DomCanonicalWriter();
-    m_reply = QDomElement();
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!m_replyWriter.setContent(body, false, &error, &line, &column)) {
-        if (!reasonGiven)
-            fail(trFrame("Odgovor servisa nije XML: %1 (red %2, kolona %3)").arg(error).arg(line).arg(column));
+    const bool usable = m_answer.read(body);
+    m_reply = m_answer.element();
+    if (usable)
         return;
-    }
-    // Envelope, its Header first and the Body second; the reply is the
-    // Body's first child.
-    m_reply = m_replyWriter.documentElement().childNodes().at(1).firstChild().toElement();
-    if (m_reply.tagName().endsWith(QLatin1String("Fault"))) {
-        QString text;
-        for (QDomNode child = m_reply.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.nodeName() == QLatin1String("faultstring"))
-                text = textOf(child);
-        }
-        m_reply = QDomElement();
-        fail(text.isEmpty() ? trFrame("Servis je odbio zahtjev bez opisa greške") : text);
-        return;
-    }
-    if (m_reply.isNull() && !reasonGiven)
-        fail(trFrame("Odgovor servisa nije u očekivanom obliku"));
+    // A fault says more than the HTTP error it came with.
+    if (m_answer.isFault() || !reasonGiven)
+        fail(m_answer.problem());
 }
 
-QString EFISoapFrame::exchange(const QString &responseName)
+QString EFISoapFrame::exchange(const QString &responseName, const QString &codeName)
 {
     if (!signRequest())
         return QString();
     envelopeDocument();
     if (!sendRequest())
         return QString();
-    if (m_reply.tagName() != responseName) {
-        fail(trFrame("Neočekivan odgovor servisa: %1").arg(m_reply.tagName()));
-        return QString();
-    }
-    const QString code = textOf(m_reply.childNodes().at(1)).trimmed();
+    const QString code = m_answer.code(responseName, codeName);
     if (code.isEmpty()) {
-        fail(trFrame("Servis nije vratio kod u odgovoru %1").arg(responseName));
+        fail(m_answer.problem());
         return QString();
     }
     m_responseCode = code;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DomCanonicalWriter.h"
+#include "EFIReply.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -52,9 +53,9 @@ public:
     void skipEnvelope();
     bool sendRequest();
     // signRequest, envelopeDocument, sendRequest, then the text of the
-    // reply's second child when the reply element is responseName; empty
-    // on any failure.
-    QString exchange(const QString &responseName);
+    // reply's codeName element when the reply element is responseName;
+    // empty on any failure.
+    QString exchange(const QString &responseName, const QString &codeName);
 
     static QString guuid();
     // Base64 of the holder's certificate; empty (reason on the owner) when
@@ -91,7 +92,7 @@ private:
     QString m_sendDateTime;
     QString m_subsequentDelivery;
     QString m_responseCode;
-    DomCanonicalWriter m_replyWriter;
+    EFIReply m_answer;
     QDomElement m_reply;
     bool m_waiting = false;
 };

@@ -306,7 +306,8 @@ void RSFiscalizer::fiscalize(Document *document)
     qDebug().noquote() << objectName() << "Request \n:" << QString::fromUtf8(body);
 
     const SdcExchange::Reply answer = m_exchange->post(m_url, QStringLiteral("invoices"), body, m_language);
-    const SdcInvoiceReply reply = SdcInvoiceReply::read(answer.body, answer.answered ? QString() : answer.errorText);
+    const SdcInvoiceReply reply =
+        SdcInvoiceReply::read(answer.body, answer.answered ? answer.status : 0, answer.errorText);
     qInfo().noquote() << objectName() << "Response \n:"
                       << QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Indented));
     if (!reply.isAccepted()) {

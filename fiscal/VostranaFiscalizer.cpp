@@ -11,6 +11,7 @@
 #include "ModelSelectDialog.h"
 #include "PaymentTypeModel.h"
 #include "SettingsFile.h"
+#include "ReplyColumns.h"
 #include "Sync.h"
 #include "TimeSource.h"
 
@@ -242,11 +243,12 @@ void VostranaFiscalizer::fillSeller(Document *document)
     fiscal->setDevice(m_device);
     fiscal->setSoftware(m_software);
     fiscal->setIssueDate(document->issueDate());
-    fiscal->setNumber(QStringLiteral("%1/%2/%3/%4")
-                          .arg(m_store)
-                          .arg(document->number())
-                          .arg(document->issueDate().date().year(), 4, 10, QLatin1Char('0'))
-                          .arg(m_device));
+    // Joined, not formatted: a code holding "%1" must stay as it is, or the
+    // ordinal read back for the signature line is not the invoice's.
+    const QChar slash(QLatin1Char('/'));
+    fiscal->setNumber(m_store + slash + QString::number(document->number()) + slash
+                      + QStringLiteral("%1").arg(document->issueDate().date().year(), 4, 10, QLatin1Char('0'))
+                      + slash + m_device);
 }
 
 Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &, const QDateTime &)
@@ -425,13 +427,9 @@ void VostranaFiscalizer::fiscalizeDocumentJob(Document *document)
         setLastError(tr("Greška fiskalizacije: ") + errorText(answer.value(QStringLiteral("error"))));
         failed = true;
     }
-    for (auto it = documentObject.begin(); it != documentObject.end(); ++it) {
-        // Column values only: child rows come as arrays and objects, and the
-        // row keeps its own id whatever the server calls it.
-        if (it.value().isObject() || it.value().isArray() || it.key() == QLatin1String("id"))
-            continue;
-        document->setValue(it.key(), it.value().toVariant());
-    }
+    // Column values only, never the row's id, status or type, and never a
+    // number, fiscal id or date the document already has.
+    ReplyColumns::apply(document, documentObject, QStringLiteral("document"));
     if (documentObject.contains(QStringLiteral("fiscal"))) {
         const QJsonObject fiscalObject = documentObject.value(QStringLiteral("fiscal")).toObject();
         document->fiscal()->fromJson(fiscalObject);

@@ -60,10 +60,33 @@ QString File::confinedPath(const QString &path, QString *error)
     return QDir::current().absoluteFilePath(relative);
 }
 
+QString File::serverFolder()
+{
+    return QStringLiteral("data/files/");
+}
+
+QString File::localPathOf(const QString &path, QString *error)
+{
+    if (confinedPath(path, error).isEmpty())
+        return QString();
+    QString relative = path;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    relative = QDir::cleanPath(relative);
+    if (relative.startsWith(serverFolder()))
+        return relative;
+    return serverFolder() + relative.mid(int(qstrlen("data/")));
+}
+
+QString File::localPath() const
+{
+    return localPathOf(path());
+}
+
 bool File::saveAs(const QString &path)
 {
     QString refused;
-    const QString target = confinedPath(path, &refused);
+    const QString local = localPathOf(path, &refused);
+    const QString target = local.isEmpty() ? QString() : QDir::current().absoluteFilePath(local);
     if (target.isEmpty()) {
         m_lastError = refused;
         qCritical() << "Fajl" << id() << name() << "odbijen:" << refused;

@@ -45,8 +45,9 @@ File *ItemImage::file() const
 
 QString ItemImage::path() const
 {
+    // Where the picture was written, below the folder of the server's files.
     const File *stored = file();
-    return stored ? stored->path() : QString();
+    return stored ? stored->localPath() : QString();
 }
 
 QString ItemImage::name() const

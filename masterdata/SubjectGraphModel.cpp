@@ -48,10 +48,8 @@ QSortFilterProxyModel *SubjectGraphModel::proxy(int childId, const QString &laye
     outer->setFilterRegularExpression(QRegularExpression(QStringLiteral("^%1$").arg(childId)));
     qDebug() << objectName()
              << tr("Generating proxy model for layer %1, child %2, found %3 of %4 rows")
-                    .arg(layer)
-                    .arg(childId)
-                    .arg(outer->rowCount())
-                    .arg(rowCount());
+                    .arg(layer, QString::number(childId), QString::number(outer->rowCount()),
+                         QString::number(rowCount()));
     return outer;
 }
 

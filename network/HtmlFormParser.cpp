@@ -1,5 +1,7 @@
 #include "HtmlFormParser.h"
 
+#include "OutsideXml.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QFormLayout>
@@ -99,7 +101,9 @@ bool HtmlFormParser::parseForm(const QByteArray &body)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(xml, &message, &line, &column)) {
+    // A page's inputs written without "/>" nest one inside the other: the
+    // nesting is checked before the DOM parser sees thousands of them.
+    if (!OutsideXml::setContent(&document, xml, &message, &line, &column)) {
         qDebug().noquote() << "Neispravan XML dokument, Red: " + QString::number(line) + ", Kolona: "
                                   + QString::number(column) + ", Greska: " + message;
         qDebug().noquote() << QString::fromUtf8(xml);

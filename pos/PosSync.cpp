@@ -15,6 +15,7 @@
 #include "ReplyColumns.h"
 #include "ResponseReader.h"
 #include "ServerDocumentReader.h"
+#include "ServerReplyCheck.h"
 #include "Shift.h"
 #include "SqlQuery.h"
 #include "Sync.h"
@@ -25,6 +26,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLayout>
@@ -201,11 +203,21 @@ QJsonObject PosSync::getResponse(QJsonObject request)
 
 int PosSync::sync(QJsonObject request)
 {
+    QJsonObject reply;
+    return exchange(request, &reply);
+}
+
+int PosSync::exchange(const QJsonObject &request, QJsonObject *reply)
+{
     setLastError(QString());
-    const QJsonObject reply = getResponse(request);
-    if (reply.isEmpty())
+    *reply = getResponse(request);
+    if (reply->isEmpty()) {
+        // An empty object answers nothing: said so when the transport did not.
+        if (lastError().isEmpty())
+            setLastError(tr("Server je vratio prazan odgovor"));
         return -1;
-    return readResponse(reply, request.value(QStringLiteral("command")).toString());
+    }
+    return readResponse(*reply, request.value(QStringLiteral("command")).toString());
 }
 
 int PosSync::simulateResponse(QByteArray data, QString command)
@@ -325,7 +337,22 @@ void PosSync::pushJob(bool all)
         documentArray.append(document->toJson());
     request.insert(QStringLiteral("shift"), shiftArray);
     request.insert(QStringLiteral("document"), documentArray);
-    const int result = sync(request);
+    const QList<int> sentShifts = pendingShifts.keys();
+    const QList<int> sentDocuments = pendingDocuments.keys();
+    QJsonObject reply;
+    int result = exchange(request, &reply);
+    if (result >= 0 && !reply.contains(QStringLiteral("error"))) {
+        // A reply that leaves sent rows without a word ({} or an empty
+        // list) has not taken them: they stay pending and count as failed.
+        const int shiftsLeft = ServerReplyCheck::unanswered(reply.value(QStringLiteral("shift")), sentShifts).size();
+        const int documentsLeft =
+            ServerReplyCheck::unanswered(reply.value(QStringLiteral("document")), sentDocuments).size();
+        if (shiftsLeft + documentsLeft > 0) {
+            setLastError(tr("Server nije potvrdio poslate smjene (%1) i dokumente (%2)")
+                             .arg(QString::number(shiftsLeft), QString::number(documentsLeft)));
+            result += shiftsLeft + documentsLeft;
+        }
+    }
     showResult(m_uploadIcon, result == 0);
     baza->closeThreadConnection();
     endJob(job, result, lastError());
@@ -451,7 +478,10 @@ void PosSync::prepareLazy()
     FileModel *model = files();
     for (Record *row : qAsConst(model->rows)) {
         auto *file = static_cast<File *>(row);
-        if (file->size() == 0 || file->version() != file->updated())
+        // Also a file not yet in the folder of the server's files (one that
+        // an earlier version wrote elsewhere in the data folder).
+        const QString local = file->localPath();
+        if (file->size() == 0 || file->version() != file->updated() || (!local.isEmpty() && !QFileInfo::exists(local)))
             lazyFiles << file->id();
     }
 }
@@ -585,6 +615,21 @@ void PosSync::findCard(QString code, QString type)
 
 // ------------------------------------------------------------ fiscalization through the server
 
+bool PosSync::isFiscalResult(const QJsonValue &fiscal)
+{
+    if (!fiscal.isObject())
+        return false;
+    const QJsonObject object = fiscal.toObject();
+    if (object.contains(QStringLiteral("error")))
+        return false;
+    for (const char *key : {"signature", "url", "code", "document_code"}) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isString())
+            return false;
+    }
+    return !object.value(QStringLiteral("signature")).toString().trimmed().isEmpty();
+}
+
 bool PosSync::fiscalizeDocumentJob(Document *document)
 {
     if (!document)
@@ -604,6 +649,14 @@ bool PosSync::fiscalizeDocumentJob(Document *document)
         return false;
     }
     const QJsonObject d = reply.value(QStringLiteral("document")).toObject();
+    // A fiscal member that is no signed result ({}, a refusal, values of
+    // the wrong type) would mark the sale fiscalized without a signature.
+    if (d.contains(QStringLiteral("fiscal")) && !isFiscalResult(d.value(QStringLiteral("fiscal")))) {
+        setLastError(tr("Server nije vratio potpisan fiskalni rezultat dokumenta %1").arg(document->id()));
+        lamp(m_downloadIcon, "error");
+        endJob(job, 1, lastError());
+        return false;
+    }
     int printId = 0;
     ReplyColumns::apply(document, d, QStringLiteral("document"));
     if (d.contains(QStringLiteral("number")))

@@ -109,6 +109,11 @@ private:
     // One pool job at a time; false (with the warning) when one runs.
     bool startJob(const std::function<void()> &work);
     QString fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at);
+    // The "fiscal" member of a fiscalization answer that may be stored: an
+    // object without "error", its texts as texts, with a signature.
+    static bool isFiscalResult(const QJsonValue &fiscal);
+    // sync() that also hands back the reply (empty when there was none).
+    int exchange(const QJsonObject &request, QJsonObject *reply);
     void clearPending();
 
     QString m_url;

@@ -5,6 +5,7 @@
 #include "Document.h"
 #include "DocumentItemModel.h"
 #include "File.h"
+#include "Fiscal.h"
 #include "FileModel.h"
 #include "ItemBarcode.h"
 #include "ItemBarcodeModel.h"
@@ -18,6 +19,8 @@
 #include "PosSync.h"
 #include "ReplyColumns.h"
 #include "ResponseTables.h"
+#include "ServerDocumentReader.h"
+#include "ServerReplyCheck.h"
 #include "Shift.h"
 #include "Subject.h"
 #include "SubjectModel.h"
@@ -49,14 +52,31 @@ int ResponseReader::read(const QJsonObject &reply, const QString &command)
         m_core->setLastError(ReplyColumns::errorText(time.value(QStringLiteral("error"))));
         failures = 1;
     }
-    if (reply.contains(QStringLiteral("store")))
-        readStore(reply.value(QStringLiteral("store")).toObject());
-    failures += ResponseTables(m_core->collectionGraph()).apply(reply, command);
+    if (reply.contains(QStringLiteral("store"))) {
+        const QJsonValue store = reply.value(QStringLiteral("store"));
+        if (store.isObject() && (!store.toObject().contains(QStringLiteral("id"))
+                                 || store.toObject().value(QStringLiteral("id")).isDouble())) {
+            readStore(store.toObject());
+        } else {
+            // Read as empty it would blank the till's own store subject.
+            refuse(QStringLiteral("Magacin u odgovoru servera nije ispravan objekat, nije preuzet"));
+            ++failures;
+        }
+    }
+    QStringList problems;
+    failures += ResponseTables(m_core->collectionGraph()).apply(reply, command, &problems);
+    if (!problems.isEmpty())
+        m_core->setLastError(problems.last());
     if (command == QLatin1String("push"))
         failures += readPush(reply);
     else if (command == QLatin1String("pull"))
         failures += readPull(reply);
     return failures;
+}
+
+void ResponseReader::refuse(const QString &reason)
+{
+    m_core->setLastError(reason);
 }
 
 // ------------------------------------------------------------ store
@@ -130,18 +150,11 @@ int ResponseReader::readPush(const QJsonObject &reply)
 
 namespace {
 
-// The server's id of a confirmed row; 0 when the server refused the row,
-// after logging its reason and the failed query.
-int remoteIdOf(const QJsonObject &element, const char *refusal)
+// A document that carries a fiscal result: its number, fiscal id and dates
+// belong to that result and are never rewritten by a reply.
+bool isFiscalized(const Document *document)
 {
-    const int remote = element.value(QStringLiteral("remote_id")).toInt();
-    if (remote == 0) {
-        const QJsonObject error = element.value(QStringLiteral("error")).toObject();
-        qWarning().noquote() << refusal << element.value(QStringLiteral("id")).toInt()
-                             << error.value(QStringLiteral("text")).toString() << "\r\n u upitu \r\n"
-                             << error.value(QStringLiteral("query")).toString();
-    }
-    return remote;
+    return document->fiscalId() != 0 || (document->fiscal() && document->fiscal()->isFiscalized());
 }
 
 } // namespace
@@ -150,23 +163,34 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
 {
     int failures = 0;
     for (const QJsonValue &value : array) {
-        const QJsonObject element = value.toObject();
-        const int id = element.value(QStringLiteral("id")).toInt();
-        const int remote = remoteIdOf(element, "Sinhronizacija smjene nije uspjela id: \r\n");
-        if (remote == 0) {
+        ServerReplyCheck::Confirmation confirmation;
+        QString reason;
+        if (!ServerReplyCheck::confirmation(value, &confirmation, &reason)) {
+            const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
+            qWarning().noquote() << "Sinhronizacija smjene nije uspjela id: \r\n"
+                                 << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
+                                 << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
             ++failures;
             continue;
         }
+        const int id = confirmation.id;
         Shift *shift = m_core->pendingShifts.value(id);
         if (!shift) {
             qWarning().noquote() << "Sinhronizovana smjena " << id << "koji nije u listi za sinhronizaciju";
             ++failures;
             continue;
         }
-        shift->setValue(QStringLiteral("remote_id"), remote);
+        shift->setValue(QStringLiteral("remote_id"), confirmation.remoteId);
         shift->setValue(QStringLiteral("remote_version"),
                         static_cast<qulonglong>(TimeSource::now().toSecsSinceEpoch()));
-        shift->dbUpdate();
+        // Not stored, not confirmed: the shift travels again.
+        if (!shift->dbUpdate()) {
+            qCritical().noquote() << m_name << "Potvrda smjene" << id << "nije upisana:" << shift->lastError();
+            refuse(QStringLiteral("Potvrda smjene %1 nije upisana: %2").arg(QString::number(id), shift->lastError()));
+            shift->discardChanges();
+            ++failures;
+            continue;
+        }
         m_core->pendingShifts.remove(id);
         delete shift;
     }
@@ -177,26 +201,45 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
 {
     int failures = 0;
     for (const QJsonValue &value : array) {
-        const QJsonObject element = value.toObject();
-        const int id = element.value(QStringLiteral("id")).toInt();
-        const int remote = remoteIdOf(element, "Sinhronizacija dokumenta nije uspjela id:\r\n");
-        if (remote == 0) {
+        ServerReplyCheck::Confirmation confirmation;
+        QString reason;
+        if (!ServerReplyCheck::confirmation(value, &confirmation, &reason)) {
+            const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
+            qWarning().noquote() << "Sinhronizacija dokumenta nije uspjela id:\r\n"
+                                 << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
+                                 << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
             ++failures;
             continue;
         }
+        const int id = confirmation.id;
         Document *document = m_core->pendingDocuments.value(id);
         if (!document) {
             qWarning().noquote() << "Sinhronizovan dokument " << id << "koji nije u listi za sinhronizaciju";
             ++failures;
             continue;
         }
-        // Only the document's own columns, never its id, status or type.
-        ReplyColumns::apply(document, element, QStringLiteral("document"));
-        if (element.contains(QStringLiteral("number"))) {
+        // A confirmation carries the server's id and, for a document the
+        // till left without one, its number; nothing else of it is taken.
+        document->setValue(QStringLiteral("remote_id"), confirmation.remoteId);
+        if (confirmation.hasNumber && confirmation.number != document->number()) {
+            if (document->number() == 0 && !isFiscalized(document))
+                document->setNumber(confirmation.number);
+            else
+                qWarning().noquote() << m_name << "Dokument" << id << "zadrzava svoj broj" << document->number()
+                                     << ", broj servera" << confirmation.number << "nije preuzet";
+        }
+        if (!document->dbUpdate()) {
+            qCritical().noquote() << m_name << "Potvrda dokumenta" << id << "nije upisana:" << document->lastError();
+            refuse(QStringLiteral("Potvrda dokumenta %1 nije upisana: %2")
+                       .arg(QString::number(id), document->lastError()));
+            document->discardChanges();
+            ++failures;
+            continue;
+        }
+        if (confirmation.hasNumber) {
             if (const int taken = m_core->takePendingPrint(id))
                 *printId = taken;
         }
-        document->dbUpdate();
         m_core->pendingDocuments.remove(id);
         delete document;
     }
@@ -208,27 +251,30 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
 int ResponseReader::readPull(const QJsonObject &reply)
 {
     int failures = 0;
-    const auto loadInto = [this](const QJsonObject &object, const QString &jobName) {
+    const auto loadInto = [this, &failures](const QJsonValue &value, const QString &jobName) {
         Job *job = Job::create(jobName);
-        m_core->loadDocumentFromJson(m_core->currentDocument(), object);
+        if (!loadDocument(value))
+            ++failures;
         job->finish();
     };
     const QJsonValue estimate = reply.value(QStringLiteral("estimate"));
     if (!estimate.isUndefined() && !estimate.isNull())
-        loadInto(estimate.toObject(), QStringLiteral("Ucitavanje dokumenta"));
+        loadInto(estimate, QStringLiteral("Ucitavanje dokumenta"));
     const QJsonValue proinvoice = reply.value(QStringLiteral("proinvoice"));
     if (!proinvoice.isUndefined() && !proinvoice.isNull())
-        loadInto(proinvoice.toObject(), QStringLiteral("Ucitavanje Predračuna"));
+        loadInto(proinvoice, QStringLiteral("Ucitavanje Predračuna"));
+    // A file object is this pull's own; rows of the file table (an array)
+    // and values of other types were handled with the tables.
     const QJsonValue file = reply.value(QStringLiteral("file"));
-    if (!file.isUndefined() && !file.isNull())
-        readFile(file.toObject());
+    if (file.isObject() && !readFile(file))
+        ++failures;
     const QJsonValue invoice = reply.value(QStringLiteral("invoice"));
     if (!invoice.isUndefined() && !invoice.isNull()) {
         if (invoice.isArray())
             qCritical().noquote() << m_name << "treba napraviti formu za izbor - broj dokumenata "
                                   << invoice.toArray().size();
-        else
-            m_core->loadDocumentFromJson(m_core->currentDocument(), invoice.toObject());
+        else if (!loadDocument(invoice))
+            ++failures;
     }
     const QJsonValue service = reply.value(QStringLiteral("service"));
     if (!service.isUndefined() && !service.isNull())
@@ -250,8 +296,17 @@ int ResponseReader::readPull(const QJsonObject &reply)
             remote->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
     }
     if (reply.contains(QStringLiteral("card")))
-        failures += readCard(reply.value(QStringLiteral("card")).toObject());
+        failures += readCard(reply.value(QStringLiteral("card")));
     return failures;
+}
+
+bool ResponseReader::loadDocument(const QJsonValue &value, Document *into)
+{
+    if (!value.isObject()) {
+        refuse(QStringLiteral("Dokument sa servera nije objekat, nije preuzet"));
+        return false;
+    }
+    return ServerDocumentReader(m_core).load(into ? into : m_core->currentDocument(), value.toObject());
 }
 
 int ResponseReader::readDocumentList(const QJsonValue &value, bool service)
@@ -286,31 +341,44 @@ int ResponseReader::readDocumentList(const QJsonValue &value, bool service)
                 QJsonObject chosen = selector.selected.at(0).toObject();
                 if (!chosen.contains(QStringLiteral("type_id")))
                     chosen.insert(QStringLiteral("type_id"), 18);
-                if (current)
-                    current->setTypeId(15);
-                m_core->loadDocumentFromJson(current, chosen);
+                // Checked before the type changes: a refused row changes nothing.
+                qint64 issued = 0;
+                QString reason;
+                if (!ServerReplyCheck::issueDate(chosen, &issued, &reason)) {
+                    refuse(reason);
+                    ++failures;
+                } else {
+                    if (current)
+                        current->setTypeId(15);
+                    if (!loadDocument(chosen, current))
+                        ++failures;
+                }
             } else if (!service) {
-                for (const QJsonValue &chosen : qAsConst(selector.selected))
-                    m_core->loadDocumentFromJson(current, chosen.toObject());
+                for (const QJsonValue &chosen : qAsConst(selector.selected)) {
+                    if (!loadDocument(chosen, current))
+                        ++failures;
+                }
             }
         }
-    } else {
-        const QJsonObject object = value.toObject();
-        if (object.contains(QStringLiteral("error"))) {
-            ++failures;
-            m_core->setLastError(QObject::tr("Greska citanja kartice: %1")
-                                     .arg(ReplyColumns::errorText(object.value(QStringLiteral("error")))));
-        } else {
-            m_core->loadDocumentFromJson(current, object);
-        }
+    } else if (value.isObject() && value.toObject().contains(QStringLiteral("error"))) {
+        ++failures;
+        m_core->setLastError(QObject::tr("Greska citanja kartice: %1")
+                                 .arg(ReplyColumns::errorText(value.toObject().value(QStringLiteral("error")))));
+    } else if (!loadDocument(value, current)) {
+        ++failures;
     }
     if (Document *now = m_core->currentDocument())
         now->documentItemModel()->clearEmptyDiscounts();
     return failures;
 }
 
-void ResponseReader::readFile(const QJsonObject &object)
+bool ResponseReader::readFile(const QJsonValue &value)
 {
+    if (!ServerReplyCheck::isPositiveId(value.toObject().value(QStringLiteral("id")))) {
+        refuse(QStringLiteral("Fajl u odgovoru servera nije ispravan objekat, nije sacuvan"));
+        return false;
+    }
+    const QJsonObject object = value.toObject();
     const QByteArray bytes = QByteArray::fromBase64(object.value(QStringLiteral("data")).toString().toLatin1());
     FileModel *model = FileModel::instance();
     const int id = object.value(QStringLiteral("id")).toInt();
@@ -324,20 +392,23 @@ void ResponseReader::readFile(const QJsonObject &object)
     file->setUpdated(object.value(QStringLiteral("version")).toInt());
     file->setData(bytes);
     file->setSize(bytes.size());
-    // File::save writes only inside the data folder: a path from the
-    // server cannot reach anywhere else.
+    // File::save writes only inside the folder of the server's files: a
+    // path from the server reaches neither the database, the settings nor
+    // the journals under the data folder, nor anything outside it.
     if (!file->save()) {
-        QJsonObject logged = columns;
-        qCritical().noquote() << "FAJL NIJE SACUVAN" << logged;
-        if (!known)
+        qCritical().noquote() << "FAJL NIJE SACUVAN" << columns;
+        refuse(QStringLiteral("Fajl %1 nije sacuvan: %2").arg(QString::number(file->id()), file->lastError()));
+        if (known)
+            file->discardChanges();
+        else
             delete file;
-        return;
+        return false;
     }
     qDebug().noquote() << "Fajl sacuvan " << file->id();
     if (!known)
         model->addRow(file);
     if (file->mime() != QLatin1String("application/x-pkcs12"))
-        return;
+        return true;
     qDebug().noquote() << m_name << "ažuriran sertifikat...";
     ObjectPropertyModel *properties = ObjectPropertyModel::instance();
     for (Record *record : qAsConst(properties->rows)) {
@@ -349,13 +420,21 @@ void ResponseReader::readFile(const QJsonObject &object)
         if (property->name() == QLatin1String("password"))
             property->setValue(file->name());
         else if (property->name() == QLatin1String("certificate"))
-            property->setValue(QStringLiteral("./") + file->path());
+            property->setValue(QStringLiteral("./") + file->localPath());
         property->dbSave();
     }
+    return true;
 }
 
-int ResponseReader::readCard(const QJsonObject &object)
+int ResponseReader::readCard(const QJsonValue &value)
 {
+    const QJsonObject object = value.toObject();
+    if (!value.isObject()
+        || (!object.contains(QStringLiteral("error")) && !ServerReplyCheck::isPositiveId(object.value(QStringLiteral("id"))))) {
+        // Read as empty it would be stored as a new card without a code.
+        refuse(QStringLiteral("Kartica u odgovoru servera nije ispravan objekat"));
+        return 1;
+    }
     if (object.contains(QStringLiteral("error"))) {
         m_core->setLastError(QObject::tr("Greska citanja kartice: %1")
                                  .arg(ReplyColumns::errorText(object.value(QStringLiteral("error")))));

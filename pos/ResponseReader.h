@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class Document;
 class PosSync;
 
 // Applies one reply of the central server: server error, message, time,
@@ -12,6 +13,10 @@ class PosSync;
 // the number of failures met (0 = everything applied). Runs in the
 // caller's thread; the tables merge into their models on the models'
 // thread.
+//
+// The reply is data to check (ServerReplyCheck): a part of the wrong shape
+// is refused with its reason in the core's lastError and counted, and
+// changes nothing the till has stored.
 class ResponseReader
 {
 public:
@@ -19,6 +24,7 @@ public:
     int read(const QJsonObject &reply, const QString &command);
 
 private:
+    void refuse(const QString &reason);
     void readStore(const QJsonObject &store);
     int readPush(const QJsonObject &reply);
     int readPull(const QJsonObject &reply);
@@ -27,8 +33,10 @@ private:
     int confirmShifts(const QJsonArray &array);
     int confirmDocuments(const QJsonArray &array, int *printId);
     int readDocumentList(const QJsonValue &value, bool service);
-    void readFile(const QJsonObject &file);
-    int readCard(const QJsonObject &card);
+    // False when the server document was refused (its reason is set).
+    bool loadDocument(const QJsonValue &value, Document *into = nullptr);
+    bool readFile(const QJsonValue &file);
+    int readCard(const QJsonValue &card);
 
     PosSync *m_core;
     QString m_name;

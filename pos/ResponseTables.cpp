@@ -16,6 +16,7 @@
 #include "ItemStockModel.h"
 #include "PaymentTerminalModel.h"
 #include "PaymentTypeModel.h"
+#include "ServerReplyCheck.h"
 #include "Job.h"
 #include "SubjectGraphModel.h"
 #include "SubjectModel.h"
@@ -23,6 +24,7 @@
 #include "TaxModel.h"
 #include "UserModel.h"
 
+#include <QDebug>
 #include <QJsonArray>
 
 namespace {
@@ -117,7 +119,7 @@ ResponseTables::ResponseTables(CollectionGraphModel *collectionGraph)
     };
 }
 
-int ResponseTables::apply(const QJsonObject &reply, const QString &command) const
+int ResponseTables::apply(const QJsonObject &reply, const QString &command, QStringList *problems) const
 {
     const bool replace = command == QLatin1String("clone");
     int failures = 0;
@@ -126,7 +128,28 @@ int ResponseTables::apply(const QJsonObject &reply, const QString &command) cons
             continue;
         if (!reply.contains(t.key))
             continue;
-        failures += t.merge(reply.value(t.key).toArray(), replace, command);
+        const QJsonValue value = reply.value(t.key);
+        // A push answers its subject and a pull its file under the table's
+        // key as one object: that is the command's own member, no rows.
+        const bool ownMember = value.isObject()
+            && ((command == QLatin1String("push") && t.key == QLatin1String("subject"))
+                || (command == QLatin1String("pull") && t.key == QLatin1String("file")));
+        if (ownMember) {
+            failures += t.merge(QJsonArray(), replace, command);
+            continue;
+        }
+        // Merged with replace, a wrong value or a row without its id would
+        // empty the table or drop the rows it stands for.
+        const QString problem = ServerReplyCheck::tableProblem(value);
+        if (!problem.isEmpty()) {
+            const QString text = QStringLiteral("Tabela %1 u odgovoru servera odbijena: %2").arg(t.key, problem);
+            qCritical().noquote() << text;
+            if (problems)
+                problems->append(text);
+            ++failures;
+            continue;
+        }
+        failures += t.merge(value.toArray(), replace, command);
     }
     if (replace)
         CollectionModel::instance()->loadTree();

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -35,8 +36,10 @@ public:
     explicit ResponseTables(CollectionGraphModel *collectionGraph);
 
     // Applies the common tables, and the clone tables when command is
-    // "clone"; returns the failure count they add.
-    int apply(const QJsonObject &reply, const QString &command) const;
+    // "clone"; returns the failure count they add. A table whose value is
+    // not a well-formed array of rows is refused whole (the local table
+    // stays as it is), counted, and its reason added to `problems`.
+    int apply(const QJsonObject &reply, const QString &command, QStringList *problems = nullptr) const;
 
     const QVector<Table> &tables() const { return m_tables; }
 

@@ -19,6 +19,7 @@
 #include "PaymentType.h"
 #include "PaymentTypeModel.h"
 #include "PosSync.h"
+#include "ServerReplyCheck.h"
 #include "Subject.h"
 
 #include <QDebug>
@@ -85,10 +86,18 @@ bool ServerDocumentReader::takeCustomer(Document *doc, const QJsonObject &e)
     return false;
 }
 
-void ServerDocumentReader::load(Document *doc, const QJsonObject &e)
+bool ServerDocumentReader::load(Document *doc, const QJsonObject &e)
 {
     if (!doc)
-        return;
+        return false;
+    // Without its day the relation row cannot be stored, and with it the
+    // whole sale: refused before anything changes.
+    qint64 issued = 0;
+    QString reason;
+    if (!ServerReplyCheck::issueDate(e, &issued, &reason)) {
+        m_core->setLastError(reason);
+        return false;
+    }
     const int id = e.value(QStringLiteral("id")).toInt();
     const int typeId = e.value(QStringLiteral("type_id")).toInt();
     const bool reserve = e.value(QStringLiteral("reserve")).toBool();
@@ -97,16 +106,17 @@ void ServerDocumentReader::load(Document *doc, const QJsonObject &e)
         layer = type->type();
     if (alreadyTaken(doc, e, layer)) {
         m_core->setLastError(QObject::tr("Dokument %1 je već pridružen").arg(id));
-        return;
+        return true;
     }
     if (!takeCustomer(doc, e))
-        return;
+        return true;
 
-    const int number = e.value(QStringLiteral("number")).toInt();
-    if (number != 0)
-        doc->setValue(QStringLiteral("number"), number);
+    // The server document's number and status are its own: taken into the
+    // sale they would close it unnumbered, or give two sales one number.
+    if (e.value(QStringLiteral("number")).toInt() != 0)
+        qDebug().noquote() << m_name << "Broj dokumenta sa servera se ne preuzima" << e.value(QStringLiteral("number")).toInt();
     if (e.contains(QStringLiteral("status")))
-        doc->setStatus(e.value(QStringLiteral("status")).toString());
+        qDebug().noquote() << m_name << "Status dokumenta sa servera se ne preuzima" << e.value(QStringLiteral("status")).toString();
     const int remoteId = e.value(QStringLiteral("remote_id")).toInt();
     if (remoteId != 0)
         doc->setValue(QStringLiteral("remote_id"), remoteId);
@@ -123,9 +133,7 @@ void ServerDocumentReader::load(Document *doc, const QJsonObject &e)
     relation->setLayer(layer);
     relation->setWeight(e.value(QStringLiteral("total")).toDouble());
     relation->setName(relationName(e));
-    const QDate issued = QDate::fromString(e.value(QStringLiteral("issue_date")).toString().left(10),
-                                           QStringLiteral("yyyy-MM-dd"));
-    relation->setVersion(issued.isValid() ? static_cast<int>(QDateTime(issued, QTime(0, 0)).toSecsSinceEpoch()) : 0);
+    relation->setVersion(static_cast<int>(issued));
     doc->documentGraphModel()->addRow(relation);
 
     for (const QJsonValue &line : e.value(QStringLiteral("documentItem")).toArray())
@@ -151,6 +159,7 @@ void ServerDocumentReader::load(Document *doc, const QJsonObject &e)
         qWarning().noquote() << m_name << QObject::tr("Učitani dokument (json) nije sačuvan");
     m_core->verifyItems(doc);
     emit m_core->documentChanged(doc);
+    return true;
 }
 
 void ServerDocumentReader::addLine(Document *doc, const QJsonObject &e, bool reserve)
@@ -215,9 +224,7 @@ void ServerDocumentReader::addLine(Document *doc, const QJsonObject &e, bool res
         qWarning().noquote() << m_name
                              << QObject::tr("Cijena artikla %1 od %2 nije ista kao na uvezenom dokumentu %3, koristim "
                                             "poslatu cijenu")
-                                    .arg(item->name())
-                                    .arg(own)
-                                    .arg(sent);
+                                    .arg(item->name(), QString::number(own), QString::number(sent));
         line->setPrice(sent);
     }
     const double discount = e.value(QStringLiteral("discount")).toDouble();

@@ -10,11 +10,19 @@ class PosSync;
 // service order or trial) into the document being sold: header values,
 // lines with their stock rows, payments, and a relation that records which
 // server document was taken over, so that the same one is not taken twice.
+//
+// The sale stays the till's own: a server document never closes it, never
+// gives it its status or its number (the till numbers its sales when it
+// completes them), and one without a readable issue date is refused before
+// anything of it is taken.
 class ServerDocumentReader
 {
 public:
     explicit ServerDocumentReader(PosSync *core);
-    void load(Document *doc, const QJsonObject &e);
+    // False when the document is refused as a whole (its reason in the
+    // core's lastError); true when it was taken, or stopped as the load
+    // rules say (taken over before, another customer).
+    bool load(Document *doc, const QJsonObject &e);
 
     // The relation name written for a server document ("id:type_id:code").
     static QString relationName(const QJsonObject &e);

@@ -4,6 +4,7 @@
 #include "Job.h"
 #include "JsonWebToken.h"
 #include "LogMask.h"
+#include "ServerReplyCheck.h"
 #include "Updater.h"
 #include "User.h"
 
@@ -122,6 +123,23 @@ void Sync::setTimeout(int timeout)
     emit timeoutChanged(timeout);
 }
 
+qint64 Sync::maxReplySize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxReplySize;
+}
+
+void Sync::setMaxReplySize(qint64 maxReplySize)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_maxReplySize == maxReplySize)
+            return;
+        m_maxReplySize = maxReplySize;
+    }
+    emit maxReplySizeChanged(maxReplySize);
+}
+
 void Sync::login(QString user, QString pass)
 {
     User *current = User::current();
@@ -200,13 +218,20 @@ QByteArray Sync::post(const QByteArray &body)
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
+    const qint64 limit = maxReplySize();
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The loop lives in the calling thread: progress is handled there, while
-    // the job is still alive.
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [this, job](qint64 received, qint64 total) {
+    // the job is still alive. A reply announced or grown beyond the limit
+    // is given up at once.
+    connect(reply, &QNetworkReply::downloadProgress, &loop, [this, job, reply, limit, &tooLarge](qint64 received, qint64 total) {
         job->setTotal(int(total));
         job->setCompleted(int(received));
         qDebug() << objectName() << "Download progress " << received << "/" << total;
+        if (!tooLarge && (received > limit || total > limit)) {
+            tooLarge = true;
+            reply->abort();
+        }
     });
     connect(&timer, &QTimer::timeout, &loop, [&timedOut, reply] {
         timedOut = true;
@@ -224,7 +249,10 @@ QByteArray Sync::post(const QByteArray &body)
     setActive(0);
 
     QByteArray result;
-    if (timedOut || reply->error() != QNetworkReply::NoError) {
+    if (tooLarge) {
+        setIsOpen(false);
+        setLastError(tr("Odgovor servera je veći od %1 bajtova, odbačen").arg(limit));
+    } else if (timedOut || reply->error() != QNetworkReply::NoError) {
         setIsOpen(false);
         const QString text = timedOut ? tr("Server nije odgovorio u roku od %1 ms").arg(timeout()) : reply->errorString();
         setLastError(tr("NetworkError: %1").arg(text));
@@ -245,17 +273,15 @@ QJsonObject Sync::request(const QJsonObject &request)
     const QByteArray reply = post(QJsonDocument(request).toJson());
     if (reply.isEmpty())
         return QJsonObject();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
-    if (error.error != QJsonParseError::NoError)
-        setLastError(QStringLiteral("JSON parse error:\r\n") + error.errorString());
-    if (document.isNull()) {
+    QJsonObject object;
+    QString problem;
+    // A proxy's error page, a truncated or a non-object answer is no reply.
+    if (!ServerReplyCheck::parse(reply, &object, &problem)) {
         setIsOpen(false);
-        setLastError(tr("Primljeni dokument nije u očekivanom formatu (JSON) "));
+        setLastError(problem);
         qDebug() << objectName() << "Json dokument\r\n" << reply.left(1000);
         return QJsonObject();
     }
-    const QJsonObject object = document.object();
     if (object.contains(QStringLiteral("error"))) {
         // A refusal without a text is still a refusal: callers look at
         // lastError to tell success from failure.

@@ -22,6 +22,7 @@ class Sync : public Port
     Q_PROPERTY(QString remoteId READ remoteId WRITE setRemoteId NOTIFY remoteIdChanged)
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
     Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
+    Q_PROPERTY(qint64 maxReplySize READ maxReplySize WRITE setMaxReplySize NOTIFY maxReplySizeChanged)
 
 public:
     ~Sync() override;
@@ -34,6 +35,10 @@ public:
     // Milliseconds an exchange may take before it is given up; a till never
     // waits on the server for longer.
     int timeout() const;
+    // Bytes a reply may have: a larger one is dropped as it arrives, not
+    // held in memory and parsed. A full download of a big catalogue with
+    // its pictures stays well below the default.
+    qint64 maxReplySize() const;
 
     QJsonObject jsonObjectInit();
     QJsonObject request(const QJsonObject &request);
@@ -43,18 +48,21 @@ public:
     QByteArray authorization();
 
     static constexpr int defaultTimeout = 30000;
+    static constexpr qint64 defaultMaxReplySize = 64LL * 1024 * 1024;
 
 signals:
     void urlChanged(QString url);
     void remoteIdChanged(QString id);
     void tokenChanged(QString token);
     void timeoutChanged(int timeout);
+    void maxReplySizeChanged(qint64 maxReplySize);
 
 public slots:
     void setUrl(QString url);
     void setRemoteId(QString id);
     void setToken(QString token);
     void setTimeout(int timeout);
+    void setMaxReplySize(qint64 maxReplySize);
     void login(QString user, QString pass);
     void selectDevice();
     qint64 write(const QByteArray &data) override;
@@ -71,4 +79,5 @@ private:
     QString m_remoteId;
     QString m_token;
     int m_timeout = defaultTimeout;
+    qint64 m_maxReplySize = defaultMaxReplySize;
 };

@@ -1058,8 +1058,7 @@ void Retail::searchItem()
     double quantity = 1;
     const QString line = m_form->searchString->text();
     if (line.endsWith(QLatin1Char('*'))) {
-        quantity = line.section(QLatin1Char('*'), 0, 0).toDouble();
-        if (std::abs(quantity) <= 1e-12) {
+        if (!SearchLineParser::readQuantity(line.section(QLatin1Char('*'), 0, 0), &quantity)) {
             setLastError(QStringLiteral("Neispravna kolicina ") + line);
             quantity = 1;
         } else {

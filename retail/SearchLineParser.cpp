@@ -4,22 +4,32 @@
 #include "ItemBarcode.h"
 #include "ItemBarcodeModel.h"
 #include "ItemModel.h"
+#include "LineArithmetic.h"
 
 #include <QDebug>
 #include <QStringList>
 
 #include <cmath>
 
-namespace {
-
-// A quantity typed before '*' that rounds to nothing is a typing error,
-// not a request for an empty line.
-bool isZero(double quantity)
+bool SearchLineParser::isLineQuantity(double quantity)
 {
-    return std::abs(quantity) <= 1e-12;
+    // Far out of range is refused before the exact rounding sees it.
+    if (!std::isfinite(quantity) || std::abs(quantity) > maxQuantity + 1)
+        return false;
+    // Judged as the line will hold it: rounded to three decimals.
+    const double rounded = LineArithmetic::roundQuantity(quantity);
+    return rounded != 0 && std::abs(rounded) <= maxQuantity;
 }
 
-} // namespace
+bool SearchLineParser::readQuantity(const QString &text, double *quantity)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !isLineQuantity(value))
+        return false;
+    *quantity = value;
+    return true;
+}
 
 bool SearchLineParser::searchKind(int index) const
 {
@@ -86,17 +96,20 @@ SearchLineParser::Outcome SearchLineParser::resolve(QString search, const QStrin
         return outcome;
     }
     if (parts.size() == 2) {
-        outcome.quantity = parts.first().toDouble();
-        if (isZero(outcome.quantity)) {
+        // A quantity that is no number, is out of the line's range or
+        // rounds to nothing is a typing error, not a request for a line.
+        if (!readQuantity(parts.first(), &outcome.quantity)) {
             outcome.message = QStringLiteral("Nepravilan unos kolicine ") + parts.first();
             return outcome;
         }
         search = parts.at(1);
     } else if (lineText.endsWith(QLatin1Char('*'))) {
-        // A quantity typed into the line before a reader sent the code.
-        outcome.quantity = lineText.left(lineText.size() - 1).toDouble();
-        if (isZero(outcome.quantity))
+        // A quantity typed into the line before a reader sent the code; an
+        // unusable one goes on as 0, which the found item then refuses.
+        if (!readQuantity(lineText.left(lineText.size() - 1), &outcome.quantity)) {
+            outcome.quantity = 0;
             outcome.notice = search + QStringLiteral("; Nepravilan unos kolicine");
+        }
     }
 
     outcome.search = search;
@@ -116,7 +129,8 @@ SearchLineParser::Outcome SearchLineParser::resolve(QString search, const QStrin
 
     outcome.kind = Outcome::Found;
     qDebug() << "Pronadjen artikal " << outcome.item->id() << outcome.item->name();
-    if (outcome.quantity <= 0)
+    // A barcode's units times the typed quantity may leave the range too.
+    if (outcome.quantity <= 0 || !isLineQuantity(outcome.quantity))
         outcome.message = QStringLiteral("Neispravna kolicina ") + QString::number(outcome.quantity, 'f', 2);
     return outcome;
 }

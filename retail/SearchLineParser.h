@@ -43,6 +43,16 @@ public:
     // search line shows at that moment (a trailing '*' there is a quantity).
     Outcome resolve(QString search, const QString &lineText) const;
 
+    // The largest quantity a line holds: its column keeps ten digits,
+    // three of them decimals.
+    static constexpr double maxQuantity = 9999999.999;
+    // A typed quantity: a finite number that stays within the line's range
+    // and does not round to nothing at the line's three decimals (signs are
+    // left to the caller). False for anything else, never a silent 0 or a
+    // value cut down to the range.
+    static bool readQuantity(const QString &text, double *quantity);
+    static bool isLineQuantity(double quantity);
+
     // A weighted barcode: 12 or 13 characters beginning "28" or "29".
     static bool isWeighted(const QString &search);
     // Characters 7-11 read as an integer: thousandths for "28", units for "29".

@@ -1,5 +1,7 @@
 #include "NBSClient.h"
 
+#include "OutsideXml.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QNetworkAccessManager>
@@ -37,8 +39,9 @@ void NBSClient::replyFinished(QNetworkReply *reply)
         // The operation's result is itself an XML document, written as text.
         const QString resultText = answer.elementsByTagName(QStringLiteral("GetCompanyAccountResponse")).at(0).toElement().text();
         QDomDocument company;
-        if (resultText.isEmpty() || !company.setContent(resultText, false)) {
-            parseError(QStringLiteral("Greška parsiranja odgovora 2"));
+        QString error;
+        if (resultText.isEmpty() || !OutsideXml::setContent(&company, resultText, &error)) {
+            parseError(QStringLiteral("Greška parsiranja odgovora 2") + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
         } else {
             complete([&company](const QString &name) { return firstText(company.elementsByTagName(name)); },
                      {{"CompanyName", "name"},

@@ -1,5 +1,7 @@
 #include "PublicSubjectRegisterClient.h"
 
+#include "OutsideXml.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
@@ -133,8 +135,9 @@ bool PublicSubjectRegisterClient::readReply(QNetworkReply *reply, QDomDocument *
         notifyCompleted(QVariantMap());
         return false;
     }
-    if (!document->setContent(reply->readAll(), false)) {
-        parseError(QStringLiteral("Greška parsiranja odgovora"));
+    QString error;
+    if (!OutsideXml::setContent(document, reply->readAll(), &error)) {
+        parseError(QStringLiteral("Greška parsiranja odgovora: ") + error);
         return false;
     }
     return true;

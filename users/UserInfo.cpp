@@ -66,7 +66,7 @@ bool UserInfo::update()
         return fail(query.lastError().text(), query.lastQuery());
     // MySQL counts changed rows: an update that changes nothing reports 0.
     if (query.numRowsAffected() <= 0 && !rowExists())
-        return fail(QStringLiteral("Korisnik %1 (id %2) nije pronadjen, podaci nisu promijenjeni").arg(username).arg(id),
+        return fail(QStringLiteral("Korisnik %1 (id %2) nije pronadjen, podaci nisu promijenjeni").arg(username, QString::number(id)),
                     query.lastQuery());
     qCritical().noquote() << QStringLiteral("Promijenjeni podaci za korisnika: ") + username;
     return true;
@@ -81,7 +81,7 @@ bool UserInfo::remove()
     if (!execQuery(query))
         return fail(query.lastError().text(), query.lastQuery());
     if (query.numRowsAffected() <= 0)
-        return fail(QStringLiteral("Korisnik %1 (id %2) nije pronadjen, nije obrisan").arg(username).arg(id),
+        return fail(QStringLiteral("Korisnik %1 (id %2) nije pronadjen, nije obrisan").arg(username, QString::number(id)),
                     query.lastQuery());
     qCritical().noquote() << QStringLiteral("Obrisan korisnik: ") + username;
     return true;

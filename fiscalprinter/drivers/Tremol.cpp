@@ -233,6 +233,10 @@ void Tremol::readChar(uchar znak)
     case TremolFrameReader::TooShort:
         qWarning().noquote() << objectName() << "Odbacen paket " << QString::fromLatin1(frame.toHex(' ')) << "nedovoljno znakova";
         return;
+    case TremolFrameReader::BadLength:
+        qWarning().noquote() << objectName() << "Odbacen paket " << (secret ? QStringLiteral("***") : QString::fromLatin1(frame.toHex(' ')))
+                             << "duzina ne odgovara broju znakova";
+        return;
     case TremolFrameReader::Reply:
         handleReply();
         return;
@@ -478,7 +482,8 @@ void Tremol::sellPosItem(QString name, int tax_group, double price, double quant
         data += QLatin1Char(':') + TremolText::amount(-discount);
     queue(0x31, data,
           tr("Sell Pos Item %1, tax %2, price, %3, quantity %4, discount %5")
-              .arg(name).arg(tax_group).arg(price).arg(quantity).arg(discount),
+              .arg(name, QString::number(tax_group), QString::number(price), QString::number(quantity),
+                   QString::number(discount)),
           1000, 1);
 }
 
@@ -625,7 +630,8 @@ void Tremol::setItem(int id, QString name, int tax_group, double price)
     data.append(";;");
     data.append(TremolText::fit(t.mid(20, 12), 12).toUtf8());
     data.append(';');
-    queue(0x4B, data, tr("Set Item %1 %2, tax group %3, price %4").arg(id).arg(name).arg(tax_group).arg(price),
+    queue(0x4B, data, tr("Set Item %1 %2, tax group %3, price %4")
+              .arg(QString::number(id), name, QString::number(tax_group), QString::number(price)),
           1000, 0, true);
 }
 

@@ -41,10 +41,15 @@ TremolFrameReader::Event TremolFrameReader::complete()
     if (m_frame.at(0) == TremolFrame::STX) {
         if (size <= 6)
             return TooShort;
+        // The 4-bit-per-character check misses one damaged frame in a few
+        // thousand: a frame that lost or gained a byte is caught by its
+        // length byte (modulo 256, as the device counts).
+        const int declared = quint8(quint8(m_frame.at(1)) - 0x23);
+        if (declared != size - 7)
+            return BadLength;
         m_sequence = quint8(m_frame.at(2));
         m_code = uchar(m_frame.at(3));
-        const int declared = quint8(quint8(m_frame.at(1)) - 0x23);
-        m_data = m_frame.mid(4, qMin(declared, size - 7));
+        m_data = m_frame.mid(4, declared);
         return Reply;
     }
     if (size != 7)

@@ -18,6 +18,7 @@ public:
         Ack,         // an acknowledgement: sequence and the error pair
         BadChecksum, // a complete frame failed its check
         TooShort,    // a complete frame without room for its fields
+        BadLength,   // a reply whose length byte names another size
         Overflow,    // no LF within the longest possible frame
     };
 

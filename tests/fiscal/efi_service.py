@@ -15,6 +15,8 @@ that passes gets the response of its operation with a new code, unless
   {"answer": "noheader"}     an Envelope with the Body as its only child
   {"answer": "unexpected"}   a Body with an element of another name
   {"answer": "big"}          a body larger than any answer
+  {"answer": "deep", "levels": n}   an Envelope whose Body nests n elements
+  {"answer": "raw", "body": "...", "status": 200}   that text as the answer
 """
 import argparse
 import hashlib
@@ -214,6 +216,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             answer = re.sub(rb"<env:Header/>", b"", answer)
         elif kind == "unexpected" and answer_status == 200:
             answer = envelope('<SomethingElse xmlns="%s"><Header/><X>1</X></SomethingElse>' % SCHEMA)
+        elif kind == "deep":
+            levels = int(mode.get("levels", 30000))
+            answer_status, answer = 200, envelope("<a>" * levels + "</a>" * levels)
+        elif kind == "raw":
+            answer_status, answer = int(mode.get("status", 200)), mode.get("body", "").encode("utf-8")
         elif kind == "big":
             answer_status, answer = 200, b"<" + b"x" * (5 * 1024 * 1024) + b"/>"
         self.reply(answer_status, answer)

@@ -16,8 +16,11 @@ invoices. Every request is appended to <dir>/requests.jsonl as
   "fail": ["status", ...]       those paths answer HTTP 500 with no body
   "answer": "normal"            invoices: "normal", "message" (HTTP 400 with
                                 "message"), "garbage" (not JSON), "silent"
-                                (no answer), "nocounter" (no "totalCounter")
+                                (no answer), "nocounter" (no "totalCounter"),
+                                "raw" (HTTP "status" with the text "body")
   "totalCounter": 41            the next "totalCounter" (counts up from it)
+  "sameCounter": true           every invoice gets "totalCounter" itself, as
+                                after a reset of the controller
 An invoice request without its mandatory fields gets HTTP 400 with
 "message" and "modelState", like the real controller.
 """
@@ -78,7 +81,7 @@ def missing_fields(request):
 
 def invoice_reply(request, m):
     with lock:
-        if state["counter"] is None:
+        if state["counter"] is None or m.get("sameCounter"):
             state["counter"] = int(m.get("totalCounter", 41))
         else:
             state["counter"] += 1
@@ -89,6 +92,8 @@ def invoice_reply(request, m):
     ttype = TRANSACTION_TYPES.get(request.get("transactionType"), "П")
     extension = itype + ttype
     number = "AB12CD34-AB12CD34-%d" % total
+    if m.get("sameCounter"):
+        number += "-%d" % serial
     now = datetime.datetime.now().astimezone().replace(microsecond=0)
     total_amount = sum(float(i.get("totalAmount", 0)) for i in request.get("items", []))
     journal = "\r\n".join([
@@ -186,6 +191,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if answer == "silent":
                 time.sleep(60)
                 return
+            if answer == "raw":
+                return self.reply(int(m.get("status", 200)), m.get("body", "").encode("utf-8"))
             if answer == "garbage":
                 return self.reply(200, b"<html>Internal error</html>", "text/html")
             if answer == "message":

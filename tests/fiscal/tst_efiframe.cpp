@@ -304,7 +304,7 @@ void TestEfiFrame::invoiceThroughFrame()
 
     LogCapture log;
     log.setQuiet(true);
-    const QString fic = frame->exchange("RegisterInvoiceResponse");
+    const QString fic = frame->exchange("RegisterInvoiceResponse", "FIC");
     const QJsonObject record = service->lastRecord();
     QVERIFY2(record.value("signature").toBool(), qPrintable(record.value("xmlsec").toString()));
     if (error.isEmpty()) {
@@ -322,22 +322,56 @@ void TestEfiFrame::unusableReplies_data()
 {
     QTest::addColumn<QJsonObject>("mode");
     QTest::addColumn<QString>("error");
+    // The reply element the frame keeps for its caller.
+    QTest::addColumn<QString>("kept");
+    const auto raw = [](const QString &body) {
+        return QJsonObject{{"answer", "raw"}, {"body", "<?xml version=\"1.0\"?>" + body}};
+    };
+    const QString env = QStringLiteral("<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\">");
+    const auto response = [&](const QString &children) {
+        return raw(env + "<env:Header/><env:Body><RegisterCashDepositResponse><Header/>" + children
+                   + "</RegisterCashDepositResponse></env:Body></env:Envelope>");
+    };
+    const QString none = QStringLiteral("Servis nije vratio kod u odgovoru RegisterCashDepositResponse");
+    const QString deposit = QStringLiteral("RegisterCashDepositResponse");
     QTest::newRow("fault with HTTP error status")
         << QJsonObject{{"answer", "fault"}, {"faultstring", QString::fromUtf8("Neispravan PIB – ž")}}
-        << QString::fromUtf8("Neispravan PIB – ž");
-    QTest::newRow("fault with another prefix") << QJsonObject{{"answer", "fault"}, {"faultstring", "X"}, {"prefix", "soap"}} << "X";
-    QTest::newRow("fault without prefix") << QJsonObject{{"answer", "fault"}, {"faultstring", "Y"}, {"prefix", ""}} << "Y";
-    QTest::newRow("envelope without Header") << QJsonObject{{"answer", "noheader"}} << QString::fromUtf8("nije u očekivanom obliku");
-    QTest::newRow("not XML") << QJsonObject{{"answer", "garbage"}} << "nije XML";
+        << QString::fromUtf8("Neispravan PIB – ž") << QString();
+    QTest::newRow("fault with another prefix") << QJsonObject{{"answer", "fault"}, {"faultstring", "X"}, {"prefix", "soap"}}
+                                               << "X" << QString();
+    QTest::newRow("fault without prefix") << QJsonObject{{"answer", "fault"}, {"faultstring", "Y"}, {"prefix", ""}}
+                                          << "Y" << QString();
+    QTest::newRow("envelope without Header") << QJsonObject{{"answer", "noheader"}}
+                                             << QString::fromUtf8("nije u očekivanom obliku") << QString();
+    QTest::newRow("not XML") << QJsonObject{{"answer", "garbage"}} << "nije XML" << QString();
     QTest::newRow("reply of another name") << QJsonObject{{"answer", "unexpected"}}
-                                           << QString::fromUtf8("Neočekivan odgovor servisa: SomethingElse");
-    QTest::newRow("oversized reply") << QJsonObject{{"answer", "big"}} << "prevelik";
+                                           << QString::fromUtf8("Neočekivan odgovor servisa: SomethingElse")
+                                           << "SomethingElse";
+    QTest::newRow("oversized reply") << QJsonObject{{"answer", "big"}} << "prevelik" << QString();
+    // Nested this deep the DOM parser overflowed the stack; it is refused
+    // before the parser sees it.
+    QTest::newRow("nested 30000 levels") << QJsonObject{{"answer", "deep"}, {"levels", 30000}}
+                                         << QString::fromUtf8("XML je ugnježden dublje od 128 nivoa") << QString();
+    QTest::newRow("no Envelope") << raw("<Body><RegisterCashDepositResponse><Header/><FCDC>c</FCDC>"
+                                        "</RegisterCashDepositResponse></Body>")
+                                 << QString::fromUtf8("nije u očekivanom obliku") << QString();
+    QTest::newRow("response in the Header") << raw(env + "<env:Header><RegisterCashDepositResponse><Header/><FCDC>c"
+                                                         "</FCDC></RegisterCashDepositResponse></env:Header>"
+                                                         "<env:Body/></env:Envelope>")
+                                            << QString::fromUtf8("nije u očekivanom obliku") << QString();
+    QTest::newRow("code in another element") << response("<Napomena>c</Napomena>") << none << deposit;
+    QTest::newRow("code with markup") << response("<FCDC><b>c</b></FCDC>") << none << deposit;
+    QTest::newRow("two codes") << response("<FCDC>a</FCDC><FCDC>b</FCDC>")
+                               << QString::fromUtf8("više od jednog koda FCDC") << deposit;
+    QTest::newRow("code too long") << response("<FCDC>" + QString(65, 'a') + "</FCDC>")
+                                   << QString::fromUtf8("duži od 64 znakova") << deposit;
 }
 
 void TestEfiFrame::unusableReplies()
 {
     QFETCH(QJsonObject, mode);
     QFETCH(QString, error);
+    QFETCH(QString, kept);
     service->setMode(mode);
     LogCapture log;
     log.setQuiet(true);
@@ -345,8 +379,8 @@ void TestEfiFrame::unusableReplies()
     const QString code = requests->registerDeposit(settings, 10, QDateTime::currentDateTime(), QString());
     QCOMPARE(service->requestCount(), before + 1);
     QVERIFY(code.isEmpty());
-    // Only a reply of another name is kept, for the caller to look at.
-    QCOMPARE(frame->reply().tagName(), QString(QTest::currentDataTag() == QLatin1String("reply of another name") ? "SomethingElse" : ""));
+    QCOMPARE(frame->responseCode(), QString());
+    QCOMPARE(frame->reply().tagName(), kept);
     QVERIFY2(owner->lastError().contains(error), qPrintable(owner->lastError()));
     QVERIFY(log.contains(QtCriticalMsg, "efi"));
 }

@@ -329,6 +329,16 @@ void TestSdcInvoice::controllerFailures_data()
                                             << "\"message\": \"Neispravan zahtev\"";
     QTest::newRow("not JSON") << QJsonObject{{"answer", "garbage"}} << "Odgovor kontrolera nije JSON objekat: <html>";
     QTest::newRow("no answer in time") << QJsonObject{{"answer", "silent"}} << "Kontroler nije odgovorio: ";
+    // Answers that once passed for a signed invoice.
+    const auto raw = [](int status, const char *body) {
+        return QJsonObject{{"answer", "raw"}, {"status", status}, {"body", QString::fromUtf8(body)}};
+    };
+    const QString unsigned_ = QStringLiteral("Odgovor kontrolera nije potpisan račun: polje ");
+    QTest::newRow("empty object") << raw(200, "{}") << unsigned_ + "\"invoiceNumber\"";
+    QTest::newRow("a counter alone") << raw(200, R"({"totalCounter": 42})") << unsigned_ + "\"invoiceNumber\"";
+    QTest::newRow("server error page") << raw(500, R"({"totalCounter": 42, "invoiceNumber": "X-42"})")
+                                       << "Kontroler je odgovorio HTTP statusom 500";
+    QTest::newRow("not found page") << raw(404, "{}") << "Kontroler je odgovorio HTTP statusom 404";
 }
 
 void TestSdcInvoice::controllerFailures()
@@ -338,31 +348,40 @@ void TestSdcInvoice::controllerFailures()
     m_sdc->setMode(mode);
     m_rs->setTimeout(500);
     std::unique_ptr<Document> document(SerbianSalesFixture::document(1, {{21, 1, 100}}, {{1, 100}}));
+    document->setNumber(3);
+    document->setCode(QStringLiteral("1-3/2026"));
+    const QDateTime issued = document->issueDate();
     m_rs->fiscalize(document.get());
     QVERIFY2(m_rs->lastError().contains(error), qPrintable(m_rs->lastError()));
+    // Nothing of the answer reached the sale: its own number, code and
+    // time stay, it is not saved and does not look fiscalized.
     QCOMPARE(document->id(), 0);
+    QCOMPARE(document->number(), 3);
+    QCOMPARE(document->code(), QStringLiteral("1-3/2026"));
+    QCOMPARE(document->issueDate(), issued);
     QCOMPARE(document->fiscalId(), 0);
     QVERIFY(document->fiscal()->signature().isEmpty());
+    QVERIFY(!document->fiscal()->isFiscalized());
     QVERIFY(!QFile::exists("data/fiscal/journal"));
 }
 
 void TestSdcInvoice::journalsAreNeverReplaced()
 {
-    // A controller that gives no counter: both answers are filed under 0.
-    m_sdc->setMode({{"answer", "nocounter"}});
+    // A controller that was reset gives the same counter twice.
+    m_sdc->setMode({{"sameCounter", true}, {"totalCounter", 41}});
     std::unique_ptr<Document> first(SerbianSalesFixture::document(1, {{21, 1, 100}}, {{1, 100}}));
     std::unique_ptr<Document> second(SerbianSalesFixture::document(1, {{22, 1, 50}}, {{1, 50}}));
     m_rs->fiscalize(first.get());
     m_rs->fiscalize(second.get());
     QVERIFY2(m_rs->lastError().isEmpty(), qPrintable(m_rs->lastError()));
-    // Fiscal id 0 is no fiscal id; the signature marks both as fiscalized.
-    QCOMPARE(first->fiscalId(), 0);
+    QCOMPARE(first->fiscalId(), 41);
+    QCOMPARE(second->fiscalId(), 41);
     QVERIFY(first->fiscal()->isFiscalized());
     QVERIFY(second->fiscal()->isFiscalized());
     QVERIFY(first->code() != second->code());
-    QCOMPARE(readByPython(journalPath("0.json")).value("invoiceNumber").toString(),
+    QCOMPARE(readByPython(journalPath("41.json")).value("invoiceNumber").toString(),
              first->code());
-    QCOMPARE(readByPython(journalPath("0-2.json")).value("invoiceNumber").toString(),
+    QCOMPARE(readByPython(journalPath("41-2.json")).value("invoiceNumber").toString(),
              second->code());
 }
 

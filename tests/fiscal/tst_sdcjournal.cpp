@@ -4,6 +4,7 @@
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -56,47 +57,97 @@ void TestSdcJournal::pinCodes()
     QCOMPARE(SdcPinCode::refusal(code), refusal);
 }
 
+namespace {
+// Every field of a signed invoice, as the controller writes them.
+QJsonObject signedAnswer()
+{
+    return QJsonObject{{"totalCounter", 1207},
+                       {"transactionTypeCounter", 99},
+                       {"invoiceCounter", QStringLiteral("98/1207ПП")},
+                       {"invoiceCounterExtension", QStringLiteral("ПП")},
+                       {"invoiceNumber", "AB12CD34-AB12CD34-1207"},
+                       {"signature", "c2lnbmF0dXJl"},
+                       {"sdcDateTime", "2022-10-25T12:11:12.1234567+02:00"},
+                       {"tin", "123456789"},
+                       {"locationName", QStringLiteral("Продавница 1")},
+                       {"mrc", "01-0001-AB12CD34"},
+                       {"verificationUrl", "https://suf.purs.gov.rs/v/?vl=A"}};
+}
+
+QByteArray withValue(const char *key, const QJsonValue &value)
+{
+    QJsonObject answer = signedAnswer();
+    if (value.isUndefined())
+        answer.remove(QLatin1String(key));
+    else
+        answer.insert(QLatin1String(key), value);
+    return QJsonDocument(answer).toJson();
+}
+} // namespace
+
 void TestSdcJournal::replyIsReadOnlyFromAnAcceptingObject_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("transportError");
-    QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("refusalStart");
-    QTest::newRow("object") << QByteArray(R"({"totalCounter": 3})") << QString() << true << QString();
+    const QByteArray whole = QJsonDocument(signedAnswer()).toJson();
+    const QString field = QStringLiteral("Odgovor kontrolera nije potpisan račun: polje \"%1\"");
+    QTest::newRow("signed invoice") << whole << 200 << QString() << QString();
     QTest::newRow("message")
-        << QByteArray(R"({"message": "A mandatory invoice request field is missing", "modelState": []})")
-        << QString() << false << "{\n    \"message\": \"A mandatory invoice request field is missing\"";
-    QTest::newRow("no answer") << QByteArray() << "Connection refused" << false
+        << QByteArray(R"({"message": "A mandatory invoice request field is missing", "modelState": []})") << 400
+        << QString() << "{\n    \"message\": \"A mandatory invoice request field is missing\"";
+    QTest::newRow("no answer") << QByteArray() << 0 << "Connection refused"
                                << "Kontroler nije odgovorio: Connection refused";
-    QTest::newRow("html") << QByteArray("<html>Internal error</html>") << "Internal Server Error" << false
+    QTest::newRow("html") << QByteArray("<html>Internal error</html>") << 200 << QString()
                           << "Odgovor kontrolera nije JSON objekat: <html>";
-    QTest::newRow("array") << QByteArray("[1, 2]") << QString() << false
+    QTest::newRow("array") << QByteArray("[1, 2]") << 200 << QString()
                            << "Odgovor kontrolera nije JSON objekat: [1, 2]";
+    // A signed-looking body is no signature when the status says the
+    // request failed (a proxy's error page, a controller's error).
+    QTest::newRow("signed body with 500") << whole << 500 << "Internal Server Error"
+                                          << "Kontroler je odgovorio HTTP statusom 500";
+    QTest::newRow("404 page") << QByteArray("{}") << 404 << "Not Found" << "Kontroler je odgovorio HTTP statusom 404";
+    QTest::newRow("empty object") << QByteArray("{}") << 200 << QString() << field.arg("invoiceNumber");
+    QTest::newRow("a counter alone") << QByteArray(R"({"totalCounter": 42})") << 200 << QString()
+                                     << field.arg("invoiceNumber");
+    QTest::newRow("no signature") << withValue("signature", QJsonValue::Undefined) << 200 << QString()
+                                  << field.arg("signature");
+    QTest::newRow("invoice number not text") << withValue("invoiceNumber", 7) << 200 << QString()
+                                             << field.arg("invoiceNumber");
+    QTest::newRow("counter 0") << withValue("totalCounter", 0) << 200 << QString() << field.arg("totalCounter");
+    QTest::newRow("negative counter") << withValue("totalCounter", -3) << 200 << QString()
+                                      << field.arg("totalCounter");
+    QTest::newRow("counter as text") << withValue("totalCounter", "42") << 200 << QString()
+                                     << field.arg("totalCounter");
+    QTest::newRow("fractional counter") << withValue("totalCounter", 4.5) << 200 << QString()
+                                        << field.arg("totalCounter");
+    QTest::newRow("counter beyond int") << withValue("totalCounter", 1e12) << 200 << QString()
+                                        << field.arg("totalCounter");
+    QTest::newRow("no transaction counter") << withValue("transactionTypeCounter", QJsonValue::Null) << 200
+                                            << QString() << field.arg("transactionTypeCounter");
+    QTest::newRow("unreadable time") << withValue("sdcDateTime", "jucer") << 200 << QString()
+                                     << field.arg("sdcDateTime");
+    QTest::newRow("location not text") << withValue("locationName", QJsonArray{1}) << 200 << QString()
+                                       << field.arg("locationName");
 }
 
 void TestSdcJournal::replyIsReadOnlyFromAnAcceptingObject()
 {
     QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, transportError);
-    QFETCH(bool, accepted);
     QFETCH(QString, refusalStart);
-    const SdcInvoiceReply reply = SdcInvoiceReply::read(body, transportError);
-    QCOMPARE(reply.isAccepted(), accepted);
+    const SdcInvoiceReply reply = SdcInvoiceReply::read(body, status, transportError);
+    QCOMPARE(reply.isAccepted(), refusalStart.isEmpty());
     QVERIFY2(reply.refusal().startsWith(refusalStart), qPrintable(reply.refusal()));
-    QCOMPARE(reply.refusal().isEmpty(), accepted);
+    QCOMPARE(reply.refusal().isEmpty(), refusalStart.isEmpty());
 }
 
 void TestSdcJournal::replyValues()
 {
-    const QByteArray body = R"({
-        "totalCounter": 1207, "transactionTypeCounter": 99, "invoiceCounter": "98/1207ПП",
-        "invoiceCounterExtension": "ПП", "invoiceNumber": "AB12CD34-AB12CD34-1207",
-        "sdcDateTime": "2022-10-25T12:11:12.1234567+02:00", "tin": "123456789",
-        "locationName": "Продавница 1", "mrc": "01-0001-AB12CD34",
-        "verificationUrl": "https://suf.purs.gov.rs/v/?vl=A"})";
-    const SdcInvoiceReply reply = SdcInvoiceReply::read(body, QString());
+    const SdcInvoiceReply reply = SdcInvoiceReply::read(QJsonDocument(signedAnswer()).toJson(), 200, QString());
     QVERIFY(reply.isAccepted());
-    QVERIFY(reply.hasTotalCounter());
     QCOMPARE(reply.totalCounter(), 1207);
     QCOMPARE(reply.transactionTypeCounter(), 99);
     QCOMPARE(reply.invoiceCounter(), QStringLiteral("98/1207ПП"));
@@ -108,7 +159,6 @@ void TestSdcJournal::replyValues()
     QCOMPARE(reply.locationName(), QStringLiteral("Продавница 1"));
     QCOMPARE(reply.mrc(), QStringLiteral("01-0001-AB12CD34"));
     QCOMPARE(reply.verificationUrl(), QStringLiteral("https://suf.purs.gov.rs/v/?vl=A"));
-    QVERIFY(!SdcInvoiceReply::read("{}", QString()).hasTotalCounter());
 }
 
 QJsonObject TestSdcJournal::reply(int counter, const QString &number)

@@ -77,6 +77,7 @@ private slots:
     void delayReasons();
     void paymentTypes();
     void signedLocallyAndRegistered();
+    void percentInCodesStaysText();
     void notClosedRefused();
     void serverAnswers_data();
     void serverAnswers();
@@ -301,6 +302,24 @@ void TestVostrana::signedLocallyAndRegistered()
     const QByteArray decoded = TestEnv::run("zbarimg", {"--quiet", "--raw", workDir->filePath("qr.png")}, QByteArray(), &exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(QString::fromUtf8(decoded).trimmed(), link);
+}
+
+// Codes are configured text: a "%1" in them is kept, so the ordinal that
+// the signature line reads back is the invoice's own.
+void TestVostrana::percentInCodesStaysText()
+{
+    fiscalizer->setStore("ab%1cd");
+    fiscalizer->setDevice("c%2r%4");
+    const QDateTime issued = QDateTime::currentDateTime().addSecs(-60);
+    QScopedPointer<Document> document(MontenegroFixture::invoice(7, issued));
+    QVERIFY(document->dbSave());
+    LogCapture log;
+    log.setQuiet(true);
+    fiscalizer->fiscalize(document.data());
+    Fiscal *f = document->fiscal();
+    QCOMPARE(f->number(), "ab%1cd/7/" + QString::number(issued.date().year()) + "/c%2r%4");
+    QCOMPARE(fiscalizer->signatureLine(f),
+             "02888555|" + fiscalizer->dtString(f->issueDate()) + "|7|ab%1cd|c%2r%4|ss123ss123|17.10");
 }
 
 void TestVostrana::notClosedRefused()

@@ -67,7 +67,9 @@ private slots:
         LogCapture log;
         QVERIFY2(file->save(), qPrintable(file->lastError()));
         QVERIFY(log.contains(QtDebugMsg, "Kreiran folder "));
-        QFile written(work.filePath("data/fiscal/a/certificate.pfx"));
+        // Below the folder of the server's files, never over the program's own.
+        QVERIFY(!QFile::exists(work.filePath("data/fiscal/a/certificate.pfx")));
+        QFile written(work.filePath("data/files/fiscal/a/certificate.pfx"));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), content);
         // The path stays as the server wrote it; the content is in the table.
@@ -75,7 +77,8 @@ private slots:
         QCOMPARE(db.cli("SELECT length(data), size, path FROM file"),
                  QStringList{"300000|300000|./data/fiscal/a/certificate.pfx"});
         // No temporary file is left beside it.
-        QCOMPARE(QDir(work.filePath("data/fiscal/a")).entryList(QDir::Files), QStringList{"certificate.pfx"});
+        QCOMPARE(QDir(work.filePath("data/files/fiscal/a")).entryList(QDir::Files), QStringList{"certificate.pfx"});
+        QCOMPARE(file->localPath(), QStringLiteral("data/files/fiscal/a/certificate.pfx"));
 
         // Empty content replaces the file with an empty one.
         file->setData(QByteArray());
@@ -93,6 +96,14 @@ private slots:
         QVERIFY(file.contains("mime") && file.value("mime").isNull());
         QVERIFY(file.contains("path") && file.value("path").isNull());
         QCOMPARE(File::confinedPath("data/img/x.png"), QDir::current().absoluteFilePath("data/img/x.png"));
+        // The server's paths land in its own folder, whatever part of the
+        // data folder they name.
+        QCOMPARE(File::localPathOf("data/img/x.png"), QStringLiteral("data/files/img/x.png"));
+        QCOMPARE(File::localPathOf("data/pelkari.sqlite"), QStringLiteral("data/files/pelkari.sqlite"));
+        QCOMPARE(File::localPathOf("data\\settings.ini"), QStringLiteral("data/files/settings.ini"));
+        QCOMPARE(File::localPathOf("./data/fiscal/journal/41.json"), QStringLiteral("data/files/fiscal/journal/41.json"));
+        QCOMPARE(File::localPathOf("data/files/img/x.png"), QStringLiteral("data/files/img/x.png"));
+        QCOMPARE(File::localPathOf("data/../x"), QString());
     }
 
     void pictures()
@@ -112,11 +123,11 @@ private slots:
         QCOMPARE(item(2)->imagePath(), QString());
         QCOMPARE(item(2)->image()->name(), QStringLiteral("Čaj"));
         // Equal sort values: the earlier row; a higher one takes its place.
-        QCOMPARE(item(1)->imagePath(), QStringLiteral("data/kafa.png"));
+        QCOMPARE(item(1)->imagePath(), QStringLiteral("data/files/kafa.png"));
         QCOMPARE(item(1)->image()->name(), QStringLiteral("kafa.png"));
         ItemImageModel::instance()->loadJson(
             jsonArray(R"([{"id": 4, "item_id": 1, "file_id": 9, "sort": 4}])"), false);
-        QCOMPARE(item(1)->imagePath(), QStringLiteral("data/kafa2.png"));
+        QCOMPARE(item(1)->imagePath(), QStringLiteral("data/files/kafa2.png"));
         // A missing file: the item's name and no path; nothing at all when
         // the item is missing too.
         QCOMPARE(item(3)->image()->name(), QStringLiteral("Sok"));

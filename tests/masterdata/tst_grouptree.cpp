@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "MasterDataResources.h"
 #include "MasterFixture.h"
+#include "TempWorkDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
@@ -173,15 +174,19 @@ private slots:
     {
         MasterFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
+        TempWorkDir work;
+        QVERIFY(QDir().mkpath("data/files"));
+        QVERIFY(QIcon(":/RES/home.png").pixmap(32, 32).save("data/files/h.png"));
         QVERIFY(db.exec("INSERT INTO item (id, type_id, name) VALUES (-1, 0, 'A');"
                         "INSERT INTO item_graph (id, layer, parent_id, child_id, weight) VALUES "
                         "(1, 'collection', NULL, -1, 0);"
-                        "INSERT INTO file (id, name, size, path) VALUES (1, 'h.png', 1, ':/RES/home.png');"
+                        "INSERT INTO file (id, name, size, path) VALUES (1, 'h.png', 1, 'data/h.png');"
                         "INSERT INTO item_image (id, item_id, file_id, sort) VALUES (1, -1, 1, 1)"));
         FakeCore core;
         core.load();
         group(-1)->setValue("icon", ":/RES/broom.png");
-        QCOMPARE(imageOf(core.groups->index(0, 0).data(Qt::DecorationRole)), imageOf(QIcon(":/RES/home.png")));
+        QCOMPARE(imageOf(core.groups->index(0, 0).data(Qt::DecorationRole)), imageOf(QIcon("data/files/h.png")));
+        QVERIFY(imageOf(QIcon("data/files/h.png")) != imageOf(QIcon(":/RES/broom.png")));
     }
 
     void cyclesFromTheServer()

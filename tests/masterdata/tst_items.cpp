@@ -205,8 +205,8 @@ private slots:
         TempWorkDir work;
         QImage red(24, 16, QImage::Format_ARGB32);
         red.fill(Qt::red);
-        QVERIFY(QDir().mkpath("data/img"));
-        QVERIFY(red.save("data/img/red.png"));
+        QVERIFY(QDir().mkpath("data/files/img"));
+        QVERIFY(red.save("data/files/img/red.png"));
         QVERIFY(db.exec("INSERT INTO item (id, name, price, discount_id, icon) VALUES "
                         "(1, 'Besplatno', 0, NULL, NULL), (2, 'Slika', 0, NULL, NULL), "
                         "(3, 'Popust', 2, 4, NULL), (4, 'Svoja', 2, 4, ':/RES/home.png');"

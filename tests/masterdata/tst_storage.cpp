@@ -247,7 +247,7 @@ private slots:
         QVERIFY(file);
         QCOMPARE(file->data(), QByteArray("abc"));
         QCOMPARE(static_cast<Item *>(ItemModel::instance()->rowsById.value(1))->imagePath(),
-                 QStringLiteral("data/img/kafa.png"));
+                 QStringLiteral("data/files/img/kafa.png"));
 
         // New content arrives for the row: written to disk, then the row.
         const QByteArray content = QByteArray(70000, 'x') + QByteArray("\0\1\2", 3);
@@ -255,7 +255,7 @@ private slots:
         file->setSize(content.size());
         file->setUpdated(2);
         QVERIFY2(file->save(), qPrintable(file->lastError()));
-        QFile written(work.filePath("data/img/kafa.png"));
+        QFile written(work.filePath("data/files/img/kafa.png"));
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), content);
         QCOMPARE(db.cli("SELECT id, size, length(data), updated FROM file"), QStringList{"1|70003|70003|2"});
@@ -270,7 +270,7 @@ private slots:
                           {"id": 2, "item_id": 1, "file_id": 2, "sort": 5, "version": 1}])"),
             true);
         QCOMPARE(static_cast<Item *>(ItemModel::instance()->rowsById.value(1))->imagePath(),
-                 QStringLiteral("data/img/caj.png"));
+                 QStringLiteral("data/files/img/caj.png"));
         QCOMPARE(db.cli("SELECT id, name, size, version FROM file ORDER BY id"),
                  (QStringList{"1|kafa.png|70003|2", "2|caj.png|0|1"}));
         QCOMPARE(db.cli("SELECT id, item_id, file_id, sort FROM item_image ORDER BY id"),

@@ -116,6 +116,15 @@ private slots:
         parser.readForm();
         QTRY_VERIFY(log.contains(QtDebugMsg, "Neispravan XML dokument, Red: "));
         QVERIFY(!parser.formParsed());
+        // Thousands of such inputs nest thousands deep: refused before the
+        // DOM parser, whose stack they would overflow.
+        log.clear();
+        parser.setUrl(writePage(dir, "duboka.html",
+                                "<form action=\"x\">" + QByteArray("<input id=\"a\" value=\"1\">").repeated(30000)
+                                    + "</form>"));
+        parser.readForm();
+        QTRY_VERIFY(log.contains(QtDebugMsg, QString::fromUtf8("dublje od 128 nivoa")));
+        QVERIFY(!parser.formParsed());
 
         // A bare <form> holds no inputs; a page without a host posts to the action as written.
         parser.setUrl(writePage(dir, "prazna.html", "<p><form><b>x</b></form>"));

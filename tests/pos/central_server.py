@@ -6,13 +6,16 @@ tills pushed. Prints its port first, then one JSON line per request:
 
 Paths choose a mode: /slow answers after --delay seconds, /silent never
 answers, /error refuses every request, /text answers plain text,
-/unauthorized answers 401.
+/unauthorized answers 401, /canned/NAME answers the bytes of the file NAME
+in --canned (read at each request, so a test writes it just before), with
+the HTTP status of the query item "status" (200 without it).
 """
 import argparse
 import base64
 import hashlib
 import hmac
 import json
+import os
 import re
 import sys
 import threading
@@ -26,6 +29,7 @@ parser.add_argument("--delay", type=float, default=3.0)
 parser.add_argument("--items", type=int, default=0, help="generate that many items on clone")
 parser.add_argument("--quiet", action="store_true", help="print no request lines")
 parser.add_argument("--fiscal-records", help="JSON file of fiscal records for the Montenegrin look-ups")
+parser.add_argument("--canned", help="folder of canned replies for /canned/NAME")
 args = parser.parse_args()
 
 fixtures = {}
@@ -322,6 +326,12 @@ class Handler(BaseHTTPRequestHandler):
             return
         if path == "/error":
             self.send(200, {"error": {"text": "Server odbija zahtjev"}})
+            return
+        if path.startswith("/canned/") and args.canned:
+            name = os.path.basename(path[len("/canned/"):])
+            query = dict(p.split("=", 1) for p in self.path.partition("?")[2].split("&") if "=" in p)
+            with open(os.path.join(args.canned, name), "rb") as f:
+                self.send(int(query.get("status", "200")), f.read())
             return
         self.send(200, answer(request, claims))
 

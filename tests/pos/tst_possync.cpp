@@ -18,6 +18,7 @@
 #include "PaymentTypeModel.h"
 #include "PosSync.h"
 #include "Sync.h"
+#include "SyncSales.h"
 #include "TempWorkDir.h"
 #include "TestFiscalizer.h"
 #include "User.h"
@@ -25,31 +26,6 @@
 #include <QtTest>
 
 namespace {
-const char *const syncData = R"(
-INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (15, 'Faktura', 'invoice', NULL, 0, 0, 1, 0, 1, 15, 0, 0, 4);
-INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, 1, 1, 10);
-INSERT INTO card (id, subject_id, code, type, name) VALUES (1, 2, '123', 'barcode', 'Lokalna')
-)";
-
-Document *saleOf(int typeId, const QString &note = QString())
-{
-    auto *document = new Document;
-    document->setTypeId(typeId);
-    document->setStatus(QStringLiteral("open"));
-    document->setIssueDate(TimeSource::now());
-    if (!note.isEmpty())
-        document->setNote(note);
-    DocumentItem *line = LinesFixture::line(1, 1);
-    line->setItemStockId(1);
-    document->documentItemModel()->merge(line);
-    auto *cash = new DocumentPayment;
-    cash->setPaymentType(PaymentTypeModel::instance()->type(1));
-    cash->setPrice(12.10);
-    cash->setReceived(12.10);
-    document->documentPaymentModel()->addRow(cash);
-    return document;
-}
-
 QStringList commands(const QList<QJsonObject> &requests)
 {
     QStringList seen;
@@ -63,33 +39,12 @@ QStringList commands(const QList<QJsonObject> &requests)
 }
 } // namespace
 
-#define SQLITE_SYNC_FIXTURE(var)                                              \
-    DocumentFixture var{DbFixture::Sqlite};                                   \
-    QVERIFY2(var.isValid(), qPrintable(var.error()));                         \
-    QVERIFY2(var.exec(QString::fromUtf8(syncData)), qPrintable(var.error()))
-
-#define SYNC_FIXTURE(var)                                                     \
-    DOCUMENT_FIXTURE(var);                                                    \
-    QVERIFY2(var.exec(QString::fromUtf8(syncData)), qPrintable(var.error()))
-
 class TestPosSync : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        User *u = User::current();
-        u->clearValues();
-        u->setId(5);
-        u->setUsername("pera");
-        u->setPassword("tajna");
-        Sync *sync = Sync::instance();
-        sync->setToken(QString());
-        sync->setRemoteId(QString());
-        sync->setTimeout(Sync::defaultTimeout);
-        sync->Object::setLastError(QString());
-    }
+    void init() { SyncSales::signIn(); }
 
     void cleanup() { User::current()->clearValues(); }
 
@@ -107,7 +62,7 @@ private slots:
         core.setObjectName("pos-sync");
         core.setUrl(server.url());
 
-        QScopedPointer<Document> sale(saleOf(1));
+        QScopedPointer<Document> sale(SyncSales::sale(1));
         QVERIFY(core.completeDocument(sale.data()));
         core.waitForJob();
         QCOMPARE(commands(server.requests(1)), QStringList{"push"});
@@ -118,7 +73,7 @@ private slots:
         QCOMPARE(db.cli("SELECT remote_id > 10000, remote_version > 0 FROM shift"), QStringList{"1|1"});
 
         // Refused by the server: counted, kept, sent again by the next push.
-        QScopedPointer<Document> refused(saleOf(1, "odbij"));
+        QScopedPointer<Document> refused(SyncSales::sale(1, "odbij"));
         QVERIFY(core.completeDocument(refused.data()));
         core.waitForJob();
         QCOMPARE(core.pendingDocuments.keys(), QList<int>{refused->id()});
@@ -140,11 +95,11 @@ private slots:
         CentralServer server;
         PosSync core;
         core.setUrl(server.url());
-        QScopedPointer<Document> refused(saleOf(15, "odbij"));
+        QScopedPointer<Document> refused(SyncSales::sale(15, "odbij"));
         QVERIFY(!core.completeDocument(refused.data()));
         QCOMPARE(refused->status(), QStringLiteral("open"));
         QCOMPARE(core.lastError(), QStringLiteral("Dokument nije odobren"));
-        QScopedPointer<Document> accepted(saleOf(15));
+        QScopedPointer<Document> accepted(SyncSales::sale(15));
         QVERIFY(core.completeDocument(accepted.data()));
         core.waitForJob();
         QCOMPARE(commands(server.requests(3)), (QStringList{"checkout", "checkout", "push"}));
@@ -159,7 +114,7 @@ private slots:
         CentralServer server;
         PosSync core;
         core.setUrl(server.url());
-        QScopedPointer<Document> sale(saleOf(1));
+        QScopedPointer<Document> sale(SyncSales::sale(1));
         sale->setStatus("ok");
         QVERIFY(sale->dbSave());
         const int id = sale->id();
@@ -188,7 +143,7 @@ private slots:
         QCOMPARE(seen.at(1).value("keys").toArray().contains("deposit"), true);
 
         // A refusal is a failure and leaves the document as it was.
-        QScopedPointer<Document> other(saleOf(1));
+        QScopedPointer<Document> other(SyncSales::sale(1));
         core.setUrl(server.url("/error"));
         QVERIFY(!core.fiscalizeDocumentJob(other.data()));
         QCOMPARE(core.lastError(), QStringLiteral("Server odbija zahtjev"));
@@ -204,7 +159,7 @@ private slots:
         PosSync core;
         core.setUrl(server.url("/silent"));
         Sync::instance()->setTimeout(400);
-        QScopedPointer<Document> sale(saleOf(1));
+        QScopedPointer<Document> sale(SyncSales::sale(1));
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!core.fiscalizeDocumentJob(sale.data()));
@@ -265,7 +220,8 @@ private slots:
         delete core.currentCard();
     }
 
-    // Files of a reply are written only inside the data folder.
+    // Files of a reply are written only inside the folder of the server's
+    // files; a refused one is a failure of the reply.
     void pulledFilesStayInDataFolder()
     {
         SQLITE_SYNC_FIXTURE(db);
@@ -274,13 +230,35 @@ private slots:
         const QByteArray data = QByteArray("sadrzaj").toBase64();
         const QString reply = QString(R"({"file": {"id": %1, "path": "%2", "name": "f", "version": 2,
                                        "mime": "text/plain", "data": "%3"}})");
-        QCOMPARE(core.simulateResponse(reply.arg(50).arg("../izvan.txt").arg(QString(data)).toUtf8(), "pull"), 0);
+        QCOMPARE(core.simulateResponse(reply.arg(50).arg("../izvan.txt").arg(QString(data)).toUtf8(), "pull"), 1);
+        QVERIFY2(core.lastError().startsWith("Fajl 50 nije sacuvan: "), qPrintable(core.lastError()));
         QVERIFY(!QFile::exists(dir.path() + "/../izvan.txt"));
         QVERIFY(!QFile::exists("izvan.txt"));
         QCOMPARE(core.simulateResponse(reply.arg(51).arg("data/slike/u.txt").arg(QString(data)).toUtf8(), "pull"), 0);
-        QFile written("data/slike/u.txt");
+        QFile written("data/files/slike/u.txt");
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("sadrzaj"));
+        QVERIFY(!QFile::exists("data/slike/u.txt"));
+
+        // Paths that name the program's own files under the data folder
+        // (settings, a fiscal journal) leave them as they are.
+        QVERIFY(QDir().mkpath("data/fiscal/journal"));
+        const QStringList own{"data/settings.ini", "data/fiscal/journal/41.json"};
+        for (const QString &path : own) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("vlastiti");
+        }
+        int id = 60;
+        for (const QString &path : own) {
+            QCOMPARE(core.simulateResponse(reply.arg(id++).arg(path).arg(QString(data)).toUtf8(), "pull"), 0);
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("vlastiti"));
+            QFile server("data/files/" + path.mid(5));
+            QVERIFY(server.open(QIODevice::ReadOnly));
+            QCOMPARE(server.readAll(), QByteArray("sadrzaj"));
+        }
     }
 };
 

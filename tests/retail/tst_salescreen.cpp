@@ -100,6 +100,23 @@ private slots:
         QVERIFY(sale.screen()->form()->searchString->text().isEmpty());
     }
 
+    // A quantity that is no number, out of range or nothing at three
+    // decimals is refused and adds no line, on screen or in the table.
+    void unusableQuantitiesAddNoLine()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        sale.scan("K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        for (const QString q : {"nan", "inf", "1e309", "1e-10", "0.0004", "10000000"}) {
+            sale.scan(q + "*K1");
+            QCOMPARE(sale.screen()->lastError(), "Nepravilan unos kolicine " + q);
+            QCOMPARE(lines(sale)->rowCount(), 1);
+            QCOMPARE(lines(sale)->at(0)->quantity(), 1.0);
+        }
+        QCOMPARE(storedLines(sale, sale.screen()->document()->id()), 1);
+    }
+
     void itemRefusalsAndBundles()
     {
         SaleFixture sale;

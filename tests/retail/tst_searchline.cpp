@@ -58,6 +58,15 @@ private slots:
                                              << "Nepravilan unos kolicine abc";
         QTest::newRow("minus zero") << "110" << "-0*12345" << "" << K::Stop << 0 << 0.0 << "Nepravilan unos kolicine -0";
         QTest::newRow("negative") << "110" << "-2*12345" << "" << K::Found << 1 << -2.0 << "Neispravna kolicina -2.00";
+        // No number, out of the line's range, or nothing at three decimals:
+        // refused, never a line of 0.000 and never cut down to the range.
+        for (const char *q : {"nan", "inf", "-inf", "1e309", "1e-10", "0.0004", "10000000", "1e300"})
+            QTest::newRow(q) << "110" << QString(q) + "*12345" << "" << K::Stop << 0 << 0.0
+                             << QString("Nepravilan unos kolicine ") + q;
+        QTest::newRow("rounds up to a thousandth") << "110" << "0.0005*12345" << "" << K::Found << 1 << 0.0005 << "";
+        QTest::newRow("largest quantity") << "110" << "9999999.999*12345" << "" << K::Found << 1 << 9999999.999 << "";
+        QTest::newRow("barcode units beyond the range") << "110" << "2000000*5901234123457" << "" << K::Found << 4
+                                                        << 12000000.0 << "Neispravna kolicina 12000000.00";
         QTest::newRow("two stars") << "110" << "2*3*12345" << "" << K::Stop << 0 << 1.0
                                    << "Nepravilan unos 2*3*12345 znak '*' se koristi za kolicinu";
         QTest::newRow("semicolon") << "110" << "12345;xyz" << "" << K::Found << 1 << 1.0 << "";
@@ -92,6 +101,8 @@ private slots:
         QTest::newRow("star left in the line") << "110" << "4711" << "4*" << K::Found << 4 << 4.0 << "";
         QTest::newRow("unreadable star in the line") << "110" << "4711" << "x*" << K::Found << 4 << 0.0
                                                      << "Neispravna kolicina 0.00";
+        QTest::newRow("no number in the line") << "110" << "4711" << "nan*" << K::Found << 4 << 0.0
+                                               << "Neispravna kolicina 0.00";
     }
     void grammar()
     {

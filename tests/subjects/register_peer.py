@@ -10,8 +10,9 @@ fault. Prints its port, then "<service> <json of the values received>" per
 valid request, or "INVALID <service>".
 
 Tax numbers: the fixtures below; "silent" never answers; "broken" answers
-no XML; "emptyresult" and "badinner" (bank only) answer an empty or
-unreadable result text; other digits find nothing; anything else is echoed
+no XML; "deep" answers XML nested 30 000 levels deep; "emptyresult",
+"badinner" and "deepinner" (bank only) answer an empty, unreadable or
+deeply nested result text; other digits find nothing; anything else is echoed
 back as a company named "Echo " + the number. --tls CERT KEY speaks HTTPS."""
 import json
 import os
@@ -60,6 +61,11 @@ def valid(body, service):
     return check.returncode == 0
 
 
+def deep(levels):
+    """Well-formed XML nested `levels` elements deep."""
+    return "<a>" * levels + "x" + "</a>" * levels
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     accounts = {}
@@ -106,6 +112,9 @@ class Handler(BaseHTTPRequestHandler):
             return True
         if pib == "broken":
             self.answer(200, "<Envelope><Body>", content_type)
+            return True
+        if pib == "deep":
+            self.answer(200, "<Envelope><Body>" + deep(30000) + "</Body></Envelope>", content_type)
             return True
         return False
 
@@ -163,6 +172,8 @@ class Handler(BaseHTTPRequestHandler):
             result = ""
         elif pib == "badinner":
             result = "<CompanyAccountSet><CompanyAccount>"
+        elif pib == "deepinner":
+            result = "<CompanyAccountSet>" + deep(30000) + "</CompanyAccountSet>"
         else:
             companies = NBS_COMPANIES.get(pib)
             if companies is None:

@@ -165,6 +165,10 @@ private slots:
                                                  << QString::fromUtf8("Nije pronađen subjekat");
             QTest::newRow(k + " answer no XML") << kind << "broken" << password << QVariantMap()
                                                 << QString::fromUtf8("Greška parsiranja odgovora");
+            // Refused before the DOM parser sees it, which would overflow
+            // the stack at this depth.
+            QTest::newRow(k + " answer nested too deep") << kind << "deep" << password << QVariantMap()
+                                                         << QString::fromUtf8("Greška parsiranja odgovora: XML je ugnježden");
             QTest::newRow(k + " wrong account") << kind << "02000001" << "kriva" << QVariantMap()
                                                 << "Network error: InternalServerError";
         }
@@ -181,6 +185,8 @@ private slots:
                                           << QString::fromUtf8("Greška parsiranja odgovora 2");
         QTest::newRow("nbs unreadable result") << "nbs" << "badinner" << password << QVariantMap()
                                                << QString::fromUtf8("Greška parsiranja odgovora 2");
+        QTest::newRow("nbs result nested too deep") << "nbs" << "deepinner" << password << QVariantMap()
+                                                    << QString::fromUtf8("Greška parsiranja odgovora 2: XML je ugnježden");
     }
 
     // Each search ends in one completion: the expected values (keys not

@@ -153,6 +153,14 @@ void TremolImitator::takeFrame(const QByteArray &f)
     case BadChecksum:
         answer[answer.size() - 2] = char(answer.at(answer.size() - 2) ^ 0x01);
         break;
+    case LostByte:
+        if (answer.at(0) == 0x02 && answer.size() > 8) {
+            // The check of a damaged frame that happens to match.
+            answer.chop(3);
+            answer.chop(1);
+            appendCheck(answer);
+        }
+        break;
     case WrongSequence:
         answer = answer.at(0) == 0x02 ? replyFrame(request.sequence ^ 0x01, request.code, QByteArray())
                                       : ackFrame(request.sequence ^ 0x01, 0, 0);

@@ -30,6 +30,7 @@ public:
         Retry,         // ask for more time, then answer normally
         BadChecksum,   // answer normally, with a damaged check
         WrongSequence, // answer normally, under another sequence byte
+        LostByte,      // a reply that lost its last data byte, its check still right
     };
 
     struct Action {

@@ -143,6 +143,16 @@ private slots:
         QByteArray badCheck = good;
         badCheck[badCheck.size() - 2] = char(badCheck.at(badCheck.size() - 2) ^ 0x01);
         const QByteArray shortReply = QByteArray::fromHex("0223") + TremolFrame::checkCharacters(0x23) + '\n';
+        // A byte lost or gained on the line whose check still matches (one
+        // frame in a few thousand): only the length byte tells.
+        const auto rechecked = [](QByteArray frame) {
+            frame.chop(3);
+            return frame + TremolFrame::checkCharacters(TremolFrame::checksum(frame, 1, frame.size())) + '\n';
+        };
+        QByteArray lost = good;
+        lost.remove(5, 1);
+        QByteArray gained = good;
+        gained.insert(5, '9');
         struct Case {
             const char *name;
             QByteArray bytes;
@@ -151,6 +161,8 @@ private slots:
             {"check with high bits", highBits, TremolFrameReader::Reply},
             {"bad check", badCheck, TremolFrameReader::BadChecksum},
             {"six bytes", shortReply, TremolFrameReader::TooShort},
+            {"lost a byte, check right", rechecked(lost), TremolFrameReader::BadLength},
+            {"gained a byte, check right", rechecked(gained), TremolFrameReader::BadLength},
             {"no LF", QByteArray(1, 0x02) + QByteArray(400, 'a'), TremolFrameReader::Overflow},
         };
         for (const Case &c : cases) {

@@ -180,6 +180,7 @@ private slots:
         QTest::addColumn<bool>("needsDeadline");
         QTest::newRow("bad check") << int(TremolImitator::BadChecksum) << true;
         QTest::newRow("wrong sequence") << int(TremolImitator::WrongSequence) << true;
+        QTest::newRow("lost byte, check right") << int(TremolImitator::LostByte) << true;
         QTest::newRow("lost reply") << int(TremolImitator::LostReply) << true;
         QTest::newRow("NAK") << int(TremolImitator::Nak) << false;
     }
