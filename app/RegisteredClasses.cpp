@@ -43,6 +43,13 @@
 #include "TcpServer.h"
 #include "WebReader.h"
 
+#include "CardReaderEMI.h"
+#include "CardReaderForm.h"
+#include "CardReaderHEX.h"
+#include "PN532Reader.h"
+#include "UHFProtocol.h"
+#include "UHFReader.h"
+
 #include "CRPSClient.h"
 #include "NBSClient.h"
 
@@ -149,6 +156,13 @@ void registerCreatableClasses()
         &HttpServer::staticMetaObject,
         &WebReader::staticMetaObject,
         &CashableWebReader::staticMetaObject,
+        // card and tag readers (their base CardReader is never made by name)
+        &CardReaderHEX::staticMetaObject,
+        &CardReaderEMI::staticMetaObject,
+        &CardReaderForm::staticMetaObject,
+        &UHFProtocol::staticMetaObject,
+        &UHFReader::staticMetaObject,
+        &PN532Reader::staticMetaObject,
         // public company registers
         &CRPSClient::staticMetaObject,
         &NBSClient::staticMetaObject,

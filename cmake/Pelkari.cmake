@@ -114,3 +114,57 @@ function(pelkari_folder_tests)
     pelkari_test(${ARG_LABEL}_${name} LABEL ${ARG_LABEL} SOURCES ${test} LIBS ${libs} TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
+
+# pelkari_fuzzer(<name> LABEL <label> ENTRY <file> CORPUS <dir>
+#                [INCLUDES <dirs>...] [SOURCES <files>...] [FALLBACK_LIBS <libs>...])
+# A parser under libFuzzer, run by CTest for a bounded time as the test
+# <label>_<name>_fuzzer. The project's compiler may not be clang, so the
+# fuzzer is compiled by clang directly from the entry and the few plain
+# sources it needs (Qt Core only). Without clang's libFuzzer the same entry
+# point runs under a seeded random driver, linked against FALLBACK_LIBS.
+function(pelkari_fuzzer name)
+  cmake_parse_arguments(ARG "" "LABEL;ENTRY;CORPUS" "INCLUDES;SOURCES;FALLBACK_LIBS" ${ARGN})
+  if(NOT DEFINED PELKARI_HAVE_LIBFUZZER)
+    set(have FALSE)
+    find_program(PELKARI_CLANGXX NAMES clang++ clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
+    if(PELKARI_CLANGXX)
+      execute_process(COMMAND ${PELKARI_CLANGXX} -print-file-name=libclang_rt.fuzzer-x86_64.a
+        OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+      execute_process(COMMAND ${PELKARI_CLANGXX} -print-resource-dir
+        OUTPUT_VARIABLE resource_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(EXISTS ${resource_dir}/lib/linux/libclang_rt.fuzzer-x86_64.a OR EXISTS "${runtime}")
+        set(have TRUE)
+      endif()
+    endif()
+    set(PELKARI_HAVE_LIBFUZZER ${have} CACHE INTERNAL "clang with libFuzzer found")
+  endif()
+  set(entry ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ENTRY})
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${ARG_CORPUS})
+  file(MAKE_DIRECTORY ${work_corpus})
+  set(test ${ARG_LABEL}_${name}_fuzzer)
+  if(PELKARI_HAVE_LIBFUZZER)
+    set(sources ${entry} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/core/TimeSource.cpp)
+    set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
+    get_target_property(qt_includes Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+    list(TRANSFORM qt_includes PREPEND "-I")
+    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core)
+    list(TRANSFORM includes PREPEND "-I")
+    add_custom_command(OUTPUT ${fuzzer}
+      COMMAND ${PELKARI_CLANGXX} -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
+        -fno-sanitize-recover=undefined ${qt_includes} ${includes}
+        ${sources} $<TARGET_FILE:Qt5::Core> -o ${fuzzer}
+      DEPENDS ${sources}
+      COMMENT "Building the ${name} fuzzer with libFuzzer"
+      VERBATIM)
+    add_custom_target(${name}_fuzzer ALL DEPENDS ${fuzzer})
+    add_test(NAME ${test}
+      COMMAND ${fuzzer} ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
+        -max_total_time=20 -seed=24 -rss_limit_mb=1024 -print_final_stats=1)
+  else()
+    add_executable(${name}_fuzzer ${entry} ${PROJECT_SOURCE_DIR}/tests/support/fuzz/random_driver.cpp)
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_FALLBACK_LIBS})
+    add_test(NAME ${test}
+      COMMAND ${name}_fuzzer -runs=200000 -seed=24 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  endif()
+  set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+endfunction()
