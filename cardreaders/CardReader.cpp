@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 CardReader::CardReader(QObject *parent)
@@ -26,7 +27,16 @@ CardReader::CardReader(QObject *parent)
     connect(m_port, &Port::received, this, &CardReader::portReceived);
 }
 
-CardReader::~CardReader() = default;
+CardReader::~CardReader()
+{
+    for (Card *card : m_cardsInRange.keys())
+        card->present = false;
+    for (Card *card : qAsConst(m_held)) {
+        card->removeObserver(this);
+        if (card->observerCount() == 0)
+            delete card;
+    }
+}
 
 void CardReader::setType(QString type)
 {
@@ -97,12 +107,15 @@ void CardReader::cardDetected(Card *card)
     if (found != m_cardsInRange.end()) {
         qDebug() << "Ponovljeno citanje kartice dok je jos u polju" << found.value() << card->name();
         found.value() = now;
+        m_readingOrder.insert(card, ++m_readings);
         checkRetention();
         return;
     }
     card->present = true;
     card->addObserver(this);
+    m_held.insert(card);
     m_cardsInRange.insert(card, now);
+    m_readingOrder.insert(card, ++m_readings);
     qInfo() << objectName() << "Detektovana kartica: " << card->code() << card->name();
     emit inRangeChanged(inRange());
     emit cardIn(card);
@@ -123,6 +136,9 @@ void CardReader::checkRetention()
         if (it.value().msecsTo(now) >= m_retention)
             leaving.append(it.key());
     }
+    // The map is ordered by address; cards leave in the order they were last read.
+    std::sort(leaving.begin(), leaving.end(),
+              [this](Card *a, Card *b) { return m_readingOrder.value(a) < m_readingOrder.value(b); });
     for (Card *card : qAsConst(leaving)) {
         // A handler of an earlier departure may have re-read this card.
         auto found = m_cardsInRange.find(card);
@@ -132,6 +148,7 @@ void CardReader::checkRetention()
         emit cardOut(card);
         qDebug() << objectName() << "Kartica vise nije u polju " << card->name();
         m_cardsInRange.remove(card);
+        m_readingOrder.remove(card);
         emit inRangeChanged(inRange());
         if (card->isValid()) {
             if (Subject *holder = card->subject())

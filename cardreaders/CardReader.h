@@ -5,7 +5,9 @@
 #include "Subject.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class Port;
@@ -73,6 +75,12 @@ private:
 
     int m_retention = 2000;
     QMap<Card *, QDateTime> m_cardsInRange;
+    // Which card of the field was read last, so cards leave in reading order.
+    QHash<Card *, quint64> m_readingOrder;
+    quint64 m_readings = 0;
+    // Every card this reader holds as an observer (kept after the card has
+    // left the field); let go when the reader goes.
+    QSet<Card *> m_held;
     QString m_type = QStringLiteral("barcode");
     QTimer *m_retentionTimer;
     Port *m_port;

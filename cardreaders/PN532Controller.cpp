@@ -205,26 +205,34 @@ bool PN532Controller::mifareAuthenticate(const uint8_t *uid, uint8_t uidLength, 
     return m_packet[0] == 0;
 }
 
-bool PN532Controller::mifareReadBlock(uint8_t block, uint8_t *data16)
+int16_t PN532Controller::cardCommand(uint8_t cardCode, uint8_t address, const uint8_t *data, uint8_t dataLength)
 {
     m_packet[0] = InDataExchange;
     m_packet[1] = 0x01;
-    m_packet[2] = MifareRead;
-    m_packet[3] = block;
-    if (command(4) < 17 || m_packet[0] != 0)
+    m_packet[2] = cardCode;
+    m_packet[3] = address;
+    if (dataLength)
+        std::memcpy(m_packet + 4, data, dataLength);
+    return command(uint8_t(4 + dataLength));
+}
+
+bool PN532Controller::readCard(uint8_t address, uint8_t *out, uint8_t count)
+{
+    // A status byte, then the block or page whole: fewer bytes are no read.
+    if (cardCommand(MifareRead, address) < 1 + count || m_packet[0] != 0)
         return false;
-    std::memcpy(data16, m_packet + 1, 16);
+    std::memcpy(out, m_packet + 1, count);
     return true;
+}
+
+bool PN532Controller::mifareReadBlock(uint8_t block, uint8_t *data16)
+{
+    return readCard(block, data16, 16);
 }
 
 bool PN532Controller::mifareWriteBlock(uint8_t block, const uint8_t *data16)
 {
-    m_packet[0] = InDataExchange;
-    m_packet[1] = 0x01;
-    m_packet[2] = MifareWrite;
-    m_packet[3] = block;
-    std::memcpy(m_packet + 4, data16, 16);
-    return command(20) > 0;
+    return cardCommand(MifareWrite, block, data16, 16) > 0;
 }
 
 bool PN532Controller::mifareFormatNdef()
@@ -260,26 +268,12 @@ bool PN532Controller::mifareWriteNdefUri(uint8_t sector, uint8_t uriIdentifier, 
 
 bool PN532Controller::ultralightReadPage(uint8_t page, uint8_t *data4)
 {
-    if (page > 63)
-        return false;
-    m_packet[0] = InDataExchange;
-    m_packet[1] = 0x01;
-    m_packet[2] = MifareRead;
-    m_packet[3] = page;
-    if (command(4) < 5 || m_packet[0] != 0)
-        return false;
-    std::memcpy(data4, m_packet + 1, 4);
-    return true;
+    return page <= 63 && readCard(page, data4, 4);
 }
 
 bool PN532Controller::ultralightWritePage(uint8_t page, const uint8_t *data4)
 {
-    m_packet[0] = InDataExchange;
-    m_packet[1] = 0x01;
-    m_packet[2] = UltralightWrite;
-    m_packet[3] = page;
-    std::memcpy(m_packet + 4, data4, 4);
-    return command(8) > 0;
+    return cardCommand(UltralightWrite, page, data4, 4) > 0;
 }
 
 int PN532Controller::initAsTarget(const uint8_t *command, uint8_t length, uint16_t timeoutMs)
@@ -430,17 +424,11 @@ int PN532Controller::felicaRequestResponse(uint8_t *mode)
     return 1;
 }
 
-int PN532Controller::felicaReadWithoutEncryption(uint8_t serviceCount, const uint16_t *serviceCodes,
-                                                 uint8_t blockCount, const uint16_t *blockList,
-                                                 uint8_t blockData[][16])
+int PN532Controller::felicaBlockCommand(uint8_t *cmd, uint8_t code, uint8_t serviceCount,
+                                        const uint16_t *serviceCodes, uint8_t blockCount, const uint16_t *blockList)
 {
-    if (serviceCount > maxServices)
-        return -1;
-    if (blockCount > maxReadBlocks)
-        return -2;
-    uint8_t cmd[11 + 2 * maxServices + 2 * maxReadBlocks];
     int at = 0;
-    cmd[at++] = FelicaReadWithoutEncryption;
+    cmd[at++] = code;
     std::memcpy(cmd + at, m_felicaIdm, 8);
     at += 8;
     cmd[at++] = serviceCount;
@@ -453,6 +441,19 @@ int PN532Controller::felicaReadWithoutEncryption(uint8_t serviceCount, const uin
         cmd[at++] = uint8_t(blockList[i] >> 8);
         cmd[at++] = uint8_t(blockList[i] & 0xFF);
     }
+    return at;
+}
+
+int PN532Controller::felicaReadWithoutEncryption(uint8_t serviceCount, const uint16_t *serviceCodes,
+                                                 uint8_t blockCount, const uint16_t *blockList,
+                                                 uint8_t blockData[][16])
+{
+    if (serviceCount > maxServices)
+        return -1;
+    if (blockCount > maxReadBlocks)
+        return -2;
+    uint8_t cmd[11 + 2 * maxServices + 2 * maxReadBlocks];
+    const int at = felicaBlockCommand(cmd, FelicaReadWithoutEncryption, serviceCount, serviceCodes, blockCount, blockList);
     uint8_t response[12 + 16 * maxReadBlocks];
     uint8_t length = sizeof response;
     if (felicaExchange(cmd, uint8_t(at), response, &length) != 1)
@@ -475,20 +476,7 @@ int PN532Controller::felicaWriteWithoutEncryption(uint8_t serviceCount, const ui
     if (blockCount > maxWriteBlocks)
         return -2;
     uint8_t cmd[11 + 2 * maxServices + 2 * maxWriteBlocks + 16 * maxWriteBlocks];
-    int at = 0;
-    cmd[at++] = FelicaWriteWithoutEncryption;
-    std::memcpy(cmd + at, m_felicaIdm, 8);
-    at += 8;
-    cmd[at++] = serviceCount;
-    for (int i = 0; i < serviceCount; ++i) {
-        cmd[at++] = uint8_t(serviceCodes[i] & 0xFF);
-        cmd[at++] = uint8_t(serviceCodes[i] >> 8);
-    }
-    cmd[at++] = blockCount;
-    for (int i = 0; i < blockCount; ++i) {
-        cmd[at++] = uint8_t(blockList[i] >> 8);
-        cmd[at++] = uint8_t(blockList[i] & 0xFF);
-    }
+    int at = felicaBlockCommand(cmd, FelicaWriteWithoutEncryption, serviceCount, serviceCodes, blockCount, blockList);
     for (int i = 0; i < blockCount; ++i) {
         std::memcpy(cmd + at, blockData[i], 16);
         at += 16;

@@ -121,6 +121,14 @@ private:
     // answer's data into it (room `room`): the data length, a receive error
     // (-2 .. -4), or transmitFailed.
     int16_t command(uint8_t length, uint16_t timeoutMs = defaultTimeout, uint8_t room = bufferSize);
+    // A MIFARE or Ultralight command to target 1 through InDataExchange.
+    int16_t cardCommand(uint8_t cardCode, uint8_t address, const uint8_t *data = nullptr, uint8_t dataLength = 0);
+    // Reads a block or page of `count` bytes into out.
+    bool readCard(uint8_t address, uint8_t *out, uint8_t count);
+    // The head of a FeliCa block command: code, IDm, service codes (low
+    // byte first) and block list (high byte first); its length.
+    int felicaBlockCommand(uint8_t *cmd, uint8_t code, uint8_t serviceCount, const uint16_t *serviceCodes,
+                           uint8_t blockCount, const uint16_t *blockList);
 
     uint8_t m_uid[7] = {};
     uint8_t m_uidLength = 0;

@@ -147,7 +147,7 @@ function(pelkari_fuzzer name)
     set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
     get_target_property(qt_includes Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
     list(TRANSFORM qt_includes PREPEND "-I")
-    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core)
+    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
     list(TRANSFORM includes PREPEND "-I")
     add_custom_command(OUTPUT ${fuzzer}
       COMMAND ${PELKARI_CLANGXX} -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
@@ -162,6 +162,7 @@ function(pelkari_fuzzer name)
         -max_total_time=20 -seed=24 -rss_limit_mb=1024 -print_final_stats=1)
   else()
     add_executable(${name}_fuzzer ${entry} ${PROJECT_SOURCE_DIR}/tests/support/fuzz/random_driver.cpp)
+    target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz)
     target_link_libraries(${name}_fuzzer PRIVATE ${ARG_FALLBACK_LIBS})
     add_test(NAME ${test}
       COMMAND ${name}_fuzzer -runs=200000 -seed=24 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})

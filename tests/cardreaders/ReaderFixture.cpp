@@ -7,6 +7,7 @@
 #include "Subject.h"
 
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -83,4 +84,12 @@ QStringList ReaderEvents::take()
     QStringList taken;
     taken.swap(events);
     return taken;
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList all;
+    for (const auto &args : spy)
+        all << args.at(0).toString();
+    return all;
 }

@@ -42,6 +42,16 @@ QList<Split> feedings(const QByteArray &input, int randomRuns = 8, quint32 seed 
     QVERIFY2(var.isValid(), qPrintable(var.error()))
 
 class CardReader;
+class QSignalSpy;
+
+// Bytes written as hex in a table.
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// The first argument of every emission, as text (codes detected).
+QStringList texts(const QSignalSpy &spy);
 
 // What a reader reports, in order: "code:X", "in:X", "out:X" (card codes),
 // "holderIn:N", "holderOut:N" (holder names), "range:N".

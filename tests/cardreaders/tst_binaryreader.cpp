@@ -40,24 +40,11 @@ for line in sys.stdin.read().split():
     return values;
 }
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 // The packet with its CRC appended by the python oracle.
 QByteArray sealed(const QByteArray &body)
 {
     const QList<int> crc = pythonCrc8({body});
     return crc.size() == 1 ? body + char(crc.first()) : QByteArray();
-}
-
-QStringList codes(const QSignalSpy &spy)
-{
-    QStringList all;
-    for (const auto &args : spy)
-        all << args.at(0).toString();
-    return all;
 }
 
 } // namespace
@@ -114,7 +101,7 @@ private slots:
             log.setQuiet(true);
             for (const QByteArray &chunk : split.chunks)
                 reader.read(chunk);
-            QVERIFY2(::codes(detected) == codes, qPrintable(split.name + ": " + ::codes(detected).join(',')));
+            QVERIFY2(texts(detected) == codes, qPrintable(split.name + ": " + texts(detected).join(',')));
             QCOMPARE(joined(received), stream);
             if (!logged.isEmpty())
                 QVERIFY2(log.contains(logged), qPrintable(split.name));

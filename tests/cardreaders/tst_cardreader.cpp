@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 class TestCardReader : public QObject
 {
     Q_OBJECT
@@ -217,6 +219,28 @@ private slots:
         QCOMPARE(ReaderFixture::card("111", "mifare")->id(), 1);
         QVERIFY(ReaderFixture::card("111", "uhf")->id() < 0);
         QCOMPARE(reader.inRange(), 2);
+    }
+
+    // The reader holds the cards it has seen: one the model lets go of still
+    // leaves the field properly, and goes with the reader.
+    void readerKeepsItsCardsAlive()
+    {
+        READER_FIXTURE(db);
+        FixedClock clock(start);
+        QVERIFY(db.addCard(1, "barcode", "111", 0));
+        auto reader = std::make_unique<CardReader>();
+        ReaderEvents seen(reader.get());
+        reader->checkCode("111");
+        Card *card = ReaderFixture::card("111", "barcode");
+        QVERIFY(card);
+        QVERIFY(card->hasObserver(reader.get()));
+        CardModel::instance()->remove(card);
+        QVERIFY(!ReaderFixture::card("111", "barcode"));
+        clock.advance(2000);
+        reader->checkRetention();
+        QCOMPARE(seen.take(), QStringList({"code:111", "range:1", "in:111", "out:111", "range:0"}));
+        QCOMPARE(card->observerCount(), 1);
+        reader.reset();
     }
 
     void settersSignalOnlyChanges()

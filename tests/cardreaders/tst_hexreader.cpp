@@ -20,14 +20,6 @@ QByteArray line(const char *text)
     return QByteArray(text).replace('@', '\0');
 }
 
-QStringList codes(const QSignalSpy &spy)
-{
-    QStringList all;
-    for (const auto &args : spy)
-        all << args.at(0).toString();
-    return all;
-}
-
 } // namespace
 
 class TestHexReader : public QObject
@@ -81,7 +73,7 @@ private slots:
         QSignalSpy received(&reader, &CardReaderHEX::received);
         LogCapture log;
         reader.read(payload);
-        QCOMPARE(::codes(detected), codes);
+        QCOMPARE(texts(detected), codes);
         QCOMPARE(button.count(), buttons);
         QCOMPARE(joined(received), payload);
         if (!logged.isEmpty())
@@ -185,7 +177,7 @@ private slots:
             log.setQuiet(true);
             for (const QByteArray &chunk : split.chunks)
                 reader.readOld(chunk);
-            QVERIFY2(::codes(detected) == codes, qPrintable(split.name));
+            QVERIFY2(texts(detected) == codes, qPrintable(split.name));
             QCOMPARE(button.count(), buttons);
             QCOMPARE(log.count("nepoznata komanda "), unknown);
             QCOMPARE(received.count(), 0);
@@ -210,7 +202,7 @@ private slots:
             QSignalSpy wire(&port, &Port::sent);
             for (const QByteArray &chunk : split.chunks)
                 port.read(chunk);
-            QVERIFY2(::codes(detected) == QStringList{"0102030404"}, qPrintable(split.name));
+            QVERIFY2(texts(detected) == QStringList{"0102030404"}, qPrintable(split.name));
             reader.onSuccess();
             const QByteArray out = joined(wire);
             QVERIFY2(out.startsWith("~AW1") && out.contains("si") && out.endsWith('\r'), out.constData());

@@ -3,6 +3,7 @@
 // room given and by the bytes received.
 #include "FakeChip.h"
 #include "PN532Controller.h"
+#include "ReaderFixture.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -12,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 QByteArray bytes(const uint8_t *data, int length)
 {

@@ -16,11 +16,6 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 // Lines "A code data" give answer frames; lines "C frame" give the packet
 // of a host command frame once python has checked it, or "bad".
 QStringList pythonFrames(const QStringList &requests)

@@ -17,11 +17,6 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 void fill(Command &c, uchar code, uchar address, const QByteArray &data, int retries, int timeout)
 {
     c.command = QByteArray(1, char(code)) + char(address);
@@ -29,6 +24,20 @@ void fill(Command &c, uchar code, uchar address, const QByteArray &data, int ret
     c.retries = retries;
     c.timeout = timeout;
 }
+
+// A layer with an imitated module on its line, the answers wired back.
+struct Bench
+{
+    UHFProtocol layer;
+    UHFImitator module;
+
+    explicit Bench(UHFImitator::Mode mode = UHFImitator::Answer)
+    {
+        module.mode = mode;
+        QObject::connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
+        QObject::connect(&module, &UHFImitator::answer, &layer, &UHFProtocol::read);
+    }
+};
 
 } // namespace
 
@@ -147,10 +156,9 @@ private slots:
     void silentModule()
     {
         FixedClock clock;
-        UHFProtocol layer;
-        UHFImitator module;
-        module.mode = UHFImitator::Silent;
-        connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
+        Bench bench(UHFImitator::Silent);
+        UHFProtocol &layer = bench.layer;
+        UHFImitator &module = bench.module;
         Command first, second;
         fill(first, 0x44, 1, QByteArray(), 5, 300);
         fill(second, 0x80, 1, QByteArray(), 0, 300);
@@ -178,12 +186,10 @@ private slots:
     void lateModule()
     {
         FixedClock clock;
-        UHFProtocol layer;
-        UHFImitator module;
-        module.mode = UHFImitator::Late;
+        Bench bench(UHFImitator::Late);
+        UHFProtocol &layer = bench.layer;
+        UHFImitator &module = bench.module;
         module.answers[0x80] = {hex("0002")};
-        connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
-        connect(&module, &UHFImitator::answer, &layer, &UHFProtocol::read);
         Command c;
         fill(c, 0x80, 1, QByteArray(), 2, 300);
         layer.addCommand(&c);
@@ -226,12 +232,10 @@ private slots:
     void wrongAnswersAreRepeated()
     {
         FixedClock clock;
-        UHFProtocol layer;
-        UHFImitator module;
-        module.mode = UHFImitator::WrongCheck;
+        Bench bench(UHFImitator::WrongCheck);
+        UHFProtocol &layer = bench.layer;
+        UHFImitator &module = bench.module;
         module.answers[0x40] = {hex("aa")};
-        connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
-        connect(&module, &UHFImitator::answer, &layer, &UHFProtocol::read);
         Command c;
         fill(c, 0x40, 1, hex("01"), 3, 300);
         layer.addCommand(&c);
@@ -250,10 +254,9 @@ private slots:
 
     void intervalDrivesThePolling()
     {
-        UHFProtocol layer;
-        UHFImitator module;
-        connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
-        connect(&module, &UHFImitator::answer, &layer, &UHFProtocol::read);
+        Bench bench;
+        UHFProtocol &layer = bench.layer;
+        UHFImitator &module = bench.module;
         QSignalSpy changed(&layer, &UHFProtocol::intervalChanged);
         Command c;
         fill(c, 0x80, 1, QByteArray(), 0, 300);
@@ -285,12 +288,11 @@ private slots:
     void ownCommands()
     {
         FixedClock clock;
-        UHFProtocol layer;
+        Bench bench;
+        UHFProtocol &layer = bench.layer;
+        UHFImitator &module = bench.module;
         layer.setObjectName("uhf");
-        UHFImitator module;
         module.answers[0x22] = {hex("0106")};
-        connect(&layer, &UHFProtocol::sent, &module, &UHFImitator::write);
-        connect(&module, &UHFImitator::answer, &layer, &UHFProtocol::read);
         layer.writeCommandRaw(0x22, QByteArray());
         layer.identify(5);
         QCOMPARE(layer.bufferSize(), 2);

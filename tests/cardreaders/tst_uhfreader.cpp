@@ -20,11 +20,6 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
 const QByteArray tagA = hex("e2003412013a0200000fa1b2c3d4");
 const QByteArray tagB = hex("300833b2ddd9014000000000ffee");
 

@@ -3,6 +3,7 @@
 // after the CRC are reached too. The buffer must never be overrun.
 #include "Checksum.h"
 #include "EMIPacketReader.h"
+#include "QuietFuzzing.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -11,8 +12,6 @@
 #include <cstdint>
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile unsigned sink = 0;
 
@@ -27,12 +26,6 @@ void feed(EMIPacketReader &reader, const QByteArray &bytes)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(silence);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,6 +2,7 @@
 // and every command it yields (or the input itself) through the card
 // number checks, with checksum and Wiegand.
 #include "HexCardText.h"
+#include "QuietFuzzing.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile unsigned sink = 0;
 
@@ -26,12 +25,6 @@ void command(const QByteArray &cmd)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(silence);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,7 @@
 // buffers the operations give.
 #include "PN532Controller.h"
 #include "PN532Frame.h"
+#include "QuietFuzzing.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -14,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile unsigned sink = 0;
 
@@ -138,12 +137,6 @@ void run(PN532Controller &c, FuzzChip &chip)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(silence);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,6 +2,7 @@
 // wrapped into frames with a right check byte; every complete frame is
 // taken apart and read as an "Identify" and a "Get tag" answer.
 #include "UHFFrame.h"
+#include "QuietFuzzing.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -10,8 +11,6 @@
 #include <cstdint>
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile unsigned sink = 0;
 
@@ -33,12 +32,6 @@ void feed(UHFFrame::Reader &reader, const QByteArray &bytes)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qInstallMessageHandler(silence);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
