@@ -34,6 +34,8 @@ PN532Reader::PN532Reader(QObject *parent)
 {
     setType(QStringLiteral("mifare"));
     m_waitTimer->setSingleShot(true);
+    // A coarse timer may end a wait up to 5 % early; the chip's time-outs are exact.
+    m_waitTimer->setTimerType(Qt::PreciseTimer);
     // A receive ends early once the bytes it waits for are in.
     connect(this, &PN532Reader::waitComplete, this, [this] {
         if (m_waiting)

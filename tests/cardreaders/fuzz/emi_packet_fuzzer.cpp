@@ -3,13 +3,10 @@
 // after the CRC are reached too. The buffer must never be overrun.
 #include "Checksum.h"
 #include "EMIPacketReader.h"
-#include "QuietFuzzing.h"
+#include "FuzzEntry.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
@@ -27,16 +24,13 @@ void feed(EMIPacketReader &reader, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    if (size == 0)
-        return 0;
-    EMIPacketReader reader(data[0] >> 1);
-    const QByteArray rest(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
-    if (data[0] & 1) {
+    EMIPacketReader reader(road >> 1);
+    if (road & 1) {
         feed(reader, rest);
-        sink += EMIPacketReader::answer(data[0], data[0] & 2, data[0]).size();
-        return 0;
+        sink += EMIPacketReader::answer(road, road & 2, road).size();
+        return;
     }
     // Six input bytes a packet: address, spare, and four code bytes.
     for (int at = 0; at + 6 <= rest.size(); at += 6) {
@@ -47,5 +41,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         packet[8] = crc8(packet, 8);
         feed(reader, QByteArray(reinterpret_cast<const char *>(packet), 9));
     }
-    return 0;
 }

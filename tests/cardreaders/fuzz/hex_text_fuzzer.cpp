@@ -2,13 +2,10 @@
 // and every command it yields (or the input itself) through the card
 // number checks, with checksum and Wiegand.
 #include "HexCardText.h"
-#include "QuietFuzzing.h"
+#include "FuzzEntry.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
@@ -26,16 +23,13 @@ void command(const QByteArray &cmd)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    if (size == 0)
-        return 0;
-    const QByteArray rest(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
-    if (data[0] & 1) {
+    if (road & 1) {
         command(rest);
-        return 0;
+        return;
     }
-    HexCardText::OldFraming framing(char(data[0] >> 1 & 1));
+    HexCardText::OldFraming framing(char(road >> 1 & 1));
     for (const char byte : rest) {
         QByteArray cmd;
         if (framing.take(byte, &cmd) == HexCardText::OldFraming::Command)
@@ -43,5 +37,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (framing.buffer().size() > HexCardText::OldFraming::maxCommand)
             __builtin_trap();
     }
-    return 0;
 }

@@ -5,7 +5,7 @@
 // buffers the operations give.
 #include "PN532Controller.h"
 #include "PN532Frame.h"
-#include "QuietFuzzing.h"
+#include "FuzzEntry.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -138,12 +138,9 @@ void run(PN532Controller &c, FuzzChip &chip)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    if (size == 0)
-        return 0;
-    FuzzChip chip(QByteArray(reinterpret_cast<const char *>(data) + 1, int(size) - 1), data[0] & 1);
+    FuzzChip chip(rest, road & 1);
     PN532Controller controller(&chip);
     run(controller, chip);
-    return 0;
 }

@@ -2,13 +2,10 @@
 // wrapped into frames with a right check byte; every complete frame is
 // taken apart and read as an "Identify" and a "Get tag" answer.
 #include "UHFFrame.h"
-#include "QuietFuzzing.h"
+#include "FuzzEntry.h"
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
 
@@ -33,25 +30,21 @@ void feed(UHFFrame::Reader &reader, const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    if (size == 0)
-        return 0;
     UHFFrame::Reader reader;
-    const QByteArray rest(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
-    if (data[0] & 1) {
+    if (road & 1) {
         feed(reader, rest);
-        return 0;
+        return;
     }
     // The first byte of each piece is its data length.
     for (int at = 0; at < rest.size();) {
         const int length = qMin(int(uchar(rest.at(at))), rest.size() - at - 1);
         const QByteArray body = rest.mid(at + 1, length);
         at += 1 + length;
-        QByteArray frame = QByteArray(1, char(0x0B)) + char(data[0]) + char(body.size() + 1) + body;
+        QByteArray frame = QByteArray(1, char(0x0B)) + char(road) + char(body.size() + 1) + body;
         frame.append(char(uchar(-UHFFrame::sum(frame))));
         feed(reader, frame);
-        sink += UHFFrame::request(data[0], uchar(length), body).size();
+        sink += UHFFrame::request(road, uchar(length), body).size();
     }
-    return 0;
 }
