@@ -53,6 +53,13 @@
 #include "WebReaderForm.h"
 #include "WebSocketServer.h"
 
+#include "CardReaderEMI.h"
+#include "CardReaderForm.h"
+#include "CardReaderHEX.h"
+#include "PN532Reader.h"
+#include "UHFProtocol.h"
+#include "UHFReader.h"
+
 #include "CRPSClient.h"
 #include "NBSClient.h"
 
@@ -169,6 +176,13 @@ void registerCreatableClasses()
         &BookingComCrawler::staticMetaObject,
         &BluetoothServer::staticMetaObject,
         &BluetoothSocket::staticMetaObject,
+        // card and tag readers (their base CardReader is never made by name)
+        &CardReaderHEX::staticMetaObject,
+        &CardReaderEMI::staticMetaObject,
+        &CardReaderForm::staticMetaObject,
+        &UHFProtocol::staticMetaObject,
+        &UHFReader::staticMetaObject,
+        &PN532Reader::staticMetaObject,
         // public company registers
         &CRPSClient::staticMetaObject,
         &NBSClient::staticMetaObject,

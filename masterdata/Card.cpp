@@ -4,6 +4,7 @@
 #include "SqlQuery.h"
 #include "Subject.h"
 #include "SubjectModel.h"
+#include "TimeSource.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -80,7 +81,7 @@ QString Card::vendorName() const
 
 bool Card::isValid() const
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = TimeSource::currentMSecsSinceEpoch();
     const QDateTime from = validFrom();
     if (from.isValid() && from.toMSecsSinceEpoch() > now)
         return false;

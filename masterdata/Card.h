@@ -3,6 +3,7 @@
 #include "Record.h"
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 class Subject;
@@ -57,3 +58,6 @@ public:
 // Whether a card received from the central server changes the stored card
 // of the same id.
 bool isChanged(Card received, Card stored);
+
+// Readers hand cards through signals, queued ones included.
+Q_DECLARE_METATYPE(Card *)

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QMap>
+#include <QMetaType>
 
 class IdentityType;
 
@@ -43,3 +44,5 @@ public:
 bool isChanged(const Subject *a, const Subject *b);
 
 QDebug operator<<(QDebug debug, const Subject *subject);
+
+Q_DECLARE_METATYPE(Subject *)
