@@ -36,7 +36,7 @@ private slots:
     void chainShape()
     {
         const QList<SchemaStep> &chain = SchemaStep::chain();
-        QCOMPARE(chain.size(), 92);
+        QCOMPARE(chain.size(), 93);
         for (int i = 1; i < chain.size(); ++i)
             QVERIFY2(chain.at(i - 1).version < chain.at(i).version, qPrintable(chain.at(i).version));
         QCOMPARE(chain.last().version, QString(Updater::latestDbVersion));
@@ -50,7 +50,7 @@ private slots:
         Updater updater;
         QVERIFY(log.contains(QtDebugMsg, "Verzija baze azurna"));
         QVERIFY(!log.contains("Known tables"));
-        QCOMPARE(UpdaterFixture::versions(db), QStringList{"20220922001357"});
+        QCOMPARE(UpdaterFixture::versions(db), QStringList{Updater::latestDbVersion});
     }
 
     void newerDatabaseRefreshesOnly()
