@@ -1,11 +1,15 @@
 // Digital inputs and outputs: the signals of every state transition, the
 // wished state of an output, and the text commands a controller output
-// sends (level, pulse letters over the whole scale, pass).
+// sends (level, pulse letters over the whole scale, pass), also behind the
+// line's protocol layer.
+#include "Chunkings.h"
 #include "DigitalInput.h"
 #include "DigitalOutput.h"
 #include "DigitalOutputHEX.h"
+#include "Object.h"
 #include "SignalLog.h"
 #include "SpyBytes.h"
+#include "TildeProtocol.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -202,6 +206,37 @@ private slots:
         // As a connection row wires an access point's accessGranted().
         QVERIFY(QMetaObject::invokeMethod(&gate, "pass"));
         QCOMPARE(joined(sent), command);
+    }
+
+    // The usual installation: barriers registered as masters of a protocol
+    // layer under their addresses on one line. Commands go out framed with
+    // the barrier's address; the line's replies reach the right barrier
+    // however the line cuts them.
+    void barriersBehindTheLineLayer()
+    {
+        DigitalOutputHEX entry;
+        DigitalOutputHEX exit;
+        Object::registerObject("/dio/entry", &entry);
+        Object::registerObject("/dio/exit", &exit);
+        TildeProtocol line;
+        line.setMaster("/dio/entry~A");
+        line.setMaster("/dio/exit~B");
+        QSignalSpy wire(&line, SIGNAL(sent(QByteArray)));
+        // As a connection row wires an access point's accessGranted().
+        QVERIFY(QMetaObject::invokeMethod(&entry, "pass"));
+        exit.setInverted(true);
+        exit.pulse(20);
+        QCOMPARE(joined(wire), QByteArray("~A nj\r~B bd\r"));
+
+        const QByteArray replies("~A ok\r~B e1\r~A ok2\r");
+        for (const Split &split : chunkings(replies)) {
+            QSignalSpy atEntry(&entry, &DigitalOutputHEX::received);
+            QSignalSpy atExit(&exit, &DigitalOutputHEX::received);
+            for (const QByteArray &chunk : split.chunks)
+                line.read(chunk);
+            QVERIFY2(joined(atEntry) == "okok2" && atEntry.count() == 2, qPrintable(split.name));
+            QVERIFY2(joined(atExit) == "e1", qPrintable(split.name));
+        }
     }
 };
 
