@@ -46,11 +46,9 @@ void TextDisplayIP::setHost(QString host)
 void TextDisplayIP::start(int timeout)
 {
     if (timeout == 0) {
-        m_reconnect = false;
         m_reconnectTimer->stop();
         return;
     }
-    m_reconnect = true;
     m_reconnectTimer->start(timeout);
     connectToHost();
 }
@@ -76,8 +74,7 @@ void TextDisplayIP::onDisconnected()
     setTextOn(QString());
     setConnected(false);
     qWarning() << objectName() << "Disconnected from " << m_host << m_port;
-    if (m_reconnect)
-        m_reconnectTimer->start();
+    m_reconnectTimer->start();
     m_sendTimer->stop();
 }
 

@@ -38,7 +38,8 @@ public slots:
     void setPort(int port);
     void setHost(QString host);
     // timeout ≠ 0: connect now and every timeout ms until connected (also
-    // after each disconnection); 0: stop trying, an open connection stays.
+    // after each disconnection); 0: stop the attempts under way, an open
+    // connection stays.
     void start(int timeout = 10000);
     void connectToHost();
     void onConnected();
@@ -48,8 +49,6 @@ public slots:
 private:
     int m_port = 4001;
     QString m_host;
-    // Cleared by start(0): then a lost connection is not tried again.
-    bool m_reconnect = true;
     QTimer *m_reconnectTimer;
     QTimer *m_sendTimer;
     TcpSocket *m_socket;

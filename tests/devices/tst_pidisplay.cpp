@@ -210,6 +210,14 @@ private slots:
         QMetaObject::invokeMethod(display.reconnectTimer(), "timeout");
         QVERIFY(sign.waitForNewConnection(5000));
         QTRY_VERIFY(display.connected());
+
+        // start(0) stops attempts under way only: a line lost later is
+        // still tried again on the last period.
+        display.start(0);
+        sign.nextPendingConnection()->close();
+        QTRY_VERIFY(!display.connected());
+        QVERIFY(display.reconnectTimer()->isActive());
+        QCOMPARE(display.reconnectTimer()->interval(), 10000);
     }
 
     void startWithZeroNeverConnects()
