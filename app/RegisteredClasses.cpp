@@ -124,6 +124,22 @@
 #include "AboutVostrana.h"
 #include "Updater.h"
 
+#include "Clock.h"
+#include "DigitalInput.h"
+#include "DigitalOutput.h"
+#include "DigitalOutputHEX.h"
+#include "FiscalDisplay.h"
+#include "IODeviceForm.h"
+#include "KeyPad.h"
+#include "KeyPadForm.h"
+#include "PiDisplay.h"
+#include "PowerLogger.h"
+#include "Stock.h"
+#include "StockForm.h"
+#include "TextDisplay.h"
+#include "TextDisplayIP.h"
+#include "ValueLogger.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -251,6 +267,22 @@ void registerCreatableClasses()
         // installation and updates
         &Updater::staticMetaObject,
         &AboutVostrana::staticMetaObject,
+        // field devices and loggers
+        &Clock::staticMetaObject,
+        &ValueLogger::staticMetaObject,
+        &PowerLogger::staticMetaObject,
+        &Stock::staticMetaObject,
+        &StockForm::staticMetaObject,
+        &TextDisplay::staticMetaObject,
+        &FiscalDisplay::staticMetaObject,
+        &PiDisplay::staticMetaObject,
+        &TextDisplayIP::staticMetaObject,
+        &DigitalInput::staticMetaObject,
+        &DigitalOutput::staticMetaObject,
+        &DigitalOutputHEX::staticMetaObject,
+        &KeyPad::staticMetaObject,
+        &KeyPadForm::staticMetaObject,
+        &IODeviceForm::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

@@ -433,7 +433,10 @@ void PosCore::displayDocument()
     const QList<QObject *> displays = Object::objectsOfClass(QStringLiteral("FiscalDisplay"));
     if (displays.isEmpty())
         return;
-    QMetaObject::invokeMethod(displays.first(), "displayDocument", Qt::DirectConnection);
+    // The customer display lives in a later library: reached by name, with
+    // the document it is to show.
+    QMetaObject::invokeMethod(displays.first(), "displayDocument", Qt::DirectConnection,
+                              Q_ARG(Document *, currentDocument()));
 }
 
 // ------------------------------------------------------------ loading

@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20221020093000');
+INSERT INTO `migration` (`version`) VALUES ('20221020100000');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -752,6 +752,26 @@ CREATE TABLE `fiscal_pending` (
   PRIMARY KEY (`document_id`),
   KEY `fiscal_pending__till` (`till`),
   CONSTRAINT `fiscal_pending__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- Named values kept across restarts (value loggers): a name per variable
+-- and every stored state of it with the time of the write. The newest row
+-- is the value at the next start.
+CREATE TABLE `variable` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `name` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin NOT NULL,
+  PRIMARY KEY (`id`),
+  UNIQUE KEY `variable__name` (`name`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+CREATE TABLE `variable_record` (
+  `id` bigint(20) NOT NULL AUTO_INCREMENT,
+  `variable_id` int(11) NOT NULL,
+  `record_date` datetime NOT NULL,
+  `value` double DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `variable_record__variable_id` (`variable_id`),
+  CONSTRAINT `variable_record__variable_id_fk` FOREIGN KEY (`variable_id`) REFERENCES `variable` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 -- The rows a document owns go with it.

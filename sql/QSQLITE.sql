@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221020093000', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221020100000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -706,5 +706,24 @@ CREATE TABLE `document_item_discount` (
 );
 CREATE INDEX `document_item_discount__document_item_id` ON `document_item_discount` (`document_item_id` DESC);
 CREATE INDEX `document_item_discount__discount_id` ON `document_item_discount` (`discount_id` DESC);
+
+-- Named values kept across restarts (value loggers): a name per variable
+-- and every stored state of it with the time of the write. The newest row
+-- is the value at the next start.
+
+CREATE TABLE `variable` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `name` VARCHAR(45) NOT NULL COLLATE BINARY
+);
+CREATE UNIQUE INDEX `variable__name` ON `variable` (`name`);
+
+CREATE TABLE `variable_record` (
+  `id` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+  `variable_id` INT NOT NULL,
+  `record_date` DATETIME NOT NULL,
+  `value` FLOAT(0, 0) DEFAULT NULL,
+  CONSTRAINT `variable_record__variable_id_fk` FOREIGN KEY (`variable_id`) REFERENCES `variable` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+);
+CREATE INDEX `variable_record__variable_id` ON `variable_record` (`variable_id`);
 
 COMMIT;

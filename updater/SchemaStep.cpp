@@ -240,6 +240,7 @@ QList<SchemaStep> buildChain()
         patch("20220729004655"),
         patch("20220922001357"),
         patch("20221020093000"),
+        patch("20221020100000"),
     };
 }
 

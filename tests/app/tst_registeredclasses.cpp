@@ -25,7 +25,10 @@ private slots:
                                  "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH",
                                  "Tremol", "TremolFP03", "TremolFP05", "TremolFP15", "FLink", "HCPBest", "QUORION",
                                  "QPrintFM", "CR21", "EpsonTMT81F", "CardReaderHEX", "CardReaderEMI",
-                                 "CardReaderForm", "UHFProtocol", "UHFReader", "PN532Reader"})
+                                 "CardReaderForm", "UHFProtocol", "UHFReader", "PN532Reader",
+                                 "Clock", "ValueLogger", "PowerLogger", "Stock", "StockForm", "TextDisplay", "FiscalDisplay",
+                                 "PiDisplay", "TextDisplayIP", "DigitalInput", "DigitalOutput", "DigitalOutputHEX", "KeyPad",
+                                 "KeyPadForm", "IODeviceForm"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
@@ -43,7 +46,8 @@ private slots:
             QVERIFY2(meta && meta->constructorCount() > 0, name);
         }
         QVERIFY(classes.contains("RetailMenu"));
-        for (const char *name : {"Timer", "TimerAt", "TcpServer", "StackedWidget", "TableJSON"}) {
+        for (const char *name : {"Timer", "TimerAt", "TcpServer", "StackedWidget", "TableJSON", "Stock", "KeyPad",
+                                 "DigitalOutputHEX", "PiDisplay"}) {
             QScopedPointer<QObject> made(classes.value(name)->newInstance());
             QVERIFY2(made, name);
             QCOMPARE(QString(made->metaObject()->className()), QString(name));

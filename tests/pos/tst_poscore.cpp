@@ -20,6 +20,7 @@
 #include "ItemStock.h"
 #include "ItemModel.h"
 #include "ItemStockModel.h"
+#include "Object.h"
 #include "Job.h"
 #include "PaymentTypeModel.h"
 #include "PosCore.h"
@@ -87,6 +88,16 @@ Document *documentOf(int typeId, const QList<DocumentItem *> &lines)
     return document;
 }
 } // namespace
+
+// Stand-in with the customer display's class name and entry point.
+class FiscalDisplay : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void displayDocument(Document *document) { shown << document; }
+    QList<Document *> shown;
+};
 
 #define POS_FIXTURE(var)                                                      \
     DOCUMENT_FIXTURE(var);                                                    \
@@ -654,6 +665,19 @@ private slots:
         QCOMPARE(SubjectModel::instance()->rowCount(), before + 1);
         QCOMPARE(db.cli(QString("SELECT name FROM subject WHERE id = %1").arg(subject->id())),
                  QStringList{"Novi kupac"});
+    }
+
+    // Each line added shows the current document on the first customer
+    // display, which the core reaches by class name.
+    void customerDisplayShowsCurrentDocument()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        PosCore core;
+        FiscalDisplay display;
+        Object::registerObject("/tst/customer-display", &display);
+        core.mergeDocumentItem(LinesFixture::line(1, 1));
+        QCOMPARE(display.shown, QList<Document *>{core.currentDocument()});
     }
 };
 

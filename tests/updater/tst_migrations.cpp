@@ -29,7 +29,7 @@ private slots:
         // An emptied map is loaded again before it answers.
         updater.resetDbVersion();
         QCOMPARE(updater.dbVersion(), QString("0"));
-        QVERIFY(updater.isApplied("20221020093000"));
+        QVERIFY(updater.isApplied(Updater::latestDbVersion));
     }
 
     void patches_data() { DbFixture::addEngineRows(); }
@@ -85,7 +85,7 @@ private slots:
         const QString hostile = "2023'); DELETE FROM migration; --";
         updater.setDbVersion(hostile);
         QVERIFY(UpdaterFixture::versions(db).contains(hostile));
-        QVERIFY(UpdaterFixture::versions(db).contains("20221020093000"));
+        QVERIFY(UpdaterFixture::versions(db).contains(Updater::latestDbVersion));
     }
 
     void patchScripts_data()
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(db.clientRows("SELECT name FROM subject WHERE id = 44"), QStringList{"Magacin"});
         QVERIFY(UpdaterFixture::versions(db).contains(Updater::storeMoveVersion));
         // Moving into the reserved version leaves the newest one as it was.
-        QCOMPARE(updater.dbVersion(), QString("20221020093000"));
+        QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
 
         // Once per database: a second move with other ids changes nothing.
         QVERIFY(UpdaterFixture::exec({"INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (3, 3, 44, 1)"}));

@@ -50,7 +50,7 @@ private slots:
         Updater updater;
         QVERIFY(log.contains(QtDebugMsg, "Verzija baze azurna"));
         QVERIFY(!log.contains("Known tables"));
-        QCOMPARE(UpdaterFixture::versions(db), QStringList{"20221020093000"});
+        QCOMPARE(UpdaterFixture::versions(db), QStringList{Updater::latestDbVersion});
     }
 
     void newerDatabaseRefreshesOnly()

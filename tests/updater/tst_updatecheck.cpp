@@ -164,7 +164,7 @@ private slots:
         const QJsonObject sent = QJsonDocument::fromJson(seen.first().section(' ', 2).toUtf8()).object();
         QCOMPARE(sent.value("uuid").toString(), QString("a&b+c=d %41 ž"));
         QCOMPARE(sent.value("scenario").toString(), QString("pos_me"));
-        QCOMPARE(sent.value("db").toObject().value("version").toString(), QString("20221020093000"));
+        QCOMPARE(sent.value("db").toObject().value("version").toString(), QString(Updater::latestDbVersion));
     }
 
     void acceptedUpdate_data() { DbFixture::addEngineRows(); }

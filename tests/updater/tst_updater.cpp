@@ -35,8 +35,8 @@ private slots:
         QTest::addColumn<bool>("canApply");
         QTest::newRow("no migration") << QStringList() << "0" << "20220330203500" << "20170710170324" << true;
         QTest::newRow("nothing before 0") << QStringList() << "0" << "20220330203500" << "0" << false;
-        QTest::newRow("database newer") << QStringList{"20170710170324", "20221020093000"} << "20221020093000"
-                                        << "20221020093000" << "20221020093000" << false;
+        const QString latest = Updater::latestDbVersion;
+        QTest::newRow("database newer") << QStringList{"20170710170324", latest} << latest << latest << latest << false;
         QTest::newRow("newer than the build") << QStringList{"20230101000000"} << "20230101000000" << "20230101000000"
                                               << "20230101000001" << true;
     }
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(app.value("file").toString(), QCoreApplication::applicationFilePath());
         QVERIFY(QDateTime::fromString(app.value("modified").toString(), "yyyyMMddHHmmss").isValid());
         QCOMPARE(d.value("db").toObject().value("driver").toString(), QString("QSQLITE"));
-        QCOMPARE(d.value("db").toObject().value("version").toString(), QString("20221020093000"));
+        QCOMPARE(d.value("db").toObject().value("version").toString(), QString(Updater::latestDbVersion));
         QCOMPARE(d.value("os").toObject().value("product").toString(), QSysInfo::productType());
         QVERIFY(!d.contains("fp"));
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DbFixture;
+
+// What the value logger tables hold for one name, read back by the
+// program's connection (numbers) and by the engine's own client (dates).
+namespace LoggerRows {
+
+QList<double> values(const QString &name);
+QStringList dates(const DbFixture &db, const QString &name);
+int count(const DbFixture &db, const QString &table);
+
+} // namespace LoggerRows
