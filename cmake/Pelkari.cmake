@@ -114,3 +114,5 @@ function(pelkari_folder_tests)
     pelkari_test(${ARG_LABEL}_${name} LABEL ${ARG_LABEL} SOURCES ${test} LIBS ${libs} TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/PelkariFuzz.cmake)

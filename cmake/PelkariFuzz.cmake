@@ -1,0 +1,59 @@
+# Fuzz targets: a parser's entry under libFuzzer, run by CTest for a
+# bounded time. The project's compiler may not be clang, so a fuzzer is
+# compiled by clang directly from the few plain sources it needs (Qt Core
+# only). Without clang's libFuzzer the same entry runs under a seeded
+# random driver instead, linked against the folder's library.
+find_program(PELKARI_CLANGXX NAMES clang++ clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
+set(PELKARI_HAVE_LIBFUZZER FALSE)
+if(PELKARI_CLANGXX)
+  execute_process(
+    COMMAND ${PELKARI_CLANGXX} -print-file-name=libclang_rt.fuzzer-x86_64.a
+    OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT fuzzer_runtime STREQUAL "")
+    execute_process(COMMAND ${PELKARI_CLANGXX} -print-resource-dir
+      OUTPUT_VARIABLE resource_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(EXISTS ${resource_dir}/lib/linux/libclang_rt.fuzzer-x86_64.a OR EXISTS ${fuzzer_runtime})
+      set(PELKARI_HAVE_LIBFUZZER TRUE)
+    endif()
+  endif()
+endif()
+set(PELKARI_FUZZ_RANDOM_DRIVER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/fuzz/random_driver.cpp)
+
+# pelkari_fuzzer(<name> LABEL <label> ENTRY <source> CORPUS <dir> [SECONDS <n>]
+#                SOURCES <plain sources>... INCLUDES <dirs>... LIBS <fallback libs>...)
+# Registers the CTest test <label>_<name>_fuzzer; the seed corpus lies
+# beside the entry, new finds go to a work corpus in the build folder.
+function(pelkari_fuzzer name)
+  cmake_parse_arguments(ARG "" "LABEL;ENTRY;CORPUS;SECONDS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  set(test ${ARG_LABEL}_${name}_fuzzer)
+  set(sources ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ENTRY} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/core/TimeSource.cpp)
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/${ARG_CORPUS})
+  file(MAKE_DIRECTORY ${work_corpus})
+  if(PELKARI_HAVE_LIBFUZZER)
+    set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
+    get_target_property(qt_includes Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
+    list(TRANSFORM qt_includes PREPEND "-I")
+    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core)
+    list(TRANSFORM includes PREPEND "-I")
+    add_custom_command(OUTPUT ${fuzzer}
+      COMMAND ${PELKARI_CLANGXX} -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
+        -fno-sanitize-recover=undefined ${qt_includes} ${includes}
+        ${sources} $<TARGET_FILE:Qt5::Core> -o ${fuzzer}
+      DEPENDS ${sources}
+      COMMENT "Building the ${name} fuzzer with libFuzzer"
+      VERBATIM)
+    add_custom_target(${name}_fuzzer ALL DEPENDS ${fuzzer})
+    add_test(NAME ${test}
+      COMMAND ${fuzzer} ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}
+        -max_total_time=${ARG_SECONDS} -seed=24 -rss_limit_mb=1024 -print_final_stats=1)
+  else()
+    add_executable(${name}_fuzzer ${ARG_ENTRY} ${PELKARI_FUZZ_RANDOM_DRIVER})
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    add_test(NAME ${test}
+      COMMAND ${name}_fuzzer -runs=200000 -seed=24 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  endif()
+  set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
+endfunction()
