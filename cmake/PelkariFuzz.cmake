@@ -17,7 +17,9 @@ if(PELKARI_CLANGXX)
     endif()
   endif()
 endif()
-set(PELKARI_FUZZ_RANDOM_DRIVER ${CMAKE_CURRENT_LIST_DIR}/../tests/support/fuzz/random_driver.cpp)
+# The seeded random driver, and FuzzEntry.h that entries may share.
+set(PELKARI_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support/fuzz)
+set(PELKARI_FUZZ_RANDOM_DRIVER ${PELKARI_FUZZ_SUPPORT_DIR}/random_driver.cpp)
 
 # pelkari_fuzzer(<name> LABEL <label> ENTRY <source> CORPUS <dir> [SECONDS <n>]
 #                SOURCES <plain sources>... INCLUDES <dirs>... LIBS <fallback libs>...)
@@ -36,7 +38,7 @@ function(pelkari_fuzzer name)
     set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz)
     get_target_property(qt_includes Qt5::Core INTERFACE_INCLUDE_DIRECTORIES)
     list(TRANSFORM qt_includes PREPEND "-I")
-    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core)
+    set(includes ${ARG_INCLUDES} ${PROJECT_SOURCE_DIR}/core ${PELKARI_FUZZ_SUPPORT_DIR})
     list(TRANSFORM includes PREPEND "-I")
     add_custom_command(OUTPUT ${fuzzer}
       COMMAND ${PELKARI_CLANGXX} -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
@@ -52,6 +54,7 @@ function(pelkari_fuzzer name)
   else()
     add_executable(${name}_fuzzer ${ARG_ENTRY} ${PELKARI_FUZZ_RANDOM_DRIVER})
     target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+    target_include_directories(${name}_fuzzer PRIVATE ${PELKARI_FUZZ_SUPPORT_DIR})
     add_test(NAME ${test}
       COMMAND ${name}_fuzzer -runs=200000 -seed=24 ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
   endif()

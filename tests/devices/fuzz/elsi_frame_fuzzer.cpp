@@ -2,16 +2,9 @@
 // reply text parser. The first input byte picks the road: raw bytes on the
 // line, or the rest wrapped into a reply frame with a right check byte.
 #include "ElsiFrame.h"
-
-#include <QByteArray>
-#include <QtGlobal>
-
-#include <cstddef>
-#include <cstdint>
+#include "FuzzEntry.h"
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile int sink = 0;
 
@@ -29,25 +22,15 @@ void feed(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    qInstallMessageHandler(silence);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size == 0)
-        return 0;
-    const QByteArray rest(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
-    if (data[0] & 1) {
+    if (road & 1) {
         feed(rest);
-        return 0;
+        return;
     }
     QByteArray frame = "\x02" "00" + rest.left(400) + "\x03";
     char check = 0;
     for (const char c : frame)
         check ^= c;
     feed(frame + check);
-    return 0;
 }

@@ -2,17 +2,11 @@
 // the field parser. The first input byte picks the road: raw bytes, or the
 // rest made into one record ('d' first, "!!!" last).
 #include "FuelRecordReader.h"
+#include "FuzzEntry.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QtGlobal>
-
-#include <cstddef>
-#include <cstdint>
 
 namespace {
-
-void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 volatile double sink = 0;
 
@@ -29,22 +23,13 @@ void feed(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+void fuzzInput(unsigned char road, const QByteArray &rest)
 {
-    qInstallMessageHandler(silence);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size == 0)
-        return 0;
-    QByteArray rest(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
-    if (data[0] & 1) {
+    if (road & 1) {
         feed(rest);
-        return 0;
+        return;
     }
-    rest.replace('d', 'e').replace('!', '?');
-    feed("d" + rest + "!!!");
-    return 0;
+    QByteArray record = rest;
+    record.replace('d', 'e').replace('!', '?');
+    feed("d" + record + "!!!");
 }
