@@ -38,10 +38,20 @@
 #include "TableAdministrationMenu.h"
 #include "TableJSON.h"
 
+#include "BluetoothServer.h"
+#include "BluetoothSocket.h"
+#include "BookingComCrawler.h"
 #include "CashableWebReader.h"
+#include "FileUploader.h"
+#include "HtmlFormParser.h"
+#include "HttpMessageServer.h"
 #include "HttpServer.h"
 #include "TcpServer.h"
+#include "TrackAndTrace.h"
+#include "WebChannelServer.h"
 #include "WebReader.h"
+#include "WebReaderForm.h"
+#include "WebSocketServer.h"
 
 #include "CRPSClient.h"
 #include "NBSClient.h"
@@ -152,8 +162,18 @@ void registerCreatableClasses()
         // network servers
         &TcpServer::staticMetaObject,
         &HttpServer::staticMetaObject,
+        &HttpMessageServer::staticMetaObject,
+        &WebSocketServer::staticMetaObject,
+        &WebChannelServer::staticMetaObject,
         &WebReader::staticMetaObject,
         &CashableWebReader::staticMetaObject,
+        &FileUploader::staticMetaObject,
+        &HtmlFormParser::staticMetaObject,
+        &WebReaderForm::staticMetaObject,
+        &TrackAndTrace::staticMetaObject,
+        &BookingComCrawler::staticMetaObject,
+        &BluetoothServer::staticMetaObject,
+        &BluetoothSocket::staticMetaObject,
         // public company registers
         &CRPSClient::staticMetaObject,
         &NBSClient::staticMetaObject,

@@ -6,7 +6,23 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTcpSocket>
+
+namespace {
+
+// Formatting a log line costs more than a small request: the hot path asks first.
+bool debugOn()
+{
+    return QLoggingCategory::defaultCategory()->isDebugEnabled();
+}
+
+bool warningOn()
+{
+    return QLoggingCategory::defaultCategory()->isWarningEnabled();
+}
+
+} // namespace
 
 HttpServer::HttpServer(QObject *parent)
     : TcpServer(parent)
@@ -92,7 +108,8 @@ bool HttpServer::readHeader(QTcpSocket *s, Request &r)
                 refuse(s, QByteArrayLiteral("431 Request Header Fields Too Large"));
                 return false;
             }
-            qWarning() << objectName() << "header nije zavrsen u ovom paketu";
+            if (warningOn())
+                qWarning() << objectName() << "header nije zavrsen u ovom paketu";
             return false;
         }
         QByteArray raw = s->readLine();
@@ -104,23 +121,25 @@ bool HttpServer::readHeader(QTcpSocket *s, Request &r)
         const int nul = raw.indexOf('\0');
         if (nul >= 0)
             raw.truncate(nul);
-        const QString line = QString::fromUtf8(raw);
-        r.headerLines.append(line);
-        if (line == QLatin1String("\r\n")) {
+        r.headerLines.append(QString::fromUtf8(raw));
+        if (raw == "\r\n") {
             if (r.lengthSeen) {
-                qDebug() << objectName() << "Header zavrsen, ocekuje se " << r.contentLength
-                         << "okteta, u ovom zahtjevu stiglo" << s->bytesAvailable();
+                if (debugOn())
+                    qDebug() << objectName() << "Header zavrsen, ocekuje se " << r.contentLength
+                             << "okteta, u ovom zahtjevu stiglo" << s->bytesAvailable();
             } else {
                 r.contentLength = 0;
-                qWarning() << objectName() << "Header zavrsen, bez podatka o duzina paketa";
+                if (warningOn())
+                    qWarning() << objectName() << "Header zavrsen, bez podatka o duzina paketa";
             }
             r.headerComplete = true;
-        } else if (line.toLower().startsWith(QLatin1String("content-length:"))) {
+        } else if (raw.size() >= 15 && qstrnicmp(raw.constData(), "content-length:", 15) == 0) {
             bool ok = false;
-            const qint64 length = line.mid(15).trimmed().toLongLong(&ok);
+            const qint64 length = raw.mid(15).trimmed().toLongLong(&ok);
             r.contentLength = ok ? length : 0;
             r.lengthSeen = true;
-            qDebug() << objectName() << "Ceka se " << r.contentLength << " Podataka";
+            if (debugOn())
+                qDebug() << objectName() << "Ceka se " << r.contentLength << " Podataka";
         }
     }
     return true;
@@ -143,10 +162,13 @@ void HttpServer::processData(QTcpSocket *socket)
     const Request r = m_requests.value(socket);
     const QStringList requestLine = r.headerLines.value(0).split(QLatin1Char(' '));
 
-    QString header;
-    for (const QString &line : r.headerLines)
-        header += LogMask::headerLine(line);
-    qDebug().noquote() << objectName() << " Request: \r\n" + header + "\r\n" + QString::fromUtf8(LogMask::body(r.body));
+    // Masking the header costs more than the request itself: only when it is logged.
+    if (debugOn()) {
+        QString header;
+        for (const QString &line : r.headerLines)
+            header += LogMask::headerLine(line);
+        qDebug().noquote() << objectName() << " Request: \r\n" + header + "\r\n" + QString::fromUtf8(LogMask::body(r.body, 4096));
+    }
 
     m_lastSocket = socket;
     if (requestLine.size() < 2) {

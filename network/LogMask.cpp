@@ -39,8 +39,10 @@ bool isCookieAttribute(const QString &name)
 
 } // namespace
 
-QByteArray LogMask::body(const QByteArray &data)
+QByteArray LogMask::body(const QByteArray &data, int maxSize)
 {
+    if (maxSize >= 0 && data.size() > maxSize)
+        return body(data).left(maxSize) + "... (" + QByteArray::number(data.size()) + " bytes)";
     const QByteArray trimmed = data.trimmed();
     if (trimmed.startsWith('{') || trimmed.startsWith('[')) {
         QJsonParseError error;
@@ -69,6 +71,16 @@ QByteArray LogMask::body(const QByteArray &data)
         }
     }
     return changed ? pairs.join('&') : data;
+}
+
+QString LogMask::url(const QString &address)
+{
+    const int question = address.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return address;
+    const int hash = address.indexOf(QLatin1Char('#'), question);
+    const QString query = address.mid(question + 1, hash < 0 ? -1 : hash - question - 1);
+    return address.left(question + 1) + QString::fromUtf8(body(query.toUtf8())) + (hash < 0 ? QString() : address.mid(hash));
 }
 
 QString LogMask::headerLine(const QString &line)

@@ -11,7 +11,11 @@ class LogMask
 public:
     // A request or reply body: url-encoded forms and JSON are masked by
     // field name; other bodies are returned unchanged.
-    static QByteArray body(const QByteArray &data);
+    // A body longer than `maxSize` (when not negative) is cut there, with its
+    // full size noted.
+    static QByteArray body(const QByteArray &data, int maxSize = -1);
+    // An address whose query names a password or token keeps the name only.
+    static QString url(const QString &address);
     // One header line ("Name: value\r\n"); credential headers lose their value.
     static QString headerLine(const QString &line);
     // A cookie text ("a=1; b=2; path=/"): names and attributes stay, values go.

@@ -9,18 +9,18 @@ TcpServer::TcpServer(QObject *parent)
     connect(this, &QTcpServer::newConnection, this, &TcpServer::processConnections);
 }
 
-QString TcpServer::acceptList() const
-{
-    QStringList parts;
-    for (const QHostAddress &a : m_acceptList)
-        parts.append(a.toString());
-    return parts.join(',');
-}
-
 void TcpServer::setListenAddress(const QString &address)
 {
-    QHostAddress parsed(address);
-    m_listenAddress = parsed.isNull() ? QHostAddress(QHostAddress::Any) : parsed;
+    m_listenAddress = QHostAddress(address);
+}
+
+QHostAddress TcpServer::effectiveListenAddress() const
+{
+    if (!m_listenAddress.isNull())
+        return m_listenAddress;
+    if (m_loopbackUnlessAcceptList && m_acceptList.isEmpty())
+        return QHostAddress(QHostAddress::LocalHost);
+    return QHostAddress(QHostAddress::Any);
 }
 
 void TcpServer::read(QByteArray data)
@@ -43,11 +43,34 @@ int TcpServer::getPort()
     return isListening() ? serverPort() : 0;
 }
 
+bool TcpServer::listenOn(const QHostAddress &address, int port)
+{
+    if (port < 0 || port > 65535) {
+        qCritical().noquote() << objectName() << QStringLiteral("Neispravan port %1").arg(port);
+        return false;
+    }
+    const int previous = getPort();
+    const QHostAddress previousAddress = serverAddress();
+    // A server listens once: a new port (or address) closes the old one first.
+    if (isListening())
+        close();
+    if (listen(address, quint16(port)))
+        return true;
+    qCritical().noquote() << objectName()
+                          << QStringLiteral("Port %1 nije otvoren: %2").arg(port).arg(errorString());
+    // Keep serving where it did before.
+    if (previous > 0)
+        listen(previousAddress, quint16(previous));
+    return false;
+}
+
 void TcpServer::setPort(int port)
 {
-    listen(m_listenAddress, quint16(port));
-    if (isListening())
-        emit portChanged(port);
+    const QHostAddress address = effectiveListenAddress();
+    if (isListening() && port == int(serverPort()) && serverAddress() == address)
+        return;
+    if (listenOn(address, port))
+        emit portChanged(int(serverPort()));
 }
 
 void TcpServer::processConnections()
@@ -56,23 +79,10 @@ void TcpServer::processConnections()
         QTcpSocket *s = nextPendingConnection();
         if (!s)
             break;
-        const QString list = acceptList();
-        if (!list.isEmpty()) {
-            // IPv4 clients of a dual-stack listener show up v4-mapped.
-            bool allowed = false;
-            for (const QHostAddress &a : qAsConst(m_acceptList)) {
-                if (a.isEqual(s->peerAddress(), QHostAddress::TolerantConversion)) {
-                    allowed = true;
-                    break;
-                }
-            }
-            if (!allowed) {
-                qCritical() << objectName() << "Connection refused " << s->peerAddress().toString()
-                            << "not in accept list, accepted " << list;
-                s->disconnect();
-                s->deleteLater();
-                continue;
-            }
+        if (!m_acceptList.admit(s->peerAddress(), objectName())) {
+            s->disconnect();
+            s->deleteLater();
+            continue;
         }
         qDebug() << objectName() << "Connection accepted, from " << s->peerAddress().toString();
         connect(s, &QTcpSocket::readyRead, this, &TcpServer::socketReadyRead);
@@ -93,12 +103,16 @@ void TcpServer::socketDisconnect()
 
 void TcpServer::setAcceptList(QString acceptList)
 {
-    if (acceptList == this->acceptList())
+    if (acceptList == m_acceptList.text())
         return;
-    m_acceptList.clear();
-    for (const QString &part : acceptList.split(','))
-        m_acceptList.append(QHostAddress(part));
-    emit acceptListChanged(this->acceptList());
+    const QHostAddress before = effectiveListenAddress();
+    QString error;
+    if (!m_acceptList.set(acceptList, &error))
+        qCritical().noquote() << objectName() << error;
+    emit acceptListChanged(m_acceptList.text());
+    // A server kept to loopback opens up once peers are named, and back.
+    if (isListening() && effectiveListenAddress() != before)
+        listenOn(effectiveListenAddress(), serverPort());
 }
 
 void TcpServer::socketReadyRead()

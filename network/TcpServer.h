@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AcceptList.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
@@ -8,6 +10,8 @@ class QTcpSocket;
 
 // A TCP listener that treats all its clients as one byte channel: bytes from
 // any client come out of `received`, bytes given to `write` go to every client.
+// It is also the base of the HTTP and log page servers, which keep its
+// listening, accept list and client bookkeeping and replace socketReadyRead.
 class TcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -19,11 +23,11 @@ class TcpServer : public QTcpServer
 public:
     Q_INVOKABLE explicit TcpServer(QObject *parent = nullptr);
 
-    QString acceptList() const;
+    QString acceptList() const { return m_acceptList.text(); }
     int socketCount() const { return m_sockets.size(); }
-    // The address setPort listens on; any address unless configured (the
-    // single-instance guard keeps to the loopback address).
-    QString listenAddress() const { return m_listenAddress.toString(); }
+    // The address setPort listens on: the configured one, else any address
+    // (loopback only, for servers that ask for it, until an accept list is set).
+    QString listenAddress() const { return effectiveListenAddress().toString(); }
     void setListenAddress(const QString &address);
 
 signals:
@@ -45,7 +49,16 @@ public slots:
     virtual void removeSocket(QTcpSocket *s);
 
 protected:
+    // For servers that show what only this machine should see by default.
+    void setLoopbackUnlessAcceptList(bool on) { m_loopbackUnlessAcceptList = on; }
+
     QList<QTcpSocket *> m_sockets;
-    QList<QHostAddress> m_acceptList;
-    QHostAddress m_listenAddress = QHostAddress::Any;
+    AcceptList m_acceptList;
+
+private:
+    QHostAddress effectiveListenAddress() const;
+    bool listenOn(const QHostAddress &address, int port);
+
+    QHostAddress m_listenAddress; // null: the default
+    bool m_loopbackUnlessAcceptList = false;
 };

@@ -49,17 +49,20 @@ void WebReader::setTimeout(int timeout)
     emit timeoutChanged(m_timeout);
 }
 
-void WebReader::setIgnoreSslErrors(bool ignore)
+void WebReader::setInsecureHosts(const QString &hosts)
 {
-    if (m_ignoreSslErrors == ignore)
+    QStringList list;
+    for (const QString &host : hosts.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        list.append(host.trimmed().toLower());
+    if (list == m_insecureHosts)
         return;
-    m_ignoreSslErrors = ignore;
-    emit ignoreSslErrorsChanged(m_ignoreSslErrors);
+    m_insecureHosts = list;
+    emit insecureHostsChanged(insecureHosts());
 }
 
 void WebReader::checkSslErrors(QNetworkReply *reply, QList<QSslError> errors)
 {
-    if (!m_ignoreSslErrors) {
+    if (!m_insecureHosts.contains(reply->url().host().toLower())) {
         qCritical() << objectName() << "SSL Errors, veza odbijena: " << errors;
         return;
     }
@@ -78,7 +81,7 @@ void WebReader::processReply(QNetworkReply *reply)
 
     QString headers;
     QString location;
-    bool redirect = false;
+    const QString host = reply->url().host().toLower();
     const QList<QNetworkReply::RawHeaderPair> pairs = reply->rawHeaderPairs();
     for (const QNetworkReply::RawHeaderPair &pair : pairs) {
         headers += LogMask::headerLine(QString::fromUtf8(pair.first) + QStringLiteral(": ") + QString::fromUtf8(pair.second))
@@ -86,18 +89,21 @@ void WebReader::processReply(QNetworkReply *reply)
         if (pair.first == "Set-Cookie") {
             // Several cookies come joined by line breaks, which must not
             // reach a request header.
+            // The cookie belongs to the host that set it and goes back to it alone.
             QByteArray cookie = pair.second;
             cookie.replace("\r", "").replace("\n", "; ");
-            m_cookie = cookie;
-            if (!m_cookie.isEmpty())
-                qDebug().noquote() << "<< Cookie" << LogMask::cookie(QString::fromUtf8(m_cookie));
+            m_cookies.insert(host, cookie);
+            if (!cookie.isEmpty())
+                qDebug().noquote() << "<< Cookie" << LogMask::cookie(QString::fromUtf8(cookie));
         } else if (pair.first == "Location") {
             location = QString::fromLatin1(pair.second);
-            redirect = true;
         }
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Only a redirection status leads elsewhere; a Location beside a 201 is
+    // the address of what was created, and the reply is the answer.
+    const bool redirect = !location.isEmpty() && status.toInt() >= 300 && status.toInt() < 400;
     qDebug().noquote() << objectName() << "Reply finished: " << (reply->isFinished() ? "true" : "false")
                        << ", NetworkError: "
                        << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
@@ -112,7 +118,7 @@ void WebReader::processReply(QNetworkReply *reply)
         }
         ++m_redirects;
         const QUrl target = reply->url().resolved(QUrl(location, QUrl::TolerantMode));
-        qDebug() << "<< Redirect Url:" << target;
+        qDebug().noquote() << "<< Redirect Url:" << LogMask::url(target.toString());
         send(target.toString());
         reply->deleteLater();
         return;
@@ -128,7 +134,7 @@ void WebReader::setUrl(const QString &url)
 
 void WebReader::send(const QString &url)
 {
-    qDebug().noquote() << objectName() << "GET  " + url;
+    qDebug().noquote() << objectName() << "GET  " + LogMask::url(url);
     setUrl(url);
     loadCookie();
     m_manager->get(m_request);
@@ -143,7 +149,7 @@ void WebReader::get(QString url)
 void WebReader::post(QString url, QByteArray data)
 {
     m_redirects = 0;
-    qDebug().noquote() << objectName() << "POST " + url + "\r\n" + QString::fromUtf8(LogMask::body(data));
+    qDebug().noquote() << objectName() << "POST " + LogMask::url(url) + "\r\n" + QString::fromUtf8(LogMask::body(data, maxLoggedBody));
     setUrl(url);
     loadCookie();
     m_request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -152,10 +158,11 @@ void WebReader::post(QString url, QByteArray data)
 
 void WebReader::loadCookie()
 {
-    // A null value removes the header: no cookie yet, no "Cookie" line.
-    m_request.setRawHeader("Cookie", m_cookie.isEmpty() ? QByteArray() : m_cookie);
-    if (!m_cookie.isEmpty())
-        qDebug().noquote() << ">> Cookie " + LogMask::cookie(QString::fromUtf8(m_cookie));
+    // A null value removes the header: no cookie for this host, no "Cookie" line.
+    const QByteArray cookie = m_cookies.value(m_request.url().host().toLower());
+    m_request.setRawHeader("Cookie", cookie.isEmpty() ? QByteArray() : cookie);
+    if (!cookie.isEmpty())
+        qDebug().noquote() << ">> Cookie " + LogMask::cookie(QString::fromUtf8(cookie));
 }
 
 void WebReader::waitForReply()
@@ -217,7 +224,7 @@ bool WebReader::download(QString url, QString filename)
 
 void WebReader::upload(QString adr, QString filename)
 {
-    qDebug().noquote() << objectName() << "uploading " + filename + " @ " + adr;
+    qDebug().noquote() << objectName() << "uploading " + filename + " @ " + LogMask::url(adr);
     m_redirects = 0;
     setUrl(adr);
     loadCookie();

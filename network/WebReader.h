@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // The program's HTTP(S) client. One access manager, one request object
-// reused by every call and one cookie text that each reply's "Set-Cookie"
-// replaces and every later request sends back as "Cookie". Redirects
-// ("Location") are followed here with a GET. Asynchronous calls answer
+// reused by every call, and a cookie text per host: a reply's "Set-Cookie"
+// replaces its host's text, which every later request to that host sends
+// back as "Cookie". Redirects (3xx with "Location") are followed here with
+// a GET. Asynchronous calls answer
 // through `replyFinished`; the synchronous ones wait in a nested event loop
 // for the next `replyFinished` of this reader.
 class WebReader : public QObject
@@ -24,20 +27,26 @@ class WebReader : public QObject
     // Milliseconds without any progress after which a request is given up
     // (it then finishes with an error); 0 waits for ever.
     Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
-    // Off: a server whose certificate does not verify fails the request.
-    Q_PROPERTY(bool ignoreSslErrors READ ignoreSslErrors WRITE setIgnoreSslErrors NOTIFY ignoreSslErrorsChanged)
+    // Comma-separated host names whose certificate errors are ignored (a
+    // device with a self-made certificate); any other host that does not
+    // verify fails the request.
+    Q_PROPERTY(QString insecureHosts READ insecureHosts WRITE setInsecureHosts NOTIFY insecureHostsChanged)
 
 public:
     Q_INVOKABLE explicit WebReader(QObject *parent = nullptr);
 
     int timeout() const { return m_timeout; }
     void setTimeout(int timeout);
-    bool ignoreSslErrors() const { return m_ignoreSslErrors; }
-    void setIgnoreSslErrors(bool ignore);
+    QString insecureHosts() const { return m_insecureHosts.join(QLatin1Char(',')); }
+    void setInsecureHosts(const QString &hosts);
+    // The cookie text the reader holds for a host (empty when none).
+    QByteArray cookie(const QString &host) const { return m_cookies.value(host.toLower()); }
 
     static constexpr int defaultTimeout = 60000;
     // A reply that would lead further is delivered as it is.
     static constexpr int maxRedirects = 10;
+    // How much of a request body the log shows.
+    static constexpr int maxLoggedBody = 4096;
 
 signals:
     // A final (not redirecting) reply; the receiver owns it.
@@ -45,7 +54,7 @@ signals:
     // Page data and its address; emitted by readers that parse pages.
     void received(QByteArray data, QString url);
     void timeoutChanged(int timeout);
-    void ignoreSslErrorsChanged(bool ignoreSslErrors);
+    void insecureHostsChanged(QString insecureHosts);
 
 public slots:
     void checkSslErrors(QNetworkReply *reply, QList<QSslError> errors);
@@ -68,11 +77,11 @@ private:
     // The file the latest upload streams, closed once that upload's reply is in.
     QPointer<QFile> m_uploadFile;
     QPointer<QNetworkReply> m_uploadReply;
-    QByteArray m_cookie;
+    QHash<QString, QByteArray> m_cookies;
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_lastReply;
     QNetworkRequest m_request;
     int m_timeout = defaultTimeout;
-    bool m_ignoreSslErrors = false;
+    QStringList m_insecureHosts;
     int m_redirects = 0;
 };

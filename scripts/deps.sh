@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core
   zbar-tools cups-daemon cups-client
   poppler-utils
+  curl nodejs node-ws
 )
 
 missing=()

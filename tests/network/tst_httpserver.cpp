@@ -23,6 +23,7 @@ public:
     };
     QList<Seen> requests;
     bool answer = true;
+    bool keepAlive = false;
 
     void processRequest(QByteArray data, QStringList header) override
     {
@@ -31,7 +32,8 @@ public:
             return;
         socket()->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(data.size())
                         + "\r\nContent-Type: text/plain\r\n\r\n" + data);
-        socket()->close();
+        if (!keepAlive)
+            socket()->close();
     }
 };
 
@@ -267,6 +269,20 @@ private slots:
         const QByteArray got = c->readAll();
         QVERIFY2(got.isEmpty() || got.startsWith(status), got.left(40).constData());
         QCOMPARE(handler->requests.size(), 0);
+    }
+
+    // python's http.client on two keep-alive connections taking turns.
+    void pythonKeepAliveClients()
+    {
+        handler->keepAlive = true;
+        QProcess py;
+        py.start(TestEnv::python(), {TestEnv::sourceDir() + "/tests/network/http_client.py",
+                                     QString::number(server->getPort()), QString::number(HttpServer::maxBodySize)});
+        QVERIFY(QTest::qWaitFor([&py] { return py.state() == QProcess::NotRunning; }, 20000));
+        const QString out = QString::fromUtf8(py.readAllStandardOutput());
+        QCOMPARE(out, QString("ok 10\nstatus 413\n"));
+        QCOMPARE(handler->requests.size(), 10);
+        QCOMPARE(server->socketCount() <= 3, true);
     }
 
     void writeResponseAnswersTheLatestRequest()

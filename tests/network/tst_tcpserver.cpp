@@ -34,10 +34,17 @@ private slots:
         QVERIFY(!second.isListening());
         QCOMPARE(second.getPort(), 0);
 
-        // Already listening: the new listen fails, the first port stays, yet the signal comes.
-        server.setPort(port + 1);
+        // A port that cannot be opened is reported, and the server keeps its port.
+        LogCapture log;
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::Any));
+        server.setPort(taken.serverPort());
         QCOMPARE(server.getPort(), port);
-        QCOMPARE(portSpy.count(), 2);
+        QCOMPARE(portSpy.count(), 1);
+        QVERIFY(log.contains(QtCriticalMsg, QString("Port %1 nije otvoren").arg(taken.serverPort())));
+        // The same port again changes nothing.
+        server.setPort(port);
+        QCOMPARE(portSpy.count(), 1);
 
         QSignalSpy received(&server, &TcpServer::received);
         QSignalSpy sent(&server, &TcpServer::sent);
@@ -99,14 +106,20 @@ private slots:
         connectClient(&owner, server.getPort());
         QTRY_COMPARE(server.socketCount(), 1);
 
-        // Parts that are no addresses: "," refuses everybody, a lone bad part accepts all.
-        server.setAcceptList("x,y");
-        QCOMPARE(server.acceptList(), QString(","));
-        log.clear();
-        connectClient(&owner, server.getPort());
-        QTRY_COMPARE(log.count(QtCriticalMsg, "Connection refused "), 1);
-        server.setAcceptList("bogus");
-        QCOMPARE(server.acceptList(), QString());
+        // A list is checked as a list: empty parts and parts that are no
+        // address admit nobody; a bad part is a configuration error, never "allow all".
+        QObject later;
+        for (const QString &list : {QString(","), QString("bogus"), QString("127.0.0.l")}) {
+            log.clear();
+            server.setAcceptList(list);
+            QCOMPARE(server.acceptList(), list);
+            QCOMPARE(log.contains(QtCriticalMsg, "Neispravne adrese u listi dozvoljenih"), list != ",");
+            connectClient(&later, server.getPort());
+            QTRY_COMPARE(log.count(QtCriticalMsg, "Connection refused "), 1);
+            QCOMPARE(server.socketCount(), 1);
+        }
+        // An empty text admits everybody.
+        server.setAcceptList("");
         connectClient(&owner, server.getPort());
         QTRY_COMPARE(server.socketCount(), 2);
     }

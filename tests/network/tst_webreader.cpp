@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 class TestWebReader : public QObject
@@ -70,23 +71,44 @@ private slots:
         QVERIFY(echo(other.getSync(url(server, "/echo"))).value("cookie").isNull());
     }
 
-    void postFollowsAnyLocationWithGet()
+    void postFollowsRedirectsWithGet()
     {
         PythonServer server("network/web_peer.py");
         WebReader reader;
         QSignalSpy finished(&reader, &WebReader::replyFinished);
-        // 201 with a Location is followed too, with a GET, and never delivered.
-        QNetworkReply *reply = reader.postSync(url(server, "/created"), "a=1&b=2");
+        // A 302 after a POST is followed with a GET; only the final reply is delivered.
+        QNetworkReply *reply = reader.postSync(url(server, "/a/b"), "a=1&b=2");
         QCOMPARE(finished.count(), 1);
         const QJsonObject o = echo(reply);
         QCOMPARE(o.value("method").toString(), QString("GET"));
         // The form type a post set stays on the reused request.
         QCOMPARE(o.value("contentType").toString(), QString("application/x-www-form-urlencoded"));
-        QCOMPARE(seen(server, 2).mid(0, 2), (QStringList{"POST /created", "GET /echo"}));
+        QCOMPARE(seen(server, 2).mid(0, 2), (QStringList{"POST /a/b", "GET /echo"}));
+
+        // A Location beside a 201 names what was made: the reply is the answer.
+        finished.clear();
+        reply = reader.postSync(url(server, "/created"), "x=1");
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        QCOMPARE(reply->url().path(), QString("/created"));
+        reply->deleteLater();
 
         const QJsonObject posted = echo(reader.postSync(url(server, "/echo"), "x=%C5%A1&y=1"));
         QCOMPARE(posted.value("method").toString(), QString("POST"));
         QCOMPARE(posted.value("body").toString(), QString("x=%C5%A1&y=1"));
+    }
+
+    void cookieStaysWithItsHost()
+    {
+        PythonServer server("network/web_peer.py");
+        WebReader reader;
+        reader.getSync(url(server, "/cookie"))->deleteLater();
+        QCOMPARE(reader.cookie("127.0.0.1"), QByteArray("A=1; path=/"));
+        // A redirect to another host name does not take the cookie along.
+        QNetworkReply *reply = reader.getSync(url(server, "/other"));
+        QCOMPARE(reply->url().host(), QString("localhost"));
+        QVERIFY(echo(reply).value("cookie").isNull());
+        QCOMPARE(echo(reader.getSync(url(server, "/echo"))).value("cookie").toString(), QString("A=1; path=/"));
     }
 
     void asyncReplyIsDeliveredOnce()
@@ -184,7 +206,7 @@ private slots:
         auto *failed = finished.first().first().value<QNetworkReply *>();
         QCOMPARE(failed->error(), QNetworkReply::ContentNotFoundError);
         failed->deleteLater();
-        QCOMPARE(seen(server, 2), (QStringList{"POST /page", "POST /upload"}));
+        QCOMPARE(seen(server, 2), (QStringList{"POST /page", "POST /upload a.pdf"}));
     }
 
     void silentServerTimesOut()
@@ -198,22 +220,48 @@ private slots:
         reply->deleteLater();
     }
 
+    // TLS against openssl's own server with a throw-away certificate.
     void certificatesAreChecked()
     {
         SelfSignedCertificate certificate;
         QVERIFY(certificate.isValid());
-        PythonServer server("network/web_peer.py", {"--tls", certificate.certificatePath(), certificate.keyPath()});
-        QVERIFY(server.port() > 0);
-
-        WebReader reader;
-        QNetworkReply *reply = reader.getSync(url(server, "/page", "https"));
-        QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
-        reply->deleteLater();
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        // -HTTP serves files that hold a whole answer, its length included.
+        TempWorkDir dir;
+        QFile answer(dir.filePath("odgovor.txt"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nzdravo\n");
+        answer.close();
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start("openssl", {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                  certificate.certificatePath(), "-key", certificate.keyPath(), "-HTTP", "-quiet"});
+        QVERIFY(openssl.waitForStarted());
+        QVERIFY(QTest::qWaitFor([port] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(200);
+        }, 10000));
+        const QString address = QString("https://127.0.0.1:%1/odgovor.txt").arg(port);
 
         LogCapture log;
-        reader.setIgnoreSslErrors(true);
-        QCOMPARE(reader.getSyncData(url(server, "/page", "https")), QByteArray("page"));
+        WebReader reader;
+        QNetworkReply *reply = reader.getSync(address);
+        QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+        QVERIFY(log.contains(QtCriticalMsg, "SSL Errors, veza odbijena"));
+        reply->deleteLater();
+
+        // Relaxed for a named host only.
+        reader.setInsecureHosts("printer.local, 127.0.0.1");
+        QCOMPARE(reader.insecureHosts(), QString("printer.local,127.0.0.1"));
+        QCOMPARE(reader.getSyncData(address), QByteArray("zdravo\n"));
         QVERIFY(log.contains(QtWarningMsg, "Ignoring SSL Errors: "));
+        openssl.kill();
+        openssl.waitForFinished();
     }
 
     void secretsStayOutOfTheLog()
@@ -227,6 +275,12 @@ private slots:
         QCOMPARE(o.value("cookie").toString(), QString("A=1; path=/"));
         QVERIFY(log.contains("user=pera&password=***"));
         QVERIFY(log.contains(">> Cookie A=***; path=/"));
+        // A secret in the address's query, and a long body cut short.
+        reader.getSync(url(server, "/echo?user=pera&token=tajna1#x"))->deleteLater();
+        QVERIFY(log.contains("/echo?user=pera&token=***#x"));
+        reader.postSync(url(server, "/echo"), "v=" + QByteArray(WebReader::maxLoggedBody * 2, 'z'))->deleteLater();
+        QVERIFY(log.contains(QString("... (%1 bytes)").arg(WebReader::maxLoggedBody * 2 + 2)));
+        QVERIFY(!log.contains(QString(WebReader::maxLoggedBody + 1, 'z')));
         QVERIFY2(!log.contains("tajna") && !log.contains("A=1"), qPrintable(log.dump()));
     }
 };

@@ -8,8 +8,16 @@ per request: "<METHOD> <path>". Answers:
   /loop        302 to itself
   /missing     404
   /page        200 with the text "page"
-  /upload      JSON of the multipart parts: name, filename, type, size
+  /upload      JSON of the multipart parts: name, filename, type, size;
+               its line also names the files: "POST /upload a.pdf"
   /silent      never answers
+  /other       302 to the same path on "localhost" (another host name)
+  /posiljkainfo/pretraga.aspx
+               a tracking form: an empty POST gets the form with hidden
+               state and a session cookie; a POST of the form gets the
+               result block, which quotes the code, the cookie and the
+               view state it was sent
+  /form.html   a page with a form whose inputs are self-closed
 With --tls CERT KEY it speaks HTTPS."""
 import json
 import ssl
@@ -18,6 +26,7 @@ import time
 from email.parser import BytesParser
 from email.policy import HTTP
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -35,7 +44,8 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", 0) or 0)
         body = self.rfile.read(length) if length else b""
         path = self.path.split("?")[0]
-        print(self.command, path, flush=True)
+        if path != "/upload":
+            print(self.command, path, flush=True)
         if path == "/echo":
             self.answer(200, json.dumps({
                 "method": self.command,
@@ -70,8 +80,29 @@ class Handler(BaseHTTPRequestHandler):
                         "type": part.get_content_type(),
                         "size": len(part.get_payload(decode=True) or b""),
                     })
+            print(self.command, path, ",".join(p["filename"] or "" for p in parts), flush=True)
             self.answer(200, json.dumps({"contentType": self.headers.get("Content-Type"),
                                          "parts": parts}).encode())
+        elif path == "/other":
+            port = self.server.server_address[1]
+            self.answer(302, b"", [("Location", "http://localhost:%d/echo" % port)])
+        elif path == "/posiljkainfo/pretraga.aspx":
+            if not body:
+                page = ('<input type="hidden" name="__VIEWSTATE" id="__VIEWSTATE" value="a+b/c=" />'
+                        '<input type="hidden" name="__EVENTVALIDATION" id="__EVENTVALIDATION" value="ev 1" />')
+                self.answer(200, page.encode(), [("Set-Cookie", "ASP.NET_SessionId=s1; path=/")])
+            else:
+                fields = parse_qs(body.decode("ascii"), keep_blank_values=True)
+                block = json.dumps({"code": fields.get("txtPrijemniBroj"), "viewstate": fields.get("__VIEWSTATE"),
+                                    "validation": fields.get("__EVENTVALIDATION"),
+                                    "cookie": self.headers.get("Cookie")})
+                page = ("<h2>Rezultat</h2><div class=\"r\">%s</div><div>kraj</div>" % block.replace("<", ""))
+                self.answer(200, page.encode())
+        elif path == "/form.html":
+            page = ('<html><body><p>Prijava</p><form action="/echo" method="post"><label>Ime</label>'
+                    '<input id="user" value="pera" /><select><option>x</option></select>'
+                    '<input id="pass" value="a&amp;b c" /></form></body></html>')
+            self.answer(200, page.encode(), [("Content-Type", "text/html")])
         elif path == "/silent":
             time.sleep(60)
         else:

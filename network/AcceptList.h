@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The peers a server admits, from a comma-separated text of host addresses.
+// An empty text admits everybody. Any other text is a list that is checked
+// as a list: a part that is no address (a typing error, a host name) admits
+// nobody and is reported, so a mistake never opens the server to all.
+class AcceptList
+{
+public:
+    // Replaces the list; false when a part was no address (the reason is in
+    // `error`). The list is replaced all the same.
+    bool set(const QString &text, QString *error = nullptr);
+
+    // The addresses in text form joined with ","; a part that was no address
+    // reads back as it was written.
+    QString text() const;
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    // IPv4 peers of a dual-stack listener arrive v4-mapped and still match.
+    bool allows(const QHostAddress &peer) const;
+    // As allows, and a refused peer is logged (critical) after `who`.
+    bool admit(const QHostAddress &peer, const QString &who) const;
+
+private:
+    struct Entry {
+        QHostAddress address;
+        QString written;
+    };
+    QList<Entry> m_entries;
+};

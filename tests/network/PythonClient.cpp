@@ -1,0 +1,47 @@
+#include "PythonClient.h"
+
+#include "TestEnv.h"
+
+#include <QtTest>
+
+PythonClient::PythonClient(const QString &script, const QStringList &arguments)
+{
+    m_process.start(TestEnv::python(), QStringList{TestEnv::sourceDir() + "/tests/network/" + script} + arguments);
+}
+
+PythonClient::~PythonClient()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void PythonClient::collect()
+{
+    m_partial += m_process.readAllStandardOutput();
+    int feed;
+    while ((feed = m_partial.indexOf('\n')) >= 0) {
+        m_lines.append(QString::fromUtf8(m_partial.left(feed)));
+        m_partial.remove(0, feed + 1);
+    }
+}
+
+QStringList PythonClient::lines(int count, int timeoutMs)
+{
+    QTest::qWaitFor([&] {
+        collect();
+        return m_lines.size() >= count || m_process.state() == QProcess::NotRunning;
+    }, timeoutMs);
+    collect();
+    return m_lines;
+}
+
+int PythonClient::finish(int timeoutMs)
+{
+    QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    collect();
+    if (m_process.state() != QProcess::NotRunning)
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
