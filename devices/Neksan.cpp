@@ -137,24 +137,25 @@ void Neksan::sendChar(char znak, uint kome)
 
 void Neksan::giveLine(uchar kome)
 {
-    Channel *c = channelOf(kome, "giveLine");
-    if (!c)
-        return;
-    sendChar(char(NeksanLine::grant), kome);
-    c->lineGiven = true;
-    nextEvent(kome, char(NeksanLine::filler));
-    nextEvent(kome, char(NeksanLine::grant));
+    sendControl(kome, NeksanLine::grant, &Channel::lineGiven, "giveLine");
 }
 
 void Neksan::ack(uint kome)
 {
-    Channel *c = channelOf(kome, "ack");
+    sendControl(kome, NeksanLine::ackByte, &Channel::ackSent, "ack");
+}
+
+void Neksan::sendControl(uint kome, unsigned char byte, bool Channel::*noted, const char *operation)
+{
+    Channel *c = channelOf(kome, operation);
     if (!c)
         return;
-    sendChar(char(NeksanLine::ackByte), kome);
-    c->ackSent = true;
+    // Noted first, so that the byte heard back, however soon, is taken for
+    // its echo.
+    c->*noted = true;
+    sendChar(char(byte), kome);
     nextEvent(uint8_t(kome), char(NeksanLine::filler));
-    nextEvent(uint8_t(kome), char(NeksanLine::ackByte));
+    nextEvent(uint8_t(kome), char(byte));
 }
 
 void Neksan::setPending(int channel, const QByteArray &message)

@@ -81,6 +81,9 @@ private:
     // Channel slots outside 1..6 are refused with a warning.
     Channel *channelOf(qint64 channel, const char *operation);
     void control(int channel, unsigned char byte);
+    // A control byte for a channel (the grant, the acknowledgement), with
+    // the flag that marks it sent.
+    void sendControl(uint kome, unsigned char byte, bool Channel::*noted, const char *operation);
     void setPending(int channel, const QByteArray &message);
     Nozzle *firstNozzle(Channel &c, bool Nozzle::*mark);
     QByteArray eventText(Channel &c);

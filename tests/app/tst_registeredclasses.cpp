@@ -24,8 +24,7 @@ private slots:
                                  "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana",
                                  "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH",
                                  "Tremol", "TremolFP03", "TremolFP05", "TremolFP15", "FLink", "HCPBest", "QUORION",
-                                 "QPrintFM", "CR21", "EpsonTMT81F",
-                                 "GenericPLC", "HIDKeyboard", "LibelaElsi", "FuelLogger"})
+                                 "QPrintFM", "CR21", "EpsonTMT81F"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
@@ -44,6 +43,19 @@ private slots:
         }
         QVERIFY(classes.contains("RetailMenu"));
         for (const char *name : {"Timer", "TimerAt", "TcpServer", "StackedWidget", "TableJSON"}) {
+            QScopedPointer<QObject> made(classes.value(name)->newInstance());
+            QVERIFY2(made, name);
+            QCOMPARE(QString(made->metaObject()->className()), QString(name));
+        }
+    }
+
+    // The field devices that configuration rows create by name.
+    void fieldDevicesByName()
+    {
+        registerCreatableClasses();
+        const auto classes = Object::classes();
+        for (const char *name : {"GenericPLC", "HIDKeyboard", "LibelaElsi", "FuelLogger"}) {
+            QVERIFY2(classes.contains(name), name);
             QScopedPointer<QObject> made(classes.value(name)->newInstance());
             QVERIFY2(made, name);
             QCOMPARE(QString(made->metaObject()->className()), QString(name));

@@ -269,6 +269,24 @@ private slots:
         QCOMPARE(sent.count(), 0);
     }
 
+    void ownBytesHeardAtOnce()
+    {
+        // a line that hands the controller its own bytes before write returns
+        Neksan controller;
+        connect(&controller, &Neksan::sent, &controller, &Neksan::read);
+        QSignalSpy sent(&controller, SIGNAL(sent(QByteArray)));
+        LogCapture log;
+        log.setQuiet(true);
+        controller.sendPrices(2);
+        controller.giveLine(2);
+        controller.ack(2);
+        QCOMPARE(log.count(" Dajem rijec ECHO"), 2);
+        QCOMPARE(log.count(" Dajem Potvrdu ECHO"), 2);
+        // the echo of the grant is no grant: the prices still wait
+        QCOMPARE(sent.count(), 2);
+        QVERIFY(!controller.waitingForAck(2));
+    }
+
     void channelsInterleave()
     {
         // two dispensers' packets, pair by pair, on one line
