@@ -1,6 +1,5 @@
 // The two layout-only forms, offscreen: their parts, where they sit and
 // what they show.
-#include "AppResources.h"
 #include "DisplayForm.h"
 #include "TruckScaleForm.h"
 
@@ -30,7 +29,8 @@ class TestForms : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { initAppResources(); }
+    // The icon comes from formicons.qrc, linked from the tests' own library.
+    void initTestCase() { Q_INIT_RESOURCE(formicons); }
 
     void truckScaleLayout()
     {
