@@ -115,6 +115,11 @@
 
 #include "AccessModel.h"
 
+#include "FuelLogger.h"
+#include "GenericPLC.h"
+#include "HIDKeyboard.h"
+#include "LibelaElsi.h"
+
 #include "FiscalClosureForm.h"
 #include "PointOfSale.h"
 #include "Tariff.h"
@@ -262,6 +267,11 @@ void registerCreatableClasses()
         &ItemPickerForm::staticMetaObject,
         &CollectionPickerForm::staticMetaObject,
         &ItemSimpleSearchForm::staticMetaObject,
+        // field devices
+        &GenericPLC::staticMetaObject,
+        &HIDKeyboard::staticMetaObject,
+        &LibelaElsi::staticMetaObject,
+        &FuelLogger::staticMetaObject,
         // main window
         &MainWindow::staticMetaObject,
         // installation and updates

@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-  libqt5sql5-sqlite libqt5sql5-mysql
+  libqt5sql5-sqlite libqt5sql5-mysql libqt5sql5-psql
   libqt5serialport5-dev libqt5websockets5-dev libqt5webchannel5-dev
   qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev
   libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
-  mariadb-server mariadb-client sqlite3 libsqlite3-dev
+  mariadb-server mariadb-client sqlite3 libsqlite3-dev postgresql
   python3 python3-lxml python3-crcmod python3-openpyxl
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core
@@ -31,7 +31,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The packaged MariaDB service is never used; the tests start their own server.
+# The packaged MariaDB and PostgreSQL services are never used; the tests
+# start their own servers.
 if command -v systemctl >/dev/null 2>&1; then
   systemctl disable --now mariadb >/dev/null 2>&1 || true
+  systemctl disable --now postgresql >/dev/null 2>&1 || true
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a throw-away MariaDB server on
-# 127.0.0.1 and runs the whole test suite against it. PELKARI_BUILD names
-# another build folder (scripts/sanitize.sh uses one of its own).
+# Installs what is missing, builds, starts throw-away MariaDB and PostgreSQL
+# servers on 127.0.0.1 and runs the whole test suite against them.
+# PELKARI_BUILD names another build folder (scripts/sanitize.sh uses one of
+# its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,9 +23,11 @@ dbpid=$!
 export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
+source scripts/test-postgres.sh
 cleanup() {
   kill "$dbpid" 2>/dev/null || true
   wait "$dbpid" 2>/dev/null || true
+  stop_test_postgres
   rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
@@ -44,6 +47,8 @@ export PELKARI_TEST_MYSQL_HOST=127.0.0.1
 export PELKARI_TEST_MYSQL_PORT=$port
 export PELKARI_TEST_MYSQL_USER=root
 export PELKARI_TEST_MYSQL_PASSWORD=
+
+start_test_postgres
 export QT_QPA_PLATFORM=offscreen
 
 ctest --test-dir "$builddir" --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" "$@"

@@ -53,6 +53,19 @@ private slots:
             QCOMPARE(QString(made->metaObject()->className()), QString(name));
         }
     }
+
+    // The field devices that configuration rows create by name.
+    void fieldDevicesByName()
+    {
+        registerCreatableClasses();
+        const auto classes = Object::classes();
+        for (const char *name : {"GenericPLC", "HIDKeyboard", "LibelaElsi", "FuelLogger"}) {
+            QVERIFY2(classes.contains(name), name);
+            QScopedPointer<QObject> made(classes.value(name)->newInstance());
+            QVERIFY2(made, name);
+            QCOMPARE(QString(made->metaObject()->className()), QString(name));
+        }
+    }
 };
 
 QTEST_MAIN(TestRegisteredClasses)

@@ -1,5 +1,7 @@
 #include "Splits.h"
 
+#include <QRandomGenerator>
+
 QList<Split> splits(const QByteArray &input)
 {
     QList<Split> result;
@@ -10,5 +12,21 @@ QList<Split> splits(const QByteArray &input)
     for (char c : input)
         bytes.chunks.append(QByteArray(1, c));
     result.append(bytes);
+    return result;
+}
+
+QList<Split> randomSplits(const QByteArray &input, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<Split> result;
+    for (int n = 0; n < count; ++n) {
+        Split split{QStringLiteral("random %1/%2").arg(seed).arg(n), {}};
+        for (int at = 0; at < input.size();) {
+            const int size = 1 + int(random.bounded(7u));
+            split.chunks.append(input.mid(at, size));
+            at += size;
+        }
+        result.append(split);
+    }
     return result;
 }
