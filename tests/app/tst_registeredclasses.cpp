@@ -24,7 +24,8 @@ private slots:
                                  "TicketPrinter", "Epson", "TicketPrinterForm", "Updater", "AboutVostrana",
                                  "Datecs", "FP550", "FP600", "FP700", "FP1000", "FP700BiH", "DP55BiH",
                                  "Tremol", "TremolFP03", "TremolFP05", "TremolFP15", "FLink", "HCPBest", "QUORION",
-                                 "QPrintFM", "CR21", "EpsonTMT81F"})
+                                 "QPrintFM", "CR21", "EpsonTMT81F", "FiscalWSS", "HRSFiscalService", "FidelioImport",
+                                 "MicrosImport", "MetaLoader"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
