@@ -113,6 +113,12 @@
 #include "EFIThermalPrinter.h"
 #include "ESIRThermalPrinter.h"
 
+#include "FidelioImport.h"
+#include "FiscalWSS.h"
+#include "HRSFiscalService.h"
+#include "MetaLoader.h"
+#include "MicrosImport.h"
+
 #include "AccessModel.h"
 
 #include "FuelLogger.h"
@@ -249,6 +255,12 @@ void registerCreatableClasses()
         &DateTicketToolBar::staticMetaObject,
         &EFIThermalPrinter::staticMetaObject,
         &ESIRThermalPrinter::staticMetaObject,
+        // receipts from other programs
+        &FiscalWSS::staticMetaObject,
+        &HRSFiscalService::staticMetaObject,
+        &FidelioImport::staticMetaObject,
+        &MicrosImport::staticMetaObject,
+        &MetaLoader::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
         // point of sale

@@ -80,6 +80,14 @@ void ReceiptPaymentsModel::clear()
     emit paymentsChanged();
 }
 
+void ReceiptPaymentsModel::setPayments(const QList<Payment> &payments)
+{
+    beginResetModel();
+    m_payments = payments;
+    endResetModel();
+    emit paymentsChanged();
+}
+
 void ReceiptPaymentsModel::emitDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     emit dataChanged(topLeft, bottomRight);

@@ -24,6 +24,10 @@ public:
     const QList<Payment> &payments() const { return m_payments; }
     // Empties the list (the receipt's clearing).
     void clear();
+    // Replaces the list as it is, without adding like payments together:
+    // for receipts read from another program, whose payments keep their
+    // own order and a payment of 0 (the rest) stays apart.
+    void setPayments(const QList<Payment> &payments);
 
     // Sum of the amounts of the payments of one kind.
     double typeSum(int type) const;

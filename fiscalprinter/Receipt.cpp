@@ -75,7 +75,13 @@ Receipt::Receipt(QObject *parent)
 {
     fpReceipt = new FPReceipt(this);
     fpReceipt->clear();
-    connect(fpReceipt, &FPReceipt::completed, this, &Receipt::notifyCompleted);
+    // The printer reports on the printable receipt, from its own thread;
+    // the receipt passes the outcome on to its holders in its own thread,
+    // a completion with the number the printer gave.
+    connect(fpReceipt, &FPReceipt::completed, this, [this] {
+        setFiscalId(fpReceipt->fiscalId());
+        notifyCompleted();
+    });
     connect(fpReceipt, &FPReceipt::failed, this, &Receipt::notifyFailed);
     clear();
     connect(paymentsModel(), SIGNAL(paymentsChanged()), this, SLOT(validate()));

@@ -6,6 +6,8 @@
 TcpServer::TcpServer(QObject *parent)
     : QTcpServer(parent)
 {
+    // Clients travel in signals that queued connections carry.
+    qRegisterMetaType<QTcpSocket *>("QTcpSocket*");
     connect(this, &QTcpServer::newConnection, this, &TcpServer::processConnections);
 }
 
@@ -36,6 +38,20 @@ void TcpServer::write(QByteArray data)
         s->flush();
     }
     emit sent(data);
+}
+
+bool TcpServer::writeTo(QByteArray data, QTcpSocket *socket)
+{
+    // Callers keep the client in a QPointer, so a client that has gone
+    // arrives as null; one still closing is not written to either.
+    if (!socket || !m_sockets.contains(socket) || socket->state() != QAbstractSocket::ConnectedState) {
+        qWarning() << objectName() << "Klijent nije povezan, odgovor nije poslat" << data.size();
+        return false;
+    }
+    socket->write(data);
+    socket->flush();
+    emit sent(data);
+    return true;
 }
 
 int TcpServer::getPort()
@@ -122,7 +138,9 @@ void TcpServer::socketReadyRead()
         qWarning() << "ERROR Y";
         return;
     }
-    read(s->readAll());
+    const QByteArray data = s->readAll();
+    emit receivedFrom(data, s);
+    read(data);
 }
 
 void TcpServer::addSocket(QTcpSocket *s)

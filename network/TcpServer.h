@@ -12,6 +12,8 @@ class QTcpSocket;
 // any client come out of `received`, bytes given to `write` go to every client.
 // It is also the base of the HTTP and log page servers, which keep its
 // listening, accept list and client bookkeeping and replace socketReadyRead.
+// Components that answer the client that asked use `receivedFrom` and
+// `writeTo` instead of the shared channel.
 class TcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -34,11 +36,15 @@ signals:
     void portChanged(int port);
     void sent(QByteArray data);
     void received(QByteArray data);
+    // The same bytes as `received`, with the client that sent them.
+    void receivedFrom(QByteArray data, QTcpSocket *socket);
     void acceptListChanged(QString acceptList);
 
 public slots:
     void read(QByteArray data);
     void write(QByteArray data);
+    // Writes to one client only; false when it is no longer connected here.
+    bool writeTo(QByteArray data, QTcpSocket *socket);
     int getPort();
     void setPort(int port);
     void processConnections();

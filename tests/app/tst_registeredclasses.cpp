@@ -28,7 +28,8 @@ private slots:
                                  "CardReaderForm", "UHFProtocol", "UHFReader", "PN532Reader",
                                  "Clock", "ValueLogger", "PowerLogger", "Stock", "StockForm", "TextDisplay", "FiscalDisplay",
                                  "PiDisplay", "TextDisplayIP", "DigitalInput", "DigitalOutput", "DigitalOutputHEX", "KeyPad",
-                                 "KeyPadForm", "IODeviceForm"})
+                                 "KeyPadForm", "IODeviceForm", "FiscalWSS", "HRSFiscalService", "FidelioImport",
+                                 "MicrosImport", "MetaLoader"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {

@@ -313,7 +313,8 @@ void TestReceipt::printableReceipt()
 }
 
 // Callers that cannot name the printer hand it over as an object; the
-// outcome comes back as the receipt's own signals.
+// outcome comes back as the receipt's own signals, once, a completion with
+// the number the printer gave, a failure with the printer's reason.
 void TestReceipt::printedOnAFiscalPrinter()
 {
     DocumentFixture db(DbFixture::Sqlite);
@@ -323,6 +324,7 @@ void TestReceipt::printedOnAFiscalPrinter()
     receipt.addItem(sold(2, 2));
     receipt.appendPayment(paid(1, 0));
     QSignalSpy completed(&receipt, &Receipt::completed);
+    QSignalSpy failed(&receipt, &Receipt::failed);
     QObject notAPrinter;
     LogCapture log;
     QVERIFY(!receipt.printOn(&notAPrinter));
@@ -332,8 +334,17 @@ void TestReceipt::printedOnAFiscalPrinter()
     QVERIFY(receipt.printOn(&fp));
     fp.runUntilIdle();
     QCOMPARE(completed.count(), 1);
+    QCOMPARE(failed.count(), 0);
     QCOMPARE(receipt.fpReceipt->fiscalId(), 101);
+    QCOMPARE(receipt.fiscalId(), 101);
     QCOMPARE(fp.dayTotal, 5.00);
+
+    fp.failCode = ImitatedPrinter::Sale;
+    QVERIFY(receipt.printOn(&fp));
+    fp.runUntilIdle();
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!receipt.fpReceipt->lastError().isEmpty());
 }
 
 void TestReceipt::loading()

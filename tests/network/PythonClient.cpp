@@ -6,7 +6,10 @@
 
 PythonClient::PythonClient(const QString &script, const QStringList &arguments)
 {
-    m_process.start(TestEnv::python(), QStringList{TestEnv::sourceDir() + "/tests/network/" + script} + arguments);
+    // A bare name is a script of this folder; a path is one of the source tree.
+    const QString path = script.contains('/') ? TestEnv::sourceDir() + "/" + script
+                                              : TestEnv::sourceDir() + "/tests/network/" + script;
+    m_process.start(TestEnv::python(), QStringList{path} + arguments);
 }
 
 PythonClient::~PythonClient()

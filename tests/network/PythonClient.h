@@ -3,8 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 
-// A python client script of this folder, run with its arguments; its output
-// lines are collected while the test's event loop runs.
+// A python client script (of this folder, or a path in the source tree), run
+// with its arguments; its output lines are collected while the test's event
+// loop runs.
 class PythonClient
 {
 public:
