@@ -377,8 +377,10 @@ Fiscalizer::Receipt RSFiscalizer::findReceipt(Document *document, const QString 
         return ReceiptUnknown;
     }
     QFile file(path);
+    // A filed answer carries no HTTP status of its own: it is read as a
+    // delivered one, so its body alone must show a signed invoice.
     const SdcInvoiceReply reply = SdcInvoiceReply::read(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                                                        QString());
+                                                        200, QString());
     SdcInvoiceRequest builder(m_version, m_advanceNames, TaxRateTable::shared());
     if (!reply.isAccepted() || !builder.build(document)) {
         setLastError(QStringLiteral("Žurnal %1 nije moguće pročitati").arg(path));
