@@ -6,8 +6,8 @@
 //
 // One at a time: each receipt is sent by an in-process web-socket client
 // and answered before the next goes. The printer's time is taken from
-// the moment the intake has handed the receipt over until the printer
-// completes it; the intake's own time is the answer time less that (the
+// the moment the printer has queued the receipt until it has finished it;
+// the intake's own time is the answer time less that (the
 // server's reading, the JSON, the item master, the hand-over, the queued
 // answer and its sending). Target: at most 2 ms per receipt.
 //
@@ -55,24 +55,6 @@ double nowMs()
 {
     return clock_.nsecsElapsed() / 1e6;
 }
-
-// The imitated printer, telling when each receipt was completed.
-class TimedPrinter : public ImitatedPrinter
-{
-public:
-    QMutex lock;
-    QHash<int, double> completedAt;
-
-    void loadReceipt(FPReceipt *receipt) override
-    {
-        const int id = receipt->id;
-        QObject::connect(receipt, &FPReceipt::completed, this, [this, id] {
-            QMutexLocker locker(&lock);
-            completedAt.insert(id, nowMs());
-        }, Qt::DirectConnection);
-        ImitatedPrinter::loadReceipt(receipt);
-    }
-};
 
 bool seed(int items, QString *error)
 {
@@ -159,7 +141,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    auto *fp = new TimedPrinter;
+    auto *fp = new ImitatedPrinter;
     fp->setObjectName(QStringLiteral("fp"));
     fp->setReceiptTimeout(0);
     Object::registerObject(QStringLiteral("/fp"), fp);
@@ -169,22 +151,47 @@ int main(int argc, char **argv)
     wss.setPrinter(QStringLiteral("/fp"));
     wss.server()->setAcceptList(QStringLiteral("127.0.0.1"));
     wss.server()->setPort(0);
-    // The hand-over is timed: onMessage has given the receipt to the
-    // printer when it returns.
+    // The printer's part is timed on each receipt: from the moment the
+    // printer queued it until it completed it (in the printer's thread).
+    QMutex lock;
     QHash<int, double> handedOver;
-    int handling = 0;
+    QHash<int, double> completedAt;
+    bool timing = true;
     QObject::disconnect(wss.server(), &WebSocketServer::received, &wss, &FiscalWSS::onMessage);
     QObject::connect(wss.server(), &WebSocketServer::received, &wss, [&](QByteArray data, QWebSocket *ws) {
         wss.onMessage(data, ws);
-        handedOver.insert(++handling, nowMs());
+        if (!timing)
+            return;
+        for (FPReceipt *receipt : wss.findChildren<FPReceipt *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (receipt->property("timed").toBool())
+                continue;
+            receipt->setProperty("timed", true);
+            const int id = receipt->id;
+            QObject::connect(receipt, &FPReceipt::queuedChanged, &wss, [&, id](bool queued) {
+                if (queued)
+                    handedOver.insert(id, nowMs());
+            }, Qt::DirectConnection);
+            // The printer's last step before it reports: the answer that
+            // follows can never overtake it.
+            QObject::connect(receipt, &FPReceipt::printingChanged, receipt, [&, id](bool printing) {
+                if (printing)
+                    return;
+                QMutexLocker locker(&lock);
+                completedAt.insert(id, nowMs());
+            }, Qt::DirectConnection);
+        }
     });
 
     QWebSocket client;
+    {
+        // A loop of its own: its deadline must not end a later wait.
+        QEventLoop connecting;
+        QObject::connect(&client, &QWebSocket::connected, &connecting, &QEventLoop::quit);
+        client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(wss.server()->getPort())));
+        QTimer::singleShot(10000, &connecting, &QEventLoop::quit);
+        connecting.exec();
+    }
     QEventLoop loop;
-    QObject::connect(&client, &QWebSocket::connected, &loop, &QEventLoop::quit);
-    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(wss.server()->getPort())));
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
     if (client.state() != QAbstractSocket::ConnectedState) {
         std::fprintf(stderr, "client not connected\n");
         return 1;
@@ -212,8 +219,8 @@ int main(int argc, char **argv)
         loop.exec();
         double done = 0;
         {
-            QMutexLocker locker(&fp->lock);
-            done = fp->completedAt.value(id);
+            QMutexLocker locker(&lock);
+            done = completedAt.value(id);
         }
         const double total = answeredAt.value(id) - sent;
         const double printing = done - handedOver.value(id);
@@ -226,6 +233,7 @@ int main(int argc, char **argv)
     const int sequentialPrinted = printed;
 
     // Pipelined: all at once, then the same receipts straight to the printer.
+    timing = false;
     answered = 0;
     printed = 0;
     oneAtATime = false;
