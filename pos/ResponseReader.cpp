@@ -157,6 +157,20 @@ bool isFiscalized(const Document *document)
     return document->fiscalId() != 0 || (document->fiscal() && document->fiscal()->isFiscalized());
 }
 
+// The confirmation an element of a push reply carries; false, after
+// logging the reason (the server's own text and failed query when it gave
+// them), when it confirms nothing.
+bool confirmationOf(const QJsonValue &value, const char *refusal, ServerReplyCheck::Confirmation *confirmation)
+{
+    QString reason;
+    if (ServerReplyCheck::confirmation(value, confirmation, &reason))
+        return true;
+    const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
+    qWarning().noquote() << refusal << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
+                         << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
+    return false;
+}
+
 } // namespace
 
 int ResponseReader::confirmShifts(const QJsonArray &array)
@@ -164,12 +178,7 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
-        QString reason;
-        if (!ServerReplyCheck::confirmation(value, &confirmation, &reason)) {
-            const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
-            qWarning().noquote() << "Sinhronizacija smjene nije uspjela id: \r\n"
-                                 << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
-                                 << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
+        if (!confirmationOf(value, "Sinhronizacija smjene nije uspjela id: \r\n", &confirmation)) {
             ++failures;
             continue;
         }
@@ -202,12 +211,7 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
-        QString reason;
-        if (!ServerReplyCheck::confirmation(value, &confirmation, &reason)) {
-            const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
-            qWarning().noquote() << "Sinhronizacija dokumenta nije uspjela id:\r\n"
-                                 << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
-                                 << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
+        if (!confirmationOf(value, "Sinhronizacija dokumenta nije uspjela id:\r\n", &confirmation)) {
             ++failures;
             continue;
         }

@@ -117,20 +117,42 @@ private:
     QScopedPointer<Document> m_sale;
 };
 
+// A till with one completed, unconfirmed sale that the refused replies are
+// tried against one after another: a refused reply changes nothing, so
+// each one meets the till as the one before left it. Set up once, as the
+// database fixture costs more than the replies themselves.
+struct RefusalBench
+{
+    DocumentFixture db{DbFixture::Sqlite};
+    TempWorkDir work;
+    FixedClock clock{QDateTime(QDate(2026, 3, 1), QTime(10, 0))};
+    QScopedPointer<Till> till;
+};
+
 } // namespace
 
 class TestServerReplies : public QObject
 {
     Q_OBJECT
 
+    QScopedPointer<RefusalBench> m_bench;
+
 private slots:
-    void init() { SyncSales::signIn(); }
+    void init()
+    {
+        SyncSales::signIn();
+        // The bench is the refused replies' own; other tests set up theirs.
+        if (QTest::currentTestFunction() != QLatin1String("refusedReplies"))
+            m_bench.reset();
+    }
 
     void cleanup()
     {
         User::current()->clearValues();
         Sync::instance()->setMaxReplySize(Sync::defaultMaxReplySize);
     }
+
+    void cleanupTestCase() { m_bench.reset(); }
 
     void refusedReplies_data()
     {
@@ -211,16 +233,23 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, result);
         QFETCH(QString, error);
-        SQLITE_SYNC_FIXTURE(db);
-        TempWorkDir work;
-        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
-        Till till;
-        QVERIFY(till.completeSale());
+        if (!m_bench) {
+            QScopedPointer<RefusalBench> bench(new RefusalBench);
+            QVERIFY2(bench->db.isValid(), qPrintable(bench->db.error()));
+            QVERIFY2(bench->db.exec(QString::fromUtf8(SyncSales::data)), qPrintable(bench->db.error()));
+            bench->till.reset(new Till);
+            QVERIFY(bench->till->completeSale());
+            m_bench.swap(bench);
+        }
+        Till &till = *m_bench->till;
+        const TempWorkDir &work = m_bench->work;
         QCOMPARE(till.core().pendingDocuments.keys(), QList<int>{till.sale()->id()});
         if (QTest::currentDataTag() == QLatin1String("beyond the size cap"))
             Sync::instance()->setMaxReplySize(10000);
 
         till.answer(body.replace("%ID%", QByteArray::number(till.sale()->id())), status);
+        // No reason left over from the reply before counts for this one.
+        till.core().setLastError(QString());
         const TillState before = till.state();
         LogCapture log;
         log.setQuiet(true);
