@@ -12,6 +12,7 @@
 #include "MainApp.h"
 #include "MyProxyStyle.h"
 #include "QuitOnSignal.h"
+#include "Sync.h"
 #include "ActiveMask.h"
 #include "TcpServer.h"
 #include "TcpSocket.h"
@@ -24,6 +25,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -97,6 +99,11 @@ quint16 instancePort()
 // are freed, the database connections closed and the log written out.
 void shutDown()
 {
+    // Pool work (a synchronisation under way) ends while the application
+    // still exists: its destructor waits for the pool too, but by then the
+    // pool threads' timers no longer fire and a waiting exchange never ends.
+    Sync::abandonExchanges();
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Baza::closeAllConnections();
     LogSink::stopAll();

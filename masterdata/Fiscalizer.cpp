@@ -24,7 +24,8 @@ Fiscalizer::Fiscalizer(QObject *parent)
         current() = this;
     MasterDataResources::ensure();
     m_statusIcon = new ActiveIcon(this);
-    m_statusIcon->setIcon(QIcon(QStringLiteral("://RES/kiosk_printer.png")));
+    if (ActiveIcon::canDraw())
+        m_statusIcon->setIcon(QIcon(QStringLiteral("://RES/kiosk_printer.png")));
 }
 
 Fiscalizer *Fiscalizer::instance()

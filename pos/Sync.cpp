@@ -21,7 +21,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
+
+// Set once when the program ends; never cleared.
+std::atomic<bool> exchangesAbandoned{false};
+
 
 Sync *s_instance = nullptr;
 
@@ -237,14 +243,24 @@ QByteArray Sync::post(const QByteArray &body)
         timedOut = true;
         reply->abort();
     });
+    // Once the program is ending an exchange still under way is given up,
+    // instead of holding the exit for the whole time-out.
+    QTimer closing;
+    closing.setInterval(100);
+    connect(&closing, &QTimer::timeout, &loop, [reply] {
+        if (exchangesAbandoned.load())
+            reply->abort();
+    });
 
     if (reply->error() != QNetworkReply::NoError || reply->isFinished()) {
         qCritical() << objectName() << "Reply finished before event loop";
     } else {
         qDebug() << objectName() << "waiting response...";
         timer.start(timeout());
+        closing.start();
         loop.exec();
         timer.stop();
+        closing.stop();
     }
     setActive(0);
 
@@ -266,6 +282,11 @@ QByteArray Sync::post(const QByteArray &body)
     job->finish();
     job->releaseWhenFinished();
     return result;
+}
+
+void Sync::abandonExchanges()
+{
+    exchangesAbandoned.store(true);
 }
 
 QJsonObject Sync::request(const QJsonObject &request)

@@ -28,6 +28,10 @@ public:
     ~Sync() override;
 
     static Sync *instance();
+    // The program is ending: an exchange under way in a pool thread is given
+    // up at once, so the pool can be waited for while the application still
+    // runs the threads' timers (once it is destroyed they no longer fire).
+    static void abandonExchanges();
 
     QString url() const;
     QString remoteId() const;

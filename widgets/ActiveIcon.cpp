@@ -40,11 +40,16 @@ void ActiveIcon::clear()
     emit iconChanged(m_icon);
 }
 
+bool ActiveIcon::canDraw()
+{
+    // The console service shows no icon, and an icon file cannot even be
+    // loaded there (Qt warns at every attempt).
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
 void ActiveIcon::setOverIcon(QIcon aIcon)
 {
-    // The console service shows no icon, and a pixmap cannot be made there
-    // (Qt warns at every attempt).
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!canDraw())
         return;
     const QList<QSize> sizes = m_base.availableSizes(QIcon::Normal, QIcon::Off);
     if (sizes.isEmpty())
@@ -68,12 +73,14 @@ void ActiveIcon::setOverIcon(QIcon aIcon)
 void ActiveIcon::steady(const QString &badge)
 {
     m_blinking = false;
-    setOverIcon(QIcon(badge));
+    if (canDraw())
+        setOverIcon(QIcon(badge));
 }
 
 void ActiveIcon::blink(const QString &badge)
 {
-    setOverIcon(QIcon(badge));
+    if (canDraw())
+        setOverIcon(QIcon(badge));
     m_phase = false;
     m_blinking = true;
 }

@@ -18,6 +18,8 @@ public:
     QIcon icon() const { return m_icon; }
     bool isBlinking() const { return m_blinking; }
     static QTimer *blinkTimer();
+    // Whether icons can be drawn at all: only in a GUI application.
+    static bool canDraw();
 
 signals:
     void iconChanged(QIcon icon);

@@ -280,7 +280,13 @@ private slots:
     {
         TempWorkDir dir;
         const QString db = dir.filePath("pos.sqlite");
-        QVERIFY(InstalledTill::install(db, "pos", InstalledTill::offline()));
+        // A synchronisation server that takes the request and never answers:
+        // the exchange is under way when the signal comes.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QVariantMap answers = InstalledTill::offline();
+        answers.insert("Url za sinhronizaciju", QString("http://127.0.0.1:%1/sync").arg(silent.serverPort()));
+        QVERIFY(InstalledTill::install(db, "pos", answers));
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -290,8 +296,13 @@ private slots:
         QString log;
         // The update check comes last in path order.
         QVERIFY2(waitFor(p, log, "Server za nove verzije"), qPrintable(log.right(3000)));
+        QVERIFY2(waitFor(p, log, "waiting response"), qPrintable(log.right(3000)));
+        QElapsedTimer ending;
+        ending.start();
         QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
         QVERIFY(p.waitForFinished(30000));
+        // Not held for the exchange's time-out.
+        QVERIFY2(ending.elapsed() < 10000, qPrintable(QString::number(ending.elapsed())));
         log += QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
