@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -231,13 +232,18 @@ private slots:
         Service service;
         LogCapture log;
         fixture.printer()->setPaused(true);
-        PythonClient first(client, {"tcp", service.port(), send(check()), "sleep:800", "close"});
-        QCOMPARE(first.lines(1).value(0), QStringLiteral("open"));
+        // The first client is the test's own, so it stays exactly as long
+        // as the test needs it.
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, quint16(service.hrs.port()));
+        QVERIFY(first.waitForConnected(5000));
+        first.write(check());
         QTRY_VERIFY(log.contains("Check received"));
         PythonClient refused(client, {"tcp", service.port(), "recvhrs"});
         QCOMPARE(refused.lines(2).value(1), QStringLiteral("closed"));
         QVERIFY(log.contains(QtCriticalMsg, "Connection refused, there is allready active connection"));
-        QCOMPARE(first.finish(), 0);
+        QCOMPARE(refused.finish(), 0);
+        first.abort();
         QTRY_VERIFY(log.contains("Klijent se odjavio"));
         PythonClient next(client, {"tcp", service.port(), "recvhrs:1500", send(request({"", "", "Test"})), "recvhrs"});
         QCOMPARE(next.lines(1).value(0), QStringLiteral("open"));

@@ -33,7 +33,7 @@ void readRequest(const QByteArray &data)
         if (HrsRequest::readPayment(fields, &payment, &error))
             sink += payment.type + payment.amount;
         sink += HrsRequest::taxGroupOfMask(fields.value(fields.size() - 1));
-        sink += HrsRequest::answer(int(sink) & 1, error).size();
+        sink += HrsRequest::answer(fields.size() & 1, error).size();
     }
 }
 
