@@ -35,7 +35,7 @@ private slots:
             // Without an updater the database tells its newest migration.
             AboutVostrana about(nullptr);
             QCOMPARE(about.windowTitle(), QString("O programu"));
-            QCOMPARE(about.fieldText("db"), QString("2.0922"));
+            QCOMPARE(about.fieldText("db"), QString("2.1020"));
             QCOMPARE(about.fieldText("qt"), "Qt 5.12.10 " + QSysInfo::buildCpuArchitecture());
             QVERIFY(about.fieldText("os").contains(" (" + QSysInfo::productType() + " - "));
             QVERIFY(QDateTime::fromString(about.fieldText("time"), "yyyy-MM-dd HH:mm:ss").isValid());
