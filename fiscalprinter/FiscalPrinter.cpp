@@ -1373,7 +1373,7 @@ void FiscalPrinter::readLastReceipt()
     notImplemented();
 }
 
-bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText)
+bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent)
 {
     bool queued = false;
     bool answered = false;
@@ -1404,6 +1404,8 @@ bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QS
         }
     }
     disconnect(drained);
+    if (sent)
+        *sent = queued;
     return queued && confirmed && lastError().isEmpty();
 }
 
@@ -1478,41 +1480,19 @@ bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
 {
     const double amount = document->fiscal() ? document->fiscal()->amount() : 0.0;
     bool queued = false;
-    bool answered = false;
-    bool confirmed = false;
-    QEventLoop loop;
-    connect(this, &FiscalPrinter::commandsDrained, &loop, [&](bool success) {
-        answered = true;
-        confirmed = success;
-        loop.quit();
-    });
-    runInWorker([&] {
-        setLastError(QString());
-        if (kind == 1)
-            deposit(amount);
-        else
-            withdraw(amount);
-        queued = !commandQueue.isEmpty() || bufferSize() > 0;
-        if (queued)
-            m_awaitDrain = true;
-    });
-    if (queued) {
-        // The device's answer is awaited, but never longer than a receipt.
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        if (m_receiptTimeout > 0)
-            deadline.start(m_receiptTimeout);
-        loop.exec();
-        if (!answered) {
-            runInWorker([this] { m_awaitDrain = false; });
-            setLastError(tr("Isteklo vrijeme za uplatu/isplatu"));
-        }
-    } else {
-        // Nothing went to the device: it took the amount without a word, or
-        // the driver refused the operation (lastError says so).
+    // The device's answer is awaited, but never longer than a receipt.
+    bool confirmed = awaitDevice(
+        [&] {
+            if (kind == 1)
+                deposit(amount);
+            else
+                withdraw(amount);
+        },
+        tr("Isteklo vrijeme za uplatu/isplatu"), &queued);
+    // Nothing went to the device: it took the amount without a word, or
+    // the driver refused the operation (lastError says so).
+    if (!queued)
         confirmed = true;
-    }
     if (!confirmed || !lastError().isEmpty()) {
         if (lastError().isEmpty())
             setLastError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));

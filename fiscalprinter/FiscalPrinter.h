@@ -336,8 +336,9 @@ private:
     bool fiscalizeCash(Document *document, int kind);
     // Runs an operation that queues device commands in the worker and
     // waits until the device answered them all (false: refused, nothing
-    // queued, or no answer within the receipt time-out).
-    bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText);
+    // queued, or no answer within the receipt time-out); *sent: whether
+    // anything was queued.
+    bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent = nullptr);
     bool readDeviceReceiptNumber(int *number);
     void failReceipt(FPReceipt *receipt, const QString &error);
     void endWorkerThread();
