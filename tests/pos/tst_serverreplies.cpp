@@ -50,9 +50,13 @@ struct TillState
 TillState stateOf(PosSync &core)
 {
     TillState state;
-    QFile file(Baza::dbName);
-    if (file.open(QIODevice::ReadOnly))
-        state.fileHash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    // Hashed by another process: closing a descriptor of our own on the live
+    // file would drop every lock SQLite holds on it in this process, and on the
+    // write-ahead log the dump below would then take itself for the last reader.
+    QStringList files{Baza::dbName};
+    if (QFile::exists(Baza::dbName + QStringLiteral("-wal")))
+        files << Baza::dbName + QStringLiteral("-wal");
+    state.fileHash = TestEnv::run(QStringLiteral("sha256sum"), files);
     state.dump = TestEnv::run(QStringLiteral("sqlite3"), QStringList{Baza::dbName, QStringLiteral(".dump")});
     state.sale = QJsonDocument(core.currentDocument()->toJson()).toJson(QJsonDocument::Compact);
     state.pendingDocuments = core.pendingDocuments.keys();
