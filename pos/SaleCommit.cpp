@@ -235,6 +235,15 @@ void SaleCommit::periodCommitted()
     m_periodId = 0;
 }
 
+SaleCommit::Result SaleCommit::removeMark(Document *document, const QSqlDatabase &db)
+{
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(db, document->id(), &found, &error))
+        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
+    return found ? Stored : AlreadyDone;
+}
+
 SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
 {
     m_error.clear();
@@ -246,12 +255,9 @@ SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
     // Only the completion that removes the mark stores the result: a second
     // one (a repeated attempt whose first commit was stored after all)
     // finds none and changes nothing.
-    bool found = false;
-    QString error;
-    if (!FiscalPending::remove(db, document->id(), &found, &error))
-        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
-    if (!found)
-        return AlreadyDone;
+    const Result mark = removeMark(document, db);
+    if (mark != Stored)
+        return mark;
     if (!saveClosed(document, fiscal, db))
         return Failed;
     if (!transaction.commit() && isClosed(document->id()) != 1) {
@@ -311,12 +317,9 @@ SaleCommit::Result SaleCommit::reopen(Document *document)
     SqlTransaction transaction(db);
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
-    bool found = false;
-    QString error;
-    if (!FiscalPending::remove(db, document->id(), &found, &error))
-        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
-    if (!found)
-        return AlreadyDone;
+    const Result mark = removeMark(document, db);
+    if (mark != Stored)
+        return mark;
     document->setStatus(open);
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);

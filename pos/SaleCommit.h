@@ -54,6 +54,9 @@ private:
     // stored in memory as the row holds them.
     bool storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns);
     void periodCommitted();
+    // The sale's mark goes (Stored), was gone already (AlreadyDone), or the
+    // query failed.
+    Result removeMark(Document *document, const QSqlDatabase &db);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 
     PosStock m_stock;
