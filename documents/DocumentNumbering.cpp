@@ -94,27 +94,53 @@ int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QStr
 
     // The common path touches the counter row alone, however many
     // documents exist: the update takes the row's lock (every other till
-    // waits here until this save ends) and counts on.
-    const QString next = QStringLiteral("UPDATE document_number SET number = number + 1 WHERE code = ? AND year = ?");
+    // waits here until this save ends) and counts on, and hands the new
+    // number back in the same round trip: SQLite returns it, MariaDB keeps
+    // it as the statement's insert id.
+    const QString next = sqlite ? QStringLiteral("UPDATE document_number SET number = number + 1 "
+                                                 "WHERE code = ? AND year = ? RETURNING number")
+                                : QStringLiteral("UPDATE document_number SET number = LAST_INSERT_ID(number + 1) "
+                                                 "WHERE code = ? AND year = ?");
+    // 1: drawn, 0: no counter row, -1: the fallback read failed.
+    auto counted = [&](int *number) {
+        if (sqlite) {
+            if (!query.next())
+                return 0;
+            *number = query.value(0).toInt();
+            query.finish();
+            return 1;
+        }
+        if (query.numRowsAffected() < 1)
+            return 0;
+        const QVariant id = query.lastInsertId();
+        if (id.isValid() && id.toInt() > 0) {
+            *number = id.toInt();
+            return 1;
+        }
+        // A driver that does not pass the id on: the row, locked by now.
+        if (!run(query, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"), key, error))
+            return -1;
+        if (!query.next())
+            return 0;
+        *number = query.value(0).toInt();
+        return 1;
+    };
+    int number = 0;
     if (!run(query, next, key, error))
         return 0;
-    if (query.numRowsAffected() < 1) {
+    int drawn = counted(&number);
+    if (drawn == 0) {
         // No counter yet (nobody prepared it): made here, inside the
         // caller's transaction.
+        query.finish();
         if (!createCounter(query, sqlite, typeCode, year, error) || !run(query, next, key, error))
             return 0;
-        if (query.numRowsAffected() < 1) {
+        drawn = counted(&number);
+        if (drawn == 0)
             *error = QStringLiteral("nema brojaca za sifru %1 i godinu %2").arg(typeCode).arg(year);
-            return 0;
-        }
     }
-    if (!run(query, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"), key, error))
+    if (drawn != 1)
         return 0;
-    if (!query.next()) {
-        *error = QStringLiteral("nema brojaca za sifru %1 i godinu %2").arg(typeCode).arg(year);
-        return 0;
-    }
-    const int number = query.value(0).toInt();
     query.finish();
     return number;
 }

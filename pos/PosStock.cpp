@@ -16,6 +16,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+#include <QVector>
+
+#include <iterator>
 
 namespace {
 bool isStockGood(const DocumentItem *line)
@@ -160,25 +164,54 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
         m_pointed << qMakePair(line, row);
     }
 
+    // Rows whose lines add nothing are left alone: an update that changes
+    // no value reports no row on MariaDB, which would read as a row gone.
+    const bool adds = direction == 1 || direction == -1;
+    for (auto it = change.begin(); it != change.end();)
+        it = adds && it.value() == 0 ? change.erase(it) : std::next(it);
+
+    // One statement for every row: the rows are shared by the tills, and
+    // each of them waits for their locks until this transaction ends, so
+    // the time between the first change of a shared row and the commit is
+    // kept to the fewest round trips.
     QSqlQuery query = sqlQuery(db);
     bool ok = true;
-    const QString relative = QStringLiteral("UPDATE item_stock SET quantity = quantity + ? WHERE id = ?");
-    const QString stated = QStringLiteral("UPDATE item_stock SET quantity = ? WHERE id = ?");
-    for (auto it = change.begin(); ok && it != change.end();) {
-        ok = exec(query, direction == 1 || direction == -1 ? relative : stated, {it.value(), it.key()});
-        if (ok && query.numRowsAffected() < 1) {
-            // Loaded once, deleted since (a synchronisation): as a row the
-            // till does not know, the lines let go of it.
-            qCritical().noquote() << m_logName << "Zapis zalihe nije u bazi " << it.key()
-                                  << "\nPokušajte da izvršite punu sinhronizaciju";
-            for (int i = 0; lines && i < lines->rowCount(); ++i) {
-                if (lines->at(i)->itemStockId() == it.key())
-                    m_unknown << lines->at(i);
-            }
-            it = change.erase(it);
-            continue;
+    if (!change.isEmpty()) {
+        QString cases;
+        QVariantList values;
+        QVariantList ids;
+        for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
+            cases += QStringLiteral(" WHEN ? THEN ?");
+            values << it.key() << it.value();
+            ids << it.key();
         }
-        ++it;
+        const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
+        const QString statement = QStringLiteral("UPDATE item_stock SET quantity = %1CASE id%2 END WHERE id IN (%3)")
+                                      .arg(adds ? QStringLiteral("quantity + ") : QString(), cases, marks);
+        ok = exec(query, statement, values + ids);
+        if (ok && query.numRowsAffected() < change.size()) {
+            // Fewer rows than asked for: one that was loaded once and
+            // deleted since (a synchronisation), or one that already held
+            // the stated quantity. The missing ones are looked up.
+            QSet<int> stored;
+            ok = exec(query, QStringLiteral("SELECT id FROM item_stock WHERE id IN (%1)").arg(marks), ids);
+            while (ok && query.next())
+                stored << query.value(0).toInt();
+            for (auto it = change.begin(); ok && it != change.end();) {
+                if (stored.contains(it.key())) {
+                    ++it;
+                    continue;
+                }
+                // As a row the till does not know: the lines let go of it.
+                qCritical().noquote() << m_logName << "Zapis zalihe nije u bazi " << it.key()
+                                      << "\nPokušajte da izvršite punu sinhronizaciju";
+                for (int i = 0; lines && i < lines->rowCount(); ++i) {
+                    if (lines->at(i)->itemStockId() == it.key())
+                        m_unknown << lines->at(i);
+                }
+                it = change.erase(it);
+            }
+        }
     }
     if (ok && !m_created.isEmpty()) {
         // The stock table numbers nothing itself (its ids come from the
@@ -196,33 +229,39 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
             ok = row->dbInsert();
         }
     }
-    // What the rows hold now, other tills' sales included: memory takes it
-    // once the transaction is stored.
-    if (ok && !change.isEmpty()) {
-        QStringList marks;
-        QVariantList ids;
-        for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
-            marks << QStringLiteral("?");
-            ids << it.key();
-        }
-        ok = exec(query, QStringLiteral("SELECT id, quantity FROM item_stock WHERE id IN (%1)").arg(marks.join(',')),
-                  ids);
-        while (ok && query.next())
-            m_stored.insert(query.value(0).toInt(), query.value(1).toDouble());
-    }
     if (!ok) {
         qCritical().noquote() << m_logName << "Zalihe nisu azurirane za dokument" << document->id()
                               << query.lastError().text();
         return false;
     }
+    m_changed = change;
+    m_adds = adds;
     return true;
 }
 
 void PosStock::committed()
 {
-    for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {
-        if (auto *row = static_cast<ItemStock *>(m_model->rowsById.value(it.key())))
-            storeQuantity(row, it.value());
+    // What the rows hold now, other tills' sales included. Read after the
+    // commit, when no till waits for them any more; should the read fail,
+    // memory takes this sale's change alone.
+    if (!m_changed.isEmpty()) {
+        QVariantList ids;
+        for (auto it = m_changed.constBegin(); it != m_changed.constEnd(); ++it)
+            ids << it.key();
+        const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
+        QSqlQuery query = sqlQuery(Baza::instance()->database());
+        QMap<int, double> stored;
+        if (exec(query, QStringLiteral("SELECT id, quantity FROM item_stock WHERE id IN (%1)").arg(marks), ids)) {
+            while (query.next())
+                stored.insert(query.value(0).toInt(), query.value(1).toDouble());
+        }
+        for (auto it = m_changed.constBegin(); it != m_changed.constEnd(); ++it) {
+            auto *row = static_cast<ItemStock *>(m_model->rowsById.value(it.key()));
+            if (!row)
+                continue;
+            const double fallback = m_adds ? row->quantity() + it.value() : it.value();
+            storeQuantity(row, stored.value(it.key(), fallback));
+        }
     }
     for (ItemStock *row : qAsConst(m_created)) {
         m_model->addRow(row);
@@ -234,7 +273,7 @@ void PosStock::committed()
         pair.first->setItemStockId(pair.second->id());
     for (DocumentItem *line : qAsConst(m_unknown))
         line->setItemStockId(0);
-    m_stored.clear();
+    m_changed.clear();
     m_created.clear();
     m_pointed.clear();
     m_unknown.clear();
@@ -243,7 +282,7 @@ void PosStock::committed()
 void PosStock::rolledBack()
 {
     qDeleteAll(m_created);
-    m_stored.clear();
+    m_changed.clear();
     m_created.clear();
     m_pointed.clear();
     m_unknown.clear();

@@ -31,8 +31,8 @@ public:
     // The update inside a transaction the caller holds on db. Memory is
     // not touched until the caller reports how the transaction ended.
     bool apply(Document *document, const QSqlDatabase &db);
-    // After the caller's commit: the rows take the quantities read in the
-    // transaction, new rows join the model and the lines point at them.
+    // After the caller's commit: the rows take the quantities the database
+    // holds now, new rows join the model and the lines point at them.
     void committed();
     // After a rollback (or when apply failed): memory stays as it was.
     void rolledBack();
@@ -41,8 +41,10 @@ private:
     ItemStockModel *m_model;
     QString m_logName;
 
-    // What apply wrote, for committed().
-    QMap<int, double> m_stored;
+    // What apply wrote, for committed(): the change of each row, added
+    // (±1) or stated (±2).
+    QMap<int, double> m_changed;
+    bool m_adds = true;
     QList<ItemStock *> m_created;
     QList<QPair<DocumentItem *, ItemStock *>> m_pointed;
     QList<DocumentItem *> m_unknown;

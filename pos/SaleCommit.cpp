@@ -96,6 +96,12 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     // anyone who reads the table (reports, the push to the server).
     const QString statusBefore = document->status();
     document->setStatus(open);
+    // A new sale names its fiscal period last: the reference makes the
+    // database lock the period row for reading until the commit, and every
+    // till's period total waits for that lock.
+    const int period = document->id() == 0 ? document->fiscalClosureId() : 0;
+    if (period != 0)
+        document->setFiscalClosureId(0);
     if (!document->dbSaveInTransaction())
         return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
     QString error;
@@ -103,6 +109,8 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     if (numbered && !numberLast(document, db))
         return undo(failed(document, QStringLiteral("Dokument nije numerisan"), m_error, true));
+    if (period != 0 && !storeColumns(document, db, {{QStringLiteral("fiscal_closure_id"), period}}))
+        return undo(failed(document, QStringLiteral("Fiskalni period dokumenta nije upisan"), m_error, true));
     const int id = document->id();
     if (!transaction.commit()) {
         const int marked = isMarked(id);
@@ -150,22 +158,17 @@ bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase 
     m_periodId = 0;
     if (fiscal && document->fiscalClosureId() != 0) {
         const int period = document->fiscalClosureId();
+        // Last before the commit: every till waits for this row's lock.
         QSqlQuery query = sqlQuery(db);
         query.prepare(QStringLiteral("UPDATE fiscal_closure SET total = COALESCE(total, 0) + ? WHERE id = ?"));
         query.addBindValue(document->totalCash());
         query.addBindValue(period);
-        bool stored = execQuery(query);
-        if (stored) {
-            query.prepare(QStringLiteral("SELECT total FROM fiscal_closure WHERE id = ?"));
-            query.addBindValue(period);
-            stored = execQuery(query) && query.next();
-        }
-        if (!stored) {
+        if (!execQuery(query)) {
             failed(document, QStringLiteral("Promet fiskalnog perioda nije upisan"), query.lastError().text(), true);
             return false;
         }
         m_periodId = period;
-        m_periodTotal = query.value(0).toDouble();
+        m_periodCash = document->totalCash();
     }
     return true;
 }
@@ -182,10 +185,19 @@ bool SaleCommit::numberLast(Document *document, const QSqlDatabase &db)
         return false;
     if (document->number() <= 0)
         return true;
+    return storeColumns(document, db,
+                        {{QStringLiteral("number"), document->number()}, {QStringLiteral("code"), document->code()}});
+}
+
+bool SaleCommit::storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns)
+{
+    QStringList sets;
+    for (const auto &column : columns)
+        sets << column.first + QStringLiteral(" = ?");
     QSqlQuery query = sqlQuery(db);
-    query.prepare(QStringLiteral("UPDATE document SET number = ?, code = ? WHERE id = ?"));
-    query.addBindValue(document->number());
-    query.addBindValue(document->code());
+    query.prepare(QStringLiteral("UPDATE document SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))));
+    for (const auto &column : columns)
+        query.addBindValue(column.second);
     query.addBindValue(document->id());
     if (!execQuery(query) || query.numRowsAffected() < 1) {
         m_error = query.lastError().text();
@@ -193,9 +205,9 @@ bool SaleCommit::numberLast(Document *document, const QSqlDatabase &db)
     }
     // The row holds them now: stored, nothing left to write.
     Record::Snapshot state = document->snapshot();
-    for (const QString &column : {QStringLiteral("number"), QStringLiteral("code")}) {
-        state.values.insert(column, state.changes.value(column, state.values.value(column)));
-        state.changes.remove(column);
+    for (const auto &column : columns) {
+        state.values.insert(column.first, column.second);
+        state.changes.remove(column.first);
     }
     document->restore(state);
     return true;
@@ -206,12 +218,30 @@ void SaleCommit::periodCommitted()
     if (m_periodId == 0)
         return;
     if (auto *period = static_cast<FiscalClosure *>(FiscalClosureModel::instance()->rowsById.value(m_periodId))) {
+        // What the period holds now, other tills' sales included; read after
+        // the commit, when no till waits for the row. Should the read fail,
+        // memory takes this sale's cash alone.
+        double total = period->total() + m_periodCash;
+        QSqlQuery query = sqlQuery(Baza::instance()->database());
+        query.prepare(QStringLiteral("SELECT total FROM fiscal_closure WHERE id = ?"));
+        query.addBindValue(m_periodId);
+        if (execQuery(query) && query.next())
+            total = query.value(0).toDouble();
         Record::Snapshot state = period->snapshot();
-        state.values.insert(QStringLiteral("total"), m_periodTotal);
+        state.values.insert(QStringLiteral("total"), total);
         state.changes.remove(QStringLiteral("total"));
         period->restore(state);
     }
     m_periodId = 0;
+}
+
+SaleCommit::Result SaleCommit::removeMark(Document *document, const QSqlDatabase &db)
+{
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(db, document->id(), &found, &error))
+        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
+    return found ? Stored : AlreadyDone;
 }
 
 SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
@@ -225,12 +255,9 @@ SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
     // Only the completion that removes the mark stores the result: a second
     // one (a repeated attempt whose first commit was stored after all)
     // finds none and changes nothing.
-    bool found = false;
-    QString error;
-    if (!FiscalPending::remove(db, document->id(), &found, &error))
-        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
-    if (!found)
-        return AlreadyDone;
+    const Result mark = removeMark(document, db);
+    if (mark != Stored)
+        return mark;
     if (!saveClosed(document, fiscal, db))
         return Failed;
     if (!transaction.commit() && isClosed(document->id()) != 1) {
@@ -290,12 +317,9 @@ SaleCommit::Result SaleCommit::reopen(Document *document)
     SqlTransaction transaction(db);
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
-    bool found = false;
-    QString error;
-    if (!FiscalPending::remove(db, document->id(), &found, &error))
-        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
-    if (!found)
-        return AlreadyDone;
+    const Result mark = removeMark(document, db);
+    if (mark != Stored)
+        return mark;
     document->setStatus(open);
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);

@@ -2,7 +2,10 @@
 
 #include "PosStock.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 class Document;
 class ItemStockModel;
@@ -47,7 +50,13 @@ public:
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
     bool numberLast(Document *document, const QSqlDatabase &db);
+    // Columns written by this transaction's last statements (fixed names),
+    // stored in memory as the row holds them.
+    bool storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns);
     void periodCommitted();
+    // The sale's mark goes (Stored), was gone already (AlreadyDone), or the
+    // query failed.
+    Result removeMark(Document *document, const QSqlDatabase &db);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 
     PosStock m_stock;
@@ -55,7 +64,7 @@ private:
     QString m_error;
     bool m_uncertain = false;
     int m_uncertainId = 0;
-    // The period total read in the transaction, for memory after commit.
+    // The period the sale's cash went to, for memory after the commit.
     int m_periodId = 0;
-    double m_periodTotal = 0;
+    double m_periodCash = 0;
 };

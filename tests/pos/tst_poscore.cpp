@@ -537,6 +537,10 @@ private slots:
                 << engine << 13 << QList<double>{4, 7} << QStringList{"1|7", "2|0"};
             QTest::addRow("%s return of 2", e) << engine << 14 << QList<double>{2} << QStringList{"1|12", "2|0"};
             QTest::addRow("%s estimate", e) << engine << 4 << QList<double>{2} << QStringList{"1|10", "2|0"};
+            // Nothing changes in the row: it is still there for the lines.
+            QTest::addRow("%s inventory stating what the row holds", e)
+                << engine << 13 << QList<double>{10} << QStringList{"1|10", "2|0"};
+            QTest::addRow("%s sale of nothing", e) << engine << 1 << QList<double>{0} << QStringList{"1|10", "2|0"};
         }
     }
 
@@ -562,6 +566,8 @@ private slots:
         QScopedPointer<Document> document(documentOf(typeId, lines));
         core.updateStock(document.data());
         QCOMPARE(db.cli("SELECT id, " + db.master().whole("quantity") + " FROM item_stock ORDER BY id"), rows);
+        for (DocumentItem *line : qAsConst(lines))
+            QCOMPARE(line->itemStockId(), 1);
     }
 
     // Lines without a stock row get new rows; every one of them is stored.

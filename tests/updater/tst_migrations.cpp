@@ -110,6 +110,34 @@ private slots:
         QVERIFY(UpdaterFixture::versions(db).contains(version));
     }
 
+    // Stock rows kept without a key (MariaDB since the key was dropped,
+    // SQLite always) may hold two rows of one id. The key comes with the
+    // later row kept, the one the till's stock model has always shown, and
+    // the upgrade does not stop on them.
+    void stockKeyKeepsTheLaterRow_data() { DbFixture::addEngineRows(); }
+    void stockKeyKeepsTheLaterRow()
+    {
+        ENGINE_FIXTURE(db);
+        const bool sqlite = DbFixture::engineOfRow() == DbFixture::Sqlite;
+        QVERIFY(UpdaterFixture::exec({
+            sqlite ? "DROP INDEX item_stock__id" : "ALTER TABLE item_stock DROP PRIMARY KEY",
+            "INSERT INTO subject (id, name) VALUES (1, 'Magacin')",
+            "INSERT INTO item (id, name) VALUES (1, 'a')",
+            "INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (5, 1, 1, 1), (6, 1, 1, 9), (5, 1, 1, 2), "
+            "(5, 1, 1, 3)",
+            "UPDATE migration SET version = '20220922001357', apply_time = 1 WHERE version = '20221020093000'",
+        }));
+        LogCapture log;
+        log.setQuiet(true);
+        Updater updater;
+        QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));
+        QCOMPARE(updater.dbVersion(), QString("20221020093000"));
+        // One row per id, the later one: quantities 1 and 2 went.
+        QCOMPARE(db.clientRows("SELECT id FROM item_stock WHERE quantity > 2.5 ORDER BY id"), (QStringList{"5", "6"}));
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM item_stock"), QStringList{"2"});
+        QVERIFY(!UpdaterFixture::exec({"INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (6, 1, 1, 1)"}));
+    }
+
     void storeMoveHappensOnce_data() { DbFixture::addEngineRows(); }
     void storeMoveHappensOnce()
     {

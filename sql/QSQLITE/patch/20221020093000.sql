@@ -7,4 +7,5 @@ CREATE TABLE IF NOT EXISTS `fiscal_pending` (
 );
 CREATE INDEX IF NOT EXISTS `fiscal_pending__till` ON `fiscal_pending` (`till`);
 CREATE INDEX IF NOT EXISTS `document__type_id_issue_date` ON `document` (`type_id`, `issue_date`);
+DELETE FROM `item_stock` WHERE `rowid` NOT IN (SELECT MAX(`rowid`) FROM `item_stock` GROUP BY `id`);
 CREATE UNIQUE INDEX IF NOT EXISTS `item_stock__id` ON `item_stock` (`id`);
