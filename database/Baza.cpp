@@ -643,7 +643,11 @@ bool Baza::dbDrop()
     if (!AdminRight::check(objectName(), QStringLiteral("dbDrop")))
         return false;
     if (dbType == QLatin1String("QSQLITE")) {
+        // The write-ahead log goes with the file: left behind, its frames
+        // would be read into the next database made at the same path.
         QFile::remove(dbName);
+        QFile::remove(dbName + QLatin1String("-wal"));
+        QFile::remove(dbName + QLatin1String("-shm"));
         QCoreApplication::exit(0);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Baza.h"
 #include "DbFixture.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestDrop : public QObject
@@ -55,8 +56,15 @@ private slots:
         DbFixture fx(DbFixture::Sqlite);
         QVERIFY(fx.isValid());
         QVERIFY(QFile::exists(fx.name()));
+        // A write leaves the write-ahead log beside the open file.
+        QSqlQuery query(fx.db());
+        QVERIFY(query.exec("CREATE TABLE drop_probe (id INTEGER)"));
+        QVERIFY(query.exec("INSERT INTO drop_probe VALUES (1)"));
+        QVERIFY(QFile::exists(fx.name() + "-wal"));
         QVERIFY(!Baza::instance()->dbDrop());
         QVERIFY(!QFile::exists(fx.name()));
+        QVERIFY(!QFile::exists(fx.name() + "-wal"));
+        QVERIFY(!QFile::exists(fx.name() + "-shm"));
     }
 };
 

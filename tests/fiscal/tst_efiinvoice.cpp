@@ -402,7 +402,9 @@ void TestEfiInvoice::secondFiscalizationRefused()
 {
     service->setMode(QJsonObject{{"answer", "silent"}, {"seconds", 3}});
     client->setTimeout(1500);
-    QScopedPointer<Document> document(MontenegroFixture::invoice(6, QDateTime::currentDateTime()));
+    // A number no other case uses: a request an earlier case left in flight
+    // may still be counted by the service while this one runs.
+    QScopedPointer<Document> document(MontenegroFixture::invoice(606, QDateTime::currentDateTime()));
     const int before = service->requestCount();
     QString refusal;
     QTimer::singleShot(500, this, [&] {
@@ -414,7 +416,10 @@ void TestEfiInvoice::secondFiscalizationRefused()
     client->fiscalize(document.data());
     QCOMPARE(refusal, QString::fromUtf8("Fiskalizacija ovog dokumenta je već u toku, ponovljeni zahtjev je odbijen"));
     QCOMPARE(client->lastError(), QString("Servis poreske uprave nije odgovorio u roku od 1500 ms"));
-    QCOMPARE(service->requestCount(), before + 1);
+    int sent = 0;
+    for (int n = before + 1; n <= service->requestCount(); ++n)
+        sent += service->body(n).contains("InvOrdNum=\"606\"");
+    QCOMPARE(sent, 1);
     QVERIFY(document->fiscal()->code().isEmpty());
     QVERIFY(!client->busy());
 }

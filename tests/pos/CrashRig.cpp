@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMap>
@@ -297,6 +298,14 @@ QByteArray TillRig::readLine(const QByteArray &raw)
     return line;
 }
 
+QString TillRig::journalEnd() const
+{
+    QFile file(m_folder + "/journal.txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return QString::fromUtf8(file.readAll().right(600));
+}
+
 QStringList TillRig::faults()
 {
     QStringList faults;
@@ -339,7 +348,15 @@ QStringList TillRig::faults()
     }
     for (auto it = signatureOf.constBegin(); it != signatureOf.constEnd(); ++it) {
         if (!it.value().isEmpty() && !issued.contains(it.key()))
-            faults << QString("sale %1 carries a receipt nobody issued").arg(it.key());
+            // Named with its rows and the journal's end, to tell where it came from.
+            faults << QString("sale %1 carries a receipt nobody issued: %2 (code, fiscal row: %3; journal ends: %4)")
+                          .arg(it.key())
+                          .arg(it.value())
+                          .arg(rows(QString("SELECT d.code, f.id, f.document_id FROM document d LEFT JOIN fiscal f "
+                                            "ON f.document_id = d.id WHERE d.id = %1")
+                                        .arg(it.key()))
+                                   .join(';'))
+                          .arg(journalEnd());
     }
 
     // Stock and the period's total follow the closed sales.

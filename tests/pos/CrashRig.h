@@ -84,6 +84,8 @@ public:
 private:
     QByteArray readLine(const QByteArray &raw);
     QStringList rows(const QString &sql);
+    // The last lines of the fiscalizer's journal.
+    QString journalEnd() const;
 
     DocumentFixture &m_db;
     QString m_folder;

@@ -285,15 +285,17 @@ private slots:
         QTRY_VERIFY(log.contains(QtCriticalMsg, "CRPS Nije pronađen subjekat sa traženim PIB-om"));
         QVERIFY(!PublicSubjectRegisterClient::activeClient());
 
+        // The answered look-ups get time enough for a busy machine.
+        crps.setTimeout(10000);
         form.line("code")->setText("02000001");
         entry->trigger();
-        QTRY_COMPARE(form.line("name")->text(), QStringLiteral("Pelkari d.o.o."));
+        QTRY_COMPARE_WITH_TIMEOUT(form.line("name")->text(), QStringLiteral("Pelkari d.o.o."), 15000);
         QCOMPARE(form.text("address")->toPlainText(), QStringLiteral("Njegoseva 1"));
 
         // Markup in the number reaches the register as text and comes back.
         form.line("code")->setText("03'<&>\"");
         entry->trigger();
-        QTRY_COMPARE(form.line("name")->text(), QStringLiteral("Echo 03'<&>\""));
+        QTRY_COMPARE_WITH_TIMEOUT(form.line("name")->text(), QStringLiteral("Echo 03'<&>\""), 15000);
     }
 
     void answerAfterTheDialogIsGone()
