@@ -125,13 +125,16 @@ private slots:
             "INSERT INTO item (id, name) VALUES (1, 'a')",
             "INSERT INTO item_stock (id, item_id, subject_id, quantity) VALUES (5, 1, 1, 1), (6, 1, 1, 9), (5, 1, 1, 2), "
             "(5, 1, 1, 3)",
-            "UPDATE migration SET version = '20220922001357', apply_time = 1 WHERE version = '20221020093000'",
+            // A database from before the key: the patches from the key on
+            // run again (the later ones can).
+            QString("UPDATE migration SET version = '20220922001357', apply_time = 1 WHERE version = '%1'")
+                .arg(Updater::latestDbVersion),
         }));
         LogCapture log;
         log.setQuiet(true);
         Updater updater;
         QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));
-        QCOMPARE(updater.dbVersion(), QString("20221020093000"));
+        QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
         // One row per id, the later one: quantities 1 and 2 went.
         QCOMPARE(db.clientRows("SELECT id FROM item_stock WHERE quantity > 2.5 ORDER BY id"), (QStringList{"5", "6"}));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM item_stock"), QStringList{"2"});
