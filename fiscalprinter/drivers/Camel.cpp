@@ -9,7 +9,7 @@
 namespace {
 
 // A null time is earlier than any valid one.
-bool earlier(const QDateTime &a, const QDateTime &b)
+bool earlierThan(const QDateTime &a, const QDateTime &b)
 {
     if (!a.isValid())
         return b.isValid();
@@ -149,7 +149,7 @@ void Camel::Prozivka()
         Oslobodi();
         return;
     }
-    if (earlier(zadnjiPrijem, zadnjeSlanje)) {
+    if (earlierThan(zadnjiPrijem, zadnjeSlanje)) {
         // A reply is outstanding; after 5 s the printer is asked for its status.
         if (zadnjeSlanje.addMSecs(replyTimeoutMs) < now) {
             qCritical() << "Stampac ne odgovara 5 sek";
@@ -157,7 +157,7 @@ void Camel::Prozivka()
         }
         return;
     }
-    if (!earlier(zadnjiPrijem, now))
+    if (!earlierThan(zadnjiPrijem, now))
         return;
     ProvjeriStanje();
     if (!povezan) {
@@ -180,7 +180,7 @@ void Camel::PrimiZnak(uchar c)
 {
     const QDateTime now = TimeSource::now();
     // What is left of a frame from long ago is no part of this one.
-    if (earlier(zadnjiPrijem.addSecs(staleReceiveSecs), now)) {
+    if (earlierThan(zadnjiPrijem.addSecs(staleReceiveSecs), now)) {
         prijem.reset();
         zadnjiPrijem = now;
     }

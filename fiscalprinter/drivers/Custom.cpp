@@ -6,27 +6,27 @@
 #include <QDebug>
 
 namespace {
-constexpr char ESC = 0x1B;
-constexpr char GS = 0x1D;
-constexpr char LF = 0x0A;
-constexpr int imageSize = 32768;
+constexpr char escByte = 0x1B;
+constexpr char gsByte = 0x1D;
+constexpr char lineFeed = 0x0A;
+constexpr int customImageSize = 32768;
 } // namespace
 
 Custom::Custom(int)
-    : slika(imageSize, '\0')
+    : slika(customImageSize, '\0')
 {
 }
 
 void Custom::Inicijalizuj()
 {
     bafer.clear();
-    bafer.append(ESC).append('@');
+    bafer.append(escByte).append('@');
 }
 
 void Custom::Naslov()
 {
-    bafer.append(ESC).append('!').append(char(0x28)); // emphasized, double width
-    bafer.append(ESC).append('a').append('1');       // centred
+    bafer.append(escByte).append('!').append(char(0x28)); // emphasized, double width
+    bafer.append(escByte).append('a').append('1');       // centred
 }
 
 void Custom::Tekst(const QString &tekst)
@@ -37,53 +37,53 @@ void Custom::Tekst(const QString &tekst)
 void Custom::Centriraj(const QString &txt)
 {
     qCritical() << "Ne korisnti se parametar txt" << txt;
-    bafer.append(ESC).append('a').append('1');
+    bafer.append(escByte).append('a').append('1');
 }
 
 void Custom::Rezim2()
 {
-    bafer.append(ESC).append('!').append(char(0x02)).append(LF).append(LF);
+    bafer.append(escByte).append('!').append(char(0x02)).append(lineFeed).append(lineFeed);
 }
 
 void Custom::Rezim1()
 {
-    bafer.append(ESC).append('!').append(char(0x01)).append(LF).append(LF);
+    bafer.append(escByte).append('!').append(char(0x01)).append(lineFeed).append(lineFeed);
 }
 
 void Custom::Barkod(const QString &kod)
 {
-    bafer.append(GS).append('|').append('4');
-    bafer.append(GS).append('w').append(char(2));         // module width
-    bafer.append(GS).append('h').append(char(0xA0));      // bar height 160
-    bafer.append(GS).append('H').append('2');             // readable text below
-    bafer.append(GS).append('k').append(char(69)).append(char(8)); // CODE39, count 8
+    bafer.append(gsByte).append('|').append('4');
+    bafer.append(gsByte).append('w').append(char(2));         // module width
+    bafer.append(gsByte).append('h').append(char(0xA0));      // bar height 160
+    bafer.append(gsByte).append('H').append('2');             // readable text below
+    bafer.append(gsByte).append('k').append(char(69)).append(char(8)); // CODE39, count 8
     bafer.append(kod.toUtf8());
 }
 
 void Custom::DjelimicnoOdsijeci()
 {
-    bafer.append(ESC).append('m');
+    bafer.append(escByte).append('m');
 }
 
 void Custom::Odsijeci()
 {
-    bafer.append(ESC).append('i');
+    bafer.append(escByte).append('i');
 }
 
 void Custom::KomandaFE(char n)
 {
-    bafer.append(ESC).append(char(0xFE)).append(n);
+    bafer.append(escByte).append(char(0xFE)).append(n);
 }
 
 void Custom::KomandaFC(char n)
 {
-    bafer.append(ESC).append(char(0xFC)).append(n);
+    bafer.append(escByte).append(char(0xFC)).append(n);
 }
 
 void Custom::KomandaFB(int duzina)
 {
     const int half = duzina / 2;
-    bafer.append(ESC).append(char(0xFB)).append(char(half & 0xFF)).append(char((half >> 8) & 0xFF));
+    bafer.append(escByte).append(char(0xFB)).append(char(half & 0xFF)).append(char((half >> 8) & 0xFF));
     duzinaSlike = duzina;
     brojacA = 0;
     brojacB = 0;
@@ -98,7 +98,7 @@ void Custom::KomandaFCFB(char banka, int duzina)
 void Custom::TestStrana()
 {
     bafer.clear();
-    bafer.append(ESC).append('@');
+    bafer.append(escByte).append('@');
     Naslov();
     Tekst(QStringLiteral("NASLOV\n"));
     Rezim2();

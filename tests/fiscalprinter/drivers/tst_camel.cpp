@@ -2,6 +2,7 @@
 // split, its status bytes, and the driver's ring, roll call and replies
 // against a scripted line and against an imitated printer.
 #include "Camel.h"
+#include "CamelRing.h"
 #include "CamelFrame.h"
 #include "CamelFrameReader.h"
 #include "CamelImitator.h"
@@ -54,15 +55,6 @@ QString flags(const CamelStatus &s)
             set << QString::fromLatin1(f.first);
     }
     return set.join(QLatin1Char(' '));
-}
-
-// The ring from the current command on.
-QList<QByteArray> pending(const Camel &c)
-{
-    QList<QByteArray> out;
-    for (int i = c.citanje; i != c.upis; i = (i + 1) % Camel::ringSize)
-        out << c.komande[i];
-    return out;
 }
 
 // A driver on a scripted line with an empty ring, idle.

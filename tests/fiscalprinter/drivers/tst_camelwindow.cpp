@@ -2,6 +2,7 @@
 // apart, its status panels, and what each button queues on the driver or
 // writes to the port.
 #include "Camel.h"
+#include "CamelRing.h"
 #include "CamelW.h"
 #include "FakePacketPort.h"
 #include "FixedClock.h"
@@ -20,14 +21,6 @@ namespace {
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
-}
-
-QList<QByteArray> pending(const Camel &c)
-{
-    QList<QByteArray> out;
-    for (int i = c.citanje; i != c.upis; i = (i + 1) % Camel::ringSize)
-        out << c.komande[i];
-    return out;
 }
 
 // A window bound to an idle driver on a fake port.
