@@ -1,0 +1,3 @@
+#include "FakePortFrame.h"
+
+int FakePortFrame::made = 0;
