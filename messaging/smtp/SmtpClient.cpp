@@ -252,6 +252,10 @@ bool SmtpClient::writeBytes(const QByteArray &bytes)
 
 bool SmtpClient::waitForResponse()
 {
+    if (!m_socket) {
+        fail(ResponseTimeoutError, QStringLiteral("No socket"));
+        return false;
+    }
     QDeadlineTimer deadline(m_responseTimeout);
     for (;;) {
         // Lines already received are read first: a server may answer two

@@ -1,6 +1,6 @@
 // The operator web-portal gateway against an imitation of the portal (sms_peer.py).
 #include "LogCapture.h"
-#include "PythonServer.h"
+#include "SmsPeer.h"
 #include "TMobileSMS.h"
 #include "WebReader.h"
 
@@ -11,23 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Portal {
-    PythonServer server;
-    explicit Portal(const QStringList &arguments = {}) : server("messaging/sms_peer.py", arguments) {}
-    QString host() const { return QString("http://127.0.0.1:%1").arg(server.port()); }
-    QList<QJsonObject> requests(int count = 0, int timeoutMs = 5000)
-    {
-        QList<QJsonObject> list;
-        QTest::qWaitFor([&]() {
-            list.clear();
-            for (const QString &line : server.lines(0, 0))
-                list << QJsonDocument::fromJson(line.toUtf8()).object();
-            return list.size() >= count;
-        }, timeoutMs);
-        return list;
-    }
-};
 
 // The fields of a form body, percent-decoding undone.
 QMap<QString, QString> form(const QString &body)
@@ -48,7 +31,7 @@ class TestPortalGateway : public QObject
 {
     Q_OBJECT
 
-    static void configure(TMobileSMS &gateway, const Portal &portal)
+    static void configure(TMobileSMS &gateway, const SmsPeer &portal)
     {
         gateway.setObjectName("tm");
         gateway.setHost(portal.host());
@@ -113,7 +96,7 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(bool, cut);
-        Portal portal({"--login", "069514382:" + password, "--token", "tok"});
+        SmsPeer portal({"--login", "069514382:" + password, "--token", "tok"});
         TMobileSMS gateway;
         configure(gateway, portal);
         QString text = "Zdravo & dobro + 100% = ćao ";
@@ -155,7 +138,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, logText);
         QFETCH(int, requests);
-        Portal portal(arguments);
+        SmsPeer portal(arguments);
         TMobileSMS gateway;
         configure(gateway, portal);
         QSignalSpy failed(&gateway, &SMSGateway::messageFailed);

@@ -2,6 +2,7 @@
 #include "AndroidSMS.h"
 #include "HilinkSMS.h"
 #include "LogCapture.h"
+#include "RecordingGateway.h"
 #include "SMSGatewayForm.h"
 #include "TelenorSMS.h"
 
@@ -11,22 +12,6 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QtTest>
-
-namespace {
-
-// Remembers what it was asked to send and answers as told.
-class RecordingGateway : public AndroidSMS
-{
-public:
-    bool sendMessage(QString number, QString sms) override
-    {
-        calls << QStringList{number, sms};
-        return AndroidSMS::sendMessage(number, sms);
-    }
-    QList<QStringList> calls;
-};
-
-} // namespace
 
 class TestSmsGateway : public QObject
 {

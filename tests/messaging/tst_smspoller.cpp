@@ -2,7 +2,8 @@
 #include "AndroidSMS.h"
 #include "Command.h"
 #include "LogCapture.h"
-#include "PythonServer.h"
+#include "RecordingGateway.h"
+#include "SmsPeer.h"
 #include "VostranaSMS.h"
 
 #include <QElapsedTimer>
@@ -12,45 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
-
-class RecordingGateway : public AndroidSMS
-{
-public:
-    bool sendMessage(QString number, QString sms) override
-    {
-        calls << QStringList{number, sms};
-        if (hook)
-            hook();
-        return AndroidSMS::sendMessage(number, sms);
-    }
-    QList<QStringList> calls;
-    std::function<void()> hook;
-};
-
-struct Peer {
-    PythonServer server;
-    explicit Peer(const QStringList &arguments = {}) : server("messaging/sms_peer.py", arguments) {}
-    QString url(const QString &path) const { return QString("http://127.0.0.1:%1%2").arg(server.port()).arg(path); }
-    // The requests so far (at least `count`, waiting up to timeoutMs).
-    QList<QJsonObject> requests(int count = 0, int timeoutMs = 10000)
-    {
-        QList<QJsonObject> list;
-        QTest::qWaitFor([&]() {
-            list.clear();
-            for (const QString &line : server.lines(0, 0))
-                list << QJsonDocument::fromJson(line.toUtf8()).object();
-            return list.size() >= count;
-        }, timeoutMs);
-        return list;
-    }
-    static QJsonObject body(const QJsonObject &request)
-    {
-        return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
-    }
-};
 
 QString jobsJson()
 {
@@ -89,7 +52,7 @@ private slots:
     // text, the gateway's reason goes with a failure, the token with every request.
     void pullSendReport()
     {
-        Peer peer({"--jobs", jobsJson()});
+        SmsPeer peer({"--jobs", jobsJson()});
         VostranaSMS poller;
         poller.setObjectName("poller");
         poller.setUrl(peer.url("/jobs?id=1"));
@@ -106,17 +69,17 @@ private slots:
         for (const QJsonObject &request : requests) {
             QCOMPARE(request.value("auth").toString(), QString("Bearer t0k"));
             QCOMPARE(request.value("path").toString(), QString("/jobs?id=1"));
-            QVERIFY(!Peer::body(request).contains("device"));
+            QVERIFY(!SmsPeer::body(request).contains("device"));
         }
-        QCOMPARE(Peer::body(requests.at(0)), (QJsonObject{{"command", "pull"}}));
+        QCOMPARE(SmsPeer::body(requests.at(0)), (QJsonObject{{"command", "pull"}}));
         const QJsonObject reports[] = {
             {{"id", "17"}, {"success", true}, {"message", ""}},
             {{"id", "a-2"}, {"success", false}, {"message", "nema kredita"}},
             {{"id", "3"}, {"success", true}, {"message", ""}},
         };
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(Peer::body(requests.at(i + 1)).value("command").toString(), QString("push"));
-            QCOMPARE(Peer::body(requests.at(i + 1)).value("sms").toObject(), reports[i]);
+            QCOMPARE(SmsPeer::body(requests.at(i + 1)).value("command").toString(), QString("push"));
+            QCOMPARE(SmsPeer::body(requests.at(i + 1)).value("sms").toObject(), reports[i]);
         }
         QVERIFY(!poller.busy());
         QVERIFY(poller.findChildren<Command *>().isEmpty());
@@ -126,7 +89,7 @@ private slots:
     // before it is taken.
     void refusedReportRetried()
     {
-        Peer peer({"--jobs", jobsJson(), "--refuse", "2"});
+        SmsPeer peer({"--jobs", jobsJson(), "--refuse", "2"});
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         poller.setGateway("/test/poll-sms");
@@ -136,7 +99,7 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "Izvjestaj o slanju poruke nije poslat"));
         QStringList ids;
         for (const QJsonObject &request : peer.requests(6))
-            ids << Peer::body(request).value("sms").toObject().value("id").toString();
+            ids << SmsPeer::body(request).value("sms").toObject().value("id").toString();
         QCOMPARE(ids, (QStringList{"", "17", "17", "17", "a-2", "3"}));
         QCOMPARE(m_gateway->calls.size(), 3);
     }
@@ -144,7 +107,7 @@ private slots:
     // After the retry limit the check ends; the jobs not yet sent stay with the service.
     void retryLimit()
     {
-        Peer peer({"--jobs", jobsJson(), "--refuse", "100"});
+        SmsPeer peer({"--jobs", jobsJson(), "--refuse", "100"});
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         poller.setGateway("/test/poll-sms");
@@ -161,7 +124,7 @@ private slots:
     // A report whose exchange failed is not counted as taken.
     void failedExchangeIsNotTaken()
     {
-        Peer peer({"--jobs", R"([{"id": 1, "number": "069", "message": "a"}])"});
+        SmsPeer peer({"--jobs", R"([{"id": 1, "number": "069", "message": "a"}])"});
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         poller.setGateway("/test/poll-sms");
@@ -176,14 +139,14 @@ private slots:
         const QList<QJsonObject> requests = peer.requests(3);
         QCOMPARE(requests.at(1).value("path").toString(), QString("/fail"));
         QCOMPARE(requests.at(2).value("path").toString(), QString("/jobs"));
-        QCOMPARE(Peer::body(requests.at(2)).value("sms").toObject().value("id").toString(), QString("1"));
+        QCOMPARE(SmsPeer::body(requests.at(2)).value("sms").toObject().value("id").toString(), QString("1"));
     }
 
     // A slow service is given up after the time-out; a pull that arrives
     // meanwhile is ignored. Failing and non-JSON answers queue nothing.
     void badServices()
     {
-        Peer peer;
+        SmsPeer peer;
         VostranaSMS poller;
         poller.setGateway("/test/poll-sms");
         poller.setUrl(peer.url("/slow"));
@@ -212,7 +175,7 @@ private slots:
     // With an interval the next check follows on its own; 0 ends it.
     void interval()
     {
-        Peer peer;
+        SmsPeer peer;
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         poller.setGateway("/test/poll-sms");
@@ -231,7 +194,7 @@ private slots:
 
     void gatewayBinding()
     {
-        Peer peer({"--jobs", jobsJson()});
+        SmsPeer peer({"--jobs", jobsJson()});
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         QObject other;
