@@ -99,7 +99,9 @@ private slots:
         QTemporaryDir dir;
         QFile *file = new QFile(dir.filePath("logo.png"));
         QVERIFY(file->open(QIODevice::WriteOnly));
-        file->write("PNG\x00\x01\x02 image bytes", 20);
+        static const char imageBytes[] = "PNG\x00\x01\x02 image bytes";
+        const QByteArray image(imageBytes, sizeof(imageBytes) - 1);
+        file->write(image);
         file->close();
         MimeInlineFile inlineFile(file);
         inlineFile.setContentId("logo");
@@ -152,7 +154,7 @@ private slots:
         const QJsonObject inl = parts.at(3).toObject();
         QCOMPARE(inl.value("filename").toString(), QString("logo.png"));
         QCOMPARE(inl.value("disposition").toString(), QString("inline"));
-        QCOMPARE(payload(inl), QByteArray("PNG\x00\x01\x02 image bytes", 20));
+        QCOMPARE(payload(inl), image);
         const QJsonObject quoted = parts.at(4).toObject();
         QCOMPARE(quoted.value("cte").toString(), QString("quoted-printable"));
         QCOMPARE(payload(quoted), qp.getText().toUtf8());
