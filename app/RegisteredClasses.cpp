@@ -151,6 +151,13 @@
 #include "TextDisplayIP.h"
 #include "ValueLogger.h"
 
+#include "AndroidSMS.h"
+#include "HilinkSMS.h"
+#include "SMSGatewayForm.h"
+#include "SmtpSender.h"
+#include "TMobileSMS.h"
+#include "VostranaSMS.h"
+
 void registerCreatableClasses()
 {
     const QMetaObject *classes[] = {
@@ -305,6 +312,13 @@ void registerCreatableClasses()
         &KeyPad::staticMetaObject,
         &KeyPadForm::staticMetaObject,
         &IODeviceForm::staticMetaObject,
+        // SMS and e-mail (the base SMSGateway and the placeholder TelenorSMS are never made by name)
+        &AndroidSMS::staticMetaObject,
+        &HilinkSMS::staticMetaObject,
+        &TMobileSMS::staticMetaObject,
+        &SMSGatewayForm::staticMetaObject,
+        &VostranaSMS::staticMetaObject,
+        &SmtpSender::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

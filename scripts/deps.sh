@@ -11,7 +11,7 @@ packages=(
   qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev
   libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
   mariadb-server mariadb-client sqlite3 libsqlite3-dev postgresql
-  python3 python3-lxml python3-crcmod python3-openpyxl
+  python3 python3-lxml python3-crcmod python3-openpyxl python3-aiosmtpd
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
   fonts-dejavu-core
   zbar-tools cups-daemon cups-client

@@ -60,12 +60,17 @@ private slots:
     {
         registerCreatableClasses();
         const auto classes = Object::classes();
-        for (const char *name : {"GenericPLC", "HIDKeyboard", "LibelaElsi", "FuelLogger"}) {
+        for (const char *name : {"GenericPLC", "HIDKeyboard", "LibelaElsi", "FuelLogger", "AndroidSMS", "HilinkSMS",
+                                 "TMobileSMS", "VostranaSMS", "SmtpSender"}) {
             QVERIFY2(classes.contains(name), name);
             QScopedPointer<QObject> made(classes.value(name)->newInstance());
             QVERIFY2(made, name);
             QCOMPARE(QString(made->metaObject()->className()), QString(name));
         }
+        QVERIFY(classes.contains("SMSGatewayForm"));
+        // The gateway base and the operator placeholder are never made by name.
+        QVERIFY(!classes.contains("SMSGateway"));
+        QVERIFY(!classes.contains("TelenorSMS"));
     }
 };
 

@@ -1,0 +1,11 @@
+#include "HilinkSMS.h"
+
+HilinkSMS::HilinkSMS(QObject *parent)
+    : SMSGateway(parent)
+{
+}
+
+bool HilinkSMS::sendMessage(QString, QString)
+{
+    return unsupported();
+}
