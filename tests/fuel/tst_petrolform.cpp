@@ -1,0 +1,226 @@
+// The fuel sale screen end to end: the imitated logger reports a
+// dispensing, the controller makes it an order, the cashier picks it on
+// the screen by its display and pays it with F8, and the point-of-sale
+// core completes and fiscalizes the invoice. A refused completion leaves
+// the order listed without the payment it tried; deleting takes the
+// administrator's right and a confirmation.
+#include "AdminRight.h"
+#include "Document.h"
+#include "DocumentPaymentModel.h"
+#include "FixedClock.h"
+#include "FuelDisplayForm.h"
+#include "FuelRig.h"
+#include "LogCapture.h"
+#include "ModalHelper.h"
+#include "Object.h"
+#include "OrderDocumentModel.h"
+#include "PetrolForm.h"
+#include "TestFiscalizer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const QDateTime periodDay(QDate(2026, 3, 1), QTime(10, 0));
+
+QAction *actionWithShortcut(QWidget *screen, Qt::Key key)
+{
+    for (QAction *action : screen->findChildren<QAction *>()) {
+        if (action->shortcut() == QKeySequence(key))
+            return action;
+    }
+    return nullptr;
+}
+
+void answer(const QString &button)
+{
+    ModalHelper::onNextModal([button](QWidget *dialog) {
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+            if (b->text() == button)
+                b->click();
+        }
+    });
+}
+
+} // namespace
+
+class TestPetrolForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dispensingToFiscalizedSale_data() { DbFixture::addEngineRows(); }
+    void dispensingToFiscalizedSale()
+    {
+        if (DbFixture::engineOfRow() == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        FixedClock clock(periodDay);
+        FuelRig rig(DbFixture::engineOfRow());
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        TestFiscalizer fiscal;
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        Object::registerObject("/fuel", rig.controller.get());
+        PetrolForm screen;
+        screen.setObjectName("gorivo");
+        screen.show();
+        QCOMPARE(screen.displayForms.size(), 1);
+
+        rig.imitator.dispense({1, 2500, 100000});
+        rig.cycles(2);
+        QCOMPARE(rig.orderCount(), 1);
+        Document *order = rig.lastOrder();
+        const int id = order->id();
+        const double total = order->total();
+        QVERIFY(total > 0);
+
+        // The display names the order; a click on it makes it current.
+        QTest::qWait(3 * PetrolForm::refreshMs);
+        QTest::mouseClick(screen.displayForms.at(0), Qt::LeftButton);
+        QCOMPARE(screen.document, order);
+
+        // The first try falls on a day the fiscal period was not opened:
+        // refused, the order stays as it was, without the payment.
+        clock.set(periodDay.addDays(1));
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            actionWithShortcut(&screen, Qt::Key_F8)->trigger();
+            QVERIFY2(log.contains(QtWarningMsg, "Dokument nije završen"), qPrintable(log.dump()));
+        }
+        QVERIFY(screen.isEnabled());
+        QCOMPARE(rig.orderCount(), 1);
+        QCOMPARE(order->typeId(), 11);
+        QCOMPARE(order->status(), QString("ok"));
+        QCOMPARE(order->documentPaymentModel()->rowCount(), 0);
+        QCOMPARE(rig.db.cli(QString("SELECT type_id, status FROM document WHERE id = %1").arg(id)),
+                 QStringList{"11|ok"});
+        QCOMPARE(rig.db.cli("SELECT COUNT(*) FROM document_payment"), QStringList{"0"});
+        QVERIFY(fiscal.fiscalized.isEmpty());
+
+        // Paid again on the right day: completed once, paid once.
+        clock.set(periodDay);
+        QCOMPARE(screen.document, order);
+        actionWithShortcut(&screen, Qt::Key_F8)->trigger();
+        QCOMPARE(rig.orderCount(), 0);
+        QCOMPARE(screen.document, nullptr);
+        QCOMPARE(fiscal.fiscalized, QList<int>{id});
+        const QStringList stored = rig.db.cli(QString(
+            "SELECT d.type_id, d.status, %1, (SELECT COUNT(*) FROM document_payment p WHERE p.document_id = d.id) "
+            "FROM document d WHERE d.id = %2").arg(rig.db.master().whole("(SELECT SUM(price) FROM document_payment p "
+                                                                         "WHERE p.document_id = d.id) * 100"))
+                                                .arg(id));
+        QCOMPARE(stored, QStringList{QString("1|ok|%1|1").arg(qRound(total * 100))});
+        QCOMPARE(rig.db.cli(QString("SELECT COUNT(*) FROM fiscal WHERE document_id = %1").arg(id)), QStringList{"1"});
+    }
+
+    void paymentKeysWithoutCurrentOrder()
+    {
+        FixedClock clock(periodDay);
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        TestFiscalizer fiscal;
+        PetrolForm screen; // no controller registered: no displays
+        QCOMPARE(screen.displayForms.size(), 0);
+        LogCapture log;
+        log.setQuiet(true);
+        for (Qt::Key key : {Qt::Key_F8, Qt::Key_F7, Qt::Key_F6})
+            actionWithShortcut(&screen, key)->trigger();
+        actionWithShortcut(&screen, Qt::Key_F3)->trigger();
+        QVERIFY(log.contains(QtCriticalMsg, "Odaberite dokument prije očitavanja kartice"));
+        QVERIFY(fiscal.fiscalized.isEmpty());
+    }
+
+    void transferNeedsCustomer()
+    {
+        FixedClock clock(periodDay);
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        rig.imitator.dispense({1, 1000, 100000});
+        rig.cycles(2);
+        PetrolForm screen;
+        screen.selectDocument(rig.lastOrder()->id());
+        QVERIFY(screen.document);
+        LogCapture log;
+        log.setQuiet(true);
+        actionWithShortcut(&screen, Qt::Key_F7)->trigger();
+        QVERIFY2(log.contains(QtCriticalMsg, "Niste odabrali kupca"), qPrintable(log.dump()));
+        QCOMPARE(screen.document->typeId(), 11);
+        QCOMPARE(screen.document->documentPaymentModel()->rowCount(), 0);
+        QCOMPARE(rig.orderCount(), 1);
+    }
+
+    void deletingTakesRightAndConfirmation()
+    {
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        rig.imitator.dispense({1, 1000, 100000});
+        rig.imitator.dispense({1, 2000, 120000});
+        rig.cycles(3);
+        QCOMPARE(rig.orderCount(), 2);
+        const int id = rig.core->orders()->at(0)->id();
+        PetrolForm screen;
+        screen.setObjectName("gorivo");
+        screen.tableView->selectRow(0);
+        QCOMPARE(screen.document->id(), id);
+
+        {
+            AdminRight::setGranted(false);
+            LogCapture log;
+            log.setQuiet(true);
+            screen.deleteRows();
+            QVERIFY2(log.contains(QtCriticalMsg, "Brisanje dokumenta"), qPrintable(log.dump()));
+            QVERIFY(!screen.deleteAction->isVisible());
+        }
+        QCOMPARE(rig.orderCount(), 2);
+
+        AdminRight::setGranted(true);
+        QVERIFY(screen.deleteAction->isVisible());
+        answer("Odustani");
+        screen.deleteRows();
+        QCOMPARE(rig.orderCount(), 2);
+
+        answer(QString::fromUtf8("Obriši"));
+        screen.deleteRows();
+        AdminRight::setGranted(false);
+        QCOMPARE(rig.orderCount(), 1);
+        QVERIFY(rig.core->orders()->at(0)->id() != id);
+        QVERIFY(screen.document != nullptr);
+        QVERIFY(screen.document->id() != id);
+        QCOMPARE(rig.db.cli(QString("SELECT status FROM document WHERE id = %1").arg(id)), QStringList{"deleted"});
+        // The deleted order does not come back with a new core.
+        rig.core->orders()->load(QStringLiteral("(type_id = 11 AND document_id is null)"));
+        QCOMPARE(rig.orderCount(), 1);
+    }
+
+    void newOrderKeepsCurrentOne()
+    {
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        rig.imitator.dispense({1, 1000, 100000});
+        rig.cycles(2);
+        PetrolForm screen;
+        screen.tableView->selectRow(0);
+        Document *current = screen.document;
+        QVERIFY(current);
+        rig.imitator.dispense({1, 3000, 130000});
+        rig.cycles(2);
+        QCOMPARE(rig.orderCount(), 2);
+        QVERIFY(!screen.tableView->selectionModel()->hasSelection());
+        QCOMPARE(screen.document, current);
+        // An order that leaves the list by another hand is forgotten.
+        rig.core->orders()->removeRow(current->id());
+        QCOMPARE(screen.document, nullptr);
+        QCOMPARE(screen.customer->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestPetrolForm)
+#include "tst_petrolform.moc"
