@@ -3,6 +3,7 @@
 // leaves it behind is stored with it; a table of reply frames against what
 // they change; and an order that cannot be stored is asked for again
 // instead of being lost or listed.
+#include "Baza.h"
 #include "Document.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
@@ -13,6 +14,8 @@
 #include "LogCapture.h"
 #include "T_Loger.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -198,8 +201,10 @@ private slots:
         QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
         QVERIFY(rig.start(FuelRig::standardConfig()));
         rig.cycles(1);
-        QVERIFY(rig.db.exec("CREATE TRIGGER no_orders BEFORE INSERT ON document "
-                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QSqlQuery sql(Baza::instance()->database());
+        QVERIFY2(sql.exec("CREATE TRIGGER no_orders BEFORE INSERT ON document "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+                 qPrintable(sql.lastError().text()));
         rig.imitator.dispense({1, 4200, 900000});
         {
             LogCapture log;
@@ -213,7 +218,7 @@ private slots:
         QCOMPARE(rig.logger()->nozzles[1]->documentId, 0);
         QCOMPARE(rig.db.cli("SELECT COUNT(*) FROM document_item"), QStringList{"0"});
 
-        QVERIFY(rig.db.exec("DROP TRIGGER no_orders"));
+        QVERIFY(sql.exec("DROP TRIGGER no_orders"));
         rig.cycles(3);
         QCOMPARE(rig.orderCount(), 1);
         QCOMPARE(rig.logger()->readPosition(), 1);
