@@ -8,6 +8,8 @@
 #include "Document.h"
 #include "DocumentPaymentModel.h"
 #include "FixedClock.h"
+#include "FuelDisplay.h"
+#include "FuelSetup.h"
 #include "FuelDisplayForm.h"
 #include "FuelRig.h"
 #include "LogCapture.h"
@@ -15,12 +17,17 @@
 #include "Object.h"
 #include "OrderDocumentModel.h"
 #include "PetrolForm.h"
+#include "Subject.h"
+#include "SubjectModel.h"
+#include "SubjectSearchForm.h"
 #include "TestFiscalizer.h"
+#include "KomKonForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -196,6 +203,77 @@ private slots:
         QCOMPARE(rig.orderCount(), 1);
     }
 
+    void customerFromSearch_data()
+    {
+        QTest::addColumn<QString>("status"); // of subject 2 "Kupac"; "-": the choice is cleared
+        QTest::addColumn<int>("customer");   // afterwards; the order starts with customer 3
+        QTest::addColumn<QString>("message");
+        QTest::newRow("B refused") << "B" << 3 << "Kupac nema odobrenu prodaju, klijent nije izmijenjen";
+        QTest::newRow("B inside refused") << "aBc" << 3 << " nema odobrenu prodaju";
+        QTest::newRow("small b accepted") << "b" << 2 << "Odabran klijent ";
+        QTest::newRow("active accepted") << "aktivan" << 2 << "Odabran klijent ";
+        QTest::newRow("empty accepted") << "" << 2 << "Odabran klijent ";
+        QTest::newRow("choice cleared") << "-" << 0 << QString::fromUtf8("Poništen klijent");
+    }
+
+    void customerFromSearch()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, customer);
+        QFETCH(QString, message);
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        rig.imitator.dispense({1, 1000, 100000});
+        rig.cycles(2);
+        PetrolForm screen;
+        screen.setObjectName("gorivo");
+        screen.tableView->selectRow(0);
+        QVERIFY(screen.document);
+        screen.document->setCustomerId(3);
+        auto *subject = static_cast<Subject *>(SubjectModel::instance()->rowsById.value(2));
+        QVERIFY(subject);
+        subject->setValue("status", status);
+        ModalHelper::onNextModal([&](QWidget *widget) {
+            auto *dialog = qobject_cast<SubjectSearchForm *>(widget);
+            QVERIFY(dialog);
+            dialog->currentSubject = status == "-" ? nullptr : subject;
+            dialog->accept();
+        });
+        LogCapture log;
+        log.setQuiet(true);
+        screen.searchCustomer();
+        QVERIFY2(log.contains(message), qPrintable(log.dump()));
+        QCOMPARE(screen.document->customerId(), customer);
+        QCOMPARE(screen.customer->text(), screen.document->customerName());
+        const QString stored = customer ? QString::number(customer) : QString("NULL");
+        QCOMPARE(rig.db.cli(QString("SELECT customer_id FROM document WHERE id = %1").arg(screen.document->id())),
+                 QStringList{stored});
+    }
+
+    void hiddenDebugButtonMakesTestOrder()
+    {
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        using namespace FuelSetup;
+        QVERIFY(rig.start({{"tank", tanks()}, {"logger", QJsonArray{logger(1, 0x11, "L1", {nozzle(21, 0, 100, 1)})}}}));
+        Object::registerObject("/fuel", rig.controller.get());
+        PetrolForm screen;
+        QVERIFY(!screen.widget->debugButton->isVisibleTo(&screen));
+        screen.widget->debugButton->click();
+        QCOMPARE(rig.orderCount(), 1);
+        Document *order = rig.lastOrder();
+        QCOMPARE(order->description(), QString("L1 P0 (test) Kafa"));
+        QCOMPARE(rig.db.cli(QString("SELECT type_id, status FROM document WHERE id = %1").arg(order->id())),
+                 QStringList{"11|ok"});
+        QCOMPARE(rig.db.cli(QString("SELECT %1 FROM document_item WHERE document_id = %2")
+                                .arg(rig.db.master().whole("quantity * 1000"))
+                                .arg(order->id())),
+                 QStringList{"1234"});
+        // The test order touches no display.
+        QCOMPARE(screen.displayForms.at(0)->display->documentId, 0);
+    }
+
     void newOrderKeepsCurrentOne()
     {
         FuelRig rig;
@@ -212,8 +290,22 @@ private slots:
         QCOMPARE(rig.orderCount(), 2);
         QVERIFY(!screen.tableView->selectionModel()->hasSelection());
         QCOMPARE(screen.document, current);
-        // An order that leaves the list by another hand is forgotten.
-        rig.core->orders()->removeRow(current->id());
+        // An order that leaves the list by another hand while no row is
+        // current is forgotten.
+        const int currentId = current->id();
+        rig.core->orders()->removeRow(currentId);
+        QCOMPARE(screen.document, nullptr);
+        // A display whose order has left the list: the selection is cleared,
+        // the current order stays.
+        screen.tableView->selectRow(0);
+        Document *remaining = screen.document;
+        QVERIFY(remaining);
+        screen.selectDocument(currentId);
+        QVERIFY(!screen.tableView->selectionModel()->hasSelection());
+        QCOMPARE(screen.document, remaining);
+        screen.clearCustomer();
+        QCOMPARE(screen.document, remaining);
+        screen.tableView->selectionModel()->clearCurrentIndex();
         QCOMPARE(screen.document, nullptr);
         QCOMPARE(screen.customer->text(), QString());
     }
