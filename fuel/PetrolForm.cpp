@@ -56,7 +56,7 @@ PetrolForm::PetrolForm(QWidget *parent)
         watchOrders();
     }
     customer->setToolTip(QStringLiteral("Kupac/Komitent"));
-    addActions();
+    createActions();
 }
 
 PetrolForm::PetrolForm()
@@ -129,7 +129,7 @@ void PetrolForm::addDisplays()
     }
 }
 
-QAction *PetrolForm::addAction(QWidget *owner, const QString &icon, const QString &text, const QString &toolTip,
+QAction *PetrolForm::makeAction(const QString &icon, const QString &text, const QString &toolTip,
                                const QKeySequence &shortcut, void (PetrolForm::*slot)())
 {
     auto *action = new QAction(this);
@@ -142,37 +142,36 @@ QAction *PetrolForm::addAction(QWidget *owner, const QString &icon, const QStrin
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, slot);
-    Q_UNUSED(owner)
     return action;
 }
 
-void PetrolForm::addActions()
+void PetrolForm::createActions()
 {
     const QString chooser = QStringLiteral("Odaberi kupca");
-    customer->addAction(addAction(customer, {}, {}, chooser, {}, &PetrolForm::searchCustomer),
+    customer->addAction(makeAction({}, {}, chooser, {}, &PetrolForm::searchCustomer),
                         QLineEdit::LeadingPosition);
-    customer->addAction(addAction(customer, QStringLiteral(":/RES/Search.png"), {}, chooser, {},
+    customer->addAction(makeAction(QStringLiteral(":/RES/Search.png"), {}, chooser, {},
                                   &PetrolForm::searchCustomer),
                         QLineEdit::TrailingPosition);
-    customer->addAction(addAction(customer, QStringLiteral(":/RES/broom.png"), {}, QStringLiteral("Poništi izbor kupca"),
+    customer->addAction(makeAction(QStringLiteral(":/RES/broom.png"), {}, QStringLiteral("Poništi izbor kupca"),
                                   {}, &PetrolForm::clearCustomer),
                         QLineEdit::TrailingPosition);
-    contact->addAction(addAction(contact, QStringLiteral(":/RES/Cards.png"), {}, QStringLiteral("Pretraga kartica"),
+    contact->addAction(makeAction(QStringLiteral(":/RES/Cards.png"), {}, QStringLiteral("Pretraga kartica"),
                                  QKeySequence(Qt::Key_F3), &PetrolForm::rfidContact),
                        QLineEdit::TrailingPosition);
-    contact->addAction(addAction(contact, QStringLiteral(":/RES/broom.png"), {},
+    contact->addAction(makeAction(QStringLiteral(":/RES/broom.png"), {},
                                  QStringLiteral("Obriši informacije o kupcu"), {}, &PetrolForm::clearContact),
                        QLineEdit::TrailingPosition);
-    payment->addAction(addAction(payment, QStringLiteral(":/RES/Money.png"), QStringLiteral("[F8]\nGotovina"), {},
+    payment->addAction(makeAction(QStringLiteral(":/RES/Money.png"), QStringLiteral("[F8]\nGotovina"), {},
                                  QKeySequence(Qt::Key_F8), &PetrolForm::payCash),
                        QLineEdit::TrailingPosition);
-    payment->addAction(addAction(payment, QStringLiteral(":/RES/Stamp.png"), QStringLiteral("[F7]\nVirman"), {},
+    payment->addAction(makeAction(QStringLiteral(":/RES/Stamp.png"), QStringLiteral("[F7]\nVirman"), {},
                                  QKeySequence(Qt::Key_F7), &PetrolForm::payVirman),
                        QLineEdit::TrailingPosition);
-    payment->addAction(addAction(payment, QStringLiteral(":/RES/Visa.png"), QStringLiteral("[F6]\nKartica"), {},
+    payment->addAction(makeAction(QStringLiteral(":/RES/Visa.png"), QStringLiteral("[F6]\nKartica"), {},
                                  QKeySequence(Qt::Key_F6), &PetrolForm::payDebit),
                        QLineEdit::TrailingPosition);
-    deleteAction = addAction(tableView, QStringLiteral(":/RES/broom.png"), QStringLiteral("Obriši zapis"), {},
+    deleteAction = makeAction(QStringLiteral(":/RES/broom.png"), QStringLiteral("Obriši zapis"), {},
                              QKeySequence(Qt::Key_Delete), &PetrolForm::deleteRows);
     tableView->addAction(deleteAction);
     // Deleting an order drops a sale of fuel that left the pump: only a
@@ -404,7 +403,7 @@ void PetrolForm::deleteRows()
     const QModelIndexList rows = tableView->selectionModel() ? tableView->selectionModel()->selectedRows(0)
                                                              : QModelIndexList();
     qDebug() << "Delete rows " << rows;
-    if (rows.size() != 1) {
+    if (rows.size() != 1 || !m_orders) {
         qCritical() << "Za brisanje potrebno odabrati jedan zapis";
         return;
     }

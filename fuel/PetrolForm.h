@@ -75,9 +75,9 @@ private slots:
 private:
     void buildForm();
     void addDisplays();
-    void addActions();
-    QAction *addAction(QWidget *owner, const QString &icon, const QString &text, const QString &toolTip,
-                       const QKeySequence &shortcut, void (PetrolForm::*slot)());
+    void createActions();
+    QAction *makeAction(const QString &icon, const QString &text, const QString &toolTip,
+                        const QKeySequence &shortcut, void (PetrolForm::*slot)());
     // Forgets the current order when its row leaves the list unreported.
     void watchOrders();
     bool isListed(const Document *doc) const;

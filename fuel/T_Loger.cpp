@@ -26,6 +26,12 @@ T_Loger::T_Loger()
 T_Loger::~T_Loger()
 {
     loggers.removeAll(this);
+    // Every nozzle is on exactly one display's list (a nozzle whose slot a
+    // later one took is on its display only).
+    for (FuelDisplay *display : qAsConst(displays)) {
+        qDeleteAll(display->nozzles);
+        delete display;
+    }
 }
 
 void T_Loger::poll()

@@ -28,7 +28,8 @@ class T_Loger : public Object
 public:
     Q_INVOKABLE explicit T_Loger(QObject *parent);
     Q_INVOKABLE T_Loger();
-    // Leaves `loggers`, so that nobody polls or shows a deleted logger.
+    // Leaves `loggers`, so that nobody polls or shows a deleted logger,
+    // and takes its displays and nozzles with it.
     ~T_Loger() override;
 
     // Every logger a controller's loader made, in configuration order.
