@@ -56,6 +56,14 @@ void FuelRig::cycles(int count)
         tick();
 }
 
+Document *FuelRig::takeOrder(quint32 quantity)
+{
+    const int before = orderCount();
+    imitator.dispense({1, quantity, 100000 + quantity});
+    cycles(2);
+    return orderCount() == before + 1 ? lastOrder() : nullptr;
+}
+
 T_Loger *FuelRig::logger(int index) const
 {
     return T_Loger::loggers.value(index);

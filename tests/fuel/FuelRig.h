@@ -30,6 +30,8 @@ public:
     // between the ticks).
     void cycles(int count);
     void tick();
+    // One dispensing of nozzle 1 (quantity in hundredths) taken as an order.
+    Document *takeOrder(quint32 quantity);
 
     T_Loger *logger(int index = 0) const;
     int orderCount() const;

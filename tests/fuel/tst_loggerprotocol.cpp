@@ -6,35 +6,13 @@
 #include "LoggerFrameReader.h"
 #include "LoggerImitator.h"
 #include "LoggerRecord.h"
+#include "PythonCrc8.h"
 #include "Splits.h"
 #include "T_Loger.h"
-#include "TestEnv.h"
 
 #include <QtTest>
 
 namespace {
-
-// CRC-8/TECH-3250 as crcmod computes it: one value per input.
-QList<int> pythonCrc8(const QList<QByteArray> &inputs)
-{
-    const char *script = R"PY(
-import sys, crcmod
-crc8 = crcmod.mkCrcFun(0x11D, initCrc=0xFF, rev=True, xorOut=0)
-for line in sys.stdin.read().split():
-    print(crc8(bytes.fromhex(line)))
-)PY";
-    QByteArray input;
-    for (const QByteArray &bytes : inputs)
-        input += bytes.toHex() + "\n";
-    int code = -1;
-    const QByteArray out = TestEnv::run(TestEnv::python(), {"-c", script}, input, &code);
-    QList<int> values;
-    for (const QByteArray &line : out.split('\n')) {
-        if (code == 0 && !line.trimmed().isEmpty())
-            values << line.trimmed().toInt();
-    }
-    return values;
-}
 
 // What the reader made of a stream: "frame <hex>", "crc <hex>" or "length".
 QStringList readAll(const QList<QByteArray> &chunks)

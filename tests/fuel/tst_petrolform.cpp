@@ -145,8 +145,7 @@ private slots:
         FuelRig rig;
         QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
         QVERIFY(rig.start(FuelRig::standardConfig()));
-        rig.imitator.dispense({1, 1000, 100000});
-        rig.cycles(2);
+        QVERIFY(rig.takeOrder(1000));
         PetrolForm screen;
         screen.selectDocument(rig.lastOrder()->id());
         QVERIFY(screen.document);
@@ -224,8 +223,7 @@ private slots:
         FuelRig rig;
         QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
         QVERIFY(rig.start(FuelRig::standardConfig()));
-        rig.imitator.dispense({1, 1000, 100000});
-        rig.cycles(2);
+        QVERIFY(rig.takeOrder(1000));
         PetrolForm screen;
         screen.setObjectName("gorivo");
         screen.tableView->selectRow(0);
@@ -279,14 +277,12 @@ private slots:
         FuelRig rig;
         QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
         QVERIFY(rig.start(FuelRig::standardConfig()));
-        rig.imitator.dispense({1, 1000, 100000});
-        rig.cycles(2);
+        QVERIFY(rig.takeOrder(1000));
         PetrolForm screen;
         screen.tableView->selectRow(0);
         Document *current = screen.document;
         QVERIFY(current);
-        rig.imitator.dispense({1, 3000, 130000});
-        rig.cycles(2);
+        QVERIFY(rig.takeOrder(3000));
         QCOMPARE(rig.orderCount(), 2);
         QVERIFY(!screen.tableView->selectionModel()->hasSelection());
         QCOMPARE(screen.document, current);
