@@ -6,6 +6,7 @@
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
 #include "FuelDisplayForm.h"
+#include "FuelResources.h"
 #include "KomKon.h"
 #include "KomKonForm.h"
 #include "Object.h"
@@ -37,6 +38,7 @@
 PetrolForm::PetrolForm(QWidget *parent)
     : QWidget(parent)
 {
+    FuelResources::ensure();
     buildForm();
     startTimer(refreshMs, Qt::CoarseTimer);
     addDisplays();

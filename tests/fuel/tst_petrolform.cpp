@@ -130,6 +130,9 @@ private slots:
         TestFiscalizer fiscal;
         PetrolForm screen; // no controller registered: no displays
         QCOMPARE(screen.displayForms.size(), 0);
+        for (const char *icon : {":/RES/petrol.png", ":/RES/Cards.png", ":/RES/Money.png", ":/RES/broom.png",
+                                 ":/RES/Search.png"})
+            QVERIFY2(QFile::exists(icon), icon);
         LogCapture log;
         log.setQuiet(true);
         for (Qt::Key key : {Qt::Key_F8, Qt::Key_F7, Qt::Key_F6})
