@@ -71,7 +71,7 @@ void T_Loger::processFrame(const uchar *frame, int length)
     for (const LoggerRecord &record : records)
         decodeRecord(record);
     if (!problem.isEmpty())
-        qWarning() << name << "Okvir odbacen od" << records.size() << "zapisa:" << problem;
+        qWarning() << name << "Ostatak okvira odbacen posle" << records.size() << "zapisa:" << problem;
     state = Finished;
 }
 
