@@ -122,6 +122,9 @@
 #include "AccessModel.h"
 
 #include "FuelLogger.h"
+#include "KomKon.h"
+#include "PetrolForm.h"
+#include "T_Loger.h"
 #include "GenericPLC.h"
 #include "HIDKeyboard.h"
 #include "LibelaElsi.h"
@@ -319,6 +322,10 @@ void registerCreatableClasses()
         &SMSGatewayForm::staticMetaObject,
         &VostranaSMS::staticMetaObject,
         &SmtpSender::staticMetaObject,
+        // fuel dispensing
+        &T_Loger::staticMetaObject,
+        &KomKon::staticMetaObject,
+        &PetrolForm::staticMetaObject,
     };
     for (const QMetaObject *mo : classes)
         Object::registerClass(mo);

@@ -137,17 +137,28 @@ void ValueLogger::loadValue(QVariant defaultValue)
 
 void ValueLogger::setValue(QVariant value)
 {
+    storeValue(value);
+}
+
+bool ValueLogger::storeValue(const QVariant &value)
+{
     ThreadConnection connection;
-    if (value == m_value) {
-        rewriteRow();
-        return;
-    }
+    if (value == m_value)
+        return m_recordId == 0 || rewriteRow();
     m_value = value;
     emit valueChanged(value);
     if (logChanges || m_recordId == 0)
-        appendRow();
-    else
-        rewriteRow();
+        return appendRow();
+    return rewriteRow();
+}
+
+void ValueLogger::revertValue(const QVariant &value, qlonglong recordId)
+{
+    m_recordId = recordId;
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit valueChanged(value);
 }
 
 void ValueLogger::setIntValue(int value)
@@ -162,11 +173,11 @@ void ValueLogger::setIntValue(int value)
     appendRow();
 }
 
-void ValueLogger::appendRow()
+bool ValueLogger::appendRow()
 {
     if (m_variableId == 0) {
         setLastError(QStringLiteral("Varijabla nije pravilno postavljena"));
-        return;
+        return false;
     }
     QSqlQuery query = sqlQuery(Baza::instance()->database());
     query.prepare(QStringLiteral("INSERT INTO variable_record (variable_id, record_date, `value`)  "
@@ -176,22 +187,26 @@ void ValueLogger::appendRow()
     query.bindValue(QStringLiteral(":pValue"), m_value);
     if (!execQuery(query)) {
         setLastError(QStringLiteral("Greška unosa variable %1 %2").arg(quoted(m_name), query.lastError().text()));
-        return;
+        return false;
     }
     m_recordId = query.lastInsertId().toLongLong();
+    return true;
 }
 
-void ValueLogger::rewriteRow()
+bool ValueLogger::rewriteRow()
 {
     // With no current row there is nothing to refresh (the statement would
     // match no row).
     if (m_recordId == 0)
-        return;
+        return true;
     QSqlQuery query = sqlQuery(Baza::instance()->database());
     query.prepare(QStringLiteral("UPDATE variable_record SET record_date = :pDate, `value` = :pValue WHERE id = :pId"));
     query.bindValue(QStringLiteral(":pDate"), recordDate());
     query.bindValue(QStringLiteral(":pValue"), m_value);
     query.bindValue(QStringLiteral(":pId"), m_recordId);
-    if (!execQuery(query))
+    if (!execQuery(query)) {
         setLastError(QStringLiteral("Greška ažuriranja varijable %1 %2").arg(quoted(m_name), query.lastError().text()));
+        return false;
+    }
+    return true;
 }

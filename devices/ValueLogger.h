@@ -31,6 +31,12 @@ public:
     int variableId() const { return m_variableId; }
     qlonglong recordId() const { return m_recordId; }
 
+    // Writes the value as setValue does and says whether its row is
+    // stored. Inside a transaction the caller holds, a rollback is undone
+    // in memory with revertValue (the value and row read before).
+    bool storeValue(const QVariant &value);
+    void revertValue(const QVariant &value, qlonglong recordId);
+
     // true: every change appends a row; false: a change rewrites the
     // current row once there is one. Owners may switch it at any time.
     bool logChanges = true;
@@ -49,8 +55,8 @@ public slots:
 private:
     // The id of the name's `variable` row, inserted when missing; 0 on failure.
     int registerName(const QString &name);
-    void appendRow();
-    void rewriteRow();
+    bool appendRow();
+    bool rewriteRow();
 
     int m_variableId = 0;
     qlonglong m_recordId = 0;

@@ -29,7 +29,7 @@ private slots:
                                  "Clock", "ValueLogger", "PowerLogger", "Stock", "StockForm", "TextDisplay", "FiscalDisplay",
                                  "PiDisplay", "TextDisplayIP", "DigitalInput", "DigitalOutput", "DigitalOutputHEX", "KeyPad",
                                  "KeyPadForm", "IODeviceForm", "FiscalWSS", "HRSFiscalService", "FidelioImport",
-                                 "MicrosImport", "MetaLoader"})
+                                 "MicrosImport", "MetaLoader", "T_Loger", "KomKon", "PetrolForm"})
             QVERIFY2(classes.contains(name), name);
         // Each needs a constructor that the loader can call without arguments.
         for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
