@@ -232,11 +232,12 @@ void AccessControlAdministrationForm::on_btnDeleteSubject_clicked()
         return;
     SubjectModel *model = SubjectModel::instance();
     Subject *subject = model->at(current.row());
+    const int id = subject ? static_cast<Record *>(subject)->id() : 0;
     if (!subject || !static_cast<Record *>(subject)->dbDelete()) {
         qCritical() << objectName() << "Greska brisanja zapisa";
         return;
     }
-    model->removeRow(static_cast<Record *>(subject)->id());
+    model->removeRow(id);
     qDebug() << objectName() << "Korisnik obrisao zapis";
 }
 
@@ -266,8 +267,10 @@ void AccessControlAdministrationForm::insertCard()
             qCritical() << objectName() << "Greska cuvanja kartice" << card->lastError();
         return;
     }
-    if (card->id() > 0)
-        card->dbDelete();
+    // Deleting the row empties the record; the model finds it by what it held.
+    const Record::Snapshot held = card->snapshot();
+    if (card->id() > 0 && card->dbDelete())
+        card->restore(held);
     cards->remove(card);
 }
 
@@ -293,8 +296,11 @@ void AccessControlAdministrationForm::deleteCard()
         if (!card)
             continue;
         qDebug() << cards->objectName() << "Delete row from model";
-        if (card->dbDelete())
+        const Record::Snapshot held = card->snapshot();
+        if (card->dbDelete()) {
+            card->restore(held);
             cards->remove(card);
+        }
     }
 }
 
