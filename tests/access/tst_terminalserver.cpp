@@ -129,9 +129,8 @@ private slots:
         QCOMPARE(terminal.finish(), 0);
         QCOMPARE(CheckpointServer::pongInterval, 30000);
 
-        LogCapture missing;
         server.setPort("/nema");
-        QVERIFY(missing.contains(QtCriticalMsg, "Port object /nema not found"));
+        QVERIFY(log.contains(QtCriticalMsg, "Port object /nema not found"));
     }
 };
 
