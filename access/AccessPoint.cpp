@@ -212,15 +212,17 @@ bool AccessPoint::admits(const QJsonObject &request)
     return false;
 }
 
-QJsonArray AccessPoint::optionsArray() const
+QJsonArray AccessPoint::optionsArray(bool withWeight) const
 {
     QJsonArray options;
     if (!m_ingressModel)
         return options;
     for (int row = 0; row < m_ingressModel->rowCount(); ++row) {
-        options.append(QJsonObject{{QStringLiteral("id"), m_ingressModel->index(row, 0).data(Qt::EditRole).toInt()},
-                                   {QStringLiteral("name"), m_ingressModel->index(row, 1).data(Qt::EditRole).toString()},
-                                   {QStringLiteral("weight"), m_ingressModel->index(row, 5).data(Qt::EditRole).toInt()}});
+        QJsonObject option{{QStringLiteral("id"), m_ingressModel->index(row, 0).data(Qt::EditRole).toInt()},
+                           {QStringLiteral("name"), m_ingressModel->index(row, 1).data(Qt::EditRole).toString()}};
+        if (withWeight)
+            option.insert(QStringLiteral("weight"), m_ingressModel->index(row, 5).data(Qt::EditRole).toInt());
+        options.append(option);
     }
     return options;
 }
@@ -234,7 +236,7 @@ void AccessPoint::jsonRequest(QJsonObject request)
         return;
     }
     if (request.contains(QStringLiteral("options"))) {
-        const QJsonArray options = optionsArray();
+        const QJsonArray options = optionsArray(true);
         qDebug() << objectName() << "Slanje opcija" << options.size();
         answer.insert(QStringLiteral("options"), options);
         emit jsonResponse(answer);

@@ -105,11 +105,13 @@ protected:
     void announce(const Access *access);
     // Whether a request of a peer may be served: the token, when one is set.
     bool admits(const QJsonObject &request);
+    // The option list as the terminals read it: id and name, and the
+    // weight for the checkpoint's own JSON port.
+    QJsonArray optionsArray(bool withWeight) const;
 
 private:
     void construct();
     Stock *resolveLot(const QString &reference, const char *what);
-    QJsonArray optionsArray() const;
     // Both lots are asked before either changes; false leaves both as they were.
     bool takeLots();
     void releaseLots();

@@ -71,12 +71,8 @@ void CheckpointServer::onConnected()
         qCritical() << objectName() << "IngressModel nije jos ucitan";
         return;
     }
-    QJsonArray options;
-    QSortFilterProxyModel *list = ingressModel();
-    for (int row = 0; row < list->rowCount(); ++row)
-        options.append(QJsonObject{{QStringLiteral("id"), list->index(row, 0).data(Qt::EditRole).toInt()},
-                                   {QStringLiteral("name"), list->index(row, 1).data(Qt::EditRole).toString()}});
-    qDebug() << objectName() << "Sending exit options " << list->rowCount();
+    const QJsonArray options = optionsArray(false);
+    qDebug() << objectName() << "Sending exit options " << options.size();
     const QJsonObject message{{QStringLiteral("options"), options}};
     qDebug() << objectName() << QJsonDocument(message).toJson(QJsonDocument::Compact);
     writeMessage(message);
