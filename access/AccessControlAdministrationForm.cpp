@@ -145,7 +145,8 @@ AccessControlAdministrationForm::AccessControlAdministrationForm(QWidget *parent
     m_gbGrupe->hide();
     m_gbPrava->hide();
     vl->setStretch(0, 100);
-    vl->takeAt(0);
+    // The panes' layout leaves; their widgets stay, hidden, children of the pane.
+    delete vl->takeAt(0);
 }
 
 AccessControlAdministrationForm::~AccessControlAdministrationForm() = default;
