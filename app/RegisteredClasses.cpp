@@ -121,6 +121,19 @@
 
 #include "AccessModel.h"
 
+#include "AccessCenter.h"
+#include "AccessCenterForm.h"
+#include "AccessControlAdministrationForm.h"
+#include "AccessControlConfigForm.h"
+#include "AccessControlMenu.h"
+#include "AccessPoint.h"
+#include "AccessPointForm.h"
+#include "CardEditForm.h"
+#include "CardForm.h"
+#include "CardSearchForm.h"
+#include "CheckpointServer.h"
+#include "SubjectCardForm.h"
+
 #include "FuelLogger.h"
 #include "KomKon.h"
 #include "PetrolForm.h"
@@ -273,6 +286,19 @@ void registerCreatableClasses()
         &MetaLoader::staticMetaObject,
         // documents
         &AccessModel::staticMetaObject,
+        // access control
+        &AccessCenter::staticMetaObject,
+        &AccessPoint::staticMetaObject,
+        &CheckpointServer::staticMetaObject,
+        &AccessPointForm::staticMetaObject,
+        &CardForm::staticMetaObject,
+        &CardSearchForm::staticMetaObject,
+        &CardEditForm::staticMetaObject,
+        &SubjectCardForm::staticMetaObject,
+        &AccessControlAdministrationForm::staticMetaObject,
+        &AccessControlMenu::staticMetaObject,
+        &AccessCenterForm::staticMetaObject,
+        &AccessControlConfigForm::staticMetaObject,
         // point of sale
         &PosCore::staticMetaObject,
         &PosSync::staticMetaObject,
