@@ -42,6 +42,22 @@ bool run(const QString &sql)
     return false;
 }
 
+// Objects a later row replaced in a map: they stay alive for whoever still
+// holds them, and are kept here so they remain owned.
+QList<QObject *> &replacedObjects()
+{
+    static auto *replaced = new QList<QObject *>;
+    return *replaced;
+}
+
+template <typename T>
+void keep(QMap<int, T *> &map, int id, T *object)
+{
+    if (T *earlier = map.value(id))
+        replacedObjects().append(earlier);
+    map.insert(id, object);
+}
+
 void insertRow(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = sqlQuery();
@@ -56,14 +72,15 @@ void insertRow(const QString &sql, const QVariantList &values)
 
 QMap<int, CPort *> &legacyPorts()
 {
-    static QMap<int, CPort *> ports;
-    return ports;
+    // Never destroyed: what it holds lives until the process ends.
+    static auto *ports = new QMap<int, CPort *>;
+    return *ports;
 }
 
 QMap<int, Koncentrator *> &legacyConcentrators()
 {
-    static QMap<int, Koncentrator *> concentrators;
-    return concentrators;
+    static auto *concentrators = new QMap<int, Koncentrator *>;
+    return *concentrators;
 }
 
 void createPortTables()
@@ -116,7 +133,7 @@ void loadPorts()
             port->setProgram(port->opis(), port->adresa());
         port->setObjectName(port->opis());
         qWarning().noquote() << rowValues(query).join(QLatin1Char('\t'));
-        legacyPorts().insert(port->id(), port);
+        keep(legacyPorts(), port->id(), port);
         Object::registerObject(QStringLiteral("/Portovi/") + QString::number(port->id()), port);
     }
 }
@@ -150,7 +167,7 @@ void loadConcentrators()
             else
                 qCritical().noquote() << " Ne postoji port ID = " << slaveId;
         }
-        legacyConcentrators().insert(koncentrator->id(), koncentrator);
+        keep(legacyConcentrators(), koncentrator->id(), koncentrator);
         qWarning().noquote() << rowValues(query).join(QLatin1Char('\t'));
     }
 }
