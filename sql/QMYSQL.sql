@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20221020100000');
+INSERT INTO `migration` (`version`) VALUES ('20221103141500');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -772,6 +772,52 @@ CREATE TABLE `variable_record` (
   PRIMARY KEY (`id`),
   KEY `variable_record__variable_id` (`variable_id`),
   CONSTRAINT `variable_record__variable_id_fk` FOREIGN KEY (`variable_id`) REFERENCES `variable` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
+-- The older packet-port layer: packet ports, the names of their kinds and
+-- the concentrators that share one port among eight channels, with the
+-- rows the layer starts from.
+CREATE TABLE `Portovi` (
+  `ID` int(11) NOT NULL,
+  `VrstaID` int(11) DEFAULT 1,
+  `Opis` varchar(30) DEFAULT NULL,
+  `Adresa` varchar(30) DEFAULT NULL,
+  `Port` int(11) DEFAULT 4001,
+  `Baud` int(11) DEFAULT 9600,
+  `DataBits` int(11) DEFAULT 8,
+  `Parity` int(11) DEFAULT 0,
+  `StopBits` int(11) DEFAULT 0,
+  `FlowControl` int(11) DEFAULT 0,
+  PRIMARY KEY (`ID`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+INSERT INTO `Portovi` (`ID`, `VrstaID`, `Opis`, `Adresa`, `Port`) VALUES
+  (0, 5, 'Terminal', '127.0.0.1', 22),
+  (1, 2, 'COM1-9600', 'COM1', 4001),
+  (2, 3, 'TCP-201', '192.168.1.201', 4201),
+  (3, 4, 'UDP-201', '192.168.1.201', 4201);
+
+CREATE TABLE `PortoviVrste` (
+  `ID` int(11) NOT NULL,
+  `Vrsta` varchar(30) DEFAULT NULL,
+  PRIMARY KEY (`ID`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+INSERT INTO `PortoviVrste` (`ID`, `Vrsta`) VALUES
+  (0, 'NULL'), (1, 'LPT'), (2, 'RS232'), (3, 'TCP-IP'), (4, 'UDP'), (5, 'Terminal');
+
+CREATE TABLE `PortoviMux` (
+  `ID` int(11) NOT NULL,
+  `VrstaID` int(11) DEFAULT 1,
+  `Opis` varchar(30) DEFAULT NULL,
+  `MasterID` int(11) DEFAULT NULL,
+  `Slave0ID` int(11) DEFAULT NULL,
+  `Slave1ID` int(11) DEFAULT NULL,
+  `Slave2ID` int(11) DEFAULT NULL,
+  `Slave3ID` int(11) DEFAULT NULL,
+  `Slave4ID` int(11) DEFAULT NULL,
+  `Slave5ID` int(11) DEFAULT NULL,
+  `Slave6ID` int(11) DEFAULT NULL,
+  `Slave7ID` int(11) DEFAULT NULL,
+  PRIMARY KEY (`ID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 -- The rows a document owns go with it.

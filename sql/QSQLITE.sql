@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221020100000', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221103141500', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -725,5 +725,48 @@ CREATE TABLE `variable_record` (
   CONSTRAINT `variable_record__variable_id_fk` FOREIGN KEY (`variable_id`) REFERENCES `variable` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX `variable_record__variable_id` ON `variable_record` (`variable_id`);
+
+-- The older packet-port layer: packet ports, the names of their kinds and
+-- the concentrators that share one port among eight channels, with the
+-- rows the layer starts from.
+CREATE TABLE `Portovi` (
+  `ID` INTEGER PRIMARY KEY,
+  `VrstaID` INTEGER DEFAULT 1,
+  `Opis` VARCHAR(30),
+  `Adresa` VARCHAR(30),
+  `Port` INTEGER DEFAULT 4001,
+  `Baud` INTEGER DEFAULT 9600,
+  `DataBits` INTEGER DEFAULT 8,
+  `Parity` INTEGER DEFAULT 0,
+  `StopBits` INTEGER DEFAULT 0,
+  `FlowControl` INTEGER DEFAULT 0
+);
+INSERT INTO `Portovi` (`ID`, `VrstaID`, `Opis`, `Adresa`, `Port`) VALUES
+  (0, 5, 'Terminal', '127.0.0.1', 22),
+  (1, 2, 'COM1-9600', 'COM1', 4001),
+  (2, 3, 'TCP-201', '192.168.1.201', 4201),
+  (3, 4, 'UDP-201', '192.168.1.201', 4201);
+
+CREATE TABLE `PortoviVrste` (
+  `ID` INTEGER PRIMARY KEY,
+  `Vrsta` VARCHAR(30)
+);
+INSERT INTO `PortoviVrste` (`ID`, `Vrsta`) VALUES
+  (0, 'NULL'), (1, 'LPT'), (2, 'RS232'), (3, 'TCP-IP'), (4, 'UDP'), (5, 'Terminal');
+
+CREATE TABLE `PortoviMux` (
+  `ID` INTEGER PRIMARY KEY,
+  `VrstaID` INTEGER DEFAULT 1,
+  `Opis` VARCHAR(30),
+  `MasterID` INTEGER,
+  `Slave0ID` INTEGER,
+  `Slave1ID` INTEGER,
+  `Slave2ID` INTEGER,
+  `Slave3ID` INTEGER,
+  `Slave4ID` INTEGER,
+  `Slave5ID` INTEGER,
+  `Slave6ID` INTEGER,
+  `Slave7ID` INTEGER
+);
 
 COMMIT;

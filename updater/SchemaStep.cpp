@@ -241,6 +241,7 @@ QList<SchemaStep> buildChain()
         patch("20220922001357"),
         patch("20221020093000"),
         patch("20221020100000"),
+        patch("20221103141500"),
     };
 }
 

@@ -1,6 +1,8 @@
 #include "LegacyPortFrame.h"
 
+#include "CPort.h"
 #include "PacketPortLink.h"
+#include "PortFr.h"
 
 #include <QFrame>
 #include <QMetaObject>
@@ -22,11 +24,15 @@ void setFactory(Factory f)
 
 QFrame *create()
 {
-    return factory() ? factory()() : nullptr;
+    return factory() ? factory()() : new PortFr;
 }
 
 void setPort(QFrame *frame, QObject *port)
 {
+    if (auto *portFrame = qobject_cast<PortFr *>(frame)) {
+        portFrame->setPort(qobject_cast<CPort *>(port));
+        return;
+    }
     PacketPortLink::callWithObject(frame, "setPort", port);
 }
 

@@ -1,5 +1,6 @@
 // The older printer facade, its status frames with the port frame and the
 // driver windows they open, and the printer tables.
+#include "CPort.h"
 #include "Camel.h"
 #include "CamelFr.h"
 #include "CamelW.h"
@@ -9,6 +10,7 @@
 #include "FakePortFrame.h"
 #include "LegacyPortFrame.h"
 #include "LogCapture.h"
+#include "PortFr.h"
 #include "Stampac.h"
 #include "StampacFr.h"
 #include "StampacTables.h"
@@ -57,6 +59,20 @@ private slots:
     }
 
     void cleanup() { LegacyPortFrame::setFactory({}); }
+
+    void portLayerFrameWithoutAFactory()
+    {
+        // Without a stand-in the printer frames embed the port layer's own
+        // frame and bind it to the port they are given.
+        LegacyPortFrame::setFactory({});
+        QScopedPointer<QFrame> frame(LegacyPortFrame::create());
+        auto *portFrame = qobject_cast<PortFr *>(frame.data());
+        QVERIFY(portFrame);
+        CPort port;
+        LegacyPortFrame::setPort(frame.data(), &port);
+        QCOMPARE(portFrame->port(), &port);
+        LegacyPortFrame::refresh(frame.data());
+    }
 
     void statusByte_data()
     {
