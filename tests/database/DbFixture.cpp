@@ -2,6 +2,7 @@
 
 #include "Baza.h"
 
+#include <QFile>
 #include <QtTest>
 
 DbFixture::DbFixture(Engine engine)
@@ -23,6 +24,37 @@ DbFixture::DbFixture(Engine engine)
     useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
     m_valid = Baza::instance()->database().isOpen()
         && Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql"));
+}
+
+DbFixture::DbFixture(Engine engine, const QByteArray &script)
+    : m_engine(engine)
+{
+    dropConnections();
+    Baza::instance();
+    Baza::sqlVariables.clear();
+    int code = 0;
+    if (engine == Sqlite) {
+        m_sqliteFile = m_dir.filePath(QStringLiteral("script.db"));
+        // An existing file gets no schema from Baza, even when it is empty.
+        QFile file(m_sqliteFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.close();
+        if (!script.isEmpty())
+            TestEnv::run(QStringLiteral("sqlite3"), {m_sqliteFile}, script, &code);
+        Baza::dbType = QStringLiteral("QSQLITE");
+        Baza::dbName = m_sqliteFile;
+    } else {
+        m_mysql.reset(new TestEnv::MysqlDatabase(QStringLiteral("skripta")));
+        if (!m_mysql->isValid())
+            return;
+        if (!script.isEmpty())
+            TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), script, &code);
+        useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
+    }
+    if (code != 0)
+        qWarning() << "script failed" << code;
+    m_valid = code == 0 && Baza::instance()->database().isOpen();
 }
 
 DbFixture::~DbFixture()

@@ -8,13 +8,18 @@
 #include <QString>
 
 // Points Baza at a fresh database for one test: an SQLite file in a temporary
-// folder, or a scratch database on the test MariaDB holding the schema.
+// folder, or a scratch database on the test MariaDB; it holds the schema, or
+// only what a given script makes.
 class DbFixture
 {
 public:
     enum Engine { Sqlite, Mysql };
 
     explicit DbFixture(Engine engine);
+    // A database holding only what `script` makes, run by the engine's own
+    // command line client before Baza opens it (the older layouts the
+    // upgrade starts from); an empty script leaves it without any table.
+    DbFixture(Engine engine, const QByteArray &script);
     ~DbFixture();
     DbFixture(const DbFixture &) = delete;
     DbFixture &operator=(const DbFixture &) = delete;

@@ -15,50 +15,6 @@
 
 namespace {
 
-// Baza on a database without any table.
-class EmptyDatabase
-{
-public:
-    explicit EmptyDatabase(DbFixture::Engine engine)
-        : m_engine(engine)
-    {
-        DbFixture::dropConnections();
-        if (engine == DbFixture::Sqlite) {
-            m_file = m_dir.filePath("empty.db");
-            QFile file(m_file);
-            file.open(QIODevice::WriteOnly); // an existing file gets no schema
-            file.close();
-            Baza::dbType = "QSQLITE";
-            Baza::dbName = m_file;
-        } else {
-            m_mysql.reset(new TestEnv::MysqlDatabase("legacy"));
-            if (!m_mysql->isValid())
-                return;
-            DbFixture::useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
-        }
-        m_valid = Baza::instance()->database().isOpen();
-    }
-    ~EmptyDatabase() { DbFixture::dropConnections(); }
-    bool isValid() const { return m_valid; }
-
-    // Rows through the engine's own command line client.
-    QStringList rows(const QString &sql) const
-    {
-        int code = -1;
-        const QByteArray out = m_engine == DbFixture::Sqlite
-            ? TestEnv::run("sqlite3", {"-separator", "\t", m_file, sql}, {}, &code)
-            : TestEnv::run("mariadb", TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
-        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    DbFixture::Engine m_engine;
-    QTemporaryDir m_dir;
-    QString m_file;
-    QScopedPointer<TestEnv::MysqlDatabase> m_mysql;
-    bool m_valid = false;
-};
-
 void exec(const QString &sql)
 {
     QSqlQuery query = sqlQuery();
@@ -103,25 +59,25 @@ private slots:
         const DbFixture::Engine engine = DbFixture::engineOfRow();
         if (engine == DbFixture::Mysql)
             REQUIRE_MYSQL();
-        EmptyDatabase db(engine);
+        DbFixture db(engine, QByteArray());
         QVERIFY(db.isValid());
 
         createPortTables();
-        QCOMPARE(db.rows("SELECT ID, VrstaID, Opis, Adresa, Port, Baud FROM Portovi ORDER BY ID;"),
+        QCOMPARE(db.clientRows("SELECT ID, VrstaID, Opis, Adresa, Port, Baud FROM Portovi ORDER BY ID;"),
                  (QStringList{"0\t5\tTerminal\t127.0.0.1\t22\t9600", "1\t2\tCOM1-9600\tCOM1\t4001\t9600",
                               "2\t3\tTCP-201\t192.168.1.201\t4201\t9600", "3\t4\tUDP-201\t192.168.1.201\t4201\t9600"}));
-        QCOMPARE(db.rows("SELECT ID, Vrsta FROM PortoviVrste ORDER BY ID;"),
+        QCOMPARE(db.clientRows("SELECT ID, Vrsta FROM PortoviVrste ORDER BY ID;"),
                  (QStringList{"0\tNULL", "1\tLPT", "2\tRS232", "3\tTCP-IP", "4\tUDP", "5\tTerminal"}));
 
         // Again: both tables exist, nothing is inserted twice.
         LogCapture log;
         createPortTables();
         QCOMPARE(log.count(QtWarningMsg, QString()), 2);
-        QCOMPARE(db.rows("SELECT COUNT(*) FROM Portovi;"), QStringList{"4"});
-        QCOMPARE(db.rows("SELECT COUNT(*) FROM PortoviVrste;"), QStringList{"6"});
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM Portovi;"), QStringList{"4"});
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM PortoviVrste;"), QStringList{"6"});
 
         createConcentratorTable();
-        QCOMPARE(db.rows("SELECT COUNT(*) FROM PortoviMux;"), QStringList{"0"});
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM PortoviMux;"), QStringList{"0"});
         log.clear();
         createConcentratorTable();
         QCOMPARE(log.count(QtWarningMsg, QString()), 1);

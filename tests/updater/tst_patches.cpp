@@ -39,54 +39,11 @@ QString driver(DbFixture::Engine engine)
 
 // A database holding the older layout and a few rows, filled by the engine's
 // own command line client, with Baza pointed at it.
-class OldDatabase
+QByteArray oldLayout(DbFixture::Engine engine)
 {
-public:
-    explicit OldDatabase(DbFixture::Engine engine)
-        : m_engine(engine)
-    {
-        DbFixture::dropConnections();
-        QFile file(TestEnv::sourceDir() + "/tests/updater/base/" + driver(engine) + ".sql");
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray script = file.readAll();
-        int code = -1;
-        if (engine == DbFixture::Sqlite) {
-            m_file = m_dir.filePath("old.db");
-            TestEnv::run("sqlite3", {m_file}, script, &code);
-            Baza::dbType = "QSQLITE";
-            Baza::dbName = m_file;
-        } else {
-            m_mysql.reset(new TestEnv::MysqlDatabase("old"));
-            if (!m_mysql->isValid())
-                return;
-            TestEnv::run("mariadb", TestEnv::mariadbClientArgs(m_mysql->name()), script, &code);
-            DbFixture::useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
-        }
-        m_valid = code == 0 && Baza::instance()->database().isOpen();
-    }
-    ~OldDatabase() { DbFixture::dropConnections(); }
-
-    bool isValid() const { return m_valid; }
-
-    QStringList rows(const QString &sql) const
-    {
-        int code = -1;
-        const QByteArray out = m_engine == DbFixture::Sqlite
-            ? TestEnv::run("sqlite3", {"-separator", "\t", m_file, sql}, {}, &code)
-            : TestEnv::run("mariadb", TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
-        if (code != 0)
-            qWarning() << "client failed" << sql;
-        return QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    DbFixture::Engine m_engine;
-    TempWorkDir m_dir;
-    QString m_file;
-    QScopedPointer<TestEnv::MysqlDatabase> m_mysql;
-    bool m_valid = false;
-};
+    QFile file(TestEnv::sourceDir() + "/tests/updater/base/" + driver(engine) + ".sql");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Rows of one side missing from the other, for a readable failure.
 QString difference(const QStringList &got, const QStringList &expected)
@@ -130,9 +87,9 @@ QStringList missingScripts(const LogCapture &log)
 }
 
 // Counts of the rows the patches move, add or rebuild.
-QStringList rowCounts(const OldDatabase &db)
+QStringList rowCounts(const DbFixture &db)
 {
-    return db.rows("SELECT (SELECT COUNT(*) FROM item), (SELECT COUNT(*) FROM item_graph), (SELECT COUNT(*) FROM item_barcode), "
+    return db.clientRows("SELECT (SELECT COUNT(*) FROM item), (SELECT COUNT(*) FROM item_graph), (SELECT COUNT(*) FROM item_barcode), "
                    "(SELECT COUNT(*) FROM object), (SELECT COUNT(*) FROM object_property), (SELECT COUNT(*) FROM document_type), "
                    "(SELECT COUNT(*) FROM payment_type), (SELECT COUNT(*) FROM access), (SELECT COUNT(*) FROM item_stock), "
                    "(SELECT COUNT(*) FROM document_item), (SELECT COUNT(*) FROM document_number);");
@@ -169,9 +126,11 @@ private slots:
         }
         QVERIFY(schema.size() > 300);
 
-        OldDatabase db(engine);
+        const QByteArray oldScript = oldLayout(engine);
+        QVERIFY(!oldScript.isEmpty());
+        DbFixture db(engine, oldScript);
         QVERIFY(db.isValid());
-        QVERIFY(db.rows(layoutQuery(engine)) != schema);
+        QVERIFY(db.clientRows(layoutQuery(engine)) != schema);
         {
             LogCapture log;
             log.setQuiet(true);
@@ -188,12 +147,12 @@ private slots:
             if (step.version > QLatin1String(baseVersion))
                 expected << step.version;
         }
-        QCOMPARE(db.rows("SELECT version FROM migration ORDER BY version;"), expected);
+        QCOMPARE(db.clientRows("SELECT version FROM migration ORDER BY version;"), expected);
 
-        const QStringList upgraded = db.rows(layoutQuery(engine));
+        const QStringList upgraded = db.clientRows(layoutQuery(engine));
         QVERIFY2(upgraded == schema, qPrintable(difference(upgraded, schema)));
         // Stock rows are found by their id: a key on both engines.
-        QCOMPARE(db.rows(engine == DbFixture::Sqlite
+        QCOMPARE(db.clientRows(engine == DbFixture::Sqlite
                              ? "SELECT COUNT(*) FROM pragma_index_list('item_stock') WHERE name = 'item_stock__id' AND \"unique\" = 1;"
                              : "SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() "
                                "AND table_name = 'item_stock' AND index_name = 'PRIMARY';"),
@@ -203,29 +162,29 @@ private slots:
         // synchronisation address followed every rename, lines were
         // recomputed (the line without quantity too), rebuilt and renamed
         // tables kept their rows and ids.
-        QCOMPARE(db.rows("SELECT id, type_id, name FROM item WHERE id < 0 ORDER BY id;"),
+        QCOMPARE(db.clientRows("SELECT id, type_id, name FROM item WHERE id < 0 ORDER BY id;"),
                  (QStringList{"-2\t0\tTopli napici", "-1\t0\tPice"}));
-        QCOMPARE(db.rows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight > 0.5 ORDER BY id;"),
+        QCOMPARE(db.clientRows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight > 0.5 ORDER BY id;"),
                  (QStringList{"-21\t-1\t2", "-11\t-2\t1"}));
-        QCOMPARE(db.rows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight < 0.5;"),
+        QCOMPARE(db.clientRows("SELECT id, parent_id, child_id FROM item_graph WHERE layer = 'collection' AND weight < 0.5;"),
                  QStringList{"-20\t-1\t-2"});
-        QCOMPARE(db.rows("SELECT value FROM object_property WHERE object_id = 1;"),
+        QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 1;"),
                  QStringList{"https://pelkari.me/pelkari/esync.php"});
         const QList<double> lines = numbers("SELECT discount_percent, discount, total, tax_amount FROM document_item ORDER BY id");
         const QList<double> expectedLines{10, 2, 18, 18.0 * 21 / 121, 0, 0, 0, 0};
         QCOMPARE(lines.size(), expectedLines.size());
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(qAbs(lines.at(i) - expectedLines.at(i)) < 0.0001, qPrintable(QString::number(i)));
-        QCOMPARE(db.rows("SELECT id, subject_id, checkpoint_id FROM access;"), QStringList{"1\t1\t3"});
+        QCOMPARE(db.clientRows("SELECT id, subject_id, checkpoint_id FROM access;"), QStringList{"1\t1\t3"});
         QCOMPARE(numbers("SELECT id, quantity FROM item_stock"), (QList<double>{7, 4}));
-        QCOMPARE(db.rows("SELECT name, active, fiscal_id, remote_id, `change` FROM payment_type WHERE id = 6;"),
+        QCOMPARE(db.clientRows("SELECT name, active, fiscal_id, remote_id, `change` FROM payment_type WHERE id = 6;"),
                  QStringList{"Vaučer\t0\t2\t5\t1"});
         QStringList laterTypes{"12\tSUMARNI RAČUN\tsummary"};
         if (engine == DbFixture::Mysql)
             laterTypes << "18\tNALOG ZA SERVIS\tservice";
-        QCOMPARE(db.rows("SELECT id, name, type FROM document_type WHERE id > 7 ORDER BY id;"), laterTypes);
-        QCOMPARE(db.rows("SELECT code FROM document_type WHERE id = 7;"), QStringList{"0"});
-        QCOMPARE(db.rows("SELECT o.path, o.class, o.active, p.name, p.value FROM object o JOIN object_property p ON p.object_id = o.id "
+        QCOMPARE(db.clientRows("SELECT id, name, type FROM document_type WHERE id > 7 ORDER BY id;"), laterTypes);
+        QCOMPARE(db.clientRows("SELECT code FROM document_type WHERE id = 7;"), QStringList{"0"});
+        QCOMPARE(db.clientRows("SELECT o.path, o.class, o.active, p.name, p.value FROM object o JOIN object_property p ON p.object_id = o.id "
                          "WHERE o.path LIKE '/display%' ORDER BY p.id;"),
                  (QStringList{"/display-port\tSerialPort\t0\taddress\tCOM3", "/display-port\tSerialPort\t0\tbaudRate\t9600",
                               "/display-port\tSerialPort\t0\t\topen()",
@@ -250,7 +209,7 @@ private slots:
                 QVERIFY2(again.patchDatabase(script.left(14)), qPrintable(script + "\n" + log.dump()));
             QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));
         }
-        const QStringList rerun = db.rows(layoutQuery(engine));
+        const QStringList rerun = db.clientRows(layoutQuery(engine));
         QVERIFY2(rerun == schema, qPrintable(difference(rerun, schema)));
         QCOMPARE(rowCounts(db), counts);
     }
