@@ -133,6 +133,7 @@
 #include "CardSearchForm.h"
 #include "CheckpointServer.h"
 #include "SubjectCardForm.h"
+#include "SumByLocationForm.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -299,6 +300,7 @@ void registerCreatableClasses()
         &AccessControlMenu::staticMetaObject,
         &AccessCenterForm::staticMetaObject,
         &AccessControlConfigForm::staticMetaObject,
+        &SumByLocationForm::staticMetaObject,
         // point of sale
         &PosCore::staticMetaObject,
         &PosSync::staticMetaObject,
