@@ -132,6 +132,7 @@
 #include "CardForm.h"
 #include "CardSearchForm.h"
 #include "CheckpointServer.h"
+#include "LocationForm.h"
 #include "SubjectCardForm.h"
 #include "SumByLocationForm.h"
 
@@ -301,6 +302,7 @@ void registerCreatableClasses()
         &AccessCenterForm::staticMetaObject,
         &AccessControlConfigForm::staticMetaObject,
         &SumByLocationForm::staticMetaObject,
+        &LocationForm::staticMetaObject,
         // point of sale
         &PosCore::staticMetaObject,
         &PosSync::staticMetaObject,

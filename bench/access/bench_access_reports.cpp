@@ -34,7 +34,7 @@ namespace {
 
 const int eventsPerDocument = 5;
 const int year = 2026;
-const int repeats = 3;
+const int repeats = 5;
 
 bool exec(const QString &sql)
 {
@@ -181,17 +181,22 @@ Figures runReport(LocationReportModel &model, int kind, const QDateTime &from, c
     return figures;
 }
 
-template<typename F>
-double bestMs(F run)
+// The best of a few runs of each side, taken in turns so that a busy
+// moment of the machine falls on both alike.
+template<typename A, typename B>
+void bestOfTurns(A report, B floor, double *reportMs, double *floorMs)
 {
-    double best = 1e300;
+    *reportMs = 1e300;
+    *floorMs = 1e300;
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        report();
+        *reportMs = std::min(*reportMs, timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        floor();
+        *floorMs = std::min(*floorMs, timer.nsecsElapsed() / 1e6);
     }
-    return best;
 }
 
 bool runEngine(const char *engine, bool sqlite, int events)
@@ -229,8 +234,10 @@ bool runEngine(const char *engine, bool sqlite, int events)
     for (const Case &c : cases) {
         Figures report;
         Figures floor;
-        const double reportMs = bestMs([&] { report = runReport(model, c.kind, c.from, c.until); });
-        const double floorMs = bestMs([&] { floor = runFloor(c.kind, sqlite, c.from, c.until); });
+        double reportMs = 0;
+        double floorMs = 0;
+        bestOfTurns([&] { report = runReport(model, c.kind, c.from, c.until); },
+                    [&] { floor = runFloor(c.kind, sqlite, c.from, c.until); }, &reportMs, &floorMs);
         const bool match = report.rows == floor.rows && report.rows > 0
             && std::fabs(report.minutes - floor.minutes) <= 0.01 * report.rows + 1e-6;
         same = same && match;
