@@ -66,7 +66,7 @@ int PresenceModel::occupied(int areaId) const
 Document *PresenceModel::createPresence(QObject *parent, int subjectId, int locationId, const QDateTime &issued,
                                         const QString &type)
 {
-    auto *document = new Document(parent);
+    auto *document = new Presence(parent);
     // Set as a column, not through setTypeId: an installation without a
     // document type of this id still creates what load() finds again.
     document->setValue(QStringLiteral("type_id"), presenceTypeId);

@@ -32,6 +32,7 @@ public:
     Q_INVOKABLE int occupied(int areaId) const;
     // A new open presence document (not saved) of the subject, a child of
     // parent; the one place that sets what a presence document carries.
+    // It is a Presence, so its driver, vehicle and trailer can be asked.
     static Document *createPresence(QObject *parent, int subjectId, int locationId, const QDateTime &issued,
                                     const QString &type);
 

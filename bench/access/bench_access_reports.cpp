@@ -272,6 +272,8 @@ int main(int argc, char *argv[])
     qputenv("TZ", "UTC");
     tzset();
     QCoreApplication app(argc, argv);
+    // Each figure shows as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.critical=false"));
     QList<int> sizes;
