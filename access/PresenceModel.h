@@ -2,13 +2,21 @@
 
 #include "DocumentModel.h"
 
+#include <QStringList>
+
 // The open presence documents of a centre: one per subject inside an
 // area, from its first granted entry until a granted exit closes it. A
 // closed document leaves the model at once, so a later entry of the same
 // subject always starts a new document.
+//
+// Its six columns are what the presence views and the location map show:
+// whether this station may edit the location, the id, the location with
+// its icon, the entry time, the vehicle and the subject present.
 class PresenceModel : public DocumentModel
 {
     Q_OBJECT
+    // Codes of the locations this user or station may edit, joined with ",".
+    Q_PROPERTY(QString editLocations READ editLocationsText WRITE setEditLocations NOTIFY editLocationsChanged)
 
 public:
     // The one document type presence documents carry, when they are
@@ -19,11 +27,12 @@ public:
     ~PresenceModel() override;
 
     // The subject's open presence document, or null.
-    Document *customerPresence(int subjectId) const;
+    Q_INVOKABLE Document *customerPresence(int subjectId) const;
     // How many open presence documents are located in the area.
-    int occupied(int areaId) const;
+    Q_INVOKABLE int occupied(int areaId) const;
     // A new open presence document (not saved) of the subject, a child of
     // parent; the one place that sets what a presence document carries.
+    // It is a Presence, so its driver, vehicle and trailer can be asked.
     static Document *createPresence(QObject *parent, int subjectId, int locationId, const QDateTime &issued,
                                     const QString &type);
 
@@ -32,7 +41,27 @@ public:
     // the area being left.
     static bool closePresence(Document *document, int leftAreaId);
 
+    QStringList editLocations() const { return m_editLocations; }
+    QString editLocationsText() const { return m_editLocations.join(QLatin1Char(',')); }
+    // The location icon resource of a document's location ("" for none):
+    // a star where this station edits, else a box, in the colour the
+    // location's property names.
+    QString locationIconPath(const Document *document) const;
+
+signals:
+    void editLocationsChanged(QString editLocations);
+
 public slots:
     // The open presence documents of the active mask, newest first.
     bool load();
+    // Split at "," as given: empty parts stay, nothing is trimmed.
+    void setEditLocations(QString editLocations);
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    bool editsLocation(const Document *document) const;
+
+    QStringList m_editLocations;
 };

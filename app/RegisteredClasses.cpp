@@ -132,7 +132,9 @@
 #include "CardForm.h"
 #include "CardSearchForm.h"
 #include "CheckpointServer.h"
+#include "LocationForm.h"
 #include "SubjectCardForm.h"
+#include "SumByLocationForm.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -299,6 +301,8 @@ void registerCreatableClasses()
         &AccessControlMenu::staticMetaObject,
         &AccessCenterForm::staticMetaObject,
         &AccessControlConfigForm::staticMetaObject,
+        &SumByLocationForm::staticMetaObject,
+        &LocationForm::staticMetaObject,
         // point of sale
         &PosCore::staticMetaObject,
         &PosSync::staticMetaObject,

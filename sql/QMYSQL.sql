@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20221103141500');
+INSERT INTO `migration` (`version`) VALUES ('20221201090000');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -573,6 +573,7 @@ CREATE TABLE `access` (
   KEY `access__checkpoint_id` (`checkpoint_id`),
   KEY `access__user_id` (`user_id`),
   KEY `access__card_id` (`card_id`),
+  KEY `access__access_time` (`access_time`),
   CONSTRAINT `access__access_id_fk` FOREIGN KEY (`access_id`) REFERENCES `access` (`id`),
   CONSTRAINT `access__subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`),
   CONSTRAINT `access__checkpoint_id_fk` FOREIGN KEY (`checkpoint_id`) REFERENCES `subject` (`id`),
@@ -684,6 +685,9 @@ CREATE TABLE `document` (
   `tax_exempt_id` int(11) DEFAULT NULL,
   `location_id` int(11) DEFAULT NULL,
   `active` int(11) DEFAULT NULL,
+  `driver_id` int(11) DEFAULT NULL,
+  `vehicle_id` int(11) DEFAULT NULL,
+  `trailer_id` int(11) DEFAULT NULL,
   PRIMARY KEY (`id`),
   UNIQUE KEY `document__code` (`code`),
   KEY `document__customer_id` (`customer_id`),

@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221103141500', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221201090000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -540,6 +540,7 @@ CREATE INDEX `access__leave_area_id` ON `access` (`leave_area_id`);
 CREATE INDEX `access__checkpoint_id` ON `access` (`checkpoint_id`);
 CREATE INDEX `access__user_id` ON `access` (`user_id`);
 CREATE INDEX `access__card_id` ON `access` (`card_id`);
+CREATE INDEX `access__access_time` ON `access` (`access_time`);
 
 -- Documents: the document row, its relations, refund and correction
 -- reasons, and the yearly number counters.
@@ -583,6 +584,9 @@ CREATE TABLE `document` (
   `tax_exempt_id` INT DEFAULT NULL,
   `location_id` INT DEFAULT NULL,
   `active` INT DEFAULT NULL,
+  `driver_id` INT DEFAULT NULL,
+  `vehicle_id` INT DEFAULT NULL,
+  `trailer_id` INT DEFAULT NULL,
   CONSTRAINT `document__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`),
   CONSTRAINT `document__document_option_id_fk` FOREIGN KEY (`document_option_id`) REFERENCES `document_option` (`id`) ON DELETE RESTRICT ON UPDATE RESTRICT,
   CONSTRAINT `document__shift_id_fk` FOREIGN KEY (`shift_id`) REFERENCES `shift` (`id`),

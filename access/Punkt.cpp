@@ -1,0 +1,8 @@
+#include "Punkt.h"
+
+Punkt::Punkt(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Punkt::~Punkt() = default;
