@@ -2,6 +2,10 @@
 
 #include "DocumentModel.h"
 
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+
 // The open presence documents of a centre: one per subject inside an
 // area, from its first granted entry until a granted exit closes it. A
 // closed document leaves the model at once, so a later entry of the same
@@ -20,6 +24,12 @@ public:
 
     // The subject's open presence document, or null.
     Document *customerPresence(int subjectId) const;
+    // A document comes into the model, leaves it or moves to another area,
+    // keeping the indexes up to date where addRow and removeRow would drop
+    // them and a plain setLocationId would leave them stale.
+    void addPresence(Document *document);
+    void removePresence(Document *document);
+    void relocate(Document *document, int locationId);
     // How many open presence documents are located in the area.
     int occupied(int areaId) const;
     // A new open presence document (not saved) of the subject, a child of
@@ -31,8 +41,35 @@ public:
     // numbering needs an issuing subject: the area it was opened in, else
     // the area being left.
     static bool closePresence(Document *document, int leftAreaId);
+    // The same inside the caller's open transaction on db, so that the
+    // number is drawn in the write that stores the closed document.
+    static bool closePresenceInTransaction(Document *document, int leftAreaId, const QSqlDatabase &db);
 
 public slots:
     // The open presence documents of the active mask, newest first.
     bool load();
+
+private:
+    void dropIndex()
+    {
+        m_indexed = false;
+        m_counted = false;
+    }
+    void countAll() const;
+    // Counts the document again where it stands now (not at all once it
+    // is closed or out of the model).
+    void recount(const Document *document);
+    void forget(const Document *document);
+
+    // The documents by customer, in row order: every passage asks for its
+    // subject's document, and a walk over all open documents grows with
+    // the people inside. Built on demand, dropped whenever rows come, go
+    // or change through the model; a found document is checked again.
+    mutable QHash<int, QList<Document *>> m_byCustomer;
+    mutable bool m_indexed = false;
+    // The open documents per area, and the area each one is counted in; the
+    // same life as the index of customers, and moved by relocate.
+    mutable QHash<int, int> m_occupied;
+    mutable QHash<const Document *, int> m_countedIn;
+    mutable bool m_counted = false;
 };
