@@ -65,24 +65,17 @@ bool seed(const QSqlDatabase &db, int history, QString *error)
                           .arg(d.concat(QStringLiteral("Osoba "), QStringLiteral("i")),
                                d.concat(QStringLiteral("P"), QStringLiteral("i"))),
                       persons);
-    sql << d.numbered(QStringLiteral("INSERT INTO subject (id, name, code)"),
-                      QStringLiteral("%1 + i - 1, %2, %3")
-                          .arg(firstGroup)
-                          .arg(d.concat(QStringLiteral("Grupa "), QStringLiteral("i")),
-                               d.concat(QStringLiteral("G"), QStringLiteral("i"))),
-                      groups);
-    sql << d.numbered(QStringLiteral("INSERT INTO subject (id, name, code)"),
-                      QStringLiteral("%1 + i - 1, %2, %3")
-                          .arg(firstArea)
-                          .arg(d.concat(QStringLiteral("Zona "), QStringLiteral("i")),
-                               d.concat(QStringLiteral("A"), QStringLiteral("i"))),
-                      areas);
-    sql << d.numbered(QStringLiteral("INSERT INTO subject (id, name, code)"),
-                      QStringLiteral("%1 + i - 1, %2, %3")
-                          .arg(firstCheckpoint)
-                          .arg(d.concat(QStringLiteral("Prolaz "), QStringLiteral("i")),
-                               d.concat(QStringLiteral("C"), QStringLiteral("i"))),
-                      checkpoints);
+    // Numbered subjects of one kind: ids from first, names and codes.
+    const auto subjects = [&d](int first, const QString &name, const QString &code, int count) {
+        return d.numbered(QStringLiteral("INSERT INTO subject (id, name, code)"),
+                          QStringLiteral("%1 + i - 1, %2, %3")
+                              .arg(first)
+                              .arg(d.concat(name, QStringLiteral("i")), d.concat(code, QStringLiteral("i"))),
+                          count);
+    };
+    sql << subjects(firstGroup, QStringLiteral("Grupa "), QStringLiteral("G"), groups);
+    sql << subjects(firstArea, QStringLiteral("Zona "), QStringLiteral("A"), areas);
+    sql << subjects(firstCheckpoint, QStringLiteral("Prolaz "), QStringLiteral("C"), checkpoints);
     // Each person in one group; the last group has no rule, so its members
     // are refused everywhere. Every area limits its places.
     sql << d.numbered(QStringLiteral("INSERT INTO subject_graph (layer, parent_id, child_id, name, weight)"),

@@ -9,7 +9,9 @@
 //   paced      every terminal waits 200 ms on average between taps.
 // Time stamps are taken in the centre process, from the tap message coming
 // out of its web socket to the grant or deny written back; the terminals'
-// round trip is printed beside it. Each tap carries an id: every tap must
+// round trip is printed beside it, and so is the centre thread's processor
+// time for the same stretch (the rest is waiting: for the disk, the server,
+// or a processor shared with the terminals). Each tap carries an id: every tap must
 // be answered exactly once, by an event stored with the same decision.
 // The floor is the bare SQL of one decision on the same database and
 // connection: the last granted event of the subject read, one event
