@@ -242,6 +242,7 @@ QList<SchemaStep> buildChain()
         patch("20221020093000"),
         patch("20221020100000"),
         patch("20221103141500"),
+        patch("20221214223000"),
     };
 }
 

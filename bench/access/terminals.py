@@ -12,7 +12,7 @@ shows a code no card has.
 
 Prints, one line each:
   tap ID CODE GRANTED EVENT_GRANTED EVENT_ID CODE_OK RTT_GRANTED_US RTT_ACCESS_US
-  lost ID                  no answer within 10 s
+  lost ID                  no answer within 120 s
   extra PATH MESSAGE       an answer that belongs to no tap
   error TEXT
 and "done" at the end.
@@ -53,7 +53,9 @@ async def terminal(ws, path, index, taps, gap, rng, cards, out):
         rtt_granted = rtt_access = 0
         try:
             while granted is None or access is None:
-                message = decode(await asyncio.wait_for(ws.recv(), 10))
+                # Long enough that a slow answer is still matched to its
+                # own tap, never to the next one.
+                message = decode(await asyncio.wait_for(ws.recv(), 120))
                 now = time.perf_counter_ns()
                 if "access" in message and access is None:
                     access = message["access"]
@@ -64,8 +66,9 @@ async def terminal(ws, path, index, taps, gap, rng, cards, out):
                 elif "pong" not in message:
                     out.append("extra %s %s" % (path, json.dumps(message, separators=(",", ":"))))
         except asyncio.TimeoutError:
+            # Later answers would be taken for the next tap's: stop here.
             out.append("lost %s" % tap)
-            continue
+            return
         out.append("tap %s %s %d %d %d %d %d %d" % (
             tap, code, int(granted), int(access.get("granted") or 0), int(access.get("id") or 0),
             int(access.get("card_code") == code), rtt_granted, rtt_access))
@@ -82,7 +85,9 @@ async def terminal(ws, path, index, taps, gap, rng, cards, out):
 async def main(port, taps, gap, seed, cards, paths):
     sockets = []
     for path in paths:
-        ws = await websockets.connect("ws://127.0.0.1:%s%s" % (port, path), max_size=None, compression=None)
+        # No keep-alive pings: a loaded machine must not end a terminal.
+        ws = await websockets.connect("ws://127.0.0.1:%s%s" % (port, path), max_size=None, compression=None,
+                                      ping_interval=None)
         decode(await asyncio.wait_for(ws.recv(), 30))  # the options
         sockets.append(ws)
     print("ready", flush=True)
