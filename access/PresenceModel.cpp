@@ -17,7 +17,12 @@ PresenceModel::PresenceModel(QObject *parent)
     connect(this, &QAbstractItemModel::dataChanged, this, &PresenceModel::dropIndex);
 }
 
-PresenceModel::~PresenceModel() = default;
+PresenceModel::~PresenceModel()
+{
+    // The base class empties the rows after this part is gone: its signals
+    // must not reach the index any more.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 bool PresenceModel::load()
 {
