@@ -3,6 +3,7 @@
 #include "Access.h"
 #include "AccessModel.h"
 #include "AccessRules.h"
+#include "Baza.h"
 #include "Card.h"
 #include "CardModel.h"
 #include "Clock.h"
@@ -10,6 +11,7 @@
 #include "ItemModel.h"
 #include "OpenDocumentModel.h"
 #include "PresenceModel.h"
+#include "SqlTransaction.h"
 #include "Subject.h"
 #include "SubjectGraph.h"
 #include "SubjectGraphModel.h"
@@ -81,6 +83,9 @@ void AccessCenter::construct()
 
     SubjectModel::instance();
     ItemModel::instance();
+    // The cards too: the first tap after a start must not wait while every
+    // card is read.
+    CardModel::instance();
     qDebug() << objectName() << "Loading models...";
     m_graphModel = SubjectGraphModel::instance();
     m_rules = new AccessRules(m_graphModel, this);
@@ -459,24 +464,23 @@ Access *AccessCenter::accessRequest(QJsonObject request)
 Document *AccessCenter::keepPresence(Access *access, const Subject *subject)
 {
     Document *document = m_presenceModel->customerPresence(subject->id());
-    if (!document) {
+    const bool opened = !document;
+    // A passage that is not stored leaves the document where and as it was:
+    // open, in its area, without the number the rolled-back counter would
+    // hand out again.
+    const QStringList kept{QStringLiteral("location_id"), QStringLiteral("status"), QStringLiteral("supplier_id"),
+                           QStringLiteral("number"), QStringLiteral("code")};
+    QVariantList before;
+    if (opened) {
         qDebug() << objectName() << "Kreiram novi dokument prisustva za " << subject->name();
         document = PresenceModel::createPresence(m_presenceModel, subject->id(), access->enterAreaId(), access->accessTime(),
                                                    QStringLiteral("access"));
-        if (document->dbSave())
-            m_presenceModel->addRow(document, false);
-        else
-            qCritical() << objectName() << "Greska cuvanja dokumenta prisustva" << document->lastError();
     } else {
         qDebug() << objectName() << "Postoji otvoren dokument prisustva za " << subject->name();
-        document->setLocationId(access->enterAreaId());
-        if (!document->dbSave())
-            qCritical() << objectName() << "Greska cuvanja dokumenta prisustva" << document->lastError();
+        for (const QString &column : kept)
+            before << document->value(column);
+        m_presenceModel->relocate(document, access->enterAreaId());
     }
-
-    access->setDocumentId(document->id());
-    if (!access->dbSave())
-        qCritical() << objectName() << "Greska cuvanja pristupa" << access->lastError();
 
     AccessModel *events = document->accessModel();
     if (events->rowCount() > 0) {
@@ -484,19 +488,57 @@ Document *AccessCenter::keepPresence(Access *access, const Subject *subject)
         qDebug() << objectName() << "Postoji prethodni zapis, izracunavam trajannje";
         const QDateTime since = previous->value(QStringLiteral("access_time")).toDateTime();
         previous->setDuration(since.isValid() ? int(since.secsTo(access->accessTime())) : 0);
-        if (!previous->dbSave())
-            qCritical() << objectName() << "Greska cuvanja trajanja" << previous->lastError();
+    }
+    const bool exit = access->enterAreaId() == 0;
+    if (exit) {
+        qDebug() << objectName() << "Izlaz... zatvaram dokument";
+        document->prepareNumber();
+    }
+
+    // The document, the previous event's duration, this event and, on an
+    // exit, the document's number are one write: one commit (one wait for
+    // the disk) per passage, and a failure leaves none of them half stored.
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    bool stored = transaction.isActive();
+    if (stored && exit && !PresenceModel::closePresenceInTransaction(document, access->leaveAreaId(), db))
+        qCritical() << objectName() << "Dokument prisustva nije numerisan" << document->id();
+    stored = stored && document->dbSaveInTransaction();
+    if (stored) {
+        access->setDocumentId(document->id());
+        stored = access->dbSave();
+    }
+    stored = stored && transaction.commit();
+    document->endSave(stored);
+    if (!stored) {
+        transaction.rollback();
+        const QString reason = !document->lastError().isEmpty() ? document->lastError()
+                               : !access->lastError().isEmpty() ? access->lastError()
+                                                                : transaction.error();
+        qCritical() << objectName() << "Greska cuvanja dokumenta prisustva" << reason;
+        if (opened) {
+            if (document->observerCount() == 0)
+                delete document;
+        } else {
+            for (int i = 0; i < kept.size(); ++i)
+                document->setValue(kept.at(i), before.at(i));
+            m_presenceModel->relocate(document, document->locationId());
+        }
+        // A passage that cannot be recorded is not let through; what can
+        // still be stored of it is stored as refused.
+        if (access->id() != 0)
+            access->dbDetach();
+        access->setDocumentId(0);
+        refuse(access, access->subjectName() + QStringLiteral(" Greska upisa prolaza, pristup nije dozvoljen"));
+        if (!access->dbSave())
+            qCritical() << objectName() << "Greska cuvanja pristupa" << access->lastError();
+        return nullptr;
     }
     events->addRow(access, false);
+    if (opened)
+        m_presenceModel->addPresence(document);
 
     const bool inModel = m_presenceModel->rowsById.value(document->id()) == document;
-    if (access->enterAreaId() == 0) {
-        qDebug() << objectName() << "Izlaz... zatvaram dokument";
-        if (!PresenceModel::closePresence(document, access->leaveAreaId()))
-            qCritical() << objectName() << "Dokument prisustva nije numerisan" << document->id();
-        if (!document->dbSave())
-            qCritical() << objectName() << "Greska cuvanja dokumenta prisustva" << document->lastError();
-    }
     if (m_webSocketServer->socketCount() > 0) {
         m_pendingPresence.append(document);
         notify();
@@ -504,7 +546,7 @@ Document *AccessCenter::keepPresence(Access *access, const Subject *subject)
     // A closed document leaves the model, so the next entry opens a new one.
     if (document->status() != QLatin1String("open")) {
         if (inModel)
-            m_presenceModel->removeRow(document->id());
+            m_presenceModel->removePresence(document);
         else if (document->parent() == m_presenceModel && document->observerCount() == 0)
             delete document;
         return nullptr;

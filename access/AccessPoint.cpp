@@ -389,7 +389,10 @@ void AccessPoint::grant(Subject *s)
     access->setGranted(true);
     if (m_enterAreaId != 0) {
         access->setEnterAreaId(m_enterAreaId);
-        document->setLocationId(m_enterAreaId);
+        if (auto *open = qobject_cast<PresenceModel *>(presence))
+            open->relocate(document, m_enterAreaId);
+        else
+            document->setLocationId(m_enterAreaId);
         if (presence->rowsById.value(document->id()) != document)
             presence->addRow(document, false);
     } else {

@@ -16,9 +16,20 @@ PresenceModel::PresenceModel(QObject *parent)
     setObjectName(QStringLiteral("PresenceModel"));
     PresenceResources::ensure();
     MasterDataResources::ensure();
+    connect(this, &QAbstractItemModel::modelReset, this, &PresenceModel::dropIndex);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &PresenceModel::dropIndex);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &PresenceModel::dropIndex);
+    connect(this, &QAbstractItemModel::rowsMoved, this, &PresenceModel::dropIndex);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &PresenceModel::dropIndex);
+    connect(this, &QAbstractItemModel::dataChanged, this, &PresenceModel::dropIndex);
 }
 
-PresenceModel::~PresenceModel() = default;
+PresenceModel::~PresenceModel()
+{
+    // The base class empties the rows after this part is gone: its signals
+    // must not reach the index any more.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 bool PresenceModel::load()
 {
@@ -44,23 +55,98 @@ Document *PresenceModel::customerPresence(int subjectId) const
 {
     if (subjectId == 0)
         return nullptr;
-    for (Record *row : rows) {
-        auto *document = static_cast<Document *>(row);
+    if (!m_indexed) {
+        m_byCustomer.clear();
+        for (Record *row : rows) {
+            auto *document = static_cast<Document *>(row);
+            m_byCustomer[document->customerId()].append(document);
+        }
+        m_indexed = true;
+    }
+    for (Document *document : m_byCustomer.value(subjectId)) {
         if (document->customerId() == subjectId && document->status() == QLatin1String("open"))
             return document;
     }
     return nullptr;
 }
 
-int PresenceModel::occupied(int areaId) const
+void PresenceModel::addPresence(Document *document)
 {
-    int count = 0;
+    const bool indexed = m_indexed;
+    const bool counted = m_counted;
+    addRow(document, false);
+    if (indexed) {
+        m_byCustomer[document->customerId()].append(document);
+        m_indexed = true;
+    }
+    if (counted) {
+        m_counted = true;
+        recount(document);
+    }
+}
+
+void PresenceModel::relocate(Document *document, int locationId)
+{
+    document->setLocationId(locationId);
+    recount(document);
+}
+
+void PresenceModel::countAll() const
+{
+    m_occupied.clear();
+    m_countedIn.clear();
     for (Record *row : rows) {
         auto *document = static_cast<Document *>(row);
-        if (document->locationId() == areaId && document->status() == QLatin1String("open"))
-            ++count;
+        if (document->status() == QLatin1String("open")) {
+            const int area = document->locationId();
+            ++m_occupied[area];
+            m_countedIn.insert(document, area);
+        }
     }
-    return count;
+    m_counted = true;
+}
+
+void PresenceModel::recount(const Document *document)
+{
+    if (!m_counted)
+        return;
+    forget(document);
+    if (rowsById.value(document->id()) == document && document->status() == QLatin1String("open")) {
+        const int area = document->locationId();
+        ++m_occupied[area];
+        m_countedIn.insert(document, area);
+    }
+}
+
+void PresenceModel::forget(const Document *document)
+{
+    const auto counted = m_countedIn.find(document);
+    if (counted == m_countedIn.end())
+        return;
+    --m_occupied[counted.value()];
+    m_countedIn.erase(counted);
+}
+
+void PresenceModel::removePresence(Document *document)
+{
+    // The row may be deleted as it leaves: only its address is used after.
+    const bool indexed = m_indexed;
+    const bool counted = m_counted;
+    const auto listed = m_byCustomer.find(document->customerId());
+    removeRow(document->id());
+    if (indexed && listed != m_byCustomer.end() && listed.value().removeOne(document))
+        m_indexed = true;
+    if (counted) {
+        m_counted = true;
+        forget(document);
+    }
+}
+
+int PresenceModel::occupied(int areaId) const
+{
+    if (!m_counted)
+        countAll();
+    return m_occupied.value(areaId);
 }
 
 Document *PresenceModel::createPresence(QObject *parent, int subjectId, int locationId, const QDateTime &issued,
@@ -80,11 +166,20 @@ Document *PresenceModel::createPresence(QObject *parent, int subjectId, int loca
     return document;
 }
 
-bool PresenceModel::closePresence(Document *document, int leftAreaId)
+namespace {
+
+void markClosed(Document *document, int leftAreaId)
 {
     document->setStatus(QStringLiteral("ok"));
     if (document->supplierId() == 0)
         document->setSupplierId(leftAreaId);
+}
+
+} // namespace
+
+bool PresenceModel::closePresence(Document *document, int leftAreaId)
+{
+    markClosed(document, leftAreaId);
     return document->generateNumber();
 }
 
@@ -156,4 +251,10 @@ QVariant PresenceModel::headerData(int section, Qt::Orientation orientation, int
         return QVariant();
     static const char *const headers[] = {"edit", "id", "lokacija", "vrijeme ulaza", "vozilo", "zaposleni"};
     return QString::fromLatin1(headers[section]);
+}
+
+bool PresenceModel::closePresenceInTransaction(Document *document, int leftAreaId, const QSqlDatabase &db)
+{
+    markClosed(document, leftAreaId);
+    return document->generateNumberInTransaction(db);
 }

@@ -2,6 +2,9 @@
 
 #include "DocumentModel.h"
 
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
 #include <QStringList>
 
 // The open presence documents of a centre: one per subject inside an
@@ -28,6 +31,12 @@ public:
 
     // The subject's open presence document, or null.
     Q_INVOKABLE Document *customerPresence(int subjectId) const;
+    // A document comes into the model, leaves it or moves to another area,
+    // keeping the indexes up to date where addRow and removeRow would drop
+    // them and a plain setLocationId would leave them stale.
+    void addPresence(Document *document);
+    void removePresence(Document *document);
+    void relocate(Document *document, int locationId);
     // How many open presence documents are located in the area.
     Q_INVOKABLE int occupied(int areaId) const;
     // A new open presence document (not saved) of the subject, a child of
@@ -40,6 +49,9 @@ public:
     // numbering needs an issuing subject: the area it was opened in, else
     // the area being left.
     static bool closePresence(Document *document, int leftAreaId);
+    // The same inside the caller's open transaction on db, so that the
+    // number is drawn in the write that stores the closed document.
+    static bool closePresenceInTransaction(Document *document, int leftAreaId, const QSqlDatabase &db);
 
     QStringList editLocations() const { return m_editLocations; }
     QString editLocationsText() const { return m_editLocations.join(QLatin1Char(',')); }
@@ -64,4 +76,27 @@ private:
     bool editsLocation(const Document *document) const;
 
     QStringList m_editLocations;
+
+    void dropIndex()
+    {
+        m_indexed = false;
+        m_counted = false;
+    }
+    void countAll() const;
+    // Counts the document again where it stands now (not at all once it
+    // is closed or out of the model).
+    void recount(const Document *document);
+    void forget(const Document *document);
+
+    // The documents by customer, in row order: every passage asks for its
+    // subject's document, and a walk over all open documents grows with
+    // the people inside. Built on demand, dropped whenever rows come, go
+    // or change through the model; a found document is checked again.
+    mutable QHash<int, QList<Document *>> m_byCustomer;
+    mutable bool m_indexed = false;
+    // The open documents per area, and the area each one is counted in; the
+    // same life as the index of customers, and moved by relocate.
+    mutable QHash<int, int> m_occupied;
+    mutable QHash<const Document *, int> m_countedIn;
+    mutable bool m_counted = false;
 };

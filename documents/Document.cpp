@@ -727,14 +727,10 @@ bool Document::generateNumberInTransaction(const QSqlDatabase &db)
         qCritical() << objectName() << QStringLiteral("Dokument %1 ima generisan broj %2").arg(id()).arg(number());
         return false;
     }
-    const Record *store = nullptr;
+    // Found by id, not by a walk over every subject: sites number a
+    // document at every passage and hold thousands of subjects.
     const QVariant supplier = value(QStringLiteral("supplier_id"));
-    for (const Record *row : SubjectModel::instance()->rows) {
-        if (!supplier.isNull() && row->value(QStringLiteral("id")).toInt() == supplier.toInt()) {
-            store = row;
-            break;
-        }
-    }
+    const Record *store = supplier.isNull() ? nullptr : SubjectModel::instance()->rowsById.value(supplier.toInt());
     if (!store) {
         qCritical() << "Greska kreiranja sekvence: Nije podešen magacin" << supplierId();
         return false;

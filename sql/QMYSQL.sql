@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20221201090000');
+INSERT INTO `migration` (`version`) VALUES ('20221214223000');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -566,6 +566,7 @@ CREATE TABLE `access` (
   `permission_id` int(11) NULL,
   PRIMARY KEY (`id`),
   KEY `access__subject_id` (`subject_id`),
+  KEY `access__subject_id_granted_id` (`subject_id`, `granted`, `id`),
   KEY `access__document_id` (`document_id`),
   KEY `access__id` (`access_id`),
   KEY `access__enter_area_id` (`enter_area_id`),

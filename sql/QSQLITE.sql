@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221201090000', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221214223000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -533,6 +533,7 @@ CREATE TABLE `access` (
   CONSTRAINT `access__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX `access__subject_id` ON `access` (`subject_id`);
+CREATE INDEX `access__subject_id_granted_id` ON `access` (`subject_id`, `granted`, `id`);
 CREATE INDEX `access__document_id` ON `access` (`document_id`);
 CREATE INDEX `access__id` ON `access` (`access_id` DESC);
 CREATE INDEX `access__enter_area_id` ON `access` (`enter_area_id`);

@@ -243,6 +243,7 @@ QList<SchemaStep> buildChain()
         patch("20221020100000"),
         patch("20221103141500"),
         patch("20221201090000"),
+        patch("20221214223000"),
     };
 }
 

@@ -233,6 +233,66 @@ private slots:
         QVERIFY(next->value("document_id").toInt() != document);
     }
 
+    void presenceMovesAndFailedWrites_data() { DbFixture::addEngineRows(); }
+    void presenceMovesAndFailedWrites()
+    {
+        ACCESS_FIXTURE(db);
+        FixedClock clock(monday);
+        QVERIFY(db.rule(120, 100));
+        QVERIFY(db.rule(121, 100));
+        AccessCenter *center = db.center();
+        PresenceModel *presence = center->presenceModel();
+
+        // Counted places follow a subject from area to area.
+        const Access *entry = center->accessRequest(json(R"({"subject_id": 100, "enter_area_id": 120})"));
+        QVERIFY(entry->isGranted());
+        const int entryId = entry->id();
+        QCOMPARE(presence->occupied(120), 1);
+        QCOMPARE(presence->occupied(121), 0);
+        clock.advance(1000);
+        QVERIFY(center->accessRequest(json(R"({"subject_id": 100, "enter_area_id": 121})"))->isGranted());
+        QCOMPARE(presence->occupied(120), 0);
+        QCOMPARE(presence->occupied(121), 1);
+
+        // The exit's number is taken by another document: the passage is
+        // one write, so nothing of it stays - not the closed document, not
+        // the previous event's duration, not the counter - the subject is
+        // still inside, and the passage, which could not be recorded, is
+        // refused (and stored as such).
+        QVERIFY(db.exec("INSERT INTO document_number (code, year, number) VALUES (7, 2026, 0)"));
+        QVERIFY(db.exec("INSERT INTO document (type_id, type, issue_date, status, code) "
+                        "VALUES (1, 'invoice', '2026-01-01 10:00:00', 'ok', 'A1.7.2026.1')"));
+        const QString events = "SELECT COUNT(*), COUNT(duration), SUM(granted), COUNT(document_id) FROM access";
+        QCOMPARE(db.cli(events), QStringList{"2|1|2|2"});
+        clock.advance(1000);
+        LogCapture log;
+        const Access *failed = center->accessRequest(json(R"({"subject_id": 100, "leave_area_id": 121})"));
+        QVERIFY(log.contains(QtCriticalMsg, "Greska cuvanja dokumenta prisustva"));
+        QVERIFY(!failed->isGranted());
+        QCOMPARE(failed->message(), QStringLiteral("Ana Greska upisa prolaza, pristup nije dozvoljen"));
+        QCOMPARE(db.cli(events), QStringList{"3|1|2|2"});
+        QCOMPARE(db.cli("SELECT number FROM document_number WHERE code = 7"), QStringList{"0"});
+        Document *open = presence->customerPresence(100);
+        QVERIFY(open);
+        QCOMPARE(open->status(), QStringLiteral("open"));
+        QCOMPARE(open->number(), 0);
+        QCOMPARE(open->accessModel()->rowCount(), 2);
+        QCOMPARE(presence->occupied(121), 1);
+
+        // Once the number is free the same exit goes through whole.
+        QVERIFY(db.exec("DELETE FROM document WHERE code = 'A1.7.2026.1'"));
+        clock.advance(1000);
+        Access *exit = center->accessRequest(json(R"({"subject_id": 100, "leave_area_id": 121})"));
+        QVERIFY(exit->isGranted());
+        QCOMPARE(db.cli(events), QStringList{"4|2|3|3"});
+        QCOMPARE(db.cli(QStringLiteral("SELECT status, code FROM document WHERE id = %1")
+                            .arg(exit->value("document_id").toInt())),
+                 QStringList{"ok|A1.7.2026.1"});
+        QCOMPARE(db.cli(QStringLiteral("SELECT duration FROM access WHERE id = %1").arg(entryId)), QStringList{"1"});
+        QVERIFY(!presence->customerPresence(100));
+        QCOMPARE(presence->occupied(121), 0);
+    }
+
     void refusedPictures()
     {
         AccessFixture db(DbFixture::Sqlite);
