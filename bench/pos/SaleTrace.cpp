@@ -66,13 +66,19 @@ int SaleTrace::onTrace(unsigned event, void *self, void *statement, void *detail
     const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
     if (event == SQLITE_TRACE_STMT) {
         if (startsWith(sql, "BEGIN")) {
+            int written = 0;
+            int highest = 0;
+            sqlite3_db_status(trace->m_connection, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1);
             Transaction transaction;
             transaction.beginNs = now();
             trace->m_transactions.push_back(transaction);
             trace->m_inTransaction = true;
         } else if (trace->m_inTransaction) {
-            if (!startsWith(sql, "COMMIT") && !startsWith(sql, "ROLLBACK"))
+            if (!startsWith(sql, "COMMIT") && !startsWith(sql, "ROLLBACK")) {
                 ++trace->m_transactions.back().statements;
+                if (trace->m_keep && sql)
+                    trace->m_transactions.back().sql.emplace_back(sql);
+            }
         } else {
             ++trace->m_outsideStatements;
         }
@@ -85,6 +91,11 @@ int SaleTrace::onTrace(unsigned event, void *self, void *statement, void *detail
         transaction.endNs = now();
         transaction.commitNs = commit ? took : 0;
         transaction.committed = commit;
+        // What the pager wrote for it: the pages appended to the log.
+        int written = 0;
+        int highest = 0;
+        if (sqlite3_db_status(trace->m_connection, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1) == SQLITE_OK)
+            transaction.pages = commit ? written : 0;
         trace->m_inTransaction = false;
     } else if (!trace->m_inTransaction && !startsWith(sql, "BEGIN")) {
         trace->m_outsideNs += took;
@@ -95,12 +106,7 @@ int SaleTrace::onTrace(unsigned event, void *self, void *statement, void *detail
 int SaleTrace::onWal(void *self, sqlite3 *connection, const char *name, int pages)
 {
     auto *trace = static_cast<SaleTrace *>(self);
-    // The log starts again from its head once a checkpoint has taken all of it.
-    const int written = pages > trace->m_walPages ? pages - trace->m_walPages : pages;
-    trace->m_walPages = pages;
     Transaction *last = trace->m_transactions.empty() ? nullptr : &trace->m_transactions.back();
-    if (last && last->committed && last->pages == 0)
-        last->pages = written;
     if (pages >= checkpointPages) {
         // What SQLite's own hook does; its time belongs to the commit that
         // caused it.

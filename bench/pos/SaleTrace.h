@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -9,8 +10,8 @@ struct sqlite3;
 // Watches what SQLite does on one connection while a sale is completed:
 // each transaction from its BEGIN to the end of its COMMIT (and how much of
 // that the COMMIT itself took: the wait for the disk), the statements run
-// inside and outside transactions, and the pages each commit appended to
-// the write-ahead log. It takes over the connection's commit, trace and WAL
+// inside and outside transactions, and the pages each commit wrote to the
+// write-ahead log. It takes over the connection's commit, trace and WAL
 // hooks; the WAL hook checkpoints as SQLite's own does (at 1000 pages), so
 // the database behaves as without it.
 class SaleTrace
@@ -24,6 +25,7 @@ public:
         int statements = 0; // BEGIN and COMMIT left out
         int pages = 0; // WAL frames the commit wrote
         bool committed = false;
+        std::vector<std::string> sql; // kept only when asked for
     };
 
     // False when the connection is not SQLite's.
@@ -37,6 +39,8 @@ public:
     qint64 outsideNs() const { return m_outsideNs; }
     int checkpoints() const { return m_checkpoints; }
     void reset();
+    // Keeps the text of each statement run inside a transaction.
+    void keepStatements(bool keep) { m_keep = keep; }
 
     static qint64 now();
 
@@ -46,11 +50,11 @@ private:
     static int onWal(void *self, sqlite3 *connection, const char *name, int pages);
 
     sqlite3 *m_connection = nullptr;
+    bool m_keep = false;
     int m_commits = 0;
     std::vector<Transaction> m_transactions;
     bool m_inTransaction = false;
     int m_outsideStatements = 0;
     qint64 m_outsideNs = 0;
-    int m_walPages = 0;
     int m_checkpoints = 0;
 };

@@ -15,6 +15,8 @@
 //
 //   bench_pos_sales [sales] [history] [folder]
 //   defaults: 1000 sales, 200000 stored documents, a temporary folder
+//   BENCH_KEEP=1 keeps the folder; BENCH_STATEMENTS=1 first prints the
+//   statements of one sale's transactions.
 // Every commit waits for the disk: the folder must be on a disk (not on a
 // memory file system such as /dev/shm) for the target to mean anything.
 // The three kinds run in alternating rounds, so that a change of load on a
@@ -263,6 +265,9 @@ int main(int argc, char *argv[])
     const int history = argc > 2 ? QByteArray(argv[2]).toInt() : 200000;
     const QString base = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath();
     QTemporaryDir dir(base + QStringLiteral("/bench_pos_sales"));
+    // To look at the database afterwards (its pages, its plans).
+    if (qEnvironmentVariableIsSet("BENCH_KEEP"))
+        dir.setAutoRemove(false);
     Baza::dbType = QStringLiteral("QSQLITE");
     Baza::dbName = dir.filePath(QStringLiteral("sales.db"));
     if (!Baza::instance()->database().isOpen()) {
@@ -297,6 +302,21 @@ int main(int argc, char *argv[])
     TimedFiscalizer fiscalizer;
     PosCore core;
 
+    if (qEnvironmentVariableIsSet("BENCH_STATEMENTS")) {
+        // One sale's statements, transaction by transaction.
+        std::unique_ptr<Document> sale(SalesSetup::sale());
+        trace.keepStatements(true);
+        trace.reset();
+        core.completeDocument(sale.get());
+        int at = 0;
+        for (const SaleTrace::Transaction &transaction : trace.transactions()) {
+            std::printf("transaction %d of a sale:\n", ++at);
+            for (const std::string &sql : transaction.sql)
+                std::printf("  %s\n", sql.c_str());
+        }
+        trace.keepStatements(false);
+        trace.reset();
+    }
     bool ok = measure(qPrintable(QStringLiteral("%1 sales on an empty database").arg(sales)), core, fiscalizer,
                       bare, sales);
     if (history > 0) {
