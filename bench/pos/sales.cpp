@@ -3,9 +3,11 @@
 // disk with synchronous FULL: sales per second and commits per sale beside
 // two floors of the same run: the same documents numbered and saved in one
 // transaction by the document alone (the least a stored, numbered sale
-// costs), and a bare one-row durable commit in another file of the same
-// folder (what the disk allows: a sale that needs two durable commits, one
-// before the fiscalizer is asked and one after, cannot beat half its rate).
+// costs), and bare durable commits in another file of the same folder
+// (what the disk allows: a sale that needs two durable commits, one before
+// the fiscalizer is asked and one after, cannot beat half the rate of the
+// smallest one, nor the rate of two commits that write as many pages as
+// the sale's two do).
 // A breakdown says where a sale's time goes: the first transaction, the
 // fiscalizer stand-in, the second transaction and everything between them
 // in memory, with the commit's own wait, the statements and the pages
@@ -156,11 +158,15 @@ public:
         if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
             return false;
         if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-                               "CREATE TABLE bare (id INTEGER PRIMARY KEY, note TEXT)",
+                               "CREATE TABLE bare (id INTEGER PRIMARY KEY, note BLOB)",
                          nullptr, nullptr, nullptr)
             != SQLITE_OK)
             return false;
-        return sqlite3_prepare_v2(m_db, "INSERT INTO bare (note) VALUES ('one sale')", -1, &m_insert, nullptr)
+        // One row per size, written over: the file stops growing, as the
+        // sales' own pages are mostly pages of the tables and indexes
+        // written again.
+        return sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO bare (id, note) VALUES (?, zeroblob(?))", -1,
+                                  &m_insert, nullptr)
                == SQLITE_OK;
     }
     ~BareCommits()
@@ -168,10 +174,14 @@ public:
         sqlite3_finalize(m_insert);
         sqlite3_close(m_db);
     }
-    void round(int commits, Run &r)
+    // pages: about as many pages as the commit writes (a row that fills
+    // them), 1 for the smallest durable commit.
+    void round(int commits, int pages, Run &r)
     {
         for (int i = 0; i < commits; ++i) {
             const qint64 start = SaleTrace::now();
+            sqlite3_bind_int(m_insert, 1, pages);
+            sqlite3_bind_int(m_insert, 2, pages > 1 ? (pages - 1) * 4000 : 16);
             const bool stored = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
                                 && sqlite3_step(m_insert) == SQLITE_DONE
                                 && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -211,19 +221,25 @@ void printTransaction(const char *label, const Run &r, int at)
                 r.ms(r.txNs[at]), r.ms(r.commitNs[at]), double(r.statements[at]) / n, double(r.pages[at]) / n);
 }
 
-bool report(const char *label, const Run &sales, const Run &floor, const Run &bare, int wanted)
+bool report(const char *label, const Run &sales, const Run &floor, const Run &bare, const Run &sized, int wanted)
 {
     const double bareMs = bare.ms(bare.ns);
     const double bound = bareMs > 0 ? 1000.0 / (2 * bareMs) : 0;
+    const double sizedMs = sized.ms(sized.ns);
+    const double sizedBound = sizedMs > 0 ? 1000.0 / sizedMs : 0;
+    const int n0 = qMax(1, sales.transactions[0]);
+    const int n1 = qMax(1, sales.transactions[1]);
     const bool met = sales.rate() >= 400 && sales.perDone(sales.commits) <= 2.0;
     std::printf("%s\n  sales/s: %.1f   floor (numbered save alone): %.1f/s (%.2fx of floor)\n"
                 "  bare durable one-row commit: %.3f ms (%.0f/s); 2 x bare commit bounds a 2-commit sale at %.0f "
                 "sales/s (%.2fx of bound)\n"
+                "  two bare commits of the sale's sizes (%.0f + %.0f pages): %.3f ms, bound %.0f sales/s (%.2fx)\n"
                 "  commits per sale: %.2f   floor: %.2f\n"
                 "  target: >= 400 sales/s and <= 2 commits per sale: %s\n",
                 label, sales.rate(), floor.rate(), floor.rate() > 0 ? sales.rate() / floor.rate() : 0.0, bareMs,
-                bare.rate(), bound, bound > 0 ? sales.rate() / bound : 0.0, sales.perDone(sales.commits),
-                floor.perDone(floor.commits), met ? "met" : "NOT met");
+                bare.rate(), bound, bound > 0 ? sales.rate() / bound : 0.0, double(sales.pages[0]) / n0,
+                double(sales.pages[1]) / n1, sizedMs, sizedBound, sizedBound > 0 ? sales.rate() / sizedBound : 0.0,
+                sales.perDone(sales.commits), floor.perDone(floor.commits), met ? "met" : "NOT met");
     const qint64 between = sales.ns - sales.txNs[0] - sales.txNs[1] - sales.fiscalNs;
     std::printf("  a sale, %.3f ms on average:\n", sales.ms(sales.ns));
     printTransaction("first transaction", sales, 0);
@@ -245,14 +261,23 @@ bool measure(const char *label, PosCore &core, TimedFiscalizer &fiscalizer, Bare
     Run salesRun;
     Run floorRun;
     Run bareRun;
+    // Pairs of bare commits as large as the sale's two, sized by what the
+    // sales of the round before wrote.
+    Run sizedRun;
     const int round = qMax(1, qMin(100, sales / 10));
     for (int done = 0; done < sales; done += round) {
         const int n = qMin(round, sales - done);
         salesRound(core, fiscalizer, n, salesRun);
         floorRound(n, floorRun);
-        bare.round(n, bareRun);
+        bare.round(n, 1, bareRun);
+        Run first;
+        Run second;
+        bare.round(n, salesRun.pages[0] / qMax(1, salesRun.transactions[0]), first);
+        bare.round(n, salesRun.pages[1] / qMax(1, salesRun.transactions[1]), second);
+        sizedRun.done += qMin(first.done, second.done);
+        sizedRun.ns += first.ns + second.ns;
     }
-    return report(label, salesRun, floorRun, bareRun, sales);
+    return report(label, salesRun, floorRun, bareRun, sizedRun, sales);
 }
 
 } // namespace
