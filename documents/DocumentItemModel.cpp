@@ -8,6 +8,8 @@
 #include "ItemStock.h"
 #include "ItemStockModel.h"
 #include "PosCoreInterface.h"
+#include "SqlByIds.h"
+#include "SqlQuery.h"
 #include "MasterDataResources.h"
 #include "Tax.h"
 #include "TaxModel.h"
@@ -299,14 +301,38 @@ int DocumentItemModel::missingFlags() const
 
 void DocumentItemModel::reloadStock()
 {
+    // The rows the lines name, read together: a read of each row by its own
+    // statement costs a prepare per line.
     ItemStockModel *stock = ItemStockModel::instance();
+    QMap<int, Record *> wanted;
     for (Record *row : qAsConst(rows)) {
         const int stockId = static_cast<DocumentItem *>(row)->itemStockId();
-        Record *stockRow = stockId != 0 ? stock->rowsById.value(stockId) : nullptr;
-        if (!stockRow)
-            continue;
-        qDebug() << "ucitavanje zaliha iz baza " << stockRow->id();
-        stockRow->dbLoad(stockRow->id());
+        if (Record *stockRow = stockId != 0 ? stock->rowsById.value(stockId) : nullptr)
+            wanted.insert(stockId, stockRow);
+    }
+    if (wanted.isEmpty())
+        return;
+    qDebug() << "ucitavanje zaliha iz baza " << wanted.keys();
+    QString error;
+    const bool read = selectByIds(Baza::instance()->database(),
+                                  QStringLiteral("SELECT * FROM %1 WHERE id").arg(wanted.first()->tableName()),
+                                  wanted.keys(), [&wanted](const QSqlQuery &query) {
+                                      Record *stockRow = wanted.take(query.value(QStringLiteral("id")).toInt());
+                                      if (!stockRow)
+                                          return;
+                                      stockRow->fromSqlRecord(query.record());
+                                      stockRow->setState(Record::InStep);
+                                  },
+                                  &error);
+    if (!read) {
+        qWarning() << objectName() << "Zalihe nisu ucitane iz baze" << error;
+        return;
+    }
+    // Rows the database no longer holds are taken as new, as a load of
+    // each one would take them.
+    for (Record *gone : qAsConst(wanted)) {
+        qWarning() << objectName() << "Zapis zalihe nije u bazi" << gone->id();
+        gone->setState(Record::New);
     }
 }
 

@@ -94,30 +94,25 @@ int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QStr
 
     // The common path touches the counter row alone, however many
     // documents exist: the update takes the row's lock (every other till
-    // waits here until this save ends) and counts on, and hands the new
-    // number back in the same round trip: SQLite returns it, MariaDB keeps
-    // it as the statement's insert id.
+    // waits here until this save ends) and counts on. MariaDB hands the new
+    // number back as the statement's insert id, in the same round trip.
+    // SQLite reads it back: the caller's transaction holds the database's
+    // write lock, so nobody counts in between, and a plain read costs less
+    // than the temporary table a RETURNING clause makes.
     const QString next = sqlite ? QStringLiteral("UPDATE document_number SET number = number + 1 "
-                                                 "WHERE code = ? AND year = ? RETURNING number")
+                                                 "WHERE code = ? AND year = ?")
                                 : QStringLiteral("UPDATE document_number SET number = LAST_INSERT_ID(number + 1) "
                                                  "WHERE code = ? AND year = ?");
-    // 1: drawn, 0: no counter row, -1: the fallback read failed.
+    // 1: drawn, 0: no counter row, -1: the read failed.
     auto counted = [&](int *number) {
-        if (sqlite) {
-            if (!query.next())
-                return 0;
-            *number = query.value(0).toInt();
-            query.finish();
-            return 1;
-        }
         if (query.numRowsAffected() < 1)
             return 0;
-        const QVariant id = query.lastInsertId();
+        const QVariant id = sqlite ? QVariant() : query.lastInsertId();
         if (id.isValid() && id.toInt() > 0) {
             *number = id.toInt();
             return 1;
         }
-        // A driver that does not pass the id on: the row, locked by now.
+        // SQLite, or a driver that does not pass the id on: the row, locked by now.
         if (!run(query, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"), key, error))
             return -1;
         if (!query.next())

@@ -1,70 +1,77 @@
 #include "FiscalPending.h"
 
 #include "SqlQuery.h"
+#include "StatementCache.h"
 #include "TimeSource.h"
 
 #include <QSqlError>
 #include <QVariant>
 
 namespace {
-bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error)
+// Every completion runs these: prepared once (on SQLite).
+std::shared_ptr<QSqlQuery> run(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                               QString *error)
 {
-    if (query.prepare(statement)) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (execQuery(query))
-            return true;
+    bool prepared = false;
+    std::shared_ptr<QSqlQuery> query = StatementCache::prepared(db, statement, &prepared);
+    if (prepared) {
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values.at(i));
+        if (execQuery(*query))
+            return query;
     }
-    *error = query.lastError().text();
-    return false;
+    *error = query->lastError().text();
+    return nullptr;
 }
 }
 
 bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
                            QString *error)
 {
-    QSqlQuery query = sqlQuery(db);
     // Whole seconds: both engines store them alike.
     QDateTime now = TimeSource::now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return run(query,
+    return run(db,
                QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
-               {documentId, till, now, reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)}, error);
+               {documentId, till, now, reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)}, error)
+           != nullptr;
 }
 
 bool FiscalPending::remove(const QSqlDatabase &db, int documentId, bool *found, QString *error)
 {
-    QSqlQuery query = sqlQuery(db);
-    if (!run(query, QStringLiteral("DELETE FROM fiscal_pending WHERE document_id = ?"), {documentId}, error))
+    const auto query = run(db, QStringLiteral("DELETE FROM fiscal_pending WHERE document_id = ?"), {documentId}, error);
+    if (!query)
         return false;
-    *found = query.numRowsAffected() > 0;
+    *found = query->numRowsAffected() > 0;
     return true;
 }
 
 bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, QString *error)
 {
-    QSqlQuery query = sqlQuery(db);
-    if (!run(query, QStringLiteral("SELECT document_id FROM fiscal_pending WHERE document_id = ?"), {documentId},
-             error))
+    const auto query = run(db, QStringLiteral("SELECT document_id FROM fiscal_pending WHERE document_id = ?"),
+                           {documentId}, error);
+    if (!query)
         return false;
-    *found = query.next();
+    *found = query->next();
+    // The cached statement keeps no snapshot.
+    query->finish();
     return true;
 }
 
 bool FiscalPending::ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error)
 {
-    QSqlQuery query = sqlQuery(db);
-    if (!run(query,
-             QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending WHERE till = ? "
-                            "ORDER BY started_at, document_id"),
-             {till}, error))
+    const auto query = run(db,
+                           QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending WHERE till = ? "
+                                          "ORDER BY started_at, document_id"),
+                           {till}, error);
+    if (!query)
         return false;
     marks->clear();
-    while (query.next()) {
+    while (query->next()) {
         Mark mark;
-        mark.documentId = query.value(0).toInt();
-        mark.startedAt = query.value(1).toDateTime();
-        mark.reference = query.value(2).toString();
+        mark.documentId = query->value(0).toInt();
+        mark.startedAt = query->value(1).toDateTime();
+        mark.reference = query->value(2).toString();
         marks->append(mark);
     }
     return true;

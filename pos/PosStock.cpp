@@ -9,6 +9,8 @@
 #include "ItemStock.h"
 #include "ItemStockModel.h"
 #include "PosCoreInterface.h"
+#include "SqlByIds.h"
+#include "StatementCache.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
 
@@ -176,27 +178,51 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
     // kept to the fewest round trips.
     QSqlQuery query = sqlQuery(db);
     bool ok = true;
+    QString error;
     if (!change.isEmpty()) {
-        QString cases;
-        QVariantList values;
-        QVariantList ids;
-        for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
-            cases += QStringLiteral(" WHEN ? THEN ?");
-            values << it.key() << it.value();
-            ids << it.key();
+        int updated = 0;
+        if (db.driverName() == QLatin1String("QSQLITE")) {
+            // SQLite has no round trips to save: one prepared statement per
+            // row costs less than a statement over a list of rows, which
+            // takes a temporary table and a statement journal each time.
+            const std::shared_ptr<QSqlQuery> row = StatementCache::prepared(
+                db,
+                adds ? QStringLiteral("UPDATE item_stock SET quantity = quantity + ? WHERE id = ?")
+                     : QStringLiteral("UPDATE item_stock SET quantity = ? WHERE id = ?"),
+                &ok);
+            for (auto it = change.constBegin(); ok && it != change.constEnd(); ++it) {
+                row->bindValue(0, it.value());
+                row->bindValue(1, it.key());
+                ok = execQuery(*row);
+                if (ok)
+                    updated += qMax(0, row->numRowsAffected());
+            }
+            if (!ok)
+                error = row->lastError().text();
+        } else {
+            QString cases;
+            QVariantList values;
+            QVariantList ids;
+            for (auto it = change.constBegin(); it != change.constEnd(); ++it) {
+                cases += QStringLiteral(" WHEN ? THEN ?");
+                values << it.key() << it.value();
+                ids << it.key();
+            }
+            const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
+            const QString statement = QStringLiteral("UPDATE item_stock SET quantity = %1CASE id%2 END WHERE id IN (%3)")
+                                          .arg(adds ? QStringLiteral("quantity + ") : QString(), cases, marks);
+            ok = exec(query, statement, values + ids);
+            updated = ok ? query.numRowsAffected() : 0;
         }
-        const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
-        const QString statement = QStringLiteral("UPDATE item_stock SET quantity = %1CASE id%2 END WHERE id IN (%3)")
-                                      .arg(adds ? QStringLiteral("quantity + ") : QString(), cases, marks);
-        ok = exec(query, statement, values + ids);
-        if (ok && query.numRowsAffected() < change.size()) {
+        if (!ok && error.isEmpty())
+            error = query.lastError().text();
+        if (ok && updated < change.size()) {
             // Fewer rows than asked for: one that was loaded once and
             // deleted since (a synchronisation), or one that already held
             // the stated quantity. The missing ones are looked up.
             QSet<int> stored;
-            ok = exec(query, QStringLiteral("SELECT id FROM item_stock WHERE id IN (%1)").arg(marks), ids);
-            while (ok && query.next())
-                stored << query.value(0).toInt();
+            ok = selectByIds(db, QStringLiteral("SELECT id FROM item_stock WHERE id"), change.keys(),
+                             [&stored](const QSqlQuery &found) { stored << found.value(0).toInt(); }, &error);
             for (auto it = change.begin(); ok && it != change.end();) {
                 if (stored.contains(it.key())) {
                     ++it;
@@ -231,7 +257,7 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
     }
     if (!ok) {
         qCritical().noquote() << m_logName << "Zalihe nisu azurirane za dokument" << document->id()
-                              << query.lastError().text();
+                              << (error.isEmpty() ? query.lastError().text() : error);
         return false;
     }
     m_changed = change;
@@ -245,16 +271,11 @@ void PosStock::committed()
     // commit, when no till waits for them any more; should the read fail,
     // memory takes this sale's change alone.
     if (!m_changed.isEmpty()) {
-        QVariantList ids;
-        for (auto it = m_changed.constBegin(); it != m_changed.constEnd(); ++it)
-            ids << it.key();
-        const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
-        QSqlQuery query = sqlQuery(Baza::instance()->database());
         QMap<int, double> stored;
-        if (exec(query, QStringLiteral("SELECT id, quantity FROM item_stock WHERE id IN (%1)").arg(marks), ids)) {
-            while (query.next())
-                stored.insert(query.value(0).toInt(), query.value(1).toDouble());
-        }
+        selectByIds(Baza::instance()->database(), QStringLiteral("SELECT id, quantity FROM item_stock WHERE id"),
+                    m_changed.keys(),
+                    [&stored](const QSqlQuery &row) { stored.insert(row.value(0).toInt(), row.value(1).toDouble()); },
+                    nullptr);
         for (auto it = m_changed.constBegin(); it != m_changed.constEnd(); ++it) {
             auto *row = static_cast<ItemStock *>(m_model->rowsById.value(it.key()));
             if (!row)

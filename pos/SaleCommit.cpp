@@ -7,6 +7,7 @@
 #include "FiscalClosureModel.h"
 #include "FiscalPending.h"
 #include "SqlQuery.h"
+#include "StatementCache.h"
 #include "SqlTransaction.h"
 
 #include <QDebug>
@@ -107,10 +108,18 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     QString error;
     if (!FiscalPending::insert(db, document->id(), till, reference, &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
-    if (numbered && !numberLast(document, db))
-        return undo(failed(document, QStringLiteral("Dokument nije numerisan"), m_error, true));
-    if (period != 0 && !storeColumns(document, db, {{QStringLiteral("fiscal_closure_id"), period}}))
-        return undo(failed(document, QStringLiteral("Fiskalni period dokumenta nije upisan"), m_error, true));
+    // The period goes into the statement that stores the number: one
+    // update of the row, the last before the commit.
+    QList<QPair<QString, QVariant>> last;
+    if (period != 0)
+        last << qMakePair(QStringLiteral("fiscal_closure_id"), QVariant(period));
+    if (!numberLast(document, numbered, db, last)) {
+        // The draw leaves no reason of its own; a failed update does.
+        const QString what = m_error.isEmpty() ? QStringLiteral("Dokument nije numerisan")
+                             : numbered        ? QStringLiteral("Broj i fiskalni period dokumenta nisu upisani")
+                                               : QStringLiteral("Fiskalni period dokumenta nije upisan");
+        return undo(failed(document, what, m_error, true));
+    }
     const int id = document->id();
     if (!transaction.commit()) {
         const int marked = isMarked(id);
@@ -159,12 +168,13 @@ bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase 
     if (fiscal && document->fiscalClosureId() != 0) {
         const int period = document->fiscalClosureId();
         // Last before the commit: every till waits for this row's lock.
-        QSqlQuery query = sqlQuery(db);
-        query.prepare(QStringLiteral("UPDATE fiscal_closure SET total = COALESCE(total, 0) + ? WHERE id = ?"));
-        query.addBindValue(document->totalCash());
-        query.addBindValue(period);
-        if (!execQuery(query)) {
-            failed(document, QStringLiteral("Promet fiskalnog perioda nije upisan"), query.lastError().text(), true);
+        bool prepared = false;
+        const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(
+            db, QStringLiteral("UPDATE fiscal_closure SET total = COALESCE(total, 0) + ? WHERE id = ?"), &prepared);
+        query->bindValue(0, document->totalCash());
+        query->bindValue(1, period);
+        if (!prepared || !execQuery(*query)) {
+            failed(document, QStringLiteral("Promet fiskalnog perioda nije upisan"), query->lastError().text(), true);
             return false;
         }
         m_periodId = period;
@@ -173,20 +183,21 @@ bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase 
     return true;
 }
 
-bool SaleCommit::numberLast(Document *document, const QSqlDatabase &db)
+bool SaleCommit::numberLast(Document *document, bool numbered, const QSqlDatabase &db,
+                            QList<QPair<QString, QVariant>> columns)
 {
     // Drawn last, just before the commit: every other till waits for the
     // counter's lock from the draw to this transaction's end, so the draw
     // comes when nothing else is left to write.
     m_error.clear();
-    if (document->number() > 0)
-        return true;
-    if (!document->generateNumberInTransaction(db))
-        return false;
-    if (document->number() <= 0)
-        return true;
-    return storeColumns(document, db,
-                        {{QStringLiteral("number"), document->number()}, {QStringLiteral("code"), document->code()}});
+    if (numbered && document->number() <= 0) {
+        if (!document->generateNumberInTransaction(db))
+            return false;
+        if (document->number() > 0)
+            columns << qMakePair(QStringLiteral("number"), QVariant(document->number()))
+                    << qMakePair(QStringLiteral("code"), QVariant(document->code()));
+    }
+    return columns.isEmpty() || storeColumns(document, db, columns);
 }
 
 bool SaleCommit::storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns)
@@ -194,13 +205,15 @@ bool SaleCommit::storeColumns(Document *document, const QSqlDatabase &db, const 
     QStringList sets;
     for (const auto &column : columns)
         sets << column.first + QStringLiteral(" = ?");
-    QSqlQuery query = sqlQuery(db);
-    query.prepare(QStringLiteral("UPDATE document SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))));
+    bool prepared = false;
+    const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(
+        db, QStringLiteral("UPDATE document SET %1 WHERE id = ?").arg(sets.join(QStringLiteral(", "))), &prepared);
+    int at = 0;
     for (const auto &column : columns)
-        query.addBindValue(column.second);
-    query.addBindValue(document->id());
-    if (!execQuery(query) || query.numRowsAffected() < 1) {
-        m_error = query.lastError().text();
+        query->bindValue(at++, column.second);
+    query->bindValue(at, document->id());
+    if (!prepared || !execQuery(*query) || query->numRowsAffected() < 1) {
+        m_error = query->lastError().text();
         return false;
     }
     // The row holds them now: stored, nothing left to write.
@@ -286,7 +299,7 @@ SaleCommit::Result SaleCommit::close(Document *document, bool numbered, bool fis
         document->restore(before);
         return Failed;
     }
-    if (numbered && !numberLast(document, db)) {
+    if (!numberLast(document, numbered, db)) {
         failed(document, QStringLiteral("Dokument nije numerisan"), m_error, true);
         document->restore(before);
         return Failed;

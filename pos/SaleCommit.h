@@ -49,7 +49,10 @@ public:
 
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
-    bool numberLast(Document *document, const QSqlDatabase &db);
+    // The number drawn (numbered and none yet) and stored with the other
+    // columns the caller left for the end, in one update of the row.
+    bool numberLast(Document *document, bool numbered, const QSqlDatabase &db,
+                    QList<QPair<QString, QVariant>> columns = {});
     // Columns written by this transaction's last statements (fixed names),
     // stored in memory as the row holds them.
     bool storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns);

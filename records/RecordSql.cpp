@@ -4,6 +4,8 @@
 #include "Baza.h"
 #include "SecretColumns.h"
 #include "SqlCondition.h"
+#include "SqlQuery.h"
+#include "StatementCache.h"
 
 #include <QChar>
 #include <QDate>
@@ -264,21 +266,28 @@ QVariant Record::storedDateTime(const QSqlDatabase &db, const QDateTime &value)
     return isoText(value.toOffsetFromUtc(value.offsetFromUtc()));
 }
 
-QSqlQuery *Record::prepareInsert() const
+namespace {
+// The insert of the columns a row writes.
+QString insertText(const Record &row, const QSqlDatabase &db)
 {
-    QSqlDatabase db = Baza::instance()->database();
-    QSqlDriver *driver = db.driver();
+    const QSqlDriver *driver = db.driver();
     QStringList names;
     QStringList placeholders;
-    for (const QString &column : writtenColumns()) {
+    for (const QString &column : row.writtenColumns()) {
         names.append(driver->escapeIdentifier(column, QSqlDriver::FieldName));
         placeholders.append(QLatin1Char(':') + column);
     }
-    const QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)")
-                             .arg(driver->escapeIdentifier(m_tableName, QSqlDriver::TableName),
-                                  names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)")
+        .arg(driver->escapeIdentifier(row.tableName(), QSqlDriver::TableName), names.join(QStringLiteral(", ")),
+             placeholders.join(QStringLiteral(", ")));
+}
+}
+
+QSqlQuery *Record::prepareInsert() const
+{
+    QSqlDatabase db = Baza::instance()->database();
     auto *query = new QSqlQuery(sqlQuery(db));
-    query->prepare(text);
+    query->prepare(insertText(*this, db));
     return query;
 }
 
@@ -299,9 +308,12 @@ void Record::warnWriteFailure(const QString &error) const
 bool Record::dbInsert(QSqlQuery *prepared)
 {
     QSqlDatabase db = Baza::instance()->database();
-    std::unique_ptr<QSqlQuery> own;
+    std::shared_ptr<QSqlQuery> own;
     if (!prepared) {
-        own.reset(prepareInsert());
+        // The same text binds the same placeholders: every one of them is
+        // bound again below, nothing is left from the statement's last run.
+        bool ok = false;
+        own = StatementCache::prepared(db, insertText(*this, db), &ok);
         prepared = own.get();
     }
     const QString driverName = db.driverName();
@@ -360,8 +372,7 @@ bool Record::dbInsert(QSqlQuery *prepared)
 bool Record::dbUpdate()
 {
     QSqlDatabase db = Baza::instance()->database();
-    QSqlQuery query = sqlQuery(db);
-    const QSqlDriver *driver = query.driver();
+    const QSqlDriver *driver = db.driver();
     const QString table = driver->escapeIdentifier(m_tableName, QSqlDriver::TableName);
     const TableSchema schema = tableSchema(m_tableName);
     const QStringList written = writtenColumns(schema);
@@ -373,12 +384,18 @@ bool Record::dbUpdate()
     for (const QString &column : written)
         items.append(driver->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral(" = ?"));
     const int rowId = id();
+    // The id is bound too: the same columns of any row are one statement,
+    // prepared once.
     const QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE id = ") + QString::number(rowId);
-    query.prepare(text);
+                         + QStringLiteral(" WHERE id = ?");
+    bool prepared = false;
+    const std::shared_ptr<QSqlQuery> statement = StatementCache::prepared(db, text, &prepared);
+    QSqlQuery &query = *statement;
     const QString driverName = db.driverName();
+    int at = 0;
     for (const QString &column : written)
-        query.addBindValue(writeValue(driverName, column, value(column), schema), QSql::In);
+        query.bindValue(at++, writeValue(driverName, column, value(column), schema), QSql::In);
+    query.bindValue(at, rowId);
 
     bool ok = execQuery(query);
     QString error = ok ? QString() : query.lastError().text();

@@ -570,6 +570,28 @@ private slots:
             QCOMPARE(line->itemStockId(), 1);
     }
 
+    // A row the till loaded and the database lost since (a synchronisation
+    // deleted it): the other rows move, the line lets go of the lost one.
+    void stockRowGoneFromTheDatabase_data() { DbFixture::addEngineRows(); }
+
+    void stockRowGoneFromTheDatabase()
+    {
+        POS_FIXTURE(db);
+        QVERIFY(db.exec("INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (3, 1, 1, 5)"));
+        PosCore core;
+        QVERIFY(ItemStockModel::instance()->rowsById.value(3));
+        QVERIFY(db.exec("DELETE FROM item_stock WHERE id = 3"));
+        DocumentItem *kept = stockLine(1, 2, 1);
+        DocumentItem *lost = LinesFixture::line(1, 1, 13.10);
+        lost->setItemStockId(3);
+        QScopedPointer<Document> sale(documentOf(1, {kept, lost}));
+        core.updateStock(sale.data());
+        QCOMPARE(db.cli("SELECT id, " + db.master().whole("quantity") + " FROM item_stock ORDER BY id"),
+                 (QStringList{"1|8", "2|0"}));
+        QCOMPARE(kept->itemStockId(), 1);
+        QCOMPARE(lost->itemStockId(), 0);
+    }
+
     // Lines without a stock row get new rows; every one of them is stored.
     void newStockRowsAreAllSaved_data() { DbFixture::addEngineRows(); }
 

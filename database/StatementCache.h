@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class QSqlQuery;
+
+// Statements prepared once per thread's SQLite connection and text. SQLite
+// prepares in this process, and an insert into a table with many columns
+// and indexes (a document has seventeen) costs more to prepare than to run,
+// while a till writes the same shapes sale after sale. A statement whose
+// connection was closed (SQLite then finalizes it) or dropped is prepared
+// again. Server engines get a statement of their own every time: theirs
+// live on a server connection that may be lost and opened again between
+// two uses.
+class StatementCache
+{
+public:
+    // The statement for `text` on `db`, prepared; ok tells whether the
+    // prepare succeeded (the reason is in the query's lastError()). One
+    // that is still held elsewhere on this thread is not handed out twice:
+    // the caller gets one of its own then. A cached SELECT is read to its
+    // end or finished by the caller, so that it holds no snapshot.
+    static std::shared_ptr<QSqlQuery> prepared(const QSqlDatabase &db, const QString &text, bool *ok);
+};
