@@ -133,6 +133,7 @@
 #include "CardSearchForm.h"
 #include "CheckpointServer.h"
 #include "SubjectCardForm.h"
+#include "AccessClient.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -290,6 +291,7 @@ void registerCreatableClasses()
         &AccessCenter::staticMetaObject,
         &AccessPoint::staticMetaObject,
         &CheckpointServer::staticMetaObject,
+        &AccessClient::staticMetaObject,
         &AccessPointForm::staticMetaObject,
         &CardForm::staticMetaObject,
         &CardSearchForm::staticMetaObject,
