@@ -134,6 +134,7 @@
 #include "CheckpointServer.h"
 #include "SubjectCardForm.h"
 #include "AccessClient.h"
+#include "AccessSync.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -292,6 +293,7 @@ void registerCreatableClasses()
         &AccessPoint::staticMetaObject,
         &CheckpointServer::staticMetaObject,
         &AccessClient::staticMetaObject,
+        &AccessSync::staticMetaObject,
         &AccessPointForm::staticMetaObject,
         &CardForm::staticMetaObject,
         &CardSearchForm::staticMetaObject,
