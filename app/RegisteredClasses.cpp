@@ -135,6 +135,7 @@
 #include "SubjectCardForm.h"
 #include "AccessClient.h"
 #include "AccessSync.h"
+#include "CheckpointSync.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -294,6 +295,7 @@ void registerCreatableClasses()
         &CheckpointServer::staticMetaObject,
         &AccessClient::staticMetaObject,
         &AccessSync::staticMetaObject,
+        &CheckpointSync::staticMetaObject,
         &AccessPointForm::staticMetaObject,
         &CardForm::staticMetaObject,
         &CardSearchForm::staticMetaObject,
