@@ -5,6 +5,7 @@
 #include "ItemModel.h"
 #include "OpenDocumentModel.h"
 #include "PresenceModel.h"
+#include "SecretColumns.h"
 #include "Subject.h"
 #include "SubjectGraphModel.h"
 #include "SubjectModel.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace {
 
@@ -192,7 +194,22 @@ void AccessClient::send(const QJsonObject &message)
 
 void AccessClient::write(QByteArray data)
 {
-    m_socket->write(data);
+    // In the port's own framing, but past its log: a message may carry the
+    // centre's token, which the log gets masked.
+    QWebSocket *ws = m_socket->socket();
+    if (!ws || ws->state() != QAbstractSocket::ConnectedState) {
+        setLastError(QStringLiteral("Nema veze sa centrom, poruka nije poslata"));
+        qWarning() << objectName() << lastError();
+        return;
+    }
+    qDebug().noquote() << objectName() << "Poslato:"
+                       << QJsonDocument(SecretColumns::masked(QJsonDocument::fromJson(data).object()))
+                              .toJson(QJsonDocument::Compact);
+    const qint64 count = ws->sendBinaryMessage(WebSocket::compress(data));
+    if (count <= 0) {
+        setLastError(QStringLiteral("Poruka nije poslata centru"));
+        qCritical() << objectName() << lastError();
+    }
 }
 
 void AccessClient::clone()

@@ -5,6 +5,7 @@
 #include "Card.h"
 #include "CardModel.h"
 #include "Clock.h"
+#include "QueryMembers.h"
 #include "Subject.h"
 #include "SubjectGraph.h"
 #include "SubjectGraphModel.h"
@@ -102,14 +103,7 @@ QJsonObject AccessSync::initRequest()
         center.insert(QStringLiteral("id"), m_centerId);
     if (!center.isEmpty())
         o.insert(QStringLiteral("center"), center);
-    const QStringList parts = m_url.split(QLatin1Char('?'));
-    if (parts.size() == 2) {
-        for (const QString &item : parts.at(1).split(QLatin1Char('&'))) {
-            const QStringList pair = item.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                o.insert(pair.at(0), pair.at(1));
-        }
-    }
+    QueryMembers::insert(&o, m_url);
     o.insert(QStringLiteral("time"), Clock::instance()->toJsonObject());
     return o;
 }

@@ -72,6 +72,7 @@ private slots:
         connect(center->webSocketServer(), &WebSocketServer::received, this,
                 [&heard](const QByteArray &data) { heard.append(QJsonDocument::fromJson(data).object()); });
 
+        LogCapture log;
         AccessClient client;
         client.setPath(QStringLiteral("/klijent"));
         client.setPort(center->webSocketServer()->getPort());
@@ -148,6 +149,7 @@ private slots:
         QCOMPARE(heard.last().value("command").toString(), QStringLiteral("clone"));
         QVERIFY(heard.last().value("index").toInt() > 2);
         QCOMPARE(client.presenceModel()->rowCount(), 1);
+        QVERIFY(!log.contains("tajna"));
     }
 
     void unknownPeerIsRefused()

@@ -59,6 +59,9 @@ QList<QJsonObject> since(CentralServer &server, int from, int count, int timeout
 std::unique_ptr<AccessSync> makeSync(const QString &url)
 {
     auto sync = std::make_unique<AccessSync>();
+    // Its first roll call, due 100 ms after construction, runs now without
+    // an address: it sends nothing and leaves the next one 30 s away.
+    sync->rollCall();
     sync->setUrl(url);
     sync->setTimeout(5000);
     return sync;
@@ -215,6 +218,27 @@ private slots:
         QCOMPARE(seen.at(1).value("access_id").toInt(), 2);
         QVERIFY(!seen.at(1).value("duplicate").toBool());
         QCOMPARE(db.cli("SELECT COUNT(*) FROM access WHERE remote_id IS NULL"), QStringList{"0"});
+    }
+
+    // The server took the event but its id cannot be stored here: the roll
+    // call ends instead of pushing the same event again and again.
+    void acceptedButNotStored()
+    {
+        AccessFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        TempWorkDir dir;
+        QVERIFY(events(db, 1));
+        // The server's first remote id is taken already.
+        QVERIFY(db.exec("INSERT INTO access (id, access_time, granted, remote_id) VALUES (9, '2026-01-15 09:00:00', 0, 10001)"));
+        QVERIFY(db.exec("CREATE UNIQUE INDEX access_remote_once ON access (remote_id)"));
+        CentralServer server(serverArgs());
+        auto sync = makeSync(server.url("/access"));
+        LogCapture log;
+        sync->rollCall();
+        QCOMPARE(server.requests(2, 2000).size(), 1);
+        QVERIFY(log.contains("nije uspjesno saccuvan"));
+        QVERIFY(sync->lastError().contains("remote_id nije sacuvan"));
+        QCOMPARE(sync->pendingInterval(), AccessSync::shortInterval);
     }
 
     void oneRollCallAtATime()
