@@ -235,8 +235,91 @@ void AccessCenter::readFrom(const QByteArray &data, QWebSocket *ws)
             return;
         }
     }
+    // A client's clone request and its pushes are commands, answered to
+    // that client; anything else is a request to pass.
+    const QJsonObject message = QJsonDocument::fromJson(data).object();
+    const QString command = message.value(QStringLiteral("command")).toString();
+    if (command == QLatin1String("clone") || command == QLatin1String("push")) {
+        const QJsonObject reply = command == QLatin1String("clone") ? cloneReply(message) : pushReply(message);
+        if (ws)
+            m_webSocketServer->write(QJsonDocument(reply).toJson(QJsonDocument::Indented), ws);
+        return;
+    }
     process(data);
     qWarning() << "return to all";
+}
+
+QJsonObject AccessCenter::replyEnvelope(const QJsonObject &message) const
+{
+    return QJsonObject{{QStringLiteral("index"), message.value(QStringLiteral("index"))},
+                       {QStringLiteral("version"), m_version},
+                       {QStringLiteral("status"), m_statusObject}};
+}
+
+QJsonObject AccessCenter::cloneReply(const QJsonObject &message) const
+{
+    const auto rowsOf = [](const QList<Record *> &rows) {
+        QJsonArray array;
+        for (const Record *row : rows)
+            array.append(row->toJson());
+        return array;
+    };
+    QJsonObject reply = replyEnvelope(message);
+    reply.insert(QStringLiteral("command"), QStringLiteral("clone"));
+    reply.insert(QStringLiteral("subject"), rowsOf(SubjectModel::instance()->rows));
+    reply.insert(QStringLiteral("presence"), rowsOf(m_presenceModel->rows));
+    reply.insert(QStringLiteral("item"), rowsOf(ItemModel::instance()->rows));
+    reply.insert(QStringLiteral("route"), rowsOf(m_routeModel->rows));
+    reply.insert(QStringLiteral("graph"), rowsOf(m_graphModel->rows));
+    QJsonArray displays;
+    for (auto it = m_displays.constBegin(); it != m_displays.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        displays.append(QJsonObject{{QStringLiteral("code"), it.key()},
+                                    {QStringLiteral("text"), it.value()->property("text").toString()},
+                                    {QStringLiteral("connected"), it.value()->property("connected").toBool()}});
+    }
+    reply.insert(QStringLiteral("display"), displays);
+    qDebug() << objectName() << "Clone za klijenta" << message.value(QStringLiteral("user_id")).toInt();
+    return reply;
+}
+
+QJsonObject AccessCenter::pushReply(const QJsonObject &message)
+{
+    QJsonObject reply = replyEnvelope(message);
+    const auto refuse = [this, &reply](const QString &text) {
+        setLastError(text);
+        qCritical() << objectName() << text;
+        reply.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("text"), text}});
+        return reply;
+    };
+    if (message.contains(QStringLiteral("presence"))) {
+        // Only the location of an open presence moves, and only to a known subject.
+        const QJsonObject presence = message.value(QStringLiteral("presence")).toObject();
+        const int id = presence.value(QStringLiteral("id")).toInt();
+        const int location = presence.value(QStringLiteral("location_id")).toInt();
+        auto *document = static_cast<Document *>(m_presenceModel->rowsById.value(id));
+        if (!document)
+            return refuse(QStringLiteral("Dokument prisustva %1 nije otvoren").arg(id));
+        if (!SubjectModel::instance()->rowsById.contains(location))
+            return refuse(QStringLiteral("Lokacija %1 nije poznata").arg(location));
+        const int previous = document->locationId();
+        document->setLocationId(location);
+        if (!document->dbSave()) {
+            document->setLocationId(previous);
+            return refuse(QStringLiteral("Greska cuvanja dokumenta prisustva ") + document->lastError());
+        }
+        m_pendingPresence.append(document);
+        notify();
+    }
+    if (message.contains(QStringLiteral("status"))) {
+        const QJsonValue icon = message.value(QStringLiteral("status")).toObject().value(QStringLiteral("icon"));
+        if (!icon.isString())
+            return refuse(QStringLiteral("Status bez ikone"));
+        setActiveIcon(icon.toString());
+    }
+    reply.insert(QStringLiteral("status"), m_statusObject);
+    return reply;
 }
 
 QByteArray AccessCenter::process(QByteArray data)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class Access;
+class Record;
 class AccessRules;
 class Card;
 class Document;
@@ -78,6 +79,11 @@ private:
     void construct();
     // A message from a web-socket peer: heard only from an admitted peer.
     void readFrom(const QByteArray &data, QWebSocket *ws);
+    // Answers to a client's commands: the copy of the working data, and
+    // the outcome of a location or status push.
+    QJsonObject replyEnvelope(const QJsonObject &message) const;
+    QJsonObject cloneReply(const QJsonObject &message) const;
+    QJsonObject pushReply(const QJsonObject &message);
     bool refuse(Access *access, const QString &message);
     // The card the request names, from the card model; null when unknown.
     Card *requestCard(int cardId, const QString &code, const QString &type) const;

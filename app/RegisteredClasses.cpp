@@ -135,6 +135,9 @@
 #include "LocationForm.h"
 #include "SubjectCardForm.h"
 #include "SumByLocationForm.h"
+#include "AccessClient.h"
+#include "AccessSync.h"
+#include "CheckpointSync.h"
 
 #include "FuelLogger.h"
 #include "KomKon.h"
@@ -292,6 +295,9 @@ void registerCreatableClasses()
         &AccessCenter::staticMetaObject,
         &AccessPoint::staticMetaObject,
         &CheckpointServer::staticMetaObject,
+        &AccessClient::staticMetaObject,
+        &AccessSync::staticMetaObject,
+        &CheckpointSync::staticMetaObject,
         &AccessPointForm::staticMetaObject,
         &CardForm::staticMetaObject,
         &CardSearchForm::staticMetaObject,

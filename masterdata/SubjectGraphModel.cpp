@@ -16,6 +16,11 @@ SubjectGraphModel *SubjectGraphModel::instance()
     return shared<SubjectGraphModel>();
 }
 
+bool SubjectGraphModel::registerInstance(SubjectGraphModel *model)
+{
+    return registerShared(model);
+}
+
 void SubjectGraphModel::load()
 {
     load(QStringLiteral("%"));

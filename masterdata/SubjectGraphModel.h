@@ -19,6 +19,9 @@ public:
     ~SubjectGraphModel() override;
 
     static SubjectGraphModel *instance();
+    // An access client registers its own model while the slot is empty;
+    // that one is then not loaded from the database.
+    static bool registerInstance(SubjectGraphModel *model);
     // Every layer.
     void load();
     // The rows of one layer, or of every layer for "%".

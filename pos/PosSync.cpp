@@ -12,6 +12,7 @@
 #include "ItemBarcode.h"
 #include "ItemStockModel.h"
 #include "Job.h"
+#include "QueryMembers.h"
 #include "ReplyColumns.h"
 #include "ResponseReader.h"
 #include "ServerDocumentReader.h"
@@ -170,14 +171,7 @@ QJsonObject PosSync::jsonObjectInit()
         o.insert(QStringLiteral("login"), user->toJson());
     if (Updater::hasInstance())
         o.insert(QStringLiteral("device"), Updater::instance()->jsonObjectInit());
-    const QStringList parts = url().split(QLatin1Char('?'));
-    if (parts.size() == 2) {
-        for (const QString &item : parts.at(1).split(QLatin1Char('&'))) {
-            const QStringList pair = item.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                o.insert(pair.at(0), pair.at(1));
-        }
-    }
+    QueryMembers::insert(&o, url());
     o.insert(QStringLiteral("time"), Clock::instance()->toJsonObject());
     return o;
 }

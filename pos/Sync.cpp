@@ -4,6 +4,7 @@
 #include "Job.h"
 #include "JsonWebToken.h"
 #include "LogMask.h"
+#include "QueryMembers.h"
 #include "ServerReplyCheck.h"
 #include "Updater.h"
 #include "User.h"
@@ -167,14 +168,7 @@ QJsonObject Sync::jsonObjectInit()
         setLastError(tr("Nije pronadjen korisnik koji vrsi sinhronizaciju (smjena)"));
     if (Updater::hasInstance())
         o.insert(QStringLiteral("device"), Updater::instance()->jsonObjectInit());
-    const QStringList parts = url().split(QLatin1Char('?'));
-    if (parts.size() == 2) {
-        for (const QString &item : parts.at(1).split(QLatin1Char('&'))) {
-            const QStringList pair = item.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                o.insert(pair.at(0), pair.at(1));
-        }
-    }
+    QueryMembers::insert(&o, url());
     o.insert(QStringLiteral("time"), Clock::instance()->toJsonObject());
     return o;
 }

@@ -339,8 +339,12 @@ private slots:
         QVERIFY(center->lastError().contains("nije ovlascen"));
 
         center->setToken("tajna");
+        // A client's command is answered, not decided as a request to pass;
+        // a message without a command still is one.
         center->read(R"({"command": "clone", "token": "tajna"})");
-        QCOMPARE(db.cli("SELECT subject_id IS NULL, granted FROM access ORDER BY id DESC LIMIT 1"), QStringList{"1|0"});
+        QCOMPARE(db.cli("SELECT count(*) FROM access"), before);
+        center->read(R"({"card_code": "A100", "card_type": "mifare", "token": "tajna"})");
+        QCOMPARE(db.cli("SELECT subject_id, granted FROM access ORDER BY id DESC LIMIT 1"), QStringList{"100|0"});
         QVERIFY(!log.contains("tajna"));
     }
 };

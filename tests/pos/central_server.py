@@ -9,6 +9,13 @@ answers, /error refuses every request, /text answers plain text,
 /unauthorized answers 401, /canned/NAME answers the bytes of the file NAME
 in --canned (read at each request, so a test writes it just before), with
 the HTTP status of the query item "status" (200 without it).
+
+Paths under /access serve an access centre's synchronisation (no token, no
+command member; see access_answer): /access answers, /access/refuse refuses
+every upload, /access/drop keeps what a request carried and then drops the
+connection in the middle of the reply, /access/silent never answers,
+/access/slow answers after --delay seconds, /access/foreign confirms an
+event naming a file it was not sent.
 """
 import argparse
 import base64
@@ -30,6 +37,7 @@ parser.add_argument("--items", type=int, default=0, help="generate that many ite
 parser.add_argument("--quiet", action="store_true", help="print no request lines")
 parser.add_argument("--fiscal-records", help="JSON file of fiscal records for the Montenegrin look-ups")
 parser.add_argument("--canned", help="folder of canned replies for /canned/NAME")
+parser.add_argument("--access", help="JSON file of an access centre's clone and pull replies")
 args = parser.parse_args()
 
 fixtures = {}
@@ -43,7 +51,7 @@ if args.fiscal_records:
         fiscal_records = json.load(f)
 
 lock = threading.Lock()
-state = {"remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000, "barcode": 7000}
+state = {"access": {}, "files": {}, "remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000, "barcode": 7000}
 
 
 def b64decode(text):
@@ -189,6 +197,96 @@ def installer_command(request, claims):
 # --- end of the installation block
 
 
+# --- Access control: a centre's synchronisation. The members after the
+# envelope tell the requests apart: "access" (an event, kept once per centre
+# and event id: a repeated push gets the first remote id back), "file", a
+# "version" (0: clone, else pull; with "card" a card push) or nothing (time).
+# Answers (reply, duplicate).
+access_fixtures = {}
+if args.access:
+    with open(args.access, encoding="utf-8") as f:
+        access_fixtures = json.load(f)
+
+
+def access_answer(request, mode):
+    if "access" in request:
+        event = request["access"]
+        if mode == "refuse":
+            return {"access": {"id": event.get("id")}}, False
+        key = json.dumps([(request.get("center") or {}).get("id"), event.get("id")])
+        with lock:
+            duplicate = key in state["access"]
+            if not duplicate:
+                state["remote"] += 1
+                state["access"][key] = {"remote_id": state["remote"], "image": event.get("image")}
+            remote = state["access"][key]["remote_id"]
+        reply = {"access": {"remote_id": remote}}
+        if mode == "foreign":
+            reply["access"]["filename"] = "./keep.jpg"
+        elif "filename" in event:
+            reply["access"]["filename"] = event["filename"]
+        return reply, duplicate
+    if "file" in request:
+        f = request["file"]
+        name = f.get("name")
+        if mode == "refuse" or not name or not f.get("base64"):
+            return {"file": {"success": False, "name": name}}, False
+        with lock:
+            duplicate = name in state["files"]
+            state["files"][name] = f["base64"]
+        return {"file": {"success": True, "name": name}}, duplicate
+    if "version" in request:
+        if request["version"] == 0 and "card" not in request:
+            return access_fixtures.get("clone", {}), False
+        return access_fixtures.get("pull", {}), False
+    return {"time": {"utc": int(time.time())}}, False
+
+
+def access_request(handler, path, raw):
+    mode = path[len("/access/"):] if path.startswith("/access/") else ""
+    try:
+        request = json.loads(raw)
+    except ValueError:
+        request = None
+    if not isinstance(request, dict):
+        handler.send(400, {"error": {"text": "not an object"}})
+        return
+    if mode == "silent":
+        if not args.quiet:
+            print(json.dumps({"path": path, "keys": sorted(request.keys())}), flush=True)
+        time.sleep(3600)
+        return
+    if mode == "slow":
+        time.sleep(args.delay)
+    reply, duplicate = access_answer(request, mode)
+    if not args.quiet:
+        line = {"path": path, "keys": sorted(request.keys()), "duplicate": duplicate,
+                "content_type": handler.headers.get("Content-Type")}
+        for member in ("center", "version", "r"):
+            if member in request:
+                line[member] = request[member]
+        if "access" in request:
+            line["access_id"] = request["access"].get("id")
+            line["image"] = "image" in request["access"]
+        if "file" in request:
+            line["file"] = request["file"].get("name")
+        print(json.dumps(line), flush=True)
+    if mode == "drop":
+        # Headers and a piece of the body, then the connection goes.
+        data = json.dumps(reply).encode()
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/json")
+        handler.send_header("Content-Length", str(len(data) + 100))
+        handler.end_headers()
+        handler.wfile.write(data[:5])
+        handler.wfile.flush()
+        handler.close_connection = True
+        handler.connection.shutdown(2)
+        return
+    handler.send(200, reply)
+# --- end of the access control block
+
+
 def answer(request, claims=None):
     installer = installer_command(request, claims or {})
     if installer is not None:
@@ -293,6 +391,9 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length)
         path = self.path.split("?")[0]
+        if path == "/access" or path.startswith("/access/"):
+            access_request(self, path, raw)
+            return
         verdict, claims = check_token(self.headers.get("Authorization", ""))
         try:
             request = json.loads(raw)
