@@ -303,10 +303,11 @@ QJsonObject AccessCenter::pushReply(const QJsonObject &message)
             return refuse(QStringLiteral("Dokument prisustva %1 nije otvoren").arg(id));
         if (!SubjectModel::instance()->rowsById.contains(location))
             return refuse(QStringLiteral("Lokacija %1 nije poznata").arg(location));
+        // Through the model, so that its count of who is where follows.
         const int previous = document->locationId();
-        document->setLocationId(location);
+        m_presenceModel->relocate(document, location);
         if (!document->dbSave()) {
-            document->setLocationId(previous);
+            m_presenceModel->relocate(document, previous);
             return refuse(QStringLiteral("Greska cuvanja dokumenta prisustva ") + document->lastError());
         }
         m_pendingPresence.append(document);

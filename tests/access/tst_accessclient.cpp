@@ -105,8 +105,13 @@ private slots:
 
         // The location push moves the centre's document; the client learns it
         // from the notification, in place.
+        PresenceModel *centerPresence = center->presenceModel();
+        QCOMPARE(centerPresence->occupied(120), 1);
         client.setLocation(121, copy);
         QTRY_COMPARE_WITH_TIMEOUT(copy->locationId(), 121, 5000);
+        // The centre counts the subject where it now stands.
+        QCOMPARE(centerPresence->occupied(120), 0);
+        QCOMPARE(centerPresence->occupied(121), 1);
         QCOMPARE(db.cli(QStringLiteral("SELECT location_id FROM document WHERE id = %1").arg(documentId)),
                  QStringList{"121"});
 
