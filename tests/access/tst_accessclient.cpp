@@ -274,8 +274,12 @@ private slots:
         const QJsonObject ticket = printer.tickets.first();
         QCOMPARE(ticket.value("number").toInt(), 9);
         QCOMPARE(ticket.value("customer").toString(), QStringLiteral("Vozac"));
-        for (const char *member : {"id", "issue_date", "driver", "vehicle", "trailer"})
-            QVERIFY2(ticket.contains(member), member);
+        QCOMPARE(ticket.value("id").toInt(), 40);
+        QVERIFY(ticket.contains("issue_date"));
+        // Driver by name, vehicle by its plate; no trailer.
+        QCOMPARE(ticket.value("driver").toString(), QStringLiteral("Vozac"));
+        QCOMPARE(ticket.value("vehicle").toString(), QStringLiteral("PG123"));
+        QCOMPARE(ticket.value("trailer").toString(), QString());
 
         // A pending ticket prints when its document is created.
         client.setPendingPrintId(43);
