@@ -13,7 +13,9 @@
 // in memory, with the commit's own wait, the statements and the pages
 // written to the log. First on an empty database, then after a year of
 // history has been stored. Targets: at least 400 sales/s, at most 2 commits
-// per sale.
+// per sale. The first sale of a document type in a year makes its counter row
+// first, in a commit of its own (once in a database's life); that commit is
+// printed apart and not counted as the sale's.
 //
 //   bench_pos_sales [sales] [history] [folder]
 //   defaults: 1000 sales, 200000 stored documents, a temporary folder
@@ -81,6 +83,10 @@ struct Run
     qint64 outsideNs = 0;
     int outsideStatements = 0;
     int checkpoints = 0;
+    // Counter rows of a document type and year made during the run: each
+    // costs one commit of its own, once in a database's life, before the
+    // first sale of its type in the year.
+    int countersMade = 0;
 
     double rate() const { return ns > 0 ? done * 1e9 / ns : 0; }
     double perDone(double value) const { return done > 0 ? value / done : 0; }
@@ -229,17 +235,18 @@ bool report(const char *label, const Run &sales, const Run &floor, const Run &ba
     const double sizedBound = sizedMs > 0 ? 1000.0 / sizedMs : 0;
     const int n0 = qMax(1, sales.transactions[0]);
     const int n1 = qMax(1, sales.transactions[1]);
-    const bool met = sales.rate() >= 400 && sales.perDone(sales.commits) <= 2.0;
+    const double perSale = sales.perDone(sales.commits - sales.countersMade);
+    const bool met = sales.rate() >= 400 && perSale <= 2.0;
     std::printf("%s\n  sales/s: %.1f   floor (numbered save alone): %.1f/s (%.2fx of floor)\n"
                 "  bare durable one-row commit: %.3f ms (%.0f/s); 2 x bare commit bounds a 2-commit sale at %.0f "
                 "sales/s (%.2fx of bound)\n"
                 "  two bare commits of the sale's sizes (%.0f + %.0f pages): %.3f ms, bound %.0f sales/s (%.2fx)\n"
-                "  commits per sale: %.2f   floor: %.2f\n"
+                "  commits per sale: %.3f   floor: %.3f   (%d commit(s) made a year's counter row)\n"
                 "  target: >= 400 sales/s and <= 2 commits per sale: %s\n",
                 label, sales.rate(), floor.rate(), floor.rate() > 0 ? sales.rate() / floor.rate() : 0.0, bareMs,
                 bare.rate(), bound, bound > 0 ? sales.rate() / bound : 0.0, double(sales.pages[0]) / n0,
                 double(sales.pages[1]) / n1, sizedMs, sizedBound, sizedBound > 0 ? sales.rate() / sizedBound : 0.0,
-                sales.perDone(sales.commits), floor.perDone(floor.commits), met ? "met" : "NOT met");
+                perSale, floor.perDone(floor.commits), sales.countersMade, met ? "met" : "NOT met");
     const qint64 between = sales.ns - sales.txNs[0] - sales.txNs[1] - sales.fiscalNs;
     std::printf("  a sale, %.3f ms on average:\n", sales.ms(sales.ns));
     printTransaction("first transaction", sales, 0);
@@ -255,6 +262,12 @@ bool report(const char *label, const Run &sales, const Run &floor, const Run &ba
     return sales.done == wanted && floor.done == wanted && bare.done == wanted;
 }
 
+int counterRows()
+{
+    QSqlQuery query(Baza::instance()->database());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM document_number")) && query.next() ? query.value(0).toInt() : 0;
+}
+
 // Sales, floor documents and bare commits in alternating rounds.
 bool measure(const char *label, PosCore &core, TimedFiscalizer &fiscalizer, BareCommits &bare, int sales)
 {
@@ -267,7 +280,9 @@ bool measure(const char *label, PosCore &core, TimedFiscalizer &fiscalizer, Bare
     const int round = qMax(1, qMin(100, sales / 10));
     for (int done = 0; done < sales; done += round) {
         const int n = qMin(round, sales - done);
+        const int counters = counterRows();
         salesRound(core, fiscalizer, n, salesRun);
+        salesRun.countersMade += counterRows() - counters;
         floorRound(n, floorRun);
         bare.round(n, 1, bareRun);
         Run first;
