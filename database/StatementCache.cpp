@@ -3,6 +3,7 @@
 #include "SqlQuery.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -50,4 +51,19 @@ std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, cons
         statements.clear();
     statements.insert(key, query);
     return query;
+}
+
+std::shared_ptr<QSqlQuery> StatementCache::executed(const QSqlDatabase &db, const QString &text,
+                                                    const QVariantList &values, QString *error)
+{
+    bool ok = false;
+    std::shared_ptr<QSqlQuery> query = prepared(db, text, &ok);
+    if (ok) {
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values.at(i));
+        if (execQuery(*query))
+            return query;
+    }
+    *error = query->lastError().text();
+    return nullptr;
 }

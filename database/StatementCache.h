@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 
@@ -24,4 +25,8 @@ public:
     // the caller gets one of its own then. A cached SELECT is read to its
     // end or finished by the caller, so that it holds no snapshot.
     static std::shared_ptr<QSqlQuery> prepared(const QSqlDatabase &db, const QString &text, bool *ok);
+    // The statement prepared, bound to `values` in order and run; null,
+    // with the reason in error, when preparing or running it failed.
+    static std::shared_ptr<QSqlQuery> executed(const QSqlDatabase &db, const QString &text,
+                                               const QVariantList &values, QString *error);
 };

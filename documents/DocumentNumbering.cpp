@@ -1,6 +1,7 @@
 #include "DocumentNumbering.h"
 
 #include "Baza.h"
+#include "StatementCache.h"
 
 #include <QMutex>
 #include <QPair>
@@ -88,8 +89,6 @@ bool DocumentNumbering::prepare(const QSqlDatabase &db, int typeCode, int year, 
 int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QString *error)
 {
     const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    QSqlQuery query = sqlQuery(db);
-    query.setForwardOnly(true);
     const QVariantList key{typeCode, year};
 
     // The common path touches the counter row alone, however many
@@ -103,41 +102,47 @@ int DocumentNumbering::draw(const QSqlDatabase &db, int typeCode, int year, QStr
                                                  "WHERE code = ? AND year = ?")
                                 : QStringLiteral("UPDATE document_number SET number = LAST_INSERT_ID(number + 1) "
                                                  "WHERE code = ? AND year = ?");
-    // 1: drawn, 0: no counter row, -1: the read failed.
-    auto counted = [&](int *number) {
-        if (query.numRowsAffected() < 1)
+    // 1: drawn, 0: no counter row, -1: a statement failed.
+    auto count = [&](int *number) {
+        const std::shared_ptr<QSqlQuery> update = StatementCache::executed(db, next, key, error);
+        if (!update)
+            return -1;
+        const int rows = update->numRowsAffected();
+        const QVariant id = sqlite || rows < 1 ? QVariant() : update->lastInsertId();
+        update->finish();
+        if (rows < 1)
             return 0;
-        const QVariant id = sqlite ? QVariant() : query.lastInsertId();
         if (id.isValid() && id.toInt() > 0) {
             *number = id.toInt();
             return 1;
         }
         // SQLite, or a driver that does not pass the id on: the row, locked by now.
-        if (!run(query, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"), key, error))
+        const std::shared_ptr<QSqlQuery> read = StatementCache::executed(
+            db, QStringLiteral("SELECT number FROM document_number WHERE code = ? AND year = ?"), key, error);
+        if (!read)
             return -1;
-        if (!query.next())
-            return 0;
-        *number = query.value(0).toInt();
-        return 1;
+        const bool found = read->next();
+        if (found)
+            *number = read->value(0).toInt();
+        // A cached read holds no snapshot once done.
+        read->finish();
+        return found ? 1 : 0;
     };
     int number = 0;
-    if (!run(query, next, key, error))
-        return 0;
-    int drawn = counted(&number);
+    int drawn = count(&number);
     if (drawn == 0) {
         // No counter yet (nobody prepared it): made here, inside the
         // caller's transaction.
-        query.finish();
-        if (!createCounter(query, sqlite, typeCode, year, error) || !run(query, next, key, error))
+        QSqlQuery query = sqlQuery(db);
+        query.setForwardOnly(true);
+        if (!createCounter(query, sqlite, typeCode, year, error))
             return 0;
-        drawn = counted(&number);
+        query.finish();
+        drawn = count(&number);
         if (drawn == 0)
             *error = QStringLiteral("nema brojaca za sifru %1 i godinu %2").arg(typeCode).arg(year);
     }
-    if (drawn != 1)
-        return 0;
-    query.finish();
-    return number;
+    return drawn == 1 ? number : 0;
 }
 
 QString DocumentNumbering::code(const QString &storeCode, int typeId, int year, int number)

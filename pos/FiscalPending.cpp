@@ -7,31 +7,13 @@
 #include <QSqlError>
 #include <QVariant>
 
-namespace {
-// Every completion runs these: prepared once (on SQLite).
-std::shared_ptr<QSqlQuery> run(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
-                               QString *error)
-{
-    bool prepared = false;
-    std::shared_ptr<QSqlQuery> query = StatementCache::prepared(db, statement, &prepared);
-    if (prepared) {
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, values.at(i));
-        if (execQuery(*query))
-            return query;
-    }
-    *error = query->lastError().text();
-    return nullptr;
-}
-}
-
 bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
                            QString *error)
 {
     // Whole seconds: both engines store them alike.
     QDateTime now = TimeSource::now();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return run(db,
+    return StatementCache::executed(db,
                QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
                {documentId, till, now, reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)}, error)
            != nullptr;
@@ -39,7 +21,7 @@ bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString
 
 bool FiscalPending::remove(const QSqlDatabase &db, int documentId, bool *found, QString *error)
 {
-    const auto query = run(db, QStringLiteral("DELETE FROM fiscal_pending WHERE document_id = ?"), {documentId}, error);
+    const auto query = StatementCache::executed(db, QStringLiteral("DELETE FROM fiscal_pending WHERE document_id = ?"), {documentId}, error);
     if (!query)
         return false;
     *found = query->numRowsAffected() > 0;
@@ -48,7 +30,7 @@ bool FiscalPending::remove(const QSqlDatabase &db, int documentId, bool *found, 
 
 bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, QString *error)
 {
-    const auto query = run(db, QStringLiteral("SELECT document_id FROM fiscal_pending WHERE document_id = ?"),
+    const auto query = StatementCache::executed(db, QStringLiteral("SELECT document_id FROM fiscal_pending WHERE document_id = ?"),
                            {documentId}, error);
     if (!query)
         return false;
@@ -60,7 +42,7 @@ bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, 
 
 bool FiscalPending::ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error)
 {
-    const auto query = run(db,
+    const auto query = StatementCache::executed(db,
                            QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending WHERE till = ? "
                                           "ORDER BY started_at, document_id"),
                            {till}, error);
