@@ -321,7 +321,6 @@ void DocumentItemModel::reloadStock()
                                       if (!stockRow)
                                           return;
                                       stockRow->fromSqlRecord(query.record());
-                                      stockRow->setState(Record::InStep);
                                   },
                                   &error);
     if (!read) {
