@@ -339,7 +339,8 @@ void AccessClient::notifySubjects(const QJsonArray &array)
 void AccessClient::notifyPresence(const QJsonArray &array)
 {
     // Read per message: the operator's area may change at any time.
-    const QString area = m_presenceModel->property("editLocations").toString();
+    // Whole codes: "A1" is not in "A10,B2".
+    const QStringList area = m_presenceModel->property("editLocations").toString().split(QLatin1Char(','));
     const auto inArea = [&area](const QString &code) { return !code.isEmpty() && area.contains(code); };
     for (const QJsonValue &element : array) {
         auto *fresh = new Document;

@@ -221,7 +221,9 @@ private slots:
         };
         const QList<Move> moves{{"outside to inside", 3, 1, true},
                                 {"inside to inside", 1, 2, false},
-                                {"inside to outside", 2, 3, false}};
+                                {"inside to outside", 2, 3, false},
+                                {"to a code that is only part of a listed one", 3, 8, false}};
+        client.read(R"({"command": "notify", "subject": [{"id": 8, "name": "Zona", "code": "Z"}]})");
         for (const Move &m : moves) {
             auto *document = static_cast<Document *>(client.presenceModel()->rowsById.value(40));
             QCOMPARE(document->locationId(), m.from);
