@@ -500,11 +500,15 @@ Access *AccessCenter::accessRequest(QJsonObject request)
         // Requirements: the repeat and capacity tests use the area the
         // request named, not the chosen option's.
         int bits = enabled ? 0 : Conditions;
-        Access *last = AccessModel::lastGranted(subject->id());
-        const int lastEnter = last ? last->enterAreaId() : 0;
-        delete last;
         const Document *presence = m_presenceModel->customerPresence(subject->id());
-        if (presence && last && lastEnter == enterAreaId) {
+        bool repeat = false;
+        if (presence) {
+            // Only a subject inside repeats: its last granted event says where it went in.
+            Access *last = AccessModel::lastGranted(subject->id());
+            repeat = last && last->enterAreaId() == enterAreaId;
+            delete last;
+        }
+        if (repeat) {
             bits |= Repeat;
         } else {
             if (!presence)
@@ -533,9 +537,11 @@ Access *AccessCenter::accessRequest(QJsonObject request)
 
     if (!access->isGranted()) {
         access->setGranted(false);
+        // The picture is named after the stored event: without one it would
+        // land under id 0, overwritten and never sent.
         if (!access->dbSave())
             qCritical() << objectName() << "Greska cuvanja pristupa" << access->lastError();
-        if (request.contains(QStringLiteral("image")))
+        else if (request.contains(QStringLiteral("image")))
             writeImage(access, request.value(QStringLiteral("image")).toString());
     } else {
         hand(access);
