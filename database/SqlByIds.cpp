@@ -1,11 +1,11 @@
 #include "SqlByIds.h"
 
+#include "SqlCondition.h"
 #include "SqlQuery.h"
 #include "StatementCache.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
 
 bool selectByIds(const QSqlDatabase &db, const QString &select, const QList<int> &ids,
                  const std::function<void(const QSqlQuery &)> &row, QString *error)
@@ -19,7 +19,7 @@ bool selectByIds(const QSqlDatabase &db, const QString &select, const QList<int>
     };
     if (db.driverName() == QLatin1String("QSQLITE")) {
         bool prepared = false;
-        const std::shared_ptr<QSqlQuery> one = StatementCache::prepared(db, select + QStringLiteral(" = ?"), &prepared);
+        const std::shared_ptr<QSqlQuery> one = StatementCache::prepared(db, select + QStringLiteral(" WHERE id = ?"), &prepared);
         if (!prepared)
             return failed(*one);
         one->setForwardOnly(true);
@@ -35,13 +35,13 @@ bool selectByIds(const QSqlDatabase &db, const QString &select, const QList<int>
     }
     QSqlQuery query = sqlQuery(db);
     query.setForwardOnly(true);
-    QStringList marks;
-    for (int i = 0; i < ids.size(); ++i)
-        marks << QStringLiteral("?");
-    if (!query.prepare(select + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')')))
-        return failed(query);
+    QVariantList list;
     for (int id : ids)
-        query.addBindValue(id);
+        list << id;
+    const SqlCondition inList(QStringLiteral("id"), SqlCondition::In, list);
+    if (!query.prepare(select + QStringLiteral(" WHERE ") + inList.toSql(db)))
+        return failed(query);
+    inList.bindValues(query);
     if (!execQuery(query))
         return failed(query);
     while (query.next())

@@ -8,8 +8,8 @@
 
 class QSqlQuery;
 
-// Reads the rows of a few ids: `select` is the statement up to its id
-// column ("SELECT id, quantity FROM item_stock WHERE id"), `row` gets each
+// Reads the rows of a few ids: `select` is the statement up to its WHERE
+// ("SELECT id, quantity FROM item_stock"), the rows chosen by their id column; `row` gets each
 // row found, in no particular order. SQLite runs one prepared statement per
 // id: it has no round trips to save, and a list of values (IN) costs it a
 // temporary table on every run. A server gets the list in one statement.

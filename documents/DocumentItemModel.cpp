@@ -315,7 +315,7 @@ void DocumentItemModel::reloadStock()
     qDebug() << "ucitavanje zaliha iz baza " << wanted.keys();
     QString error;
     const bool read = selectByIds(Baza::instance()->database(),
-                                  QStringLiteral("SELECT * FROM %1 WHERE id").arg(wanted.first()->tableName()),
+                                  QStringLiteral("SELECT * FROM %1").arg(wanted.first()->tableName()),
                                   wanted.keys(), [&wanted](const QSqlQuery &query) {
                                       Record *stockRow = wanted.take(query.value(QStringLiteral("id")).toInt());
                                       if (!stockRow)

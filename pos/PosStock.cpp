@@ -10,6 +10,7 @@
 #include "ItemStockModel.h"
 #include "PosCoreInterface.h"
 #include "SqlByIds.h"
+#include "SqlCondition.h"
 #include "StatementCache.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
@@ -208,9 +209,9 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
                 values << it.key() << it.value();
                 ids << it.key();
             }
-            const QString marks = QStringList(QVector<QString>(ids.size(), QStringLiteral("?")).toList()).join(',');
-            const QString statement = QStringLiteral("UPDATE item_stock SET quantity = %1CASE id%2 END WHERE id IN (%3)")
-                                          .arg(adds ? QStringLiteral("quantity + ") : QString(), cases, marks);
+            const QString statement = QStringLiteral("UPDATE item_stock SET quantity = %1CASE id%2 END WHERE %3")
+                                          .arg(adds ? QStringLiteral("quantity + ") : QString(), cases,
+                                               SqlCondition(QStringLiteral("id"), SqlCondition::In, ids).toSql(db));
             ok = exec(query, statement, values + ids);
             updated = ok ? query.numRowsAffected() : 0;
         }
@@ -221,7 +222,7 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
             // deleted since (a synchronisation), or one that already held
             // the stated quantity. The missing ones are looked up.
             QSet<int> stored;
-            ok = selectByIds(db, QStringLiteral("SELECT id FROM item_stock WHERE id"), change.keys(),
+            ok = selectByIds(db, QStringLiteral("SELECT id FROM item_stock"), change.keys(),
                              [&stored](const QSqlQuery &found) { stored << found.value(0).toInt(); }, &error);
             for (auto it = change.begin(); ok && it != change.end();) {
                 if (stored.contains(it.key())) {
@@ -272,7 +273,7 @@ void PosStock::committed()
     // memory takes this sale's change alone.
     if (!m_changed.isEmpty()) {
         QMap<int, double> stored;
-        selectByIds(Baza::instance()->database(), QStringLiteral("SELECT id, quantity FROM item_stock WHERE id"),
+        selectByIds(Baza::instance()->database(), QStringLiteral("SELECT id, quantity FROM item_stock"),
                     m_changed.keys(),
                     [&stored](const QSqlQuery &row) { stored.insert(row.value(0).toInt(), row.value(1).toDouble()); },
                     nullptr);

@@ -93,10 +93,10 @@ private slots:
             // Rows of ids read one by one, an unknown id gives none.
             QStringList read;
             QString error;
-            QVERIFY(selectByIds(db, QStringLiteral("SELECT note FROM t WHERE id"), {3, 1, 99},
+            QVERIFY(selectByIds(db, QStringLiteral("SELECT note FROM t"), {3, 1, 99},
                                 [&read](const QSqlQuery &row) { read << row.value(0).toString(); }, &error));
             QCOMPARE(read, (QStringList{"red 3", "red 1"}));
-            QVERIFY(!selectByIds(db, QStringLiteral("SELECT note FROM nowhere WHERE id"), {1},
+            QVERIFY(!selectByIds(db, QStringLiteral("SELECT note FROM nowhere"), {1},
                                  [](const QSqlQuery &) {}, &error));
             QVERIFY(!error.isEmpty());
         }
