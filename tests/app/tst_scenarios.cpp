@@ -278,6 +278,9 @@ private slots:
         // the log lines over, so it stays out of this load.)
         ActiveMask::setText(mask);
         releasePorts();
+        // The keypad runs under both masks: the load below makes it again
+        // under the same path, so the first one goes now.
+        delete Object::findObject("/bc");
         QVERIFY(QSqlQuery(db.db()).exec("UPDATE object SET active = 0 WHERE path = '/log'"));
         LogCapture log;
         ObjectModel::instance()->loadObjects();
