@@ -3,53 +3,132 @@
 #include "SqlQuery.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace {
 // A few dozen shapes cover a till; more only come from rare writes.
 const int limit = 64;
 
-thread_local QHash<QString, std::shared_ptr<QSqlQuery>> statements;
+struct Kept
+{
+    std::shared_ptr<QSqlQuery> query;
+    // The server connection the statement was prepared on (MariaDB); 0 for SQLite.
+    unsigned long connection = 0;
+};
+
+thread_local QHash<QString, Kept> statements;
+
+bool isSqlite(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+bool isMysql(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB");
+}
+
+template<typename T>
+T *handleOf(const QVariant &handle, const char *type)
+{
+    if (!handle.isValid() || qstrcmp(handle.typeName(), type) != 0)
+        return nullptr;
+    return *static_cast<T *const *>(handle.constData());
+}
+
+// The server's id of the connection a MariaDB handle holds now, or 0 when
+// the client library cannot say or knows the connection lost. The client
+// opens a lost connection again by itself (the connection option asks it
+// to), under the same handle, and then drops every statement prepared on
+// the old one: the id tells the two apart without asking the server. A
+// statement whose connection the client saw fail is not used again: the
+// next prepare opens the new connection.
+unsigned long serverConnection(const QSqlDatabase &db)
+{
+#ifdef Q_OS_UNIX
+    struct Client
+    {
+        unsigned long (*threadId)(void *) = nullptr;
+        int (*socket)(void *) = nullptr;
+    };
+    static const Client client = [] {
+        Client found;
+        // The client library the driver plugin brought in, not a copy of our own.
+        if (void *loaded = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD)) {
+            found.threadId = reinterpret_cast<unsigned long (*)(void *)>(dlsym(loaded, "mysql_thread_id"));
+            found.socket = reinterpret_cast<int (*)(void *)>(dlsym(loaded, "mysql_get_socket"));
+        }
+        return found;
+    }();
+    void *mysql = db.driver() ? handleOf<void>(db.driver()->handle(), "MYSQL*") : nullptr;
+    if (!client.threadId || !client.socket || !mysql || client.socket(mysql) < 0)
+        return 0;
+    return client.threadId(mysql);
+#else
+    Q_UNUSED(db)
+    return 0;
+#endif
+}
+
+// The connection a statement is kept for: the engine's connection handle,
+// or 0 when statements of this engine are not kept.
+unsigned long connectionOf(const QSqlDatabase &db)
+{
+    if (isSqlite(db))
+        return 0;
+    return isMysql(db) ? serverConnection(db) : 0;
+}
 
 // Still prepared on the connection the caller uses: closing a connection
 // finalizes its statements (the handle goes null), dropping it deletes
-// the driver the statement points to.
-bool usable(const QSqlQuery &query, const QSqlDatabase &db)
+// the driver the statement points to, and a MariaDB connection opened
+// again has a new id. A statement whose last run failed is prepared anew:
+// the failure may have been the connection's.
+bool usable(const Kept &kept, const QSqlDatabase &db, unsigned long connection)
 {
+    const QSqlQuery &query = *kept.query;
     if (query.driver() != db.driver() || !db.isOpen())
         return false;
     const QSqlResult *result = query.result();
     const QVariant handle = result ? result->handle() : QVariant();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
-           && *static_cast<void *const *>(handle.constData()) != nullptr;
+    if (isSqlite(db))
+        return handleOf<void>(handle, "sqlite3_stmt*") != nullptr;
+    return connection != 0 && kept.connection == connection && !query.lastError().isValid();
 }
 }
 
 std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, const QString &text, bool *ok)
 {
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    const QString key = sqlite ? db.connectionName() + QLatin1Char('\n') + text : QString();
-    if (sqlite) {
-        const std::shared_ptr<QSqlQuery> cached = statements.value(key);
+    const bool sqlite = isSqlite(db);
+    const unsigned long connection = connectionOf(db);
+    const bool keep = sqlite || connection != 0;
+    const QString key = keep ? db.connectionName() + QLatin1Char('\n') + text : QString();
+    if (keep) {
+        const Kept cached = statements.value(key);
         // Held only by the cache (and now this copy): free to hand out.
-        if (cached && cached.use_count() == 2 && usable(*cached, db)) {
+        if (cached.query && cached.query.use_count() == 2 && usable(cached, db, connection)) {
             *ok = true;
-            return cached;
+            return cached.query;
         }
     }
     auto query = std::make_shared<QSqlQuery>(sqlQuery(db));
     *ok = query->prepare(text);
-    if (!sqlite || !*ok || !usable(*query, db))
+    const Kept made{query, connection};
+    if (!keep || !*ok || !usable(made, db, connection))
         return query;
     const auto held = statements.constFind(key);
-    if (held != statements.constEnd() && held->use_count() > 1)
+    if (held != statements.constEnd() && held->query.use_count() > 1)
         return query; // the cached one is busy: this one stays the caller's
     if (held == statements.constEnd() && statements.size() >= limit)
         statements.clear();
-    statements.insert(key, query);
+    statements.insert(key, made);
     return query;
 }
 

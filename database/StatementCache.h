@@ -8,14 +8,14 @@
 
 class QSqlQuery;
 
-// Statements prepared once per thread's SQLite connection and text. SQLite
+// Statements prepared once per thread's connection and text. SQLite
 // prepares in this process, and an insert into a table with many columns
 // and indexes (a document has seventeen) costs more to prepare than to run,
-// while a till writes the same shapes sale after sale. A statement whose
-// connection was closed (SQLite then finalizes it) or dropped is prepared
-// again. Server engines get a statement of their own every time: theirs
-// live on a server connection that may be lost and opened again between
-// two uses.
+// while a till writes the same shapes sale after sale; on MariaDB every
+// prepare is one more round trip to the server. A statement whose
+// connection was closed (SQLite then finalizes it), dropped, or lost and
+// opened again by the MariaDB client is prepared again, and so is one whose
+// last run failed. Other engines get a statement of their own every time.
 class StatementCache
 {
 public:

@@ -1,10 +1,12 @@
-// The thread's cache of prepared SQLite statements: a statement is reused
-// while it is free, never handed out twice at once, and made again when its
-// connection was closed and opened or dropped and added, so a write after
-// either still reaches the database; the rows are read back on their own
+// The thread's cache of prepared statements: a statement is reused while it
+// is free, never handed out twice at once, and made again when its
+// connection was closed and opened or dropped and added (SQLite), or lost
+// and opened again by the MariaDB client, so a write after any of these
+// still reaches the database; the rows are read back on their own
 // connection.
 #include "SqlByIds.h"
 #include "StatementCache.h"
+#include "TestEnv.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +32,26 @@ bool write(const QSqlDatabase &db, int id)
     query->bindValue(0, id);
     query->bindValue(1, QStringLiteral("red %1").arg(id));
     return ok && query->exec();
+}
+
+QSqlDatabase openMysql(const QString &name, const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(TestEnv::mysqlHost());
+    db.setPort(TestEnv::mysqlPort());
+    db.setUserName(TestEnv::mysqlUser());
+    db.setPassword(TestEnv::mysqlPassword());
+    db.setDatabaseName(database);
+    // As the program opens its connections: the client reconnects by itself.
+    db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+    db.open();
+    return db;
+}
+
+QString scalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql) && query.next() ? query.value(0).toString() : query.lastError().text();
 }
 
 QStringList stored(const QString &path)
@@ -102,6 +124,79 @@ private slots:
         }
         QSqlDatabase::removeDatabase(connection);
         QCOMPARE(stored(path), (QStringList{"1|red 1", "2|red 2", "3|red 3"}));
+    }
+
+    void mariadbStatementsKeptWhileTheirConnectionLives()
+    {
+        REQUIRE_MYSQL();
+        TestEnv::MysqlDatabase scratch(QStringLiteral("cache"));
+        QVERIFY(scratch.isValid());
+        const QString name = QStringLiteral("statement-cache-mysql");
+        {
+            QSqlDatabase db = openMysql(name, scratch.name());
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(40))")));
+
+            bool ok = false;
+            const QSqlQuery *first = StatementCache::prepared(db, insert, &ok).get();
+            QVERIFY(ok);
+            {
+                const std::shared_ptr<QSqlQuery> held = StatementCache::prepared(db, insert, &ok);
+                QCOMPARE(held.get(), first);
+                const std::shared_ptr<QSqlQuery> other = StatementCache::prepared(db, insert, &ok);
+                QVERIFY(other.get() != held.get());
+            }
+            QVERIFY(write(db, 1));
+            QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), first);
+
+            // The server ends the connection (a restart, an idle timeout):
+            // the first statement after it finds it gone, as it always did;
+            // the client then opens a new one, where the kept statement does
+            // not exist, and the next write prepares again.
+            const QString killed = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
+            {
+                QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), scratch.name());
+                QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL ") + killed));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
+            QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+            QVERIFY2(write(db, 2), "a write after the server ended the connection");
+            const QString second = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
+            QVERIFY(second != killed);
+
+            // Kept on the new connection, and this time the kept statement
+            // is the first to find the connection gone: that run fails, and
+            // the statement is not handed out again.
+            QVERIFY(write(db, 3));
+            const QSqlQuery *kept = StatementCache::prepared(db, insert, &ok).get();
+            QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), kept);
+            {
+                QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), scratch.name());
+                QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL ") + second));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
+            QVERIFY(!write(db, 4));
+            QVERIFY2(write(db, 5), "a write after a kept statement found its connection gone");
+
+            // Closed and opened by the program.
+            db.close();
+            QVERIFY(db.open());
+            QVERIFY2(write(db, 6), "a write after the connection was opened again");
+            // A run that fails (the key is taken) leaves the next one intact.
+            QVERIFY(!write(db, 6));
+            QVERIFY(write(db, 7));
+        }
+        QSqlDatabase::removeDatabase(name);
+        QStringList rows;
+        {
+            QSqlDatabase db = openMysql(QStringLiteral("statement-cache-reader"), scratch.name());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT id, note FROM t ORDER BY id")));
+            while (query.next())
+                rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-reader"));
+        QCOMPARE(rows, (QStringList{"1|red 1", "2|red 2", "3|red 3", "5|red 5", "6|red 6", "7|red 7"}));
     }
 };
 
