@@ -2,6 +2,8 @@
 
 #include "Baza.h"
 #include "Record.h"
+#include "SqlQuery.h"
+#include "StatementCache.h"
 
 #include <QList>
 #include <QMap>
@@ -11,6 +13,8 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
+
+#include <memory>
 
 // What the models of a document's own rows (payments, installments, access
 // events) share: reading rows by bound values on the calling thread's
@@ -24,12 +28,15 @@ namespace ChildRows {
 template<typename T>
 bool select(const QString &statement, const QVariantList &values, QList<T *> &rows, QString *error)
 {
-    QSqlQuery query = sqlQuery(Baza::instance()->database());
-    query.setForwardOnly(true);
-    bool ran = query.prepare(statement);
+    // The same few shapes are read again and again (a checkpoint reads a
+    // subject's last event at every tap): the statement is kept prepared.
+    bool ran = false;
+    const std::shared_ptr<QSqlQuery> kept = StatementCache::prepared(Baza::instance()->database(), statement, &ran);
+    QSqlQuery &query = *kept;
     if (ran) {
-        for (const QVariant &v : values)
-            query.addBindValue(v);
+        query.setForwardOnly(true);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
         ran = execQuery(query);
     }
     if (!ran) {
@@ -37,6 +44,7 @@ bool select(const QString &statement, const QVariantList &values, QList<T *> &ro
             *error = query.lastError().text();
         return false;
     }
+    // Read to its end: a kept statement holds no snapshot afterwards.
     while (query.next()) {
         T *row = new T;
         row->fromSqlRecord(query.record());
