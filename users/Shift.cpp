@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <atomic>
+
 namespace {
 
 const QString tillColumn = QStringLiteral("till");
@@ -32,6 +34,22 @@ Shift *currentShift()
     return current;
 }
 
+// A process that never opens a shift (an access centre, a service) would
+// otherwise read the table at every document it saves: after a lookup
+// that found no row the next one waits a second (or until the clock went
+// back). A shift started here reloads the current shift itself.
+constexpr qint64 emptyLookupPause = 1000;
+std::atomic<qint64> emptyLookupAt{-1};
+
+bool lookupDue()
+{
+    const qint64 last = emptyLookupAt.load();
+    if (last < 0)
+        return true;
+    const qint64 since = TimeSource::currentMSecsSinceEpoch() - last;
+    return since < 0 || since >= emptyLookupPause;
+}
+
 } // namespace
 
 Shift::Shift(QObject *parent)
@@ -48,11 +66,21 @@ Shift::~Shift()
 Shift *Shift::instance()
 {
     Shift *current = currentShift();
-    if (current->id() == 0)
+    if (current->id() == 0 && lookupDue()) {
         current->loadLast();
+        emptyLookupAt.store(current->id() == 0 ? TimeSource::currentMSecsSinceEpoch() : -1);
+    }
     if (current->id() == 0 || current->end().isValid())
         qWarning() << "Ne postoji poslednja otvorena smjena, potrebno napraviti novu";
     return current;
+}
+
+void Shift::forgetCurrent()
+{
+    Shift *current = currentShift();
+    current->clearValues();
+    current->setState(Record::New);
+    emptyLookupAt.store(-1);
 }
 
 QString Shift::till()

@@ -26,6 +26,8 @@ public:
 
     // The current shift, loaded on first request; never null.
     static Shift *instance();
+    // Forgets the current shift's row: the next request reads the table.
+    static void forgetCurrent();
 
     // --- state of the row
     bool isOpen() const;

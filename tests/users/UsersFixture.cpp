@@ -32,10 +32,7 @@ UsersFixture::~UsersFixture()
 
 void UsersFixture::forgetCurrentShift()
 {
-    // Requesting the shift loads it only when it holds no row.
-    Shift *shift = Shift::instance();
-    shift->clearValues();
-    shift->setState(Record::New);
+    Shift::forgetCurrent();
 }
 
 void UsersFixture::reloadUsers()

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "Shift.h"
 #include "ShiftUserModel.h"
+#include "TimeSource.h"
 #include "User.h"
 #include "UserModel.h"
 #include "UsersFixture.h"
@@ -42,6 +43,31 @@ private slots:
         QVERIFY(fx.clientValue("SELECT COUNT(*) FROM shift WHERE `end` IS NULL AND remote_version IS NULL") == "1");
         QCOMPARE(shift->activeUser()->username(), QString("ana"));
         QCOMPARE(shift->shiftUsers()->rowCount(), 0);
+    }
+
+    void noShiftIsLookedForAgainAfterASecond()
+    {
+        // A process that opens no shift does not read the table at every
+        // document it saves; a shift opened elsewhere is found a second on.
+        UsersFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        const int ana = fx.addUser("ana", "a");
+        FixedClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 30)));
+        QCOMPARE(Shift::instance()->id(), 0);
+        const int opened = fx.addShift(ana, "kasa-1");
+        QCOMPARE(Shift::instance()->id(), 0);
+        TimeSource::advance(999);
+        QCOMPARE(Shift::instance()->id(), 0);
+        TimeSource::advance(1);
+        QCOMPARE(Shift::instance()->id(), opened);
+
+        // A clock set back does not hold the lookup off.
+        UsersFixture::forgetCurrentShift();
+        QVERIFY(fx.exec(QString("DELETE FROM shift WHERE id = %1").arg(opened)));
+        QCOMPARE(Shift::instance()->id(), 0);
+        const int again = fx.addShift(ana, "kasa-1");
+        TimeSource::setNow(QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+        QCOMPARE(Shift::instance()->id(), again);
     }
 
     void startEndsOnlyThisTill_data() { DbFixture::addEngineRows(); }
