@@ -156,7 +156,8 @@ void CheckpointServer::code(const QJsonObject &message)
     }
     Access *access = requestAccess(card, choice);
     const QJsonObject answer{{QStringLiteral("access"), access->toJson()}};
-    qDebug() << objectName() << "Access Response: " << QJsonDocument(answer).toJson(QJsonDocument::Compact).size();
+    if (recordDebugEnabled())
+        qDebug() << objectName() << "Access Response: " << QJsonDocument(answer).toJson(QJsonDocument::Compact).size();
     writeMessage(answer);
 }
 

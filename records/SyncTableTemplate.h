@@ -160,7 +160,9 @@ public:
 
     void addRow(T *row, bool prepend = false)
     {
-        qDebug() << objectName() << "Add row to model" << row;
+        // The row is written out whole: only when someone reads it.
+        if (recordDebugEnabled())
+            qDebug() << objectName() << "Add row to model" << row;
         Record *record = row;
         beginResetModel();
         record->addObserver(this);
