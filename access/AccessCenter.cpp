@@ -444,7 +444,8 @@ Access *AccessCenter::accessRequest(QJsonObject request)
     // Time.
     bool timeValid = true;
     QDateTime accessTime;
-    if (request.contains(QStringLiteral("access_time"))) {
+    const bool timeGiven = request.contains(QStringLiteral("access_time"));
+    if (timeGiven) {
         accessTime = QDateTime::fromString(request.value(QStringLiteral("access_time")).toString(), Qt::ISODateWithMs);
         timeValid = accessTime.isValid();
         // The column needs a time: a refused event keeps when it was heard.
@@ -524,7 +525,8 @@ Access *AccessCenter::accessRequest(QJsonObject request)
         }
         access->setValue(QStringLiteral("requirements"), bits);
 
-        const qint64 late = accessTime.msecsTo(TimeSource::now());
+        // A time taken here is now; only a time the request brought can be off.
+        const qint64 late = timeGiven ? accessTime.msecsTo(TimeSource::now()) : 0;
         // Up to the tolerance either way: a terminal's clock a little
         // ahead passes, an event replayed later or far ahead does not.
         if (late > clockTolerance)
@@ -682,7 +684,8 @@ Access *AccessCenter::hand(Access *access)
 
 void AccessCenter::checkAccess(Access *access)
 {
-    qDebug() << objectName() << "checkAccess" << access->toJsonBytes(QJsonDocument::Indented);
+    if (recordDebugEnabled())
+        qDebug() << objectName() << "checkAccess" << access->toJsonBytes(QJsonDocument::Indented);
     const int place = access->enterAreaId() != 0 ? access->enterAreaId() : access->leaveAreaId();
     const int subjectId = access->subjectId();
     QList<int> admitted{subjectId};
@@ -735,8 +738,14 @@ bool AccessCenter::periodCheck(QString range)
     if (!match.hasMatch())
         return true;
     const QString days = match.captured(1);
-    const QTime start = QTime::fromString(match.captured(2), QStringLiteral("HH:mm"));
-    const QTime end = QTime::fromString(match.captured(3), QStringLiteral("HH:mm"));
+    // The pattern fixed the digits: hours and minutes are read straight
+    // (an hour past 23 makes no valid time, as the written form would not).
+    const auto clock = [&match](int group) {
+        const QStringRef text = match.capturedRef(group);
+        return QTime(text.left(2).toInt(), text.mid(3, 2).toInt());
+    };
+    const QTime start = clock(2);
+    const QTime end = clock(3);
     const QDateTime now = TimeSource::now();
     const int day = now.date().dayOfWeek() - 1;
     const QTime time = now.time();
