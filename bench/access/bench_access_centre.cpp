@@ -15,7 +15,9 @@
 // be answered exactly once, by an event stored with the same decision.
 // The floor is the bare SQL of one decision on the same database and
 // connection: the last granted event of the subject read, one event
-// inserted (one commit).
+// inserted (one commit); back to back beside the saturated phase, and with
+// the paced phase's idle gaps between decisions beside that one (waking an
+// idle server and an idle processor is part of every paced tap).
 // Targets: p99 <= 10 ms, p50 <= 2 ms, nothing lost or answered twice, and
 // the times flat from 10 000 to 1 000 000 past events.
 //
@@ -46,22 +48,33 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -166,7 +179,7 @@ struct Floor
 
 // One decision's SQL alone: the subject's last granted event read (the
 // centre's own query text), one refused event inserted; random subjects.
-Floor floorRun(int samples)
+Floor floorRun(int samples, int gapMs = 0)
 {
     QSqlDatabase db = Baza::instance()->database();
     const QString before = scalar(QStringLiteral("SELECT MAX(id) FROM access"));
@@ -178,8 +191,18 @@ Floor floorRun(int samples)
     std::vector<double> times;
     QElapsedTimer all;
     all.start();
+    qint64 slept = 0;
     for (int i = 0; i < samples; ++i) {
         const int subject = random.bounded(1, AccessBenchData::persons + 1);
+        if (gapMs > 0) {
+            // As idle as the centre between paced taps: the same mean gap
+            // per tap as 50 terminals make together.
+            const double gap = -std::log(1.0 - random.generateDouble()) * gapMs * 1000.0;
+            QElapsedTimer pause;
+            pause.start();
+            QThread::usleep(static_cast<unsigned long>(gap));
+            slept += pause.elapsed();
+        }
         QElapsedTimer timer;
         timer.start();
         read.exec(QStringLiteral(" SELECT * from access where id = (SELECT max(id) FROM access where granted = true "
@@ -204,7 +227,7 @@ Floor floorRun(int samples)
     Floor f;
     f.p50 = percentile(times, 0.5);
     f.p99 = percentile(times, 0.99);
-    f.rate = times.size() * 1000.0 / qMax<qint64>(1, all.elapsed());
+    f.rate = times.size() * 1000.0 / qMax<qint64>(1, all.elapsed() - slept);
     QSqlQuery(db).exec(QStringLiteral("DELETE FROM access WHERE id > ") + before);
     return f;
 }
@@ -335,18 +358,126 @@ struct Phase
     double commitsPerTap = 0;
 };
 
+// One terminal process. It is started by posix_spawn, which does not copy
+// this process's page tables: after a fork every page of the loaded centre
+// would stay copy-on-write until the child replaced itself, and the
+// centre's first write to each page afterwards (a reference count taken on
+// a card's code) would cost a page fault inside the measured taps, which a
+// centre that starts no processes never pays.
+class Terminal
+{
+public:
+    std::function<void(const QByteArray &)> output;
+    std::function<void()> finished;
+
+    ~Terminal()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        closeFds();
+    }
+
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0)
+            return false;
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        QList<QByteArray> words{program.toLocal8Bit()};
+        for (const QString &argument : arguments)
+            words << argument.toLocal8Bit();
+        std::vector<char *> argv;
+        for (QByteArray &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        if (failed != 0) {
+            m_pid = -1;
+            closeFds();
+            return false;
+        }
+        fcntl(m_out, F_SETFL, fcntl(m_out, F_GETFL) | O_NONBLOCK);
+        m_notifier.reset(new QSocketNotifier(m_out, QSocketNotifier::Read));
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readable(); });
+        return true;
+    }
+
+    void write(const QByteArray &data)
+    {
+        if (m_in >= 0 && ::write(m_in, data.constData(), size_t(data.size())) != data.size())
+            std::fprintf(stderr, "terminal: write failed\n");
+    }
+
+    bool running() const { return m_pid > 0; }
+
+private:
+    void readable()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+            if (got > 0) {
+                if (output)
+                    output(QByteArray(buffer, int(got)));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            // End of its output: the process is done.
+            m_notifier.reset();
+            closeFds();
+            if (m_pid > 0)
+                ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+            if (finished)
+                finished();
+            return;
+        }
+    }
+
+    void closeFds()
+    {
+        m_notifier.reset();
+        if (m_in >= 0)
+            ::close(m_in);
+        if (m_out >= 0)
+            ::close(m_out);
+        m_in = m_out = -1;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
 // Runs the terminals; the centre answers from this thread's event loop
 // meanwhile.
 bool runTerminals(Site &site, int taps, int gapMs, int seedBase, QStringList *lines, qint64 *goAt)
 {
     const QStringList paths = site.paths();
     const int perProcess = (paths.size() + clientProcesses - 1) / clientProcesses;
-    QList<QProcess *> processes;
+    std::vector<std::unique_ptr<Terminal>> terminals;
     QEventLoop loop;
     int ready = 0, finished = 0;
-    QHash<QProcess *, QByteArray> pending;
     for (int p = 0; p < clientProcesses; ++p) {
-        auto *process = new QProcess;
+        terminals.emplace_back(new Terminal);
+        Terminal *terminal = terminals.back().get();
         QStringList arguments{QStringLiteral(PELKARI_SOURCE_DIR "/bench/access/terminals.py"),
                               QString::number(site.port()),
                               QString::number(taps),
@@ -354,43 +485,36 @@ bool runTerminals(Site &site, int taps, int gapMs, int seedBase, QStringList *li
                               QString::number(seedBase + p + 1),
                               QString::number(AccessBenchData::cards)};
         arguments += paths.mid(p * perProcess, perProcess);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(process, &QProcess::readyReadStandardOutput, &loop, [&, process] {
-            pending[process] += process->readAllStandardOutput();
+        auto pending = std::make_shared<QByteArray>();
+        terminal->output = [&, pending](const QByteArray &data) {
+            *pending += data;
             int cut;
-            while ((cut = pending[process].indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(pending[process].left(cut));
-                pending[process].remove(0, cut + 1);
+            while ((cut = pending->indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(pending->left(cut));
+                pending->remove(0, cut + 1);
                 if (line == QLatin1String("ready")) {
                     if (++ready == clientProcesses) {
                         *goAt = g_clock.nsecsElapsed();
-                        for (QProcess *each : qAsConst(processes))
+                        for (const auto &each : terminals)
                             each->write("go\n");
                     }
                 } else if (line != QLatin1String("done")) {
                     lines->append(line);
                 }
             }
-        });
-        QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
+        };
+        terminal->finished = [&] {
             if (++finished == clientProcesses)
                 loop.quit();
-        });
-        processes << process;
-        process->start(qEnvironmentVariable("ACCESS_BENCH_PYTHON", QStringLiteral("/usr/bin/python3")), arguments);
+        };
+        if (!terminal->start(qEnvironmentVariable("ACCESS_BENCH_PYTHON", QStringLiteral("/usr/bin/python3")), arguments)) {
+            std::fprintf(stderr, "terminal not started\n");
+            return false;
+        }
     }
     QTimer::singleShot(900000, &loop, &QEventLoop::quit);
     loop.exec();
-    const bool all = finished == clientProcesses;
-    for (QProcess *process : qAsConst(processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        process->readAllStandardOutput();
-    }
-    qDeleteAll(processes);
-    return all;
+    return finished == clientProcesses;
 }
 
 Phase runPhase(Site &site, const QString &name, int taps, int gapMs, int seedBase)
@@ -520,7 +644,8 @@ int runConfiguration(bool mysql, int history, int saturatedTaps, int pacedTaps)
     }
     std::fflush(stdout);
     hookCommits();
-    const Floor floor = floorRun(2000);
+    const Floor busyFloor = floorRun(2000);
+    const Floor pacedFloor = floorRun(500, pacedGapMs / AccessBenchData::checkpoints);
 
     QElapsedTimer starting;
     starting.start();
@@ -536,6 +661,7 @@ int runConfiguration(bool mysql, int history, int saturatedTaps, int pacedTaps)
     int seedBase = 0;
     for (const auto &p : phases) {
         const Phase r = runPhase(site, p.first, p.second.first, p.second.second, seedBase);
+        const Floor &floor = p.second.second > 0 ? pacedFloor : busyFloor;
         seedBase += 100;
         const bool exact = r.lost == 0 && r.twice == 0 && r.mismatched == 0 && r.errors == 0;
         clean = clean && exact;
