@@ -43,38 +43,59 @@ T *handleOf(const QVariant &handle, const char *type)
     return *static_cast<T *const *>(handle.constData());
 }
 
-// The server's id of the connection a MariaDB handle holds now, or 0 when
-// the client library cannot say or knows the connection lost. The client
-// opens a lost connection again by itself (the connection option asks it
-// to), under the same handle, and then drops every statement prepared on
-// the old one: the id tells the two apart without asking the server. A
-// statement whose connection the client saw fail is not used again: the
-// next prepare opens the new connection.
-unsigned long serverConnection(const QSqlDatabase &db)
+// What the MariaDB client library says of a connection and its statements,
+// asked without a round trip; null where the library does not say.
+struct MariadbClient
+{
+    unsigned long (*threadId)(void *) = nullptr;
+    int (*socket)(void *) = nullptr;
+    unsigned int (*statementError)(void *) = nullptr;
+
+    bool known() const { return threadId && socket && statementError; }
+};
+
+const MariadbClient &mariadbClient()
 {
 #ifdef Q_OS_UNIX
-    struct Client
-    {
-        unsigned long (*threadId)(void *) = nullptr;
-        int (*socket)(void *) = nullptr;
-    };
-    static const Client client = [] {
-        Client found;
+    static const MariadbClient client = [] {
+        MariadbClient found;
         // The client library the driver plugin brought in, not a copy of our own.
         if (void *loaded = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD)) {
             found.threadId = reinterpret_cast<unsigned long (*)(void *)>(dlsym(loaded, "mysql_thread_id"));
             found.socket = reinterpret_cast<int (*)(void *)>(dlsym(loaded, "mysql_get_socket"));
+            found.statementError = reinterpret_cast<unsigned int (*)(void *)>(dlsym(loaded, "mysql_stmt_errno"));
         }
         return found;
     }();
+#else
+    static const MariadbClient client;
+#endif
+    return client;
+}
+
+// The server's id of the connection a MariaDB handle holds now, or 0 when
+// the client library cannot say or knows the connection lost: the next
+// prepare then opens a new one.
+unsigned long serverConnection(const QSqlDatabase &db)
+{
+    const MariadbClient &client = mariadbClient();
     void *mysql = db.driver() ? handleOf<void>(db.driver()->handle(), "MYSQL*") : nullptr;
-    if (!client.threadId || !client.socket || !mysql || client.socket(mysql) < 0)
+    if (!client.known() || !mysql || client.socket(mysql) < 0)
         return 0;
     return client.threadId(mysql);
-#else
-    Q_UNUSED(db)
-    return 0;
-#endif
+}
+
+// A MariaDB statement still prepared on the server. The client opens a
+// lost connection again by itself (the connection option asks it to),
+// under the same handle and perhaps under the same id after a server
+// restart; it then marks every statement of the old connection with the
+// lost connection's error, which only a new prepare clears. Statements
+// that return rows are not kept: the driver shows their result, not the
+// statement.
+bool mariadbStatementLive(const QVariant &handle)
+{
+    void *statement = handleOf<void>(handle, "MYSQL_STMT*");
+    return statement && mariadbClient().statementError(statement) == 0;
 }
 
 // The connection a statement is kept for: the engine's connection handle,
@@ -89,8 +110,9 @@ unsigned long connectionOf(const QSqlDatabase &db)
 // Still prepared on the connection the caller uses: closing a connection
 // finalizes its statements (the handle goes null), dropping it deletes
 // the driver the statement points to, and a MariaDB connection opened
-// again has a new id. A statement whose last run failed is prepared anew:
-// the failure may have been the connection's.
+// again, by the program or by the client, leaves its statements behind. A
+// statement whose last run failed is prepared anew: the failure may have
+// been the connection's.
 bool usable(const Kept &kept, const QSqlDatabase &db, unsigned long connection)
 {
     const QSqlQuery &query = *kept.query;
@@ -100,7 +122,8 @@ bool usable(const Kept &kept, const QSqlDatabase &db, unsigned long connection)
     const QVariant handle = result ? result->handle() : QVariant();
     if (isSqlite(db))
         return handleOf<void>(handle, "sqlite3_stmt*") != nullptr;
-    return connection != 0 && kept.connection == connection && !query.lastError().isValid();
+    return connection != 0 && kept.connection == connection && !query.lastError().isValid()
+           && mariadbStatementLive(handle);
 }
 }
 
