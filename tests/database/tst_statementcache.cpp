@@ -34,6 +34,22 @@ bool write(const QSqlDatabase &db, int id)
     return ok && query->exec();
 }
 
+// The statement for one text, handed out again while it is free; while it
+// is held, a second user of the same text gets one of its own. Null when
+// either does not hold.
+const QSqlQuery *keptWhileFree(const QSqlDatabase &db)
+{
+    bool ok = false;
+    const QSqlQuery *first = StatementCache::prepared(db, insert, &ok).get();
+    bool kept = ok;
+    {
+        const std::shared_ptr<QSqlQuery> held = StatementCache::prepared(db, insert, &ok);
+        const std::shared_ptr<QSqlQuery> other = StatementCache::prepared(db, insert, &ok);
+        kept = kept && ok && held.get() == first && other.get() != first;
+    }
+    return kept ? first : nullptr;
+}
+
 QSqlDatabase openMysql(const QString &name, const QString &database)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -86,16 +102,7 @@ private slots:
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)")));
 
             bool ok = false;
-            const QSqlQuery *first = StatementCache::prepared(db, insert, &ok).get();
-            QVERIFY(ok);
-            {
-                const std::shared_ptr<QSqlQuery> held = StatementCache::prepared(db, insert, &ok);
-                QCOMPARE(held.get(), first);
-                // Held here: a second user of the same text gets its own.
-                const std::shared_ptr<QSqlQuery> other = StatementCache::prepared(db, insert, &ok);
-                QVERIFY(ok);
-                QVERIFY(other.get() != held.get());
-            }
+            QVERIFY(keptWhileFree(db));
             QVERIFY(write(db, 1));
 
             // Closing finalizes the statement; the next write prepares again.
@@ -138,14 +145,8 @@ private slots:
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(40))")));
 
             bool ok = false;
-            const QSqlQuery *first = StatementCache::prepared(db, insert, &ok).get();
-            QVERIFY(ok);
-            {
-                const std::shared_ptr<QSqlQuery> held = StatementCache::prepared(db, insert, &ok);
-                QCOMPARE(held.get(), first);
-                const std::shared_ptr<QSqlQuery> other = StatementCache::prepared(db, insert, &ok);
-                QVERIFY(other.get() != held.get());
-            }
+            const QSqlQuery *first = keptWhileFree(db);
+            QVERIFY(first);
             QVERIFY(write(db, 1));
             QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), first);
 
