@@ -5,6 +5,7 @@
 #include "CardEditForm.h"
 #include "CardModel.h"
 #include "Subject.h"
+#include "SubjectGraphModel.h"
 #include "SubjectModel.h"
 #include "TimeSource.h"
 
@@ -323,13 +324,20 @@ void AccessControlAdministrationForm::deleteGraphRow(QTableView *view, QSqlRelat
         qCritical() << objectName() << "Nije odabran zapis za brisanje";
         return;
     }
-    model->removeRow(selected.first().row());
+    const int row = selected.first().row();
+    const int graphId = model->data(model->index(row, model->fieldIndex(QStringLiteral("id")))).toInt();
+    model->removeRow(row);
     if (!model->submitAll()) {
         qCritical() << objectName() << "Greska brisanja zapisa" << model->lastError().text();
         model->revertAll();
         return;
     }
     model->select();
+    // The decisions read the rights from the process-wide graph: a deleted
+    // right stops counting now, not at the next start.
+    SubjectGraphModel *graph = SubjectGraphModel::instance();
+    if (graph->rowsById.contains(graphId))
+        graph->removeRow(graphId);
 }
 
 void AccessControlAdministrationForm::deletePermission()

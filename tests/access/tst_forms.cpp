@@ -17,6 +17,7 @@
 #include "ModalHelper.h"
 #include "PresenceModel.h"
 #include "Stock.h"
+#include "SubjectGraphModel.h"
 #include "SubjectModel.h"
 #include "TableView.h"
 
@@ -219,10 +220,14 @@ private slots:
         QVERIFY(db.exec("INSERT INTO subject_graph (id, layer, parent_id, child_id, name, weight) VALUES (950, 'access', 100, 121, 'x', 0)"));
         form->rightsModel()->select();
         QCOMPARE(form->rightsModel()->rowCount(), 1);
+        SubjectGraphModel::instance()->load();
+        QVERIFY(SubjectGraphModel::instance()->rowsById.contains(950));
         form->permissionView()->selectRow(0);
         answer(QStringLiteral("obriši"));
         form->deletePermission();
         QCOMPARE(db.cli("SELECT count(*) FROM subject_graph WHERE id = 950"), QStringList{"0"});
+        // The right stops counting at once for the decisions in this process.
+        QVERIFY(!SubjectGraphModel::instance()->rowsById.contains(950));
 
         // Deleting a card asks first, then deletes.
         form->cardView()->selectRow(0);
