@@ -16,11 +16,23 @@ namespace {
 // A few dozen shapes cover a till; more only come from rare writes.
 const int limit = 64;
 
+// Where a statement was prepared: for MariaDB the server connection and
+// the cache's generation of it (below); both 0 for SQLite.
+struct Place
+{
+    unsigned long connection = 0;
+    quint64 generation = 0;
+
+    bool operator==(const Place &other) const
+    {
+        return connection == other.connection && generation == other.generation;
+    }
+};
+
 struct Kept
 {
     std::shared_ptr<QSqlQuery> query;
-    // The server connection the statement was prepared on (MariaDB); 0 for SQLite.
-    unsigned long connection = 0;
+    Place place;
 };
 
 thread_local QHash<QString, Kept> statements;
@@ -89,22 +101,47 @@ unsigned long serverConnection(const QSqlDatabase &db)
 // lost connection again by itself (the connection option asks it to),
 // under the same handle and perhaps under the same id after a server
 // restart; it then marks every statement of the old connection with the
-// lost connection's error, which only a new prepare clears. Statements
-// that return rows are not kept: the driver shows their result, not the
-// statement.
+// lost connection's error, which only a new prepare clears.
 bool mariadbStatementLive(const QVariant &handle)
 {
     void *statement = handleOf<void>(handle, "MYSQL_STMT*");
     return statement && mariadbClient().statementError(statement) == 0;
 }
 
-// The connection a statement is kept for: the engine's connection handle,
-// or 0 when statements of this engine are not kept.
-unsigned long connectionOf(const QSqlDatabase &db)
+// A statement of the cache's own on every MariaDB connection it keeps
+// statements for, prepared and never run. The client marks it lost with
+// every other statement of the connection, those that return rows too,
+// whose marks the driver does not show. While it stands unmarked, what was
+// kept since it was prepared is prepared on the server; once marked, the
+// generation moves on and everything kept before is prepared again.
+struct Sentinel
 {
-    if (isSqlite(db))
-        return 0;
-    return isMysql(db) ? serverConnection(db) : 0;
+    std::shared_ptr<QSqlQuery> query;
+    unsigned long connection = 0;
+    quint64 generation = 0;
+};
+
+thread_local QHash<QString, Sentinel> sentinels;
+
+// The place to keep statements of this MariaDB connection at, or none
+// (generation 0) when the client library cannot tell a lost connection.
+Place mariadbPlace(const QSqlDatabase &db)
+{
+    const unsigned long connection = serverConnection(db);
+    if (connection == 0)
+        return Place{};
+    Sentinel &sentinel = sentinels[db.connectionName()];
+    if (sentinel.query && sentinel.connection == connection && sentinel.query->driver() == db.driver()
+        && mariadbStatementLive(sentinel.query->result()->handle()))
+        return Place{connection, sentinel.generation};
+    ++sentinel.generation;
+    sentinel.connection = connection;
+    sentinel.query = std::make_shared<QSqlQuery>(sqlQuery(db));
+    if (!sentinel.query->prepare(QStringLiteral("DO 0")) || !mariadbStatementLive(sentinel.query->result()->handle())) {
+        sentinel.query.reset();
+        return Place{};
+    }
+    return Place{connection, sentinel.generation};
 }
 
 // Still prepared on the connection the caller uses: closing a connection
@@ -113,7 +150,7 @@ unsigned long connectionOf(const QSqlDatabase &db)
 // again, by the program or by the client, leaves its statements behind. A
 // statement whose last run failed is prepared anew: the failure may have
 // been the connection's.
-bool usable(const Kept &kept, const QSqlDatabase &db, unsigned long connection)
+bool usable(const Kept &kept, const QSqlDatabase &db, const Place &place)
 {
     const QSqlQuery &query = *kept.query;
     if (query.driver() != db.driver() || !db.isOpen())
@@ -122,29 +159,31 @@ bool usable(const Kept &kept, const QSqlDatabase &db, unsigned long connection)
     const QVariant handle = result ? result->handle() : QVariant();
     if (isSqlite(db))
         return handleOf<void>(handle, "sqlite3_stmt*") != nullptr;
-    return connection != 0 && kept.connection == connection && !query.lastError().isValid()
-           && mariadbStatementLive(handle);
+    if (place.generation == 0 || !(kept.place == place) || query.lastError().isValid())
+        return false;
+    // A statement without rows shows its own mark as well.
+    return handleOf<void>(handle, "MYSQL_STMT*") == nullptr || mariadbStatementLive(handle);
 }
 }
 
 std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, const QString &text, bool *ok)
 {
     const bool sqlite = isSqlite(db);
-    const unsigned long connection = connectionOf(db);
-    const bool keep = sqlite || connection != 0;
+    const Place place = sqlite || !isMysql(db) ? Place{} : mariadbPlace(db);
+    const bool keep = sqlite || place.generation != 0;
     const QString key = keep ? db.connectionName() + QLatin1Char('\n') + text : QString();
     if (keep) {
         const Kept cached = statements.value(key);
         // Held only by the cache (and now this copy): free to hand out.
-        if (cached.query && cached.query.use_count() == 2 && usable(cached, db, connection)) {
+        if (cached.query && cached.query.use_count() == 2 && usable(cached, db, place)) {
             *ok = true;
             return cached.query;
         }
     }
     auto query = std::make_shared<QSqlQuery>(sqlQuery(db));
     *ok = query->prepare(text);
-    const Kept made{query, connection};
-    if (!keep || !*ok || !usable(made, db, connection))
+    const Kept made{query, place};
+    if (!keep || !*ok || !usable(made, db, place))
         return query;
     const auto held = statements.constFind(key);
     if (held != statements.constEnd() && held->query.use_count() > 1)

@@ -50,6 +50,23 @@ const QSqlQuery *keptWhileFree(const QSqlDatabase &db)
     return kept ? first : nullptr;
 }
 
+// A note read back through a kept statement that returns rows; the
+// statement used is left in `used`.
+QString readNote(const QSqlDatabase &db, int id, const QSqlQuery **used)
+{
+    bool ok = false;
+    const std::shared_ptr<QSqlQuery> query =
+        StatementCache::prepared(db, QStringLiteral("SELECT note FROM t WHERE id = ?"), &ok);
+    *used = query.get();
+    query->bindValue(0, id);
+    if (!ok || !query->exec())
+        return query->lastError().text();
+    const QString note = query->next() ? query->value(0).toString() : QString();
+    while (query->next()) {
+    }
+    return note;
+}
+
 QSqlDatabase openMysql(const QString &name, const QString &database)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -149,6 +166,12 @@ private slots:
             QVERIFY(first);
             QVERIFY(write(db, 1));
             QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), first);
+            // Statements that return rows are kept as well.
+            const QSqlQuery *reader = nullptr;
+            const QSqlQuery *again = nullptr;
+            QCOMPARE(readNote(db, 1, &reader), QStringLiteral("red 1"));
+            QCOMPARE(readNote(db, 1, &again), QStringLiteral("red 1"));
+            QCOMPARE(again, reader);
 
             // The server ends the connection (a restart, an idle timeout):
             // the first statement after it finds it gone, as it always did;
@@ -164,6 +187,7 @@ private slots:
             QVERIFY2(write(db, 2), "a write after the server ended the connection");
             const QString second = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
             QVERIFY(second != killed);
+            QCOMPARE(readNote(db, 2, &again), QStringLiteral("red 2"));
 
             // Kept on the new connection, and this time the kept statement
             // is the first to find the connection gone: that run fails, and

@@ -1,14 +1,20 @@
 // Sales that survive a killed database server: a till keeps selling while
 // its MariaDB server is killed and started again. Commits whose answer was
 // lost are told from failed ones and the sales finished, never repeated
-// blindly; afterwards the database holds what the crash test demands.
+// blindly; afterwards the database holds what the crash test demands. And
+// the statements kept prepared on a connection are prepared again on the
+// one the client opens after a restart, even under the same id.
 #include "CrashRig.h"
 #include "DocumentFixture.h"
+#include "SqlQuery.h"
+#include "StatementCache.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestServerKill : public QObject
@@ -55,6 +61,95 @@ private slots:
         const QStringList faults = rig.faults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         qInfo() << kills << "server kills," << rig.reported() << "sales reported," << rig.closed() << "closed";
+    }
+
+    void keptStatementsAfterARestartUnderTheSameId()
+    {
+        // After a restart the server numbers its connections from the
+        // start again: the till's connection, opened again by the client,
+        // can carry its old id, and none of its kept statements exist on
+        // the server any more. Each is prepared again, rows or not.
+        REQUIRE_MYSQL();
+        TempWorkDir folder;
+        OwnServer server(folder.path());
+        QVERIFY2(server.start(), "own MariaDB server did not start");
+        const QString name = QStringLiteral("kept-after-restart");
+        auto open = [&](const QString &connection) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(server.port());
+            db.setUserName(QStringLiteral("root"));
+            db.setDatabaseName(QStringLiteral("mysql"));
+            db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+            db.open();
+            return db;
+        };
+        auto id = [](const QSqlDatabase &db) {
+            QSqlQuery query(db);
+            return query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next() ? query.value(0).toInt() : -1;
+        };
+        const QString insert = QStringLiteral("INSERT INTO kept.t (id) VALUES (?)");
+        const QString select = QStringLiteral("SELECT COUNT(*) FROM kept.t WHERE id <= ?");
+        auto write = [&](const QSqlDatabase &db, int row, const QSqlQuery **used) {
+            bool ok = false;
+            const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(db, insert, &ok);
+            *used = query.get();
+            query->bindValue(0, row);
+            return ok && execQuery(*query);
+        };
+        auto count = [&](const QSqlDatabase &db, int upTo, const QSqlQuery **used) {
+            bool ok = false;
+            const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(db, select, &ok);
+            *used = query.get();
+            query->bindValue(0, upTo);
+            const int counted = ok && execQuery(*query) && query->next() ? query->value(0).toInt() : -1;
+            while (query->next()) {
+            }
+            return counted;
+        };
+        // Connections of others first, so that the id to meet again after
+        // the restart lies beyond those the server's start takes.
+        auto spendIds = [&](int upTo) {
+            for (int spent = 0; spent < 100; ++spent) {
+                const QString other = QStringLiteral("kept-other-%1").arg(spent);
+                int next = -1;
+                {
+                    next = id(open(other));
+                }
+                QSqlDatabase::removeDatabase(other);
+                if (next < 0 || next >= upTo)
+                    return;
+            }
+        };
+        spendIds(20);
+        {
+            QSqlDatabase db = open(name);
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE kept")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE kept.t (id INT PRIMARY KEY) ENGINE=InnoDB")));
+            const QSqlQuery *inserter = nullptr, *reader = nullptr, *now = nullptr;
+            QVERIFY(write(db, 1, &inserter));
+            QCOMPARE(count(db, 1, &reader), 1);
+            QVERIFY(write(db, 2, &now));
+            QCOMPARE(now, inserter);
+            QCOMPARE(count(db, 2, &now), 2);
+            QCOMPARE(now, reader);
+            const int before = id(db);
+
+            server.kill();
+            QVERIFY2(server.start(), "own MariaDB server did not start again");
+            // Connections of others take ids until the next one is the old one.
+            spendIds(before - 1);
+            QSqlQuery(db).exec(QStringLiteral("SELECT 1")); // finds the connection gone
+            const int after = id(db);
+            if (after != before)
+                QSKIP("the server gave the connection another id");
+            QVERIFY2(write(db, 3, &now), "a kept insert after the restart");
+            QVERIFY(now != inserter);
+            QCOMPARE(count(db, 3, &now), 3);
+            QVERIFY(now != reader);
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 
