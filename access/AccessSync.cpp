@@ -399,62 +399,61 @@ void AccessSync::pushCard(Card *c)
     onPull(postRequest(request));
 }
 
+namespace {
+// Pulled rows: each one is written over the model's own row when the model
+// holds one (found by `held`), otherwise it is a new row, added to the
+// model (by `add`) once it is stored; a row that cannot be stored is left
+// out of the model.
+template<typename T, typename Held, typename Add>
+void storePulled(const QJsonArray &rows, Held held, Add add, const QString &logName, const char *failure)
+{
+    for (const QJsonValue &element : rows) {
+        const QJsonObject object = element.toObject();
+        T *row = held(object);
+        const bool known = row != nullptr;
+        if (!known)
+            row = new T;
+        row->fromJson(object);
+        if (row->dbSave()) {
+            if (!known)
+                add(row);
+        } else {
+            qCritical() << logName << failure << row->lastError();
+            if (!known)
+                delete row;
+        }
+    }
+}
+} // namespace
+
 void AccessSync::onPull(QJsonObject response)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     SubjectModel *subjects = SubjectModel::instance();
-    for (const QJsonValue &element : response.value(QStringLiteral("subject")).toArray()) {
-        const QJsonObject object = element.toObject();
-        auto *row = static_cast<Subject *>(subjects->rowsById.value(object.value(QStringLiteral("id")).toInt()));
-        const bool held = row != nullptr;
-        if (!held)
-            row = new Subject;
-        row->fromJson(object);
-        if (row->dbSave()) {
-            if (!held)
-                subjects->addRow(row);
-        } else {
-            qCritical() << objectName() << "Subjekat nije sacuvan i nije dodat u model" << row->lastError();
-            if (!held)
-                delete row;
-        }
-    }
+    storePulled<Subject>(
+        response.value(QStringLiteral("subject")).toArray(),
+        [subjects](const QJsonObject &o) {
+            return static_cast<Subject *>(subjects->rowsById.value(o.value(QStringLiteral("id")).toInt()));
+        },
+        [subjects](Subject *row) { subjects->addRow(row); }, objectName(),
+        "Subjekat nije sacuvan i nije dodat u model");
     CardModel *cards = CardModel::instance();
-    for (const QJsonValue &element : response.value(QStringLiteral("card")).toArray()) {
-        const QJsonObject object = element.toObject();
-        Card *card = cards->findCard(object.value(QStringLiteral("code")).toString(),
-                                     object.value(QStringLiteral("type")).toString());
-        const bool held = card != nullptr;
-        if (!held)
-            card = new Card;
-        card->fromJson(object);
-        if (card->dbSave()) {
-            if (!held)
-                cards->addCard(card, false);
-        } else {
-            qCritical() << objectName() << "Kartica nije sacuvana i nije dodata u model" << card->lastError();
-            if (!held)
-                delete card;
-        }
-    }
+    storePulled<Card>(
+        response.value(QStringLiteral("card")).toArray(),
+        [cards](const QJsonObject &o) {
+            return cards->findCard(o.value(QStringLiteral("code")).toString(), o.value(QStringLiteral("type")).toString());
+        },
+        [cards](Card *card) { cards->addCard(card, false); }, objectName(),
+        "Kartica nije sacuvana i nije dodata u model");
     SubjectGraphModel *graph = SubjectGraphModel::instance();
-    for (const QJsonValue &element : response.value(QStringLiteral("subject_graph")).toArray()) {
-        const QJsonObject object = element.toObject();
-        auto *row = static_cast<SubjectGraph *>(graph->rowsById.value(object.value(QStringLiteral("id")).toInt()));
-        const bool held = row != nullptr;
-        if (!held)
-            row = new SubjectGraph;
-        row->fromJson(object);
-        if (row->dbSave()) {
-            if (!held)
-                graph->addRow(row);
-        } else {
-            qCritical() << objectName() << "Veza subjekata nije sacuvana i nije dodata u model" << row->lastError();
-            if (!held)
-                delete row;
-        }
-    }
+    storePulled<SubjectGraph>(
+        response.value(QStringLiteral("subject_graph")).toArray(),
+        [graph](const QJsonObject &o) {
+            return static_cast<SubjectGraph *>(graph->rowsById.value(o.value(QStringLiteral("id")).toInt()));
+        },
+        [graph](SubjectGraph *row) { graph->addRow(row); }, objectName(),
+        "Veza subjekata nije sacuvana i nije dodata u model");
     qDebug() << objectName() << "Pull process time:" << elapsed.elapsed() / 1000;
 }
 
