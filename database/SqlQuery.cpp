@@ -1,6 +1,7 @@
 #include "SqlQuery.h"
 
 #include "Baza.h"
+#include "StatementCache.h"
 
 #include <QDebug>
 #include <QThread>
@@ -34,5 +35,9 @@ QSqlQuery sqlQuery(const QSqlDatabase &db)
 
 bool execQuery(QSqlQuery &query)
 {
-    return query.exec();
+    if (query.exec())
+        return true;
+    // A kept statement the server lost with a restart is prepared again and
+    // run once more, so the caller's transaction attempt goes on.
+    return StatementCache::preparedAgain(query) && query.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "SqlQuery.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -192,6 +193,27 @@ std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, cons
         statements.clear();
     statements.insert(key, made);
     return query;
+}
+
+bool StatementCache::preparedAgain(QSqlQuery &query)
+{
+    // ER_UNKNOWN_STMT_HANDLER: the server answered, so the connection is
+    // the new one; the statement text and the values are still ours.
+    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::MySqlServer
+        || query.lastError().nativeErrorCode() != QLatin1String("1243"))
+        return false;
+    const QString text = query.lastQuery();
+    const int count = query.boundValues().size();
+    QVariantList values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values.append(query.boundValue(i));
+    qWarning().noquote() << "Server ne poznaje pripremljenu naredbu, priprema se ponovo:" << query.lastError().text();
+    if (!query.prepare(text))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return true;
 }
 
 std::shared_ptr<QSqlQuery> StatementCache::executed(const QSqlDatabase &db, const QString &text,

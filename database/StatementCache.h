@@ -29,4 +29,12 @@ public:
     // with the reason in error, when preparing or running it failed.
     static std::shared_ptr<QSqlQuery> executed(const QSqlDatabase &db, const QString &text,
                                                const QVariantList &values, QString *error);
+    // After a failed run: whether the failure was a MariaDB server that no
+    // longer knows the statement (the client opened the connection again
+    // under it, between the check above and the run, and sent the old
+    // statement id to the new server). Then the query is prepared again on
+    // the connection as it is now, with the same values bound, and true
+    // tells the caller to run it once more. Nothing of a transaction is lost
+    // that way: the client never opens a connection again inside one.
+    static bool preparedAgain(QSqlQuery &query);
 };

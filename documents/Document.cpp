@@ -8,6 +8,7 @@
 #include "DeliveryTypeModel.h"
 #include "DocumentFactory.h"
 #include "DocumentGraphModel.h"
+#include "DocumentItem.h"
 #include "DocumentItemModel.h"
 #include "DocumentNumbering.h"
 #include "SqlTransaction.h"
@@ -18,6 +19,7 @@
 #include "Fiscal.h"
 #include "FiscalClosureModel.h"
 #include "InstallmentModel.h"
+#include "LineArithmetic.h"
 #include "PaymentType.h"
 #include "Shift.h"
 #include "SubjectModel.h"
@@ -1100,7 +1102,11 @@ bool Document::isValid()
         qDebug() << lines << payments << open << (settled ? "true" : "false");
         if ((lines == 0 && payments == 0) || !settled)
             ++errors;
+    } else if (type && type->item() != 0 && lines == 0) {
+        ++errors; // a type of goods without a line has nothing to close
     }
+    if (!lineQuantityProblem().isEmpty())
+        ++errors;
 
     double installmentPaid = 0.0;
     for (int i = 0; i < payments; ++i) {
@@ -1172,8 +1178,11 @@ QString Document::notReadyReason() const
     const DocumentType *type = documentType();
     const int lines = m_items ? m_items->rowCount() : 0;
     const int payments = m_payments ? m_payments->rowCount() : 0;
-    if (type && type->item() != 0 && type->payment() && lines == 0 && payments == 0)
+    if (type && type->item() != 0 && lines == 0 && (payments == 0 || !type->payment()))
         reasons << QStringLiteral("Dokument nema stavki");
+    const QString quantity = lineQuantityProblem();
+    if (!quantity.isEmpty())
+        reasons << quantity;
     const double open = unpaid();
     if (open > 1e-12)
         reasons << QStringLiteral("Nije uplaćen cijeli iznos, preostalo je ") + QString::number(open, 'f', 2);
@@ -1188,6 +1197,20 @@ QString Document::notReadyReason() const
     if (m_deliveryState < 0)
         reasons << QStringLiteral("Dostava nije ispravno zadata");
     return reasons.join(QStringLiteral("; "));
+}
+
+QString Document::lineQuantityProblem() const
+{
+    // Lines that did not come through the search line (a pulled document,
+    // a caller of the core) are held to the same range.
+    const int lines = m_items ? m_items->rowCount() : 0;
+    for (int i = 0; i < lines; ++i) {
+        const DocumentItem *line = m_items->at(i);
+        if (line && !LineArithmetic::isLineQuantity(line->quantity()))
+            return QStringLiteral("Neispravna kolicina %1 u stavci %2").arg(QString::number(line->quantity(), 'g', 6),
+                                                                          QString::number(i + 1));
+    }
+    return QString();
 }
 
 void Document::onChildModelChanged()

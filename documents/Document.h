@@ -160,6 +160,9 @@ public slots:
     // Why the last check found the document not ready to close, in the
     // cashier's words; empty when it was ready.
     QString notReadyReason() const;
+    // The first line whose quantity no line may hold (not finite, out of
+    // range, or nothing at three decimals), as a reason; empty when none.
+    QString lineQuantityProblem() const;
 
     void setFiscalId(int id);
     void setRemoteId(int id);

@@ -1,5 +1,7 @@
 #include "LineArithmetic.h"
 
+#include <cmath>
+
 namespace {
 
 const Decimal &oneHundredth()
@@ -70,4 +72,14 @@ bool LineArithmetic::quantityForTotal(const Decimal &wanted, const Decimal &tota
 double LineArithmetic::roundQuantity(double quantity)
 {
     return Decimal::fromDouble(quantity).rounded(quantityDecimals).toDouble();
+}
+
+bool LineArithmetic::isLineQuantity(double quantity)
+{
+    // Far out of range is refused before the exact rounding sees it.
+    if (!std::isfinite(quantity) || std::abs(quantity) > maxQuantity + 1)
+        return false;
+    // Judged as the line will hold it: rounded to three decimals.
+    const double rounded = roundQuantity(quantity);
+    return rounded != 0 && std::abs(rounded) <= maxQuantity;
 }

@@ -81,6 +81,13 @@ public:
 
     // Rounding of an entered quantity or delivered quantity.
     static double roundQuantity(double quantity);
+    // The largest quantity a line holds: its column keeps ten digits,
+    // three of them decimals.
+    static constexpr double maxQuantity = 9999999.999;
+    // A quantity a line can hold: a finite number within the line's range
+    // that does not round to nothing at three decimals (signs are left to
+    // the caller). Typed, scanned and received quantities are judged alike.
+    static bool isLineQuantity(double quantity);
     static Decimal percentOf(const Decimal &value, const Decimal &percent);
     static Decimal hundred();
 };

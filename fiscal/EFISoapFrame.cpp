@@ -248,8 +248,19 @@ bool EFISoapFrame::sendRequest()
             qCritical().noquote() << (m_owner ? m_owner->objectName() : QString()) << "Unauthorized";
         reasonGiven = true;
     }
-    // A fault may come with an HTTP error status: the body is read anyway.
+    // Only the service's 2xx answer registers anything; any other status
+    // is a refusal, whatever code its body carries.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool accepted = !reasonGiven && (!status.isValid() || (status.toInt() >= 200 && status.toInt() < 300));
+    if (!reasonGiven && !accepted) {
+        fail(trFrame("Servis poreske uprave je odgovorio statusom HTTP %1").arg(status.toInt()));
+        reasonGiven = true;
+    }
+    // A fault may come with an HTTP error status: the body is read for its
+    // reason.
     readReply(reply->readAll(), reasonGiven);
+    if (!accepted)
+        m_reply = QDomElement();
     return !m_reply.isNull();
 }
 

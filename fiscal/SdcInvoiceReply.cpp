@@ -44,12 +44,18 @@ SdcInvoiceReply SdcInvoiceReply::read(const QByteArray &body, int status, const 
     const bool object = error.error == QJsonParseError::NoError && document.isObject();
     if (object)
         reply.m_object = document.object();
-    // The controller's own refusal, whatever status it came with.
-    if (object && reply.m_object.contains(QStringLiteral("message"))) {
+    const bool success = status >= 200 && status <= 299;
+    // The controller's own refusal, whatever status it came with. A null or
+    // empty message refuses nothing: the signed fields then decide, so an
+    // issued receipt is not recorded as not issued.
+    const QJsonValue message = object ? reply.m_object.value(QStringLiteral("message")) : QJsonValue();
+    const bool refusal = !message.isUndefined() && !message.isNull()
+        && !(message.isString() && message.toString().trimmed().isEmpty());
+    if (refusal) {
         reply.m_refusal = QString::fromUtf8(QJsonDocument(reply.m_object).toJson(QJsonDocument::Indented));
         return reply;
     }
-    if (status < 200 || status > 299) {
+    if (!success) {
         reply.m_refusal = QStringLiteral("Kontroler je odgovorio HTTP statusom %1: %2")
                               .arg(QString::number(status), QString::fromUtf8(body.left(200)));
         return reply;

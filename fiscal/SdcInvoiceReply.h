@@ -7,8 +7,9 @@
 
 // The controller's answer to an invoice, read into the values the document
 // and its fiscal row take. An answer is accepted as a signed invoice only
-// when it came with an HTTP 2xx status and is a JSON object without
-// "message" that carries every field of a signed invoice, each of its
+// when it came with an HTTP 2xx status and is a JSON object without a
+// "message" text (null or empty is none) that carries every field of a
+// signed invoice, each of its
 // type: invoice number and signature as texts, positive counters, a
 // readable time. Anything else is a refusal with its reason, and nothing
 // of it may reach the sale.
@@ -21,7 +22,7 @@ public:
 
     bool isAccepted() const { return m_accepted; }
     // Why the invoice was not accepted: the controller's answer as indented
-    // JSON when it carries "message", otherwise what went wrong.
+    // JSON when it carries a "message" text, otherwise what went wrong.
     QString refusal() const { return m_refusal; }
     QJsonObject object() const { return m_object; }
 

@@ -637,6 +637,15 @@ bool PosCore::completeDocument(Document *d)
         qCritical().noquote() << objectName() << "Nisu izabrane ispravne zalihe za ovu prodaju..." << missing;
         return false;
     }
+    // The screen asks the same before it calls; a pulled document or
+    // another caller reaches the core without the screen.
+    d->isValid();
+    const QString notReady = d->notReadyReason();
+    if (!notReady.isEmpty()) {
+        setLastError(notReady);
+        reportFailedJob(completeJob);
+        return false;
+    }
     if (fiscal) {
         FiscalClosure *period = fiscalClosures()->current();
         QString failure;

@@ -97,6 +97,7 @@ PosSync::~PosSync()
 
 void PosSync::clearPending()
 {
+    QMutexLocker lock(&pendingMutex);
     qDeleteAll(pendingDocuments);
     pendingDocuments.clear();
     qDeleteAll(pendingShifts);
@@ -246,7 +247,7 @@ void PosSync::loadDocumentFromJson(Document *doc, QJsonObject e)
 
 bool PosSync::jobRunning() const
 {
-    return m_jobFuture.isRunning();
+    return m_jobClaimed.load() || m_jobFuture.isRunning();
 }
 
 void PosSync::waitForJob()
@@ -254,23 +255,52 @@ void PosSync::waitForJob()
     m_jobFuture.waitForFinished();
 }
 
-bool PosSync::startJob(const std::function<void()> &work)
+bool PosSync::claimJob()
 {
-    if (m_jobFuture.isRunning()) {
-        qWarning().noquote() << objectName() << "Job is allready running"
-                             << (m_jobFuture.isFinished() ? "true" : "false");
+    bool free = false;
+    if (m_jobClaimed.compare_exchange_strong(free, true))
+        return true;
+    qWarning().noquote() << objectName() << "Job is allready running"
+                         << (m_jobFuture.isFinished() ? "true" : "false");
+    return false;
+}
+
+void PosSync::releaseJob()
+{
+    m_jobClaimed.store(false);
+}
+
+bool PosSync::runJob(void (PosSync::*body)(bool), bool all)
+{
+    if (!claimJob())
         return false;
-    }
-    m_jobFuture = QtConcurrent::run(QThreadPool::globalInstance(), work);
+    (this->*body)(all);
+    releaseJob();
+    return true;
+}
+
+bool PosSync::startJob(void (PosSync::*body)(bool), bool all)
+{
+    if (!claimJob())
+        return false;
+    m_jobFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this, body, all] {
+        (this->*body)(all);
+        releaseJob();
+    });
     return true;
 }
 
 void PosSync::push(bool all)
 {
-    startJob([this, all] { pushJob(all); });
+    startJob(&PosSync::pushBody, all);
 }
 
 void PosSync::pushJob(bool all)
+{
+    runJob(&PosSync::pushBody, all);
+}
+
+void PosSync::pushBody(bool all)
 {
     Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"), Job::Background);
     job->setTotal(1);
@@ -292,11 +322,11 @@ void PosSync::pushJob(bool all)
         return;
     }
     qDebug().noquote() << objectName() << "Ucitavanje smjena za sinhronizaciju ";
+    QList<Shift *> loadedShifts;
     while (shifts.next()) {
         auto *shift = new Shift;
         shift->fromSqlRecord(shifts.record());
-        delete pendingShifts.value(shift->id());
-        pendingShifts.insert(shift->id(), shift);
+        loadedShifts << shift;
     }
 
     QString text = QStringLiteral("select document.* from document INNER JOIN document_type ON document.type_id = "
@@ -313,26 +343,41 @@ void PosSync::pushJob(bool all)
     while (documents.next())
         ids << documents.value(QStringLiteral("id")).toInt();
     documents.finish();
+    QList<Document *> loadedDocuments;
     for (int id : qAsConst(ids)) {
         auto *document = new Document;
         document->init();
         document->dbLoad(id);
-        delete pendingDocuments.value(id);
-        pendingDocuments.insert(id, document);
+        loadedDocuments << document;
     }
 
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("push"));
     QJsonArray shiftArray;
-    for (Shift *shift : qAsConst(pendingShifts))
-        shiftArray.append(shift->toJson());
     QJsonArray documentArray;
-    for (Document *document : qAsConst(pendingDocuments))
-        documentArray.append(document->toJson());
+    QList<int> sentShifts;
+    QList<int> sentDocuments;
+    {
+        // A reply read meanwhile in another thread confirms and deletes
+        // entries: the maps change and are written out under the lock.
+        QMutexLocker lock(&pendingMutex);
+        for (Shift *shift : qAsConst(loadedShifts)) {
+            delete pendingShifts.value(shift->id());
+            pendingShifts.insert(shift->id(), shift);
+        }
+        for (Document *document : qAsConst(loadedDocuments)) {
+            delete pendingDocuments.value(document->id());
+            pendingDocuments.insert(document->id(), document);
+        }
+        for (Shift *shift : qAsConst(pendingShifts))
+            shiftArray.append(shift->toJson());
+        for (Document *document : qAsConst(pendingDocuments))
+            documentArray.append(document->toJson());
+        sentShifts = pendingShifts.keys();
+        sentDocuments = pendingDocuments.keys();
+    }
     request.insert(QStringLiteral("shift"), shiftArray);
     request.insert(QStringLiteral("document"), documentArray);
-    const QList<int> sentShifts = pendingShifts.keys();
-    const QList<int> sentDocuments = pendingDocuments.keys();
     QJsonObject reply;
     int result = exchange(request, &reply);
     if (result >= 0 && !reply.contains(QStringLiteral("error"))) {
@@ -374,7 +419,7 @@ void PosSync::pull()
     box.exec();
     if (box.clickedButton() != accept)
         return;
-    startJob([this] { cloneJob(); });
+    startJob(&PosSync::cloneBody);
 }
 
 void PosSync::timepull(int from, int to)
@@ -385,6 +430,11 @@ void PosSync::timepull(int from, int to)
 }
 
 void PosSync::cloneJob()
+{
+    runJob(&PosSync::cloneBody);
+}
+
+void PosSync::cloneBody(bool)
 {
     Job *job = exchangeJob(objectName() + QStringLiteral(": Clone sinhronizacija"));
     lamp(m_downloadIcon, "clock");
@@ -406,10 +456,15 @@ void PosSync::refreshStock()
         qWarning().noquote() << objectName() << "Nije odabran artikal za provjeru zaliha";
         return;
     }
-    startJob([this] { pullStockJob(); });
+    startJob(&PosSync::stockBody);
 }
 
 void PosSync::pullStockJob()
+{
+    runJob(&PosSync::stockBody);
+}
+
+void PosSync::stockBody(bool)
 {
     QMetaObject::invokeMethod(remoteStock(), "emitLoading", Qt::AutoConnection);
     QJsonObject request = jsonObjectInit();

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QMutex>
 
+#include <atomic>
+
 class ActiveIcon;
 class Shift;
 
@@ -43,16 +45,21 @@ public:
     ActiveIcon *downloadIcon() const { return m_downloadIcon; }
     ActiveIcon *filesIcon() const { return m_filesIcon; }
 
-    // Documents and shifts sent and not yet confirmed, by local id.
+    // Documents and shifts sent and not yet confirmed, by local id. The
+    // push job fills and sends them, and the confirmations of any push
+    // reply (also one read in another thread) empty them: both under
+    // pendingMutex.
     QMap<int, Document *> pendingDocuments;
     QMap<int, Shift *> pendingShifts;
+    QMutex pendingMutex;
     QList<int> lazyFiles;
 
     int pendingPrintId() const;
     void setPendingPrintId(int id);
     // Takes the waiting print when it is this document's; 0 otherwise.
     int takePendingPrint(int documentId);
-    // Whether a pool job runs now.
+    // Whether a job (push, full download, stock) runs now, on the pool or
+    // called by name.
     bool jobRunning() const;
     // Waits for the running pool job (tests, shutdown).
     void waitForJob();
@@ -73,6 +80,8 @@ public slots:
     int sync(QJsonObject request);
     int simulateResponse(QByteArray data, QString command);
 
+    // The job slots run their job in the caller's thread, or refuse with
+    // the warning while another job of this object runs.
     void push(bool all = false);
     void pushJob(bool all = false);
     void pull();
@@ -106,8 +115,18 @@ public slots:
     bool completeDocument(Document *d) override;
 
 private:
-    // One pool job at a time; false (with the warning) when one runs.
-    bool startJob(const std::function<void()> &work);
+    // The one entry of every job: a job runs only while it holds the
+    // object's job claim, taken here (false, with the warning, when another
+    // job holds it) and given back when the job ends. On the pool the claim
+    // is taken before the job is queued.
+    bool claimJob();
+    void releaseJob();
+    bool runJob(void (PosSync::*body)(bool), bool all = false);
+    bool startJob(void (PosSync::*body)(bool), bool all = false);
+    // The job bodies: never slots, so nothing reaches them by name.
+    void pushBody(bool all);
+    void cloneBody(bool);
+    void stockBody(bool);
     QString fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at);
     // The "fiscal" member of a fiscalization answer that may be stored: an
     // object without "error", its texts as texts, with a signature.
@@ -124,6 +143,7 @@ private:
     ActiveIcon *m_downloadIcon = nullptr;
     ActiveIcon *m_filesIcon = nullptr;
     QFuture<void> m_jobFuture;
+    std::atomic<bool> m_jobClaimed{false};
     mutable QMutex m_printMutex;
     int m_pendingPrintId = 0;
     bool m_lazyStopped = false;

@@ -2,6 +2,7 @@
 
 #include "Card.h"
 #include "CollectionModel.h"
+#include "ColumnKinds.h"
 #include "Document.h"
 #include "DocumentItemModel.h"
 #include "File.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractItemView>
 #include <QDebug>
+#include <QMutexLocker>
 
 ResponseReader::ResponseReader(PosSync *core)
     : m_core(core)
@@ -122,6 +124,14 @@ int ResponseReader::readPushedRow(const QJsonValue &value, Model *model)
         return 1;
     }
     auto *row = new Row;
+    // The server's copy of what was pushed is checked like any row.
+    const QString problem = ColumnKinds::problem(row->tableName(), object);
+    if (!problem.isEmpty()) {
+        refuse(QStringLiteral("Zapis %1 id %2 sa servera odbijen: %3")
+                   .arg(row->tableName(), object.value(QStringLiteral("id")).toVariant().toString(), problem));
+        delete row;
+        return 1;
+    }
     row->fromJson(object);
     if (row->dbSave())
         model->addRow(row);
@@ -175,6 +185,7 @@ bool confirmationOf(const QJsonValue &value, const char *refusal, ServerReplyChe
 
 int ResponseReader::confirmShifts(const QJsonArray &array)
 {
+    QMutexLocker lock(&m_core->pendingMutex);
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
@@ -208,6 +219,7 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
 
 int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
 {
+    QMutexLocker lock(&m_core->pendingMutex);
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
@@ -445,6 +457,13 @@ int ResponseReader::readCard(const QJsonValue &value)
         return 1;
     }
     auto *received = new Card;
+    const QString problem = ColumnKinds::problem(received->tableName(), object);
+    if (!problem.isEmpty()) {
+        refuse(QStringLiteral("Kartica id %1 sa servera odbijena: %2")
+                   .arg(object.value(QStringLiteral("id")).toVariant().toString(), problem));
+        delete received;
+        return 1;
+    }
     received->fromJson(object);
     Card local;
     local.dbLoad(received->id());

@@ -4,6 +4,7 @@
 #include "CollectionGraphModel.h"
 #include "CollectionItemModel.h"
 #include "CollectionModel.h"
+#include "ColumnKinds.h"
 #include "DeliveryTypeModel.h"
 #include "DiscountModel.h"
 #include "DocumentOptionModel.h"
@@ -58,6 +59,14 @@ ResponseTables::Table table(const char *key, const QString &jobName, bool cloneO
 {
     ResponseTables::Table t;
     t.key = QString::fromLatin1(key);
+    // Groups are rows of the item table, and both group trees edges of
+    // the item graph.
+    if (t.key == QLatin1String("collection"))
+        t.table = QStringLiteral("item");
+    else if (t.key == QLatin1String("collection_graph") || t.key == QLatin1String("collection_item"))
+        t.table = QStringLiteral("item_graph");
+    else
+        t.table = t.key;
     t.jobName = jobName;
     t.cloneOnly = cloneOnly;
     t.countsFailures = countsFailures;
@@ -65,6 +74,18 @@ ResponseTables::Table table(const char *key, const QString &jobName, bool cloneO
         return mergeInto(model(), merge, array, replace, jobName, command, countsFailures);
     };
     return t;
+}
+
+QString kindProblem(const QString &table, const QJsonArray &rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject row = rows.at(i).toObject();
+        const QString problem = ColumnKinds::problem(table, row);
+        if (!problem.isEmpty())
+            return QStringLiteral("red %1 (id %2), %3")
+                .arg(QString::number(i + 1), row.value(QStringLiteral("id")).toVariant().toString(), problem);
+    }
+    return QString();
 }
 
 } // namespace
@@ -140,7 +161,11 @@ int ResponseTables::apply(const QJsonObject &reply, const QString &command, QStr
         }
         // Merged with replace, a wrong value or a row without its id would
         // empty the table or drop the rows it stands for.
-        const QString problem = ServerReplyCheck::tableProblem(value);
+        QString problem = ServerReplyCheck::tableProblem(value);
+        // A value of the wrong kind would be stored as it came (SQLite) or
+        // as 0 (MariaDB): the table is refused with the row named.
+        if (problem.isEmpty())
+            problem = kindProblem(t.table, value.toArray());
         if (!problem.isEmpty()) {
             const QString text = QStringLiteral("Tabela %1 u odgovoru servera odbijena: %2").arg(t.key, problem);
             qCritical().noquote() << text;

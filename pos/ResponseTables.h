@@ -21,6 +21,8 @@ public:
     struct Table
     {
         QString key;
+        // The database table its rows go to.
+        QString table;
         // %1 rows before, %2 rows received, %3 the command.
         QString jobName;
         bool cloneOnly = false;
@@ -37,8 +39,10 @@ public:
 
     // Applies the common tables, and the clone tables when command is
     // "clone"; returns the failure count they add. A table whose value is
-    // not a well-formed array of rows is refused whole (the local table
-    // stays as it is), counted, and its reason added to `problems`.
+    // not a well-formed array of rows, or has a row with a value of the
+    // wrong kind for its column, is refused whole (the local table stays as
+    // it is), counted, and its reason, naming the row, added to `problems`.
+    // On "clone" rows that stored rows still point at are kept.
     int apply(const QJsonObject &reply, const QString &command, QStringList *problems = nullptr) const;
 
     const QVector<Table> &tables() const { return m_tables; }

@@ -15,6 +15,7 @@
 #include "ItemModel.h"
 #include "ItemStock.h"
 #include "ItemStockModel.h"
+#include "LineArithmetic.h"
 #include "OpenDocumentModel.h"
 #include "PaymentType.h"
 #include "PaymentTypeModel.h"
@@ -26,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtMath>
+
+#include <cmath>
 
 ServerDocumentReader::ServerDocumentReader(PosSync *core)
     : m_core(core)
@@ -98,6 +101,14 @@ bool ServerDocumentReader::load(Document *doc, const QJsonObject &e)
         m_core->setLastError(reason);
         return false;
     }
+    // A line the sale cannot hold refuses the whole document, before any
+    // of it is taken: half an invoice is no invoice.
+    const QString lines = linesProblem(e);
+    if (!lines.isEmpty()) {
+        m_core->setLastError(QObject::tr("Dokument %1 sa servera nije preuzet: %2")
+                                 .arg(QString::number(e.value(QStringLiteral("id")).toInt()), lines));
+        return false;
+    }
     const int id = e.value(QStringLiteral("id")).toInt();
     const int typeId = e.value(QStringLiteral("type_id")).toInt();
     const bool reserve = e.value(QStringLiteral("reserve")).toBool();
@@ -160,6 +171,36 @@ bool ServerDocumentReader::load(Document *doc, const QJsonObject &e)
     m_core->verifyItems(doc);
     emit m_core->documentChanged(doc);
     return true;
+}
+
+QString ServerDocumentReader::linesProblem(const QJsonObject &e)
+{
+    const QJsonValue value = e.value(QStringLiteral("documentItem"));
+    if (!value.isUndefined() && !value.isNull() && !value.isArray())
+        return QObject::tr("stavke nisu niz");
+    const QJsonArray lines = value.toArray();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString row = QString::number(i + 1);
+        if (!lines.at(i).isObject())
+            return QObject::tr("stavka %1 nije objekat").arg(row);
+        const QJsonObject line = lines.at(i).toObject();
+        const QJsonValue item = line.value(QStringLiteral("item_id"));
+        if (!ServerReplyCheck::isPositiveId(item) || !ItemModel::instance()->rowsById.contains(item.toInt()))
+            return QObject::tr("stavka %1: nije pronadjen artikal %2")
+                .arg(row, item.toVariant().toString());
+        const QJsonValue quantity = line.value(QStringLiteral("quantity"));
+        if (!quantity.isDouble() || !LineArithmetic::isLineQuantity(quantity.toDouble()))
+            return QObject::tr("stavka %1: neispravna kolicina %2")
+                .arg(row, quantity.isDouble() ? QString::number(quantity.toDouble(), 'g', 6)
+                                              : quantity.toVariant().toString());
+        for (const char *key : {"price", "discount", "item_stock_quantity", "item_stock_reserve"}) {
+            const QJsonValue number = line.value(QLatin1String(key));
+            if (!number.isUndefined() && !number.isNull()
+                && (!number.isDouble() || !std::isfinite(number.toDouble()) || std::abs(number.toDouble()) > 1e12))
+                return QObject::tr("stavka %1: neispravna vrijednost %2").arg(row, QLatin1String(key));
+        }
+    }
+    return QString();
 }
 
 void ServerDocumentReader::addLine(Document *doc, const QJsonObject &e, bool reserve)

@@ -27,6 +27,11 @@ public:
     // The relation name written for a server document ("id:type_id:code").
     static QString relationName(const QJsonObject &e);
 
+    // Why the document's lines cannot be taken (empty when they can): each
+    // must be an object naming a known item with a quantity a line holds
+    // and numbers where numbers belong. The first problem names its line.
+    static QString linesProblem(const QJsonObject &e);
+
 private:
     bool alreadyTaken(Document *doc, const QJsonObject &e, const QString &layer) const;
     bool takeCustomer(Document *doc, const QJsonObject &e);

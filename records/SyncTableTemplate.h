@@ -4,6 +4,7 @@
 #include "ColumnIndex.h"
 #include "Job.h"
 #include "Record.h"
+#include "RowReferences.h"
 #include "SyncTableModel.h"
 
 #include <QCoreApplication>
@@ -285,10 +286,17 @@ public:
         for (auto it = unseen.constBegin(); it != unseen.constEnd(); ++it) {
             if (job)
                 job->increment();
-            if (replace)
+            // A row that stored rows still point at stays, whatever the
+            // array lacks: a closed sale keeps its item, tax and stock.
+            const QString referrer = replace && it.key() > 0 ? RowReferences::referrer(it.value()->tableName(), it.key())
+                                                             : QString();
+            if (replace && referrer.isEmpty()) {
                 pendingDeletes.append(it.value());
-            else
+            } else {
+                if (replace)
+                    qWarning() << objectName() << "Zapis" << it.key() << "ostaje, na njega upućuje" << referrer;
                 mergeResult.insert(it.value()->id(), it.value());
+            }
         }
 
         if (pendingInserts.isEmpty() && pendingUpdates.isEmpty() && pendingDeletes.isEmpty())

@@ -13,12 +13,7 @@
 
 bool SearchLineParser::isLineQuantity(double quantity)
 {
-    // Far out of range is refused before the exact rounding sees it.
-    if (!std::isfinite(quantity) || std::abs(quantity) > maxQuantity + 1)
-        return false;
-    // Judged as the line will hold it: rounded to three decimals.
-    const double rounded = LineArithmetic::roundQuantity(quantity);
-    return rounded != 0 && std::abs(rounded) <= maxQuantity;
+    return LineArithmetic::isLineQuantity(quantity);
 }
 
 bool SearchLineParser::readQuantity(const QString &text, double *quantity)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineArithmetic.h"
+
 #include <QString>
 
 class Item;
@@ -43,9 +45,8 @@ public:
     // search line shows at that moment (a trailing '*' there is a quantity).
     Outcome resolve(QString search, const QString &lineText) const;
 
-    // The largest quantity a line holds: its column keeps ten digits,
-    // three of them decimals.
-    static constexpr double maxQuantity = 9999999.999;
+    // The largest quantity a line holds.
+    static constexpr double maxQuantity = LineArithmetic::maxQuantity;
     // A typed quantity: a finite number that stays within the line's range
     // and does not round to nothing at the line's three decimals (signs are
     // left to the caller). False for anything else, never a silent 0 or a

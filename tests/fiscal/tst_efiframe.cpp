@@ -365,6 +365,15 @@ void TestEfiFrame::unusableReplies_data()
                                << QString::fromUtf8("više od jednog koda FCDC") << deposit;
     QTest::newRow("code too long") << response("<FCDC>" + QString(65, 'a') + "</FCDC>")
                                    << QString::fromUtf8("duži od 64 znakova") << deposit;
+    // Only a 2xx answer registers: a code in the body of any other status
+    // (a proxy's page, a refusal) is no registration.
+    for (int status : {500, 404, 302}) {
+        QJsonObject withStatus = response("<FCDC>c</FCDC>");
+        withStatus.insert("status", status);
+        QTest::addRow("code with HTTP %d", status)
+            << withStatus << (status == 302 ? QStringLiteral("statusom HTTP 302") : QStringLiteral("NetworkError"))
+            << QString();
+    }
 }
 
 void TestEfiFrame::unusableReplies()

@@ -94,6 +94,14 @@ void TestSdcJournal::replyIsReadOnlyFromAnAcceptingObject_data()
     const QByteArray whole = QJsonDocument(signedAnswer()).toJson();
     const QString field = QStringLiteral("Odgovor kontrolera nije potpisan račun: polje \"%1\"");
     QTest::newRow("signed invoice") << whole << 200 << QString() << QString();
+    // A null or empty message beside a signed invoice refuses nothing; a
+    // message text still does.
+    QTest::newRow("signed, message null") << withValue("message", QJsonValue::Null) << 200 << QString() << QString();
+    QTest::newRow("signed, message empty") << withValue("message", "") << 200 << QString() << QString();
+    QTest::newRow("signed, message text") << withValue("message", "Odbijeno") << 200 << QString()
+                                          << "{\n    \"";
+    QTest::newRow("message null, unsigned") << QByteArray(R"({"message": null})") << 200 << QString()
+                                            << field.arg("invoiceNumber");
     QTest::newRow("message")
         << QByteArray(R"({"message": "A mandatory invoice request field is missing", "modelState": []})") << 400
         << QString() << "{\n    \"message\": \"A mandatory invoice request field is missing\"";

@@ -87,6 +87,18 @@ Document *documentOf(int typeId, const QList<DocumentItem *> &lines)
         document->documentItemModel()->merge(line);
     return document;
 }
+
+// A sale ready to close: its total paid in cash.
+Document *paidSale(int typeId, const QList<DocumentItem *> &lines)
+{
+    Document *document = documentOf(typeId, lines);
+    auto *cash = new DocumentPayment;
+    cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+    cash->setPrice(document->total());
+    cash->setReceived(document->total());
+    document->documentPaymentModel()->addRow(cash);
+    return document;
+}
 } // namespace
 
 // Stand-in with the customer display's class name and entry point.
@@ -246,7 +258,7 @@ private slots:
         POS_FIXTURE(db);
         TestFiscalizer fiscal;
         PosCore core;
-        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
         {
             // The open period started on another day.
             FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -258,6 +270,64 @@ private slots:
         QCOMPARE(sale->status(), QStringLiteral("open"));
         QCOMPARE(sale->number(), 0);
         QVERIFY(fiscal.fiscalized.isEmpty());
+    }
+
+    // Whoever calls it, the core closes no sale the screen would call not
+    // ready: nothing numbered, fiscalized, stored closed or taken from stock.
+    void notReadySaleIsRefused_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<double>("quantity"); // 0: no line at all
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QString>("reason");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s empty", e) << engine << 0.0 << 12.10 << false << "Dokument nema stavki";
+            QTest::addRow("%s quantity beyond the line", e) << engine << 1e300 << 12.10 << true << "Neispravna kolicina";
+            QTest::addRow("%s quantity rounding to nothing", e) << engine << 1e-7 << 12.10 << true
+                                                                << "Neispravna kolicina";
+            QTest::addRow("%s not a number", e) << engine << qQNaN() << 12.10 << false << "Neispravna kolicina";
+            QTest::addRow("%s minus times minus, unpaid", e)
+                << engine << -3.0 << -2.5 << false << "Nije uplaćen cijeli iznos, preostalo je 7.50";
+        }
+    }
+
+    void notReadySaleIsRefused()
+    {
+        QFETCH(int, engine);
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(bool, paid);
+        QFETCH(QString, reason);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        QList<DocumentItem *> lines;
+        if (quantity != 0) {
+            DocumentItem *line = stockLine(1, 1, 1);
+            line->setPrice(price);
+            // Odd quantities as a pulled line holds them, not as the
+            // screen's rounding would leave them.
+            if (qAbs(quantity) >= 1 && qAbs(quantity) < 1e6)
+                line->setQuantity(quantity);
+            else
+                line->setValue(QStringLiteral("quantity"), quantity);
+            lines << line;
+        }
+        QScopedPointer<Document> sale(paid ? paidSale(1, lines) : documentOf(1, lines));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY2(core.lastError().contains(reason), qPrintable(core.lastError()));
+        QCOMPARE(sale->status(), QStringLiteral("open"));
+        QCOMPARE(sale->number(), 0);
+        QVERIFY(fiscal.fiscalized.isEmpty());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok' OR number IS NOT NULL"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"10"});
     }
 
     // The sale, its number and the mark of its fiscalization are stored
@@ -335,7 +405,7 @@ private slots:
                                      "IF NEW.status = 'ok' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'; "
                                      "END IF"),
                  qPrintable(db.error()));
-        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 2, 1)}));
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 2, 1)}));
         QVERIFY(!core.completeDocument(sale.data()));
         QVERIFY(core.lastError().contains("nije sačuvan"));
         QCOMPARE(fiscal.fiscalized.size(), 1);
@@ -377,7 +447,7 @@ private slots:
                                           : "CREATE TRIGGER refuse BEFORE INSERT ON fiscal_pending FOR EACH ROW "
                                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'disk full'"),
                  qPrintable(db.error()));
-        QScopedPointer<Document> sale(documentOf(1, {stockLine(1, 1, 1)}));
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
         QVERIFY(!core.completeDocument(sale.data()));
         QVERIFY2(core.lastError().contains("Oznaka fiskalizacije nije upisana"), qPrintable(core.lastError()));
         QVERIFY(fiscal.fiscalized.isEmpty());

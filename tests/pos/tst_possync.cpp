@@ -151,6 +151,33 @@ private slots:
         QCOMPARE(other->number(), 0);
     }
 
+    // The job slots are reachable by name, as the loader calls them: while
+    // a push runs on the pool, a push or a full download asked by name is
+    // refused, never run beside it on the same pending documents.
+    void jobSlotsByNameWhileAJobRuns()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        CentralServer server({"--delay", "1"});
+        PosSync core;
+        core.setObjectName("pos-sync");
+        core.setUrl(server.url("/slow"));
+        QScopedPointer<Document> sale(SyncSales::sale(1));
+        QVERIFY(core.completeDocument(sale.data()));
+        QVERIFY(core.jobRunning());
+        for (const char *slot : {"pushJob", "cloneJob", "pullStockJob"}) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pos-sync Job is allready running"));
+            QVERIFY(QMetaObject::invokeMethod(&core, slot, Qt::DirectConnection));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pos-sync Job is allready running"));
+        core.push(true);
+        core.waitForJob();
+        QVERIFY(!core.jobRunning());
+        QCOMPARE(commands(server.requests(2, 1500)), QStringList{"push"});
+        // Once it has ended, a push by name runs.
+        QVERIFY(QMetaObject::invokeMethod(&core, "pushJob", Qt::DirectConnection, Q_ARG(bool, false)));
+        QCOMPARE(commands(server.requests(2)), (QStringList{"push", "push"}));
+    }
+
     // A silent server costs the till no more than the time-out.
     void silentServerTimesOut()
     {

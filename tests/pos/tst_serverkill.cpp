@@ -13,9 +13,13 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <dlfcn.h>
+#include <sys/socket.h>
 
 class TestServerKill : public QObject
 {
@@ -150,6 +154,73 @@ private slots:
             QVERIFY(now != reader);
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    void keptStatementSentAgainAfterARestart()
+    {
+        // The client opens a lost connection again inside the very command
+        // that finds it lost, and then sends that command as it was: a kept
+        // statement reaches the new server under the old server's id. It is
+        // prepared again and run once more, so the first write after the
+        // restart succeeds, as the first sale after it must.
+        REQUIRE_MYSQL();
+        TempWorkDir folder;
+        OwnServer server(folder.path());
+        QVERIFY2(server.start(), "own MariaDB server did not start");
+        const QString name = QStringLiteral("kept-sent-again");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(server.port());
+            db.setUserName(QStringLiteral("root"));
+            db.setDatabaseName(QStringLiteral("mysql"));
+            db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE kept")));
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE kept.t (id INT PRIMARY KEY) ENGINE=InnoDB")));
+            const QString insert = QStringLiteral("INSERT INTO kept.t (id) VALUES (?)");
+            QString error;
+            QVERIFY2(StatementCache::executed(db, insert, {1}, &error), qPrintable(error));
+            QVERIFY2(StatementCache::executed(db, insert, {2}, &error), qPrintable(error));
+
+            server.kill();
+            QVERIFY2(server.start(), "own MariaDB server did not start again");
+            // A byte on the old connection comes back as a reset: the
+            // client's next write fails, and it opens the connection again
+            // inside that write.
+            const int socket = clientSocket(db);
+            QVERIFY(socket >= 0);
+            QVERIFY(::send(socket, "\0", 1, MSG_NOSIGNAL) == 1);
+            for (int waited = 0; waited < 200 && !resetArrived(socket); ++waited)
+                QThread::msleep(10);
+
+            QVERIFY2(StatementCache::executed(db, insert, {3}, &error), qPrintable(error));
+            QVERIFY2(StatementCache::executed(db, insert, {4}, &error), qPrintable(error));
+            QSqlQuery count(db);
+            QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM kept.t")) && count.next());
+            QCOMPARE(count.value(0).toInt(), 4);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    // The socket of the connection as the client library holds it.
+    static int clientSocket(const QSqlDatabase &db)
+    {
+        using Socket = int (*)(void *);
+        void *library = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD);
+        const auto socketOf = library ? reinterpret_cast<Socket>(dlsym(library, "mysql_get_socket")) : nullptr;
+        const QVariant handle = db.driver()->handle();
+        if (!socketOf || qstrcmp(handle.typeName(), "MYSQL*") != 0)
+            return -1;
+        return socketOf(*static_cast<void *const *>(handle.constData()));
+    }
+
+    static bool resetArrived(int socket)
+    {
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0;
     }
 };
 

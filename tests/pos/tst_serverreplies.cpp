@@ -121,6 +121,29 @@ private:
     QScopedPointer<Document> m_sale;
 };
 
+// The stored rows that point at a row that is not there, by "table.column":
+// SQLite's own check, and the same asked of MariaDB's schema.
+QStringList danglingReferences(DocumentFixture &db)
+{
+    if (db.master().isSqlite())
+        return db.cli("PRAGMA foreign_key_check");
+    QStringList dangling;
+    const QStringList keys = db.cli("SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME "
+                                    "FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                                    "AND REFERENCED_TABLE_NAME IS NOT NULL");
+    for (const QString &key : keys) {
+        const QStringList p = key.split('|');
+        if (p.size() != 4)
+            return QStringList{"unreadable key " + key};
+        const QStringList count = db.cli(QString("SELECT COUNT(*) FROM `%1` c WHERE c.`%2` IS NOT NULL AND NOT EXISTS "
+                                                 "(SELECT 1 FROM `%3` r WHERE r.`%4` = c.`%2`)")
+                                             .arg(p[0], p[1], p[2], p[3]));
+        if (count != QStringList{"0"})
+            dangling << p[0] + "." + p[1] + ": " + count.join(',');
+    }
+    return dangling;
+}
+
 // A till with one completed, unconfirmed sale that the refused replies are
 // tried against one after another: a refused reply changes nothing, so
 // each one meets the till as the one before left it. Set up once, as the
@@ -178,6 +201,22 @@ private slots:
                                         << 200 << 1 << table.arg("item", "red 2 nema ispravan id");
         QTest::newRow("id as text") << "clone" << QByteArray(R"({"payment_type": [{"id": "1", "name": "X"}]})") << 200
                                     << 1 << table.arg("payment_type", "red 1 nema ispravan id");
+        // Values of the wrong kind for their column: the table is refused
+        // with the row named, before anything of it is written.
+        const QString row = QStringLiteral("red 1 (id 1), kolona %1: vrijednost %2 nije %3");
+        const QByteArray stock = R"({"item_stock": [{"id": 1, "subject_id": 1, "item_id": 1, %1}]})";
+        const QList<QPair<QByteArray, QString>> kinds{
+            {R"("quantity": "true")", row.arg("quantity", "\"true\"", "broj")},
+            {R"("quantity": "../../x")", row.arg("quantity", "\"../../x\"", "broj")},
+            {R"("quantity": 1e300)", row.arg("quantity", "\"1e+300\"", "broj")},
+            {R"("quantity": 2, "produced": "jucer")", row.arg("produced", "\"jucer\"", "datum")},
+            {R"("quantity": 2, "location_id": 1.5)", row.arg("location_id", "\"1.5\"", "cio broj")},
+            {R"("quantity": 2, "subject_id": -3)", row.arg("subject_id", "\"-3\"", "ispravan id")},
+            {R"("quantity": 2, "batch": {"a": 1})", QStringLiteral("red 1 (id 1), kolona batch: vrijednost nije pojedinačna")}};
+        for (const auto &kind : kinds)
+            QTest::newRow(kind.first.constData())
+                << "clone" << QByteArray(stock).replace("%1", kind.first) << 200 << 1
+                << table.arg("item_stock", kind.second);
         QTest::newRow("store is no object") << "clone" << QByteArray(R"({"store": "Prodavnica"})") << 200 << 1
                                             << "Magacin u odgovoru servera nije ispravan objekat";
         // No usable reply at all.
@@ -201,6 +240,20 @@ private slots:
         QTest::newRow("issue date as number")
             << "pull" << QByteArray(R"({"invoice": {"id": 17, "type_id": 1, "issue_date": 20260220, )") + lines + "}}"
             << 200 << 1 << "(issue_date): 20260220";
+        // A pulled line the sale cannot hold refuses the whole document.
+        const QByteArray pulled = R"({"invoice": {"id": 17, "type_id": 1, "issue_date": "2026-03-01", "documentItem": [%1]}})";
+        const QList<QPair<QByteArray, QString>> pulledLines{
+            {R"({"item_id": 999, "quantity": 1, "price": 2.5})", "stavka 1: nije pronadjen artikal 999"},
+            {R"({"item_id": 2, "quantity": 1, "price": 2.5}, {"item_id": 0, "quantity": 1})",
+             "stavka 2: nije pronadjen artikal 0"},
+            {R"({"item_id": 2, "quantity": 1e300, "price": 2.5})", "stavka 1: neispravna kolicina 1e+300"},
+            {R"({"item_id": 2, "quantity": 1e-7, "price": 2.5})", "stavka 1: neispravna kolicina 1e-07"},
+            {R"({"item_id": 2, "quantity": "2", "price": 2.5})", "stavka 1: neispravna kolicina 2"},
+            {R"({"item_id": 2, "quantity": 2, "price": "2.5"})", "stavka 1: neispravna vrijednost price"}};
+        for (const auto &line : pulledLines)
+            QTest::newRow(("pulled " + line.first).constData())
+                << "pull" << QByteArray(pulled).replace("%1", line.first) << 200 << 1
+                << "Dokument 17 sa servera nije preuzet: " + line.second;
         QTest::newRow("document is no object") << "pull" << QByteArray(R"({"invoice": "P-17"})") << 200 << 1
                                                << "Dokument sa servera nije objekat";
         QTest::newRow("file outside the data folder")
@@ -268,8 +321,41 @@ private slots:
         QCOMPARE(after.pendingDocuments, before.pendingDocuments);
         QCOMPARE(after.pendingShifts, before.pendingShifts);
         QVERIFY(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(m_bench->db.cli("PRAGMA foreign_key_check"), QStringList());
         // The current sale can still be stored.
         QVERIFY(till.core().openDocuments()->saveCurrent());
+    }
+
+    // A clone whose arrays lack rows that stored sales, stock or barcodes
+    // still use keeps those rows and drops the rest: nothing stored points
+    // at a missing row, and the closed sale stays whole.
+    void cloneKeepsRowsStoredRowsUse_data() { DbFixture::addEngineRows(); }
+
+    void cloneKeepsRowsStoredRowsUse()
+    {
+        SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        Till till;
+        QVERIFY(till.completeSale());
+        QVERIFY(db.exec("INSERT INTO item (id, type_id, name) VALUES (77, 1, 'Niko ga ne koristi')"));
+        QCOMPARE(danglingReferences(db), QStringList());
+        const QString sale = QStringLiteral("SELECT d.status, d.number, i.item_id, i.tax_id, i.quantity FROM document d "
+                                            "JOIN document_item i ON i.document_id = d.id ORDER BY i.id");
+        const QStringList whole = db.cli(sale);
+        QVERIFY(!whole.isEmpty());
+        for (const char *body : {R"({"item": []})", R"({"tax": []})", R"({"item": [{"id": 77, "name": "X"}]})",
+                                 R"({"item": [], "tax": [], "item_stock": [], "item_barcode": []})"}) {
+            till.answer(body);
+            QCOMPARE(till.run("clone"), 0);
+            QCOMPARE(danglingReferences(db), QStringList());
+            QCOMPARE(db.cli(sale), whole);
+            QCOMPARE(db.cli("SELECT COUNT(*) FROM document_item i JOIN item ON item.id = i.item_id JOIN tax ON "
+                            "tax.id = i.tax_id"),
+                     QStringList{QString::number(whole.size())});
+        }
+        // What nothing stored used is gone.
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM item WHERE id = 77"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM item_stock"), QStringList{"0"});
     }
 
     // A confirmation gives the sale the server's id; its number, code,
