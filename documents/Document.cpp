@@ -1203,10 +1203,19 @@ QString Document::lineQuantityProblem() const
 {
     // Lines that did not come through the search line (a pulled document,
     // a caller of the core) are held to the same range.
+    // A type that states what the stock holds (an inventory) may count
+    // nothing; every other line moves or sells something.
+    const DocumentType *type = documentType();
+    const bool states = type && std::abs(type->stock()) == 2;
     const int lines = m_items ? m_items->rowCount() : 0;
     for (int i = 0; i < lines; ++i) {
         const DocumentItem *line = m_items->at(i);
-        if (line && !LineArithmetic::isLineQuantity(line->quantity()))
+        if (!line)
+            continue;
+        const double quantity = line->quantity();
+        const bool none = std::isfinite(quantity) && std::abs(quantity) < 1
+            && LineArithmetic::roundQuantity(quantity) == 0;
+        if (!LineArithmetic::isLineQuantity(quantity) && !(states && none))
             return QStringLiteral("Neispravna kolicina %1 u stavci %2").arg(QString::number(line->quantity(), 'g', 6),
                                                                           QString::number(i + 1));
     }

@@ -157,7 +157,9 @@ private slots:
     void jobSlotsByNameWhileAJobRuns()
     {
         SQLITE_SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         CentralServer server({"--delay", "1"});
+        TestFiscalizer fiscal;
         PosSync core;
         core.setObjectName("pos-sync");
         core.setUrl(server.url("/slow"));

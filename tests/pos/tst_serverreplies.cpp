@@ -268,6 +268,9 @@ private slots:
                                          << 200 << 1 << "Fajl u odgovoru servera nije ispravan objekat";
         QTest::newRow("card is no object") << "pull" << QByteArray(R"({"card": [1]})") << 200 << 1
                                            << "Kartica u odgovoru servera nije ispravan objekat";
+        QTest::newRow("card with a word for a reference")
+            << "pull" << QByteArray(R"({"card": {"id": 5, "code": "9", "subject_id": "x"}})") << 200 << 1
+            << "Kartica id 5 sa servera odbijena: kolona subject_id: vrijednost \"x\" nije cio broj";
         QTest::newRow("card without id") << "pull" << QByteArray(R"({"card": {"code": "9"}})") << 200 << 1
                                          << "Kartica u odgovoru servera nije ispravan objekat";
         // Pushes the server did not take: the sale and its shift stay pending.
@@ -337,13 +340,14 @@ private slots:
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         Till till;
         QVERIFY(till.completeSale());
-        QVERIFY(db.exec("INSERT INTO item (id, type_id, name) VALUES (77, 1, 'Niko ga ne koristi')"));
         QCOMPARE(danglingReferences(db), QStringList());
         const QString sale = QStringLiteral("SELECT d.status, d.number, i.item_id, i.tax_id, i.quantity FROM document d "
                                             "JOIN document_item i ON i.document_id = d.id ORDER BY i.id");
         const QStringList whole = db.cli(sale);
         QVERIFY(!whole.isEmpty());
-        for (const char *body : {R"({"item": []})", R"({"tax": []})", R"({"item": [{"id": 77, "name": "X"}]})",
+        // Item 77 comes with the first clone and is used by nothing stored.
+        for (const char *body : {R"({"item": [{"id": 77, "name": "X"}]})",
+                                 R"({"item": []})", R"({"tax": []})",
                                  R"({"item": [], "tax": [], "item_stock": [], "item_barcode": []})"}) {
             till.answer(body);
             QCOMPARE(till.run("clone"), 0);
@@ -477,11 +481,12 @@ private slots:
         till.answer(QJsonDocument(QJsonObject{{"invoice", invoice}}).toJson());
         LogCapture log;
         log.setQuiet(true);
-        till.run("pull");
+        // A line of an item the till does not know refuses the document.
+        QCOMPARE(till.run("pull"), item == 999 ? 1 : 0);
         Document *current = till.core().currentDocument();
         QCOMPARE(current->status(), QStringLiteral("open"));
         QCOMPARE(current->number(), 0);
-        QCOMPARE(current->documentGraphModel()->rowCount(), 1);
+        QCOMPARE(current->documentGraphModel()->rowCount(), item == 999 ? 0 : 1);
         QCOMPARE(db.cli(QString("SELECT status, number IS NULL FROM document WHERE id = %1").arg(current->id())),
                  QStringList{"open|1"});
         if (item == 999)

@@ -1,7 +1,9 @@
 // Fuzz entry for the checks of a central-server reply: the body read as one
 // JSON object, every table's rows, the push confirmations and the pulled
-// documents' issue dates, as the reply reader runs them before it applies
+// documents' issue dates and the kinds of the rows' values, as the reply
+// reader runs them before it applies
 // anything. The first input byte picks the command.
+#include "ColumnKinds.h"
 #include "ServerReplyCheck.h"
 
 #include <QJsonArray>
@@ -43,6 +45,22 @@ void confirmations(const QJsonValue &value)
     sink += ServerReplyCheck::unanswered(value, {1, 2, 3, 0x7FFFFFFF}).size();
 }
 
+// Every member of every row against every column kind, as a table's rows
+// are checked before a merge writes them.
+void kinds(const QJsonValue &value)
+{
+    static const ColumnKinds::Kind all[] = {ColumnKinds::Text, ColumnKinds::Whole, ColumnKinds::Number,
+                                            ColumnKinds::Date, ColumnKinds::DateTime, ColumnKinds::Time,
+                                            ColumnKinds::Bytes};
+    for (const QJsonValue &row : value.toArray()) {
+        const QJsonObject object = row.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            for (ColumnKinds::Kind kind : all)
+                sink += ColumnKinds::valueProblem(it.key(), kind, it.value(), kind == ColumnKinds::Whole).size();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -64,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sink += error.size();
         return 0;
     }
-    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it)
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
         sink += ServerReplyCheck::tableProblem(it.value()).size() + ServerReplyCheck::isPositiveId(it.value());
+        kinds(it.value());
+    }
     if (command == QLatin1String("push")) {
         confirmations(reply.value(QStringLiteral("shift")));
         confirmations(reply.value(QStringLiteral("document")));
