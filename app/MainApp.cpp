@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "ItemStock.h"
 #include "ObjectModel.h"
+#include "ProgramSeams.h"
 #include "Record.h"
 #include "RegisteredClasses.h"
 
@@ -72,6 +73,7 @@ void MainApp::registerObjects()
 {
     qDebug() << objectName() << "Registracija objekata";
     registerCreatableClasses();
+    installProgramSeams();
 }
 
 void MainApp::serverCommand(QByteArray command)

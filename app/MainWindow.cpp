@@ -11,6 +11,7 @@
 #include "Shift.h"
 #include "TimeSource.h"
 #include "User.h"
+#include "UserMessagesForm.h"
 #include "UserMenu.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , m_userMessages(new UserMessagesForm)
 {
     setUpForm();
 }
@@ -38,6 +40,8 @@ MainWindow::MainWindow()
     : MainWindow(nullptr)
 {
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::setUpForm()
 {

@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <memory>
+
 class QLabel;
 class QToolButton;
+class UserMessagesForm;
 
 // The application window, a component like any other (class "MainWindow",
 // usually at "/gui"). init() logs the user in, continues or opens the
@@ -23,11 +26,15 @@ class MainWindow : public QMainWindow, public ResponsiveWidget, public ToolBarIn
 public:
     Q_INVOKABLE explicit MainWindow(QWidget *parent);
     Q_INVOKABLE MainWindow();
+    ~MainWindow() override;
 
     QString icon() const { return m_icon; }
     QToolBar *createToolBar() override;
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QToolButton *mainButton() const { return m_mainButton; }
+    // The user's list of errors, a window of its own that lives as long as
+    // the main window; whoever has an error for the user calls its slots.
+    UserMessagesForm *userMessages() const { return m_userMessages.get(); }
     // Set once the program is on its way out: the window no longer shows.
     bool exiting() const { return m_exiting; }
 
@@ -72,6 +79,7 @@ private:
     // later good run of the same job takes its line away.
     void showBackgroundResult(const QString &name, const QString &error);
 
+    std::unique_ptr<UserMessagesForm> m_userMessages;
     QString m_icon;
     QPointer<QSystemTrayIcon> m_trayIcon;
     QToolButton *m_mainButton = nullptr;

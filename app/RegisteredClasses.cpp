@@ -14,6 +14,7 @@
 #include "ResourceBrowser.h"
 #include "SystemTrayIcon.h"
 
+#include "CrcKalkulator.h"
 #include "DeviceImitator.h"
 #include "IODeviceMonitorForm.h"
 #include "NewLineProtocol.h"
@@ -66,6 +67,7 @@
 #include "OpenSSLCipher.h"
 
 #include "FiscalPrinterForm.h"
+#include "FiscalSignatureForm.h"
 #include "FiscalPrinterMenu.h"
 #include "FPReceipt.h"
 #include "PosCore.h"
@@ -214,6 +216,8 @@ void registerCreatableClasses()
         &PrinterPort::staticMetaObject,
         &WebSocket::staticMetaObject,
         &IODeviceMonitorForm::staticMetaObject,
+        // the tools menu opens the CRC calculator by class name
+        &CrcKalkulator::staticMetaObject,
         // floor plan
         &GraphicsSelector::staticMetaObject,
         // network servers
@@ -246,6 +250,9 @@ void registerCreatableClasses()
         // fiscal printers
         &FiscalPrinterForm::staticMetaObject,
         &FiscalPrinterMenu::staticMetaObject,
+        // the fiscal printer menu builds below the fiscalizers and opens
+        // their signature check by class name
+        &FiscalSignatureForm::staticMetaObject,
         // The point-of-sale menu builds below the fiscal printers and makes
         // its receipt by class name.
         &Receipt::staticMetaObject,

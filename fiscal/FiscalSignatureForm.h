@@ -18,7 +18,7 @@ class FiscalSignatureForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit FiscalSignatureForm(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit FiscalSignatureForm(QWidget *parent = nullptr);
 
     VostranaFiscalizer *fiscalizer() const { return m_fiscalizer; }
 

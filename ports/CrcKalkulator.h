@@ -13,7 +13,7 @@ class CrcKalkulator : public QWidget
     Q_OBJECT
 
 public:
-    explicit CrcKalkulator(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit CrcKalkulator(QWidget *parent = nullptr);
     ~CrcKalkulator() override;
 
     // Hex digit pairs become bytes; anything else separates pairs, and a

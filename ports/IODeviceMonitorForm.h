@@ -22,7 +22,7 @@ public:
     Q_INVOKABLE explicit IODeviceMonitorForm(QWidget *parent = nullptr);
     ~IODeviceMonitorForm() override;
 
-    void attachDevice(QObject *device);
+    Q_INVOKABLE void attachDevice(QObject *device);
     QObject *device() const { return m_device; }
 
     // The upper line's escapes: \\ \r \n \t and \xHH.

@@ -16,8 +16,8 @@ class JSONSync : public Port
 public:
     explicit JSONSync(QObject *parent);
 
-    // The clock component registers itself here; without it "clock" is an
-    // empty object.
+    // The program installs the process clock here when it composes itself
+    // (ports build below the application); without it "clock" is empty.
     using ClockProvider = std::function<QJsonObject()>;
     static void setClockProvider(ClockProvider provider);
     static QJsonObject clockObject();

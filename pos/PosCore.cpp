@@ -9,7 +9,6 @@
 #include "Card.h"
 #include "CardModel.h"
 #include "CityModel.h"
-#include "Clock.h"
 #include "CollectionGraphModel.h"
 #include "CollectionItemModel.h"
 #include "CollectionModel.h"
@@ -38,7 +37,6 @@
 #include "ItemImageModel.h"
 #include "ItemModel.h"
 #include "ItemStockModel.h"
-#include "JSONSync.h"
 #include "Job.h"
 #include "PosStock.h"
 #include "SaleCommit.h"
@@ -157,8 +155,6 @@ PosCore::PosCore(QObject *parent)
     // Once the components are made and started, the sales a stopped program
     // left with their fiscalization under way are settled.
     QTimer::singleShot(0, this, [this] { settlePending(); });
-    // Every JSON message of the ports carries the till's clock.
-    JSONSync::setClockProvider([] { return Clock::instance()->toJsonObject(); });
 }
 
 PosCore::~PosCore()

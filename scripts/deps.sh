@@ -13,7 +13,7 @@ packages=(
   mariadb-server mariadb-client sqlite3 libsqlite3-dev postgresql
   python3 python3-lxml python3-crcmod python3-openpyxl python3-aiosmtpd
   xmlsec1 libxml2-utils openssl unzip socat python3-serial python3-websockets
-  fonts-dejavu-core
+  fonts-dejavu-core tango-icon-theme
   zbar-tools cups-daemon cups-client
   poppler-utils
   curl nodejs node-ws

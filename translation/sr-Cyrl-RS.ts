@@ -509,4 +509,41 @@
         <translation>Објекат %1 није пронађен</translation>
     </message>
 </context>
+<context>
+    <name>AccessControlAdministrationForm</name>
+    <message>
+        <source>Select</source>
+        <comment>crud</comment>
+        <translation>Одабери</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>crud</comment>
+        <translation>Обриши</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <comment>crud</comment>
+        <translation>Измијени</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <comment>crud</comment>
+        <translation>Додај</translation>
+    </message>
+</context>
+<context>
+    <name>AccessCenterForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Администрација Базе Података</translation>
+    </message>
+</context>
+<context>
+    <name>AccessControlConfigForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Администрација Базе Података</translation>
+    </message>
+</context>
 </TS>

@@ -509,4 +509,41 @@
         <translation>Object %1 not found</translation>
     </message>
 </context>
+<context>
+    <name>AccessControlAdministrationForm</name>
+    <message>
+        <source>Select</source>
+        <comment>crud</comment>
+        <translation>Odaberi</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>crud</comment>
+        <translation>Obriši</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <comment>crud</comment>
+        <translation>Izmijeni</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <comment>crud</comment>
+        <translation>Dodaj</translation>
+    </message>
+</context>
+<context>
+    <name>AccessCenterForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Administracija Baze Podataka</translation>
+    </message>
+</context>
+<context>
+    <name>AccessControlConfigForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Administracija Baze Podataka</translation>
+    </message>
+</context>
 </TS>
