@@ -16,6 +16,7 @@
 #include "TableAdministrationMenu.h"
 #include "TempWorkDir.h"
 #include "User.h"
+#include "UserMessagesForm.h"
 #include "UsersFixture.h"
 #include "VBoxLayout.h"
 
@@ -324,6 +325,25 @@ private slots:
         }
         QVERIFY(administration);
         delete administration;
+    }
+
+    // The user's error list: a window of its own, shown by its first
+    // message, gone with the main window.
+    void holdsTheUsersErrorList()
+    {
+        QPointer<UserMessagesForm> errors;
+        {
+            MainWindow gui;
+            errors = gui.userMessages();
+            QVERIFY(errors);
+            QVERIFY(!errors->parent());
+            QCOMPARE(errors->windowTitle(), QString::fromUtf8("Greške"));
+            QVERIFY(!errors->isVisible());
+            errors->newMessage("Nema papira");
+            QVERIFY(errors->isVisible());
+            QCOMPARE(errors->messages(), QStringList{"Nema papira"});
+        }
+        QVERIFY(!errors);
     }
 };
 
