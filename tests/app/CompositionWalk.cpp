@@ -12,6 +12,7 @@
 #include "ModalHelper.h"
 #include "Object.h"
 #include "SqlScript.h"
+#include "Sync.h"
 #include "SubjectPicker.h"
 #include "TestEnv.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -38,7 +40,7 @@ INSERT INTO subject (id, type, name, code) VALUES (77, 'customer', 'Kupac Test',
 // A screen that is built but cannot be reached says so in one of these ways.
 bool saysUnreachable(const QString &text)
 {
-    static const char *const fragments[] = {"nije dostup", "not registered", "ne moze prikljuciti", "se ne moze ukluciti",
+    static const char *const fragments[] = {"nije dostupna", "nije dostupan u ovoj verziji", "not registered", "ne moze prikljuciti", "se ne moze ukluciti",
                                             "does not exist", "Ne moze se kreirati objekat"};
     for (const char *fragment : fragments) {
         if (text.contains(QLatin1String(fragment), Qt::CaseInsensitive))
@@ -145,8 +147,11 @@ QList<Entry> menuEntries()
         collectMenu(qobject_cast<QMenu *>(o), entries, seen);
     for (QWidget *top : QApplication::topLevelWidgets()) {
         for (QToolBar *bar : top->findChildren<QToolBar *>()) {
-            for (QToolButton *button : bar->findChildren<QToolButton *>())
+            for (QToolButton *button : bar->findChildren<QToolButton *>()) {
                 collectMenu(button->menu(), entries, seen);
+                // A button may carry its entries as its own actions.
+                collectActions(button->actions(), button->text(), entries, seen);
+            }
             collectActions(bar->actions(), bar->windowTitle(), entries, seen);
         }
     }
@@ -438,7 +443,12 @@ void CompositionTest::stockDialogPicksAnItem()
     DialogAnswerer::instance()->setRejectUnanswered(true);
 }
 
+// The program's own end: exchanges with the central server still under way
+// are given up before the pool is waited for.
 void CompositionTest::cleanupTestCase()
 {
+    Sync::abandonExchanges();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DialogAnswerer::instance()->setRejectUnanswered(false);
 }
