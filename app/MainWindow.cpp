@@ -161,8 +161,10 @@ void MainWindow::addUserMenu()
 {
     auto *menu = new UserMenu(nullptr);
     connect(menu, &UserMenu::exitRequest, this, &MainWindow::onPotvrdiIzlaz);
-    addToolBar(Qt::TopToolBarArea, menu->toolBar());
+    // Named before its tool bar is made: the bar's button takes the name as
+    // its text.
     menu->setObjectName(QStringLiteral("Korisnici / Smjene"));
+    addToolBar(Qt::TopToolBarArea, menu->toolBar());
     auto *action = new QAction(QIcon(QStringLiteral(":/RES/People.png")), tr("Korisnici"), menu);
     action->setMenu(menu);
     m_mainButton->addAction(action);
