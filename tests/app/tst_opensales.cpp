@@ -109,6 +109,12 @@ private slots:
             till.start();
             QVERIFY2(till.pick(sale), qPrintable(QString::number(restart)));
             QCOMPARE(till.screen->document()->documentItemModel()->rowCount(), 1);
+            // The list shows the sale's total in the screen's form.
+            OpenDocumentModel *open = till.core->openDocumentModel();
+            for (int row = 0; row < open->rowCount(); ++row) {
+                if (open->at(row)->id() == sale)
+                    QCOMPARE(open->data(open->index(row, 5)).toString(), QStringLiteral("12.10"));
+            }
             QCOMPARE(db.cli(emptyOpen), QStringList("1"));
             QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'open'"), QStringList("2"));
             // No printer job, no printer number for the item.
