@@ -17,6 +17,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
@@ -65,9 +66,20 @@ private slots:
         QVERIFY(m_window && m_screen);
     }
 
+    void totalsAndCloseInView_data()
+    {
+        QTest::addColumn<QString>("redLine");
+        QTest::newRow("a sale") << QString();
+        // The red line a till without document types shows under the search line.
+        QTest::newRow("no document type line")
+            << QString::fromUtf8("Nije definisana nijedna vrsta dokumenta: prodaja nije moguća dok se ne unese vrsta dokumenta");
+    }
+
     // The work area of 1366×768 less a task bar and the title bar.
     void totalsAndCloseInView()
     {
+        QFETCH(QString, redLine);
+        m_screen->setLastError(redLine);
         const QSize room(1366, 768 - 40 - 30);
         QVERIFY2(m_window->minimumSizeHint().boundedTo(room) == m_window->minimumSizeHint(),
                  qPrintable(QString("%1x%2").arg(m_window->minimumSizeHint().width()).arg(m_window->minimumSizeHint().height())));
@@ -81,6 +93,8 @@ private slots:
         QVERIFY(vostrana);
         QCOMPARE(vostrana->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(inView(vostrana, m_window));
+        QCOMPARE(m_screen->form()->lastError->isVisible(), !redLine.isEmpty());
+        m_screen->setLastError(QString());
     }
 
     // A line shows its item's name and its figures uncut, also after a
