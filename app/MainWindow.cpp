@@ -12,6 +12,7 @@
 #include "TimeSource.h"
 #include "User.h"
 #include "UserMenu.h"
+#include "ButtonWords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +126,7 @@ void MainWindow::init()
     addUserMenu();
     GuiComposer(this, m_mainButton).compose();
     addButtonToolBar();
+    ButtonWords::ensure(this);
 }
 
 bool MainWindow::loginAndShift()

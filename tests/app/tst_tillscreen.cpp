@@ -18,6 +18,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -95,6 +96,29 @@ private slots:
         QVERIFY(inView(vostrana, m_window));
         QCOMPARE(m_screen->form()->lastError->isVisible(), !redLine.isEmpty());
         m_screen->setLastError(QString());
+    }
+
+    // Tool buttons and the sales screen's tabs show a picture or words,
+    // and say what they are in a tool tip or their text, also while a
+    // picture is missing from the program's resources.
+    void everyControlSaysSomething()
+    {
+        m_window->show();
+        const auto picture = [](const QIcon &icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); };
+        for (QToolButton *button : m_window->findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(m_window))
+                continue;
+            const bool words = !button->text().trimmed().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+            QVERIFY2(picture(button->icon()) || words, qPrintable(button->objectName() + " " + button->text()));
+        }
+        QTabWidget *tabs = m_screen->form()->documentTab;
+        for (int i = 0; i < tabs->count(); ++i) {
+            QVERIFY2(picture(tabs->tabIcon(i)) || !tabs->tabText(i).isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(!tabs->tabToolTip(i).isEmpty() || !tabs->tabText(i).isEmpty(), qPrintable(QString::number(i)));
+        }
+        auto *users = m_window->findChild<QToolButton *>("Korisnici / Smjene");
+        QVERIFY(users);
+        QCOMPARE(users->text(), QString("Korisnici / Smjene"));
     }
 
     // A line shows its item's name and its figures uncut, also after a
