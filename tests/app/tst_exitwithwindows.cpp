@@ -7,7 +7,15 @@
 // the program's own shutdown and returns from main.
 #include "InstalledTill.h"
 #include "JobCenter.h"
+#include "Document.h"
+#include "DocumentItemModel.h"
 #include "Korisnici.h"
+#include "NumpadLineEdit.h"
+#include "OpenDocumentModel.h"
+#include "PosCore.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "TestEnv.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "Object.h"
@@ -21,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -64,6 +73,24 @@ bool openWindow(const QString &kind)
     }
     if (kind == QLatin1String("users"))
         return Korisnici::showAdministration() != nullptr;
+    auto *screen = qobject_cast<Retail *>(Object::findObject(QStringLiteral("/gui/tab/1h/1retail")));
+    if (kind == QLatin1String("sale") && screen) {
+        // A line on the sale, left open.
+        screen->form()->searchString->setText(QStringLiteral("1001"));
+        QTest::keyClick(screen->form()->searchString, Qt::Key_Return);
+        return screen->document() && screen->document()->documentItemModel()->rowCount() == 1;
+    }
+    if (kind == QLatin1String("pick") && screen) {
+        // The open sale chosen in the open-documents list with "Odaberi".
+        OpenDocumentModel *open = PosCore::instance()->openDocumentModel();
+        for (int row = 0; row < open->rowCount(); ++row) {
+            if (open->at(row) && open->at(row)->documentItemModel()->rowCount() > 0) {
+                screen->form()->documentTable->selectRow(row);
+                screen->on_selectDocument_clicked();
+                return screen->document()->documentItemModel()->rowCount() > 0;
+            }
+        }
+    }
     return false;
 }
 
@@ -109,13 +136,58 @@ int runChild(int argc, char **argv)
     return failure ? failure : result;
 }
 
+// Runs the child on a database; its exit code (-1 when it crashed or hung)
+// and its output.
+int runChild(const QString &dir, const QString &db, const QString &window, const QString &way, QString *out)
+{
+    QProcess child;
+    child.setWorkingDirectory(dir);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--exit-child", db, window, way});
+    if (!child.waitForStarted())
+        return -1;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    *out = QString::fromLocal8Bit(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+// The README's first rows: a tax, an item, a sales type that is not
+// fiscal, cash.
+const char *const firstItem = R"(
+INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
+INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
+INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
+  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
+INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
+)";
+
 } // namespace
 
 class TestExitWithWindows : public QObject
 {
     Q_OBJECT
 
+    TempWorkDir m_installed;
+
+    // A fresh copy of the installed till in its own folder.
+    QString till(const TempWorkDir &dir)
+    {
+        const QString db = dir.filePath("pos.sqlite");
+        return QFile::copy(m_installed.filePath("pos.sqlite"), db) ? db : QString();
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(InstalledTill::install(m_installed.filePath("pos.sqlite"), "pos", InstalledTill::offline()));
+        int code = -1;
+        TestEnv::run("sqlite3", {m_installed.filePath("pos.sqlite")}, firstItem, &code);
+        QCOMPARE(code, 0);
+    }
+
     void exitsCleanly_data()
     {
         QTest::addColumn<QString>("window");
@@ -132,23 +204,36 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, way);
         TempWorkDir dir;
-        const QString db = dir.filePath("pos.sqlite");
-        QVERIFY(InstalledTill::install(db, "pos", InstalledTill::offline()));
-
-        QProcess child;
-        child.setWorkingDirectory(dir.path());
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--exit-child", db, window, way});
-        QVERIFY(child.waitForStarted());
-        if (!child.waitForFinished(120000)) {
-            child.kill();
-            child.waitForFinished();
-            QFAIL("the program did not end");
-        }
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(out.right(3000)));
-        QVERIFY2(child.exitCode() == 0, qPrintable(QString::number(child.exitCode()) + "\n" + out.right(3000)));
+        const QString db = till(dir);
+        QVERIFY(!db.isEmpty());
+        QString out;
+        const int code = runChild(dir.path(), db, window, way, &out);
+        QVERIFY2(code == 0, qPrintable(QString::number(code) + "\n" + out.right(3000)));
         QVERIFY2(!out.contains("corruption") && !out.contains("free()"), qPrintable(out.right(3000)));
+    }
+
+    // A sale left open over several starts of the till, picked again with
+    // "Odaberi": each start reuses the one empty open document.
+    void restartWithOpenSale()
+    {
+        TempWorkDir dir;
+        const QString db = till(dir);
+        QVERIFY(!db.isEmpty());
+        const auto count = [&db](const QString &sql) {
+            int code = -1;
+            const QByteArray out = TestEnv::run("sqlite3", {db}, sql.toUtf8(), &code);
+            return code == 0 ? QString::fromUtf8(out).trimmed() : QStringLiteral("sqlite3 failed");
+        };
+        const QString emptyOpen = "SELECT COUNT(*) FROM document d WHERE status = 'open' "
+                                  "AND NOT EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id);";
+        QString out;
+        for (const char *step : {"sale", "none", "pick", "none", "pick", "none"}) {
+            QVERIFY2(runChild(dir.path(), db, step, "menu", &out) == 0, qPrintable(QString(step) + "\n" + out.right(3000)));
+            QVERIFY2(count(emptyOpen).toInt() <= 1, qPrintable(QString(step) + ": " + count(emptyOpen)));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM document WHERE status = 'open';"), QString("2"));
+        // The sale is not fiscal: its item got no printer number.
+        QCOMPARE(count("SELECT IFNULL(fiscal_id, 'NULL') FROM item WHERE id = 1;"), QString("NULL"));
     }
 };
 

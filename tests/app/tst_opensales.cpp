@@ -91,8 +91,8 @@ private slots:
         std::unique_ptr<QObject> made(printerClass->newInstance());
         auto *printer = qobject_cast<FiscalPrinter *>(made.get());
         QVERIFY(printer);
-        Fiscalizer::claimCurrent(printer);
-        const auto noPrinter = qScopeGuard([] { Fiscalizer::claimCurrent(nullptr); });
+        // The first fiscalizer made is the current one.
+        QVERIFY(Fiscalizer::instance() == printer);
 
         Till till;
         till.start();
