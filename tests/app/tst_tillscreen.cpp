@@ -14,10 +14,12 @@
 #include "RetailForm.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
+#include "TimeSource.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -53,6 +55,8 @@ class TestTillScreen : public QObject
 private slots:
     void initTestCase()
     {
+        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
         const QString file = m_dir.filePath("pelkari.sqlite");
         QVERIFY(InstalledTill::install(file, "pos", InstalledTill::offline()));
         int code = -1;
@@ -106,10 +110,16 @@ private slots:
         m_window->show();
         const auto picture = [](const QIcon &icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); };
         for (QToolButton *button : m_window->findChildren<QToolButton *>()) {
-            if (!button->isVisibleTo(m_window))
+            // Arrows (a tab bar's scroll buttons) are pictures of their own,
+            // and a field's action picture goes with the field's own words.
+            if (!button->isVisibleTo(m_window) || button->arrowType() != Qt::NoArrow
+                || qobject_cast<QLineEdit *>(button->parentWidget()))
                 continue;
             const bool words = !button->text().trimmed().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
-            QVERIFY2(picture(button->icon()) || words, qPrintable(button->objectName() + " " + button->text()));
+            QVERIFY2(picture(button->icon()) || words, qPrintable(button->objectName() + " " + button->text() + " in "
+                                + (button->parentWidget() ? button->parentWidget()->objectName() + " "
+                                                                + button->parentWidget()->metaObject()->className()
+                                                          : QString())));
         }
         QTabWidget *tabs = m_screen->form()->documentTab;
         for (int i = 0; i < tabs->count(); ++i) {
