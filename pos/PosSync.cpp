@@ -26,6 +26,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -411,6 +412,13 @@ void PosSync::pushBody(bool all)
 
 void PosSync::pull()
 {
+    // The full synchronisation is the cashier's choice: a console service
+    // has nobody to ask (and no widget can exist there), so it does not
+    // start one on its own.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qInfo().noquote() << objectName() << "Puna sinhronizacija se bez grafickog interfejsa ne pokrece";
+        return;
+    }
     QMessageBox box;
     box.setObjectName(QStringLiteral("fullSync"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
