@@ -124,7 +124,7 @@ private slots:
             if (line.text.contains("Prethodna greska"))
                 summary = line.text;
         }
-        QVERIFY2(QRegularExpression("ttyS99600\" ponovljena u ([1-9]\\d*) pokusaja").match(summary).hasMatch(),
+        QVERIFY2(QRegularExpression("ttyS9, brzina 9600\" ponovljena u ([1-9]\\d*) pokusaja").match(summary).hasMatch(),
                  qPrintable(summary));
     }
 
