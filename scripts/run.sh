@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 # of the tree newer than the stamp (an edit, an added or removed file, a
 # checkout) runs both as on a fresh machine.
 stamp=build/.run-stamp
+# Made before the tree is compared: creating it changes the top folder.
+mkdir -p run/data
 changed() {
   [ -x build/pelkari ] && [ -f "$stamp" ] || return 0
   [ -n "$(find . \( -path ./build -o -path './build-*' -o -path ./run -o -path ./.git \) -prune \
@@ -25,7 +27,6 @@ if changed; then
   mv "$next" "$stamp"
   trap - EXIT
 fi
-mkdir -p run/data
 cd run
 args=(--db-type QSQLITE --db-name data/pelkari.sqlite)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

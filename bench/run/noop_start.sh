@@ -36,7 +36,8 @@ first_line_ms bash scripts/run.sh "${args[@]}" >/dev/null   # builds and marks w
 total_run=0; total_floor=0
 for _ in $(seq 1 "$runs"); do
   total_run=$(( total_run + $(first_line_ms bash scripts/run.sh "${args[@]}") ))
-  total_floor=$(( total_floor + $(first_line_ms build/pelkari "${args[@]}") ))
+  # In the scratch folder: the program writes its data/ where it runs.
+  total_floor=$(( total_floor + $(cd "$scratch" && first_line_ms "$OLDPWD/build/pelkari" "${args[@]}") ))
 done
 echo "run.sh, nothing changed: $(( total_run / runs )) ms to the program's first line (mean of $runs)"
 echo "program started directly: $(( total_floor / runs )) ms (floor)"
