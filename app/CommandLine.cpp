@@ -14,28 +14,28 @@ QString CommandLine::helpText()
         const char *value;
         const char *effect;
     } lines[] = {
-        {"--help", "", "this list; the program ends with exit code 0"},
-        {"--db-init", "", "recorded only, changes nothing"},
-        {"--single", "", "one running instance per machine (the default)"},
-        {"--multiple", "", "no single-instance guard: starts beside a running instance"},
-        {"--no-gui", "", "console service: no windows; components that need a display are skipped"},
-        {"--db-port", "PORT", "MySQL server port (default 3306)"},
-        {"--db-type", "NAME", "database driver, QMYSQL (default) or QSQLITE"},
-        {"--db-name", "NAME", "MySQL database name, SQLite file or :memory: (default pelkari)"},
-        {"--db-host", "HOST", "MySQL server host (default localhost)"},
-        {"--db-username", "USER", "database user (default pelkari)"},
-        {"--db-password", "TEXT", "database password; never written to the log"},
-        {"--qss", "FILE", "style sheet (default the built-in :/style/pos.qss)"},
-        {"--active", "MASK", "load the components whose active value shares a bit with MASK (default 3)"},
-        {"--property", "NAME:VALUE", "set a property of the application object; repeatable"},
+        {"--help", "", "ovaj spisak; program se završava izlaznim kodom 0"},
+        {"--db-init", "", "samo se bilježi, ništa ne mijenja"},
+        {"--single", "", "jedna pokrenuta instanca na računaru (podrazumijevano)"},
+        {"--multiple", "", "bez zaštite od druge instance: pokreće se pored već pokrenute"},
+        {"--no-gui", "", "konzolni servis: bez prozora; komponente kojima treba ekran se preskaču"},
+        {"--db-port", "PORT", "port MySQL servera (podrazumijevano 3306)"},
+        {"--db-type", "NAME", "drajver baze, QMYSQL (podrazumijevano) ili QSQLITE"},
+        {"--db-name", "NAME", "ime MySQL baze, SQLite fajl ili :memory: (podrazumijevano pelkari)"},
+        {"--db-host", "HOST", "adresa MySQL servera (podrazumijevano localhost)"},
+        {"--db-username", "USER", "korisnik baze (podrazumijevano pelkari)"},
+        {"--db-password", "TEXT", "lozinka baze; nikad se ne upisuje u log"},
+        {"--qss", "FILE", "stil (podrazumijevano ugrađeni :/style/pos.qss)"},
+        {"--active", "MASK", "učitava komponente čija vrijednost active dijeli bit sa MASKOM (podrazumijevano 3)"},
+        {"--property", "NAME:VALUE", "postavlja osobinu objekta aplikacije; može se ponoviti"},
     };
-    QString text = QStringLiteral("Usage: pelkari [options]\nParametri:\n");
+    QString text = QStringLiteral("pelkari [opcije]\nParametri:\n");
     for (const auto &line : lines) {
         const QString name = QLatin1String(line.option) + (*line.value ? QLatin1Char(' ') + QLatin1String(line.value) : QString());
-        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(QLatin1String(line.effect));
+        text += QStringLiteral("  %1  %2\n").arg(name, -24).arg(QString::fromUtf8(line.effect));
     }
-    text += QStringLiteral("Qt's own options are written with one dash (-platform offscreen, -style Fusion).\n"
-                           "Settings without an option: ./data/settings.ini (see README.md).\n");
+    text += QStringLiteral("Qt-ove opcije se pišu sa jednom crtom (-platform offscreen, -style Fusion).\n"
+                           "Podešavanja bez opcije: ./data/settings.ini (vidi README.md).\n");
     return text;
 }
 

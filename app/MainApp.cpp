@@ -168,8 +168,13 @@ void MainApp::init()
             break;
         const bool accepted = installerRunner ? installerRunner() : false;
         if (!accepted) {
-            const QString text = QStringLiteral("Greska instalacije:\r\n") + QSqlDatabase::database().lastError().text()
-                                 + QStringLiteral("\r\nbroj objekata: ") + QString::number(Object::objects().size() - 2);
+            // Said so that the person who cancelled understands it; the
+            // database's own error only when there is one.
+            const QString dbError = QSqlDatabase::database().lastError().text().trimmed();
+            QString text = QStringLiteral("Greska instalacije:\r\nInstalacija nije završena, u bazi nema nijedne "
+                                          "komponente programa. Pokrenite program ponovo i završite instalaciju.");
+            if (!dbError.isEmpty())
+                text += QStringLiteral("\r\nGreška baze: ") + dbError;
             qCritical() << objectName() << text;
             fail(text);
             return;

@@ -13,6 +13,7 @@
 #include "User.h"
 #include "UserMessagesForm.h"
 #include "UserMenu.h"
+#include "ButtonWords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +130,7 @@ void MainWindow::init()
     addUserMenu();
     GuiComposer(this, m_mainButton).compose();
     addButtonToolBar();
+    ButtonWords::ensure(this);
 }
 
 bool MainWindow::loginAndShift()
@@ -165,8 +167,10 @@ void MainWindow::addUserMenu()
 {
     auto *menu = new UserMenu(nullptr);
     connect(menu, &UserMenu::exitRequest, this, &MainWindow::onPotvrdiIzlaz);
-    addToolBar(Qt::TopToolBarArea, menu->toolBar());
+    // Named before its tool bar is made: the bar's button takes the name as
+    // its text.
     menu->setObjectName(QStringLiteral("Korisnici / Smjene"));
+    addToolBar(Qt::TopToolBarArea, menu->toolBar());
     auto *action = new QAction(QIcon(QStringLiteral(":/RES/People.png")), tr("Korisnici"), menu);
     action->setMenu(menu);
     m_mainButton->addAction(action);

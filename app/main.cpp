@@ -8,11 +8,10 @@
 #include "DialogAnswerer.h"
 #include "Installer.h"
 #include "JobCenter.h"
-#include "LogSink.h"
 #include "MainApp.h"
 #include "MyProxyStyle.h"
+#include "ProgramShutdown.h"
 #include "QuitOnSignal.h"
-#include "Sync.h"
 #include "ActiveMask.h"
 #include "TcpServer.h"
 #include "TcpSocket.h"
@@ -25,7 +24,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 
@@ -93,20 +91,6 @@ quint16 instancePort()
     bool ok = false;
     const int port = qEnvironmentVariableIntValue("PELKARI_INSTANCE_PORT", &ok);
     return ok && port > 0 && port < 65536 ? quint16(port) : defaultInstancePort;
-}
-
-// Ends the run the same way whatever ended the event loop: finished jobs
-// are freed, the database connections closed and the log written out.
-void shutDown()
-{
-    // Pool work (a synchronisation under way) ends while the application
-    // still exists: its destructor waits for the pool too, but by then the
-    // pool threads' timers no longer fire and a waiting exchange never ends.
-    Sync::abandonExchanges();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Baza::closeAllConnections();
-    LogSink::stopAll();
 }
 
 } // namespace
@@ -216,7 +200,7 @@ int main(int argc, char *argv[])
     if (error.isValid()) {
         delete mainApp;
         timedMessage(error.toString(), cl.console);
-        shutDown();
+        ProgramShutdown::run();
         return 1;
     }
 
@@ -226,6 +210,6 @@ int main(int argc, char *argv[])
     const int result = quitOnSignal.requested() ? 0 : DeferredExit::exec();
     delete mainApp;
     instanceServer.reset();
-    shutDown();
+    ProgramShutdown::run();
     return result;
 }

@@ -196,10 +196,12 @@ void RecordEditForm::showOutcome(const QString &text)
 void RecordEditForm::showRefusal(const QString &objectName, const QString &title, const QString &text,
                                  const QString &reason)
 {
-    showOutcome(QString());
+    const QString why = reason.isEmpty() ? tr("Nepoznata greska") : reason;
+    // The line under the buttons keeps the reason once the box is closed.
+    showOutcome(text + QLatin1Char(' ') + why);
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     box.setObjectName(objectName);
-    box.setInformativeText(reason.isEmpty() ? tr("Nepoznata greska") : reason);
+    box.setInformativeText(why);
     box.exec();
 }
 

@@ -105,6 +105,9 @@ void TableAdministrationForm::setTableName(QString tableName)
         emit tableNameChanged(tableName);
     }
     ui->retranslateUi(this);
+    // The window carries its table's name as the menu shows it.
+    if (!m_tableName.isEmpty())
+        setWindowTitle(Baza::instance()->trTableName(m_tableName));
 }
 
 void TableAdministrationForm::removeTab(QWidget *page)

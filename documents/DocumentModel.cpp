@@ -38,9 +38,9 @@ QVariant DocumentModel::data(const QModelIndex &index, int role) const
     case 3: return document->anyDescription();
     case 4: return document->status();
     case 5:
-        if (!document->documentItemModel())
-            return 0;
-        return document->total();
+        // Money in the one form the sales screen shows it ("3.00", not the
+        // locale's "3"), whatever the view's locale.
+        return QString::number(document->documentItemModel() ? document->total() : 0.0, 'f', 2);
     default: return QVariant();
     }
 }

@@ -104,22 +104,37 @@ double DocumentPaymentModel::requirementSum(const QString &requirement) const
 
 void DocumentPaymentModel::merge(DocumentPayment *dp)
 {
+    takeCash(dp, true);
+}
+
+void DocumentPaymentModel::replaceCash(DocumentPayment *dp)
+{
+    takeCash(dp, false);
+}
+
+DocumentPayment *DocumentPaymentModel::cashRow() const
+{
+    for (Record *row : qAsConst(rows)) {
+        if (isCash(toT(row)))
+            return toT(row);
+    }
+    return nullptr;
+}
+
+void DocumentPaymentModel::takeCash(DocumentPayment *dp, bool add)
+{
     if (!dp)
         return;
-    DocumentPayment *cash = nullptr;
-    for (Record *row : qAsConst(rows)) {
-        if (isCash(toT(row))) {
-            cash = toT(row);
-            break;
-        }
-    }
+    DocumentPayment *cash = cashRow();
     if (!cash || cash == dp || !isCash(dp)) {
         addRow(dp);
         return;
     }
     beginResetModel();
-    cash->setReceived(cash->received() + dp->received());
-    cash->setPrice(cash->price() + dp->price());
+    cash->setReceived((add ? cash->received() : 0.0) + dp->received());
+    cash->setPrice((add ? cash->price() : 0.0) + dp->price());
+    if (!add)
+        cash->setDueDate(dp->dueDate());
     endResetModel();
     if (dp->observerCount() == 0) {
         qDebug() << "Udruženo plaćanje, brišem poslato" << static_cast<void *>(dp);

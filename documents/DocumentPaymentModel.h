@@ -60,12 +60,19 @@ public slots:
     // Takes a payment over. A cash payment is added into the document's
     // cash row when it has one; everything else becomes a row of its own.
     void merge(DocumentPayment *dp);
+    // The row a cash payment is merged into, null when there is none.
+    DocumentPayment *cashRow() const;
+    // Takes a cash payment over in place of the cash row: the amounts
+    // handed over were typed anew, so the row holds the new ones (a row of
+    // its own when there is no cash row yet).
+    void replaceCash(DocumentPayment *dp);
     // Replaces the rows by the payments of the documents linked to this one
     // in a layer of the document graph, summed per terminal, type and
     // reference; the rows have no id.
     void loadRelated(int document_id, const QString &layer);
 
 private:
+    void takeCash(DocumentPayment *dp, bool add);
     void resetToList(const QList<Record *> &list, const QMap<int, Record *> &index);
 
     int m_documentId = 0;

@@ -2,6 +2,7 @@
 
 #include "MasterDataResources.h"
 
+#include <QFile>
 #include <QIcon>
 
 CountryModel::CountryModel(QObject *parent)
@@ -34,8 +35,12 @@ QVariant CountryModel::data(const QModelIndex &index, int role) const
     const Country *country = at(index.row());
     if (!country)
         return QVariant();
-    if (role == Qt::DecorationRole)
-        return QIcon(flagPath(country));
+    if (role == Qt::DecorationRole) {
+        // Flags are shipped for a few countries only: the others show none
+        // rather than a warning for every paint.
+        const QString flag = flagPath(country);
+        return QFile::exists(flag) ? QVariant(QIcon(flag)) : QVariant();
+    }
     switch (index.column()) {
     case 0: return country->id();
     case 1: return country->value(QStringLiteral("name"));

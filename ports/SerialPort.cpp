@@ -150,8 +150,10 @@ void SerialPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     const char *name = QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(error);
+    // The device and its speed apart, so "/dev/ttyUSB0" and 115200 read as
+    // two things.
     const QString text = QStringLiteral("Greska: ") + QString::fromLatin1(name) + QLatin1Char(' ') + address()
-                         + QString::number(m_baudRate);
+                         + QStringLiteral(", brzina ") + QString::number(m_baudRate);
     const bool retrying = m_reopenTimer->isActive();
     if (retrying && text == m_failure) {
         ++m_failedRetries;

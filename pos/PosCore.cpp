@@ -374,6 +374,16 @@ void PosCore::verifyItems(Document *doc)
     }
     Fiscalizer *current = Fiscalizer::instance();
     DocumentItemModel *lines = doc->documentItemModel();
+    // Only a sale that goes to the fiscal printer needs its items there: a
+    // document of a type that is not fiscal (or of no type yet) starts no
+    // printer job and gives its items no printer number.
+    const DocumentType *type = doc->documentType();
+    if (!type || type->fiscal() == 0) {
+        if (lines && lines->rowCount() > 0)
+            qDebug().noquote() << objectName() << "Dokument" << doc->id()
+                               << "nije fiskalni, artikli se ne provjeravaju na fiskalnom";
+        return;
+    }
     if (current && current->qt_metacast("FiscalPrinter")) {
         for (int i = 0; lines && i < lines->rowCount(); ++i) {
             DocumentItem *line = lines->at(i);

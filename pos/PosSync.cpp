@@ -26,6 +26,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -315,10 +316,20 @@ void PosSync::pushBody(bool all)
         endJob(job, 1, error);
     };
 
+    // The statements and the handle go before the thread's connection is
+    // closed: one still held makes Qt warn that the connection is in use.
     QSqlQuery shifts = sqlQuery(db);
+    QSqlQuery documents = sqlQuery(db);
+    const auto release = [&] {
+        shifts = QSqlQuery();
+        documents = QSqlQuery();
+        db = QSqlDatabase();
+    };
     if (!shifts.exec(all ? QStringLiteral("select * from shift")
                          : QStringLiteral("select * from shift where remote_version IS NULL"))) {
-        giveUp(tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts.lastError().text()));
+        const QString error = tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts.lastError().text());
+        release();
+        giveUp(error);
         return;
     }
     qDebug().noquote() << objectName() << "Ucitavanje smjena za sinhronizaciju ";
@@ -333,9 +344,10 @@ void PosSync::pushBody(bool all)
                                   "document_type.id where status = 'ok' and document_type.sync != 0");
     if (!all)
         text += QStringLiteral("  AND status = 'ok' and remote_id IS NULL");
-    QSqlQuery documents = sqlQuery(db);
     if (!documents.exec(text)) {
-        giveUp(tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents.lastError().text()));
+        const QString error = tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents.lastError().text());
+        release();
+        giveUp(error);
         return;
     }
     qDebug().noquote() << objectName() << "Ucitavanje dokumenata za sinhronizaciju ";
@@ -393,12 +405,20 @@ void PosSync::pushBody(bool all)
         }
     }
     showResult(m_uploadIcon, result == 0);
+    release();
     baza->closeThreadConnection();
     endJob(job, result, lastError());
 }
 
 void PosSync::pull()
 {
+    // The full synchronisation is the cashier's choice: a console service
+    // has nobody to ask (and no widget can exist there), so it does not
+    // start one on its own.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qInfo().noquote() << objectName() << "Puna sinhronizacija se bez grafickog interfejsa ne pokrece";
+        return;
+    }
     QMessageBox box;
     box.setObjectName(QStringLiteral("fullSync"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);

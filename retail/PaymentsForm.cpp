@@ -17,6 +17,7 @@
 #include "Subject.h"
 #include "SubjectSearchForm.h"
 #include "TimeSource.h"
+#include "TypedNumber.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -210,7 +211,8 @@ void PaymentsForm::buildForm()
     m_payments->setObjectName(QStringLiteral("payments"));
     m_payments->setToolTip(QStringLiteral("Potvrđena plaćanja"));
     m_payments->setMinimumHeight(200);
-    m_payments->setFocusPolicy(Qt::NoFocus);
+    // A click on a row gives it the keyboard, so Delete reaches it.
+    m_payments->setFocusPolicy(Qt::ClickFocus);
     m_payments->setContextMenuPolicy(Qt::CustomContextMenu);
     m_payments->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_payments->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -526,7 +528,7 @@ bool PaymentsForm::addPayment()
         return false;
     const QString amountText = m_received->text().trimmed();
     bool numeric = false;
-    const double amount = amountText.toDouble(&numeric);
+    const double amount = TypedNumber::read(amountText, &numeric);
     // Text that is no number is a typing slip, not a payment of 0.
     if (!numeric) {
         refuse(QStringLiteral("Neispravan iznos plaćanja ") + amountText);
@@ -559,7 +561,14 @@ bool PaymentsForm::addPayment()
             return false;
         qDebug() << objectName() << "Korisnik potvrdio iznos " << amountText;
     }
-    double change = amount - m_document->unpaid();
+    // Cash typed again on a sale that is paid already is the amount the
+    // customer handed over, typed anew (F8 paid it exactly, then the note
+    // came): it takes the cash row's place instead of adding to it.
+    DocumentPayment *replaced = nullptr;
+    if (kind && kind->fiscalType() == PaymentType::Cash && amount > 1e-12 && m_document->total() > 1e-12
+        && std::abs(m_document->unpaid()) < 0.005)
+        replaced = m_paymentModel->cashRow();
+    double change = amount - m_document->unpaid() - (replaced ? replaced->price() : 0.0);
     if (change < 0)
         change = 0;
     if (change > 0.01 && m_payment.paymentType && !m_payment.paymentType->change()) {
@@ -578,7 +587,7 @@ bool PaymentsForm::addPayment()
     payment->setPrice(amount - change);
     payment->setPaymentType(m_payment.paymentType);
     payment->setReference(m_payment.reference);
-    payment->setDueDate(m_dueDate->dateTime());
+    payment->setDueDate(dueDateOfNewPayment());
     payment->setGuarantorId(m_guarantor ? m_guarantor->id() : 0);
     payment->setTerminalId(m_payment.terminal ? m_payment.terminal->id() : 0);
     if (!payment->isValid()) {
@@ -586,12 +595,25 @@ bool PaymentsForm::addPayment()
         delete payment;
         return false;
     }
-    m_paymentModel->merge(payment);
+    if (replaced)
+        m_paymentModel->replaceCash(payment);
+    else
+        m_paymentModel->merge(payment);
     emit paymentsChanged();
     repaintData();
     selectLastRow();
     m_received->selectAll();
     return true;
+}
+
+QDateTime PaymentsForm::dueDateOfNewPayment() const
+{
+    // The field holds a date; its time of day is whenever its minimum was
+    // last moved. A payment falls due on the chosen day at the moment it
+    // is made, and never before that moment.
+    const QDateTime now = TimeSource::now();
+    const QDateTime due(m_dueDate->date(), now.time());
+    return due < now ? now : due;
 }
 
 void PaymentsForm::refuse(const QString &reason, bool withName)
@@ -724,6 +746,12 @@ bool PaymentsForm::eventFilter(QObject *watched, QEvent *event)
         if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted)
             emit tapAndHoldItemEvent(gestures.first()->hotSpot().toPoint());
         return QWidget::eventFilter(watched, event);
+    }
+    // Delete on a chosen payment row removes it, as the table's own action.
+    if (event->type() == QEvent::KeyPress && watched == m_payments
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteSelected();
+        return true;
     }
     if (event->type() == QEvent::KeyPress && watched != m_payments) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -3,6 +3,7 @@
 #include "Payment.h"
 #include "ResponsiveWidget.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -96,6 +97,8 @@ private:
     // What the last preparePayment() found missing, for the screen.
     QString m_notReady;
     bool refuseClosed(const char *operation);
+    // The due date a payment made now carries.
+    QDateTime dueDateOfNewPayment() const;
     // Logs the reason and hands it on to the screen (refused).
     void refuse(const QString &reason, bool withName = true);
     bool confirmLargeAmount(const QString &amountText) const;

@@ -227,7 +227,9 @@ void Retail::responsive()
     m_form->itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (QToolButton *button : {m_form->clear, m_form->insert, m_form->save, m_form->tab0to1, m_form->printDocument,
                                 m_form->tab2to0, m_form->selectDocument, m_form->printOpenDocument})
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // A button whose picture is missing keeps its words.
+        button->setToolButtonStyle(button->icon().availableSizes().isEmpty() ? Qt::ToolButtonTextOnly
+                                                                             : Qt::ToolButtonIconOnly);
     m_form->installmentsForm->responsive();
     m_form->deliveryForm->responsive();
     m_form->paymentsForm->responsive();

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -267,6 +268,7 @@ void RetailForm::setupUi(QWidget *screen)
     tabWidget->setCurrentIndex(0);
     deliveryLayout->addWidget(tabWidget);
     documentTab->addTab(delivery, QIcon(QStringLiteral(":/RES/Delivery.png")), QString());
+    nameTabs();
     pageLayout->addWidget(documentTab, 100);
 
     auto *bottom = new QHBoxLayout;
@@ -345,4 +347,24 @@ void RetailForm::setupUi(QWidget *screen)
     openLayout->addLayout(openButtons);
     openLayout->addWidget(documentTable);
     stackedWidget->addWidget(open);
+}
+
+void RetailForm::nameTabs()
+{
+    // The tabs are pictures; each also says in words what it holds, and a
+    // tab whose picture is not there shows the words instead of a blank.
+    static const struct {
+        const char *page;
+        const char *name;
+    } tabs[] = {{"basket", "Korpa"},          {"payment", "Plaćanja"},     {"note", "Napomena"},
+                {"subjects", "Subjekti"},     {"installment", "Plan otplate"}, {"delivery", "Dostava"}};
+    for (const auto &tab : tabs) {
+        const int index = documentTab->indexOf(documentTab->findChild<QWidget *>(QLatin1String(tab.page)));
+        if (index < 0)
+            continue;
+        const QString name = QString::fromUtf8(tab.name);
+        documentTab->setTabToolTip(index, name);
+        if (documentTab->tabIcon(index).availableSizes().isEmpty())
+            documentTab->setTabText(index, name);
+    }
 }

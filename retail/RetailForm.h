@@ -79,4 +79,7 @@ public:
     QToolButton *printOpenDocument = nullptr;
     QToolButton *selectDocument = nullptr;
     QTableView *documentTable = nullptr;
+
+private:
+    void nameTabs();
 };

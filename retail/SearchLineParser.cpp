@@ -5,6 +5,7 @@
 #include "ItemBarcodeModel.h"
 #include "ItemModel.h"
 #include "LineArithmetic.h"
+#include "TypedNumber.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -19,7 +20,7 @@ bool SearchLineParser::isLineQuantity(double quantity)
 bool SearchLineParser::readQuantity(const QString &text, double *quantity)
 {
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    const double value = TypedNumber::read(text, &ok);
     if (!ok || !isLineQuantity(value))
         return false;
     *quantity = value;

@@ -19,9 +19,15 @@ packages=(
   curl nodejs node-ws
 )
 
+# One query for all of them: a prepared machine answers in a few
+# milliseconds (a query per package took about two seconds).
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "installed" ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
@@ -32,8 +38,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The packaged MariaDB and PostgreSQL services are never used; the tests
-# start their own servers.
-if command -v systemctl >/dev/null 2>&1; then
+# start their own servers. Installing them is what enables them, so a run
+# that installed nothing leaves systemd alone.
+if [ ${#missing[@]} -gt 0 ] && command -v systemctl >/dev/null 2>&1; then
   systemctl disable --now mariadb >/dev/null 2>&1 || true
   systemctl disable --now postgresql >/dev/null 2>&1 || true
 fi

@@ -3,43 +3,50 @@
 #include "LogSink.h"
 #include "TimeSource.h"
 
-#include <QAtomicPointer>
 #include <QDateTime>
 #include <QMetaMethod>
 #include <QThread>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace {
 
-QAtomicPointer<CoreMessageHandler> currentHandler;
+// Messages may come from any thread and until the very end of the process
+// (a window's model destroyed among the statics after main returned): the
+// state below is therefore atomics and plain bytes only, never an object
+// with a destructor that could already have run.
+std::atomic<CoreMessageHandler *> currentHandler{nullptr};
+// Calls of the installed function under way in all threads, and in this
+// one: a handler being destroyed waits for the other threads' calls.
+std::atomic<int> callsUnderWay{0};
+thread_local int callsInThisThread = 0;
 
 // Standard output takes the locale's encoding (UTF-8 on a usual terminal),
-// so "č", "š" and "ž" read as they do in the log file. The bytes go through
-// one buffer per thread and leave in one write, so lines of two threads do
-// not mix.
+// so "č", "š" and "ž" read as they do in the log file. Each line leaves in
+// one write, so lines of two threads do not mix.
 void printLine(const QString &line)
 {
-    thread_local std::string bytes;
-    const QByteArray encoded = line.toLocal8Bit();
-    bytes.assign(encoded.constData(), size_t(encoded.size()));
-    bytes.push_back('\n');
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    QByteArray bytes = line.toLocal8Bit();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 // Every line is formatted on the thread that logs, so its parts are made
 // cheap: the date and time of day change once a second and are kept per
-// thread as text, and so is the thread's id.
+// thread as text, and so is the thread's id. Plain bytes, see above.
 struct LineCache {
-    qint64 second = LLONG_MIN;
-    QString secondText; // "yyyy-MM-dd HH:mm:ss."
-    QString threadId;
+    qint64 second;
+    char secondText[32]; // "yyyy-MM-dd HH:mm:ss."
+    int secondLength;
+    char threadId[24];
+    int threadIdLength;
 };
-thread_local LineCache lineCache;
+thread_local LineCache lineCache = {LLONG_MIN, {}, 0, {}, 0};
 
 void appendTime(QString &line, LineCache &cache)
 {
@@ -51,10 +58,14 @@ void appendTime(QString &line, LineCache &cache)
         --second;
     }
     if (second != cache.second) {
+        const QByteArray text =
+            QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")).toLatin1();
+        const int length = qMin(text.size(), int(sizeof cache.secondText));
+        std::memcpy(cache.secondText, text.constData(), size_t(length));
+        cache.secondLength = length;
         cache.second = second;
-        cache.secondText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
     }
-    line += cache.secondText;
+    line += QLatin1String(cache.secondText, cache.secondLength);
     const QChar digits[3] = {QLatin1Char(char('0' + milli / 100)), QLatin1Char(char('0' + milli / 10 % 10)),
                              QLatin1Char(char('0' + milli % 10))};
     line.append(digits, 3);
@@ -70,10 +81,17 @@ const QMetaMethod &onMessageSignal()
 
 void coreMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (CoreMessageHandler *handler = currentHandler.loadAcquire()) {
+    // Counted before the handler is read: a destructor that cleared it
+    // after this point waits for this call to end.
+    callsUnderWay.fetch_add(1);
+    ++callsInThisThread;
+    CoreMessageHandler *handler = currentHandler.load();
+    if (handler)
         handler->handleMessage(type, context, message);
+    --callsInThisThread;
+    callsUnderWay.fetch_sub(1);
+    if (handler)
         return;
-    }
     // The handler is gone: keep the line, drop the signals.
     printLine(CoreMessageHandler::formatLine(type, message));
     if (type == QtFatalMsg)
@@ -83,27 +101,34 @@ void coreMessageOutput(QtMsgType type, const QMessageLogContext &context, const 
 CoreMessageHandler::CoreMessageHandler(QObject *parent)
     : Object(parent)
 {
-    currentHandler.storeRelease(this);
+    currentHandler.store(this);
     qRegisterMetaType<QtMsgType>("QtMsgType");
     qInstallMessageHandler(coreMessageOutput);
 }
 
 CoreMessageHandler::~CoreMessageHandler()
 {
-    // The installed function must never reach a destroyed handler.
-    currentHandler.testAndSetOrdered(this, nullptr);
+    // The installed function must never reach a destroyed handler: once it
+    // is no longer current, the calls other threads began with it end
+    // before the object goes (this thread's own call, when a receiver of
+    // its signal deletes it, ends after its signal returns).
+    CoreMessageHandler *self = this;
+    if (currentHandler.compare_exchange_strong(self, nullptr)) {
+        while (callsUnderWay.load() > callsInThisThread)
+            QThread::yieldCurrentThread();
+    }
 }
 
 CoreMessageHandler *CoreMessageHandler::instance()
 {
-    if (CoreMessageHandler *handler = currentHandler.loadAcquire())
+    if (CoreMessageHandler *handler = currentHandler.load())
         return handler;
     return new CoreMessageHandler;
 }
 
 CoreMessageHandler *CoreMessageHandler::current()
 {
-    return currentHandler.loadAcquire();
+    return currentHandler.load();
 }
 
 QString CoreMessageHandler::formatLine(QtMsgType type, const QString &text)
@@ -126,9 +151,12 @@ QString CoreMessageHandler::formatLine(QtMsgType type, const QString &text)
         line += threadName;
         line += QLatin1Char('\t');
     }
-    if (cache.threadId.isEmpty())
-        cache.threadId = QString::number(quintptr(QThread::currentThreadId()), 16);
-    line += cache.threadId;
+    if (cache.threadIdLength == 0) {
+        const QByteArray id = QByteArray::number(quintptr(QThread::currentThreadId()), 16);
+        cache.threadIdLength = qMin(id.size(), int(sizeof cache.threadId));
+        std::memcpy(cache.threadId, id.constData(), size_t(cache.threadIdLength));
+    }
+    line += QLatin1String(cache.threadId, cache.threadIdLength);
     line += QLatin1Char('\t');
     const int textStart = line.size();
     line += text;

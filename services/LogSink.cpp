@@ -10,8 +10,19 @@
 namespace {
 
 // Loggers only read the list; it changes when a log is turned on or off.
-QReadWriteLock registryLock;
-QVector<LogSink *> registry;
+// Both are never destroyed: a message raised while the process tears down
+// its statics (a window's model going away) still reads them.
+QReadWriteLock &lockOfRegistry()
+{
+    static auto *lock = new QReadWriteLock;
+    return *lock;
+}
+
+QVector<LogSink *> &sinkRegistry()
+{
+    static auto *sinks = new QVector<LogSink *>;
+    return *sinks;
+}
 
 } // namespace
 
@@ -98,21 +109,21 @@ void LogSink::run()
 
 void LogSink::add(LogSink *sink)
 {
-    QWriteLocker lock(&registryLock);
-    if (!registry.contains(sink))
-        registry.append(sink);
+    QWriteLocker lock(&lockOfRegistry());
+    if (!sinkRegistry().contains(sink))
+        sinkRegistry().append(sink);
 }
 
 bool LogSink::remove(LogSink *sink)
 {
-    QWriteLocker lock(&registryLock);
-    return registry.removeAll(sink) > 0;
+    QWriteLocker lock(&lockOfRegistry());
+    return sinkRegistry().removeAll(sink) > 0;
 }
 
 void LogSink::postToAll(const QString &line)
 {
-    QReadLocker lock(&registryLock);
-    for (LogSink *sink : qAsConst(registry))
+    QReadLocker lock(&lockOfRegistry());
+    for (LogSink *sink : qAsConst(sinkRegistry()))
         sink->post(line);
 }
 
@@ -120,8 +131,8 @@ bool LogSink::flushAll(int timeoutMs)
 {
     QVector<LogSink *> sinks;
     {
-        QReadLocker lock(&registryLock);
-        sinks = registry;
+        QReadLocker lock(&lockOfRegistry());
+        sinks = sinkRegistry();
     }
     // Waited for outside the lock: a writer that logs while it writes must
     // not queue behind someone waiting to change the list.
@@ -135,8 +146,8 @@ void LogSink::stopAll()
 {
     QVector<LogSink *> sinks;
     {
-        QWriteLocker lock(&registryLock);
-        sinks.swap(registry);
+        QWriteLocker lock(&lockOfRegistry());
+        sinks.swap(sinkRegistry());
     }
     // Outside the lock: a writer's last messages must not wait for it.
     qDeleteAll(sinks);

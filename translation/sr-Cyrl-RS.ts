@@ -56,6 +56,14 @@
         <translation>Субјекти</translation>
     </message>
     <message>
+        <source>Document Type</source>
+        <translation>Врсте докумената</translation>
+    </message>
+    <message>
+        <source>Payment Type</source>
+        <translation>Врсте плаћања</translation>
+    </message>
+    <message>
         <source>Tax</source>
         <translation>Порези</translation>
     </message>

@@ -56,6 +56,14 @@
         <translation>Subjekti</translation>
     </message>
     <message>
+        <source>Document Type</source>
+        <translation>Vrste dokumenata</translation>
+    </message>
+    <message>
+        <source>Payment Type</source>
+        <translation>Vrste plaćanja</translation>
+    </message>
+    <message>
         <source>Tax</source>
         <translation>Porezi</translation>
     </message>

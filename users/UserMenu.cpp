@@ -76,6 +76,10 @@ QToolBar *UserMenu::createToolBar()
     button->setContextMenuPolicy(Qt::ActionsContextMenu);
     button->setIcon(QIcon(QStringLiteral(":/RES/People.png")));
     button->setText(objectName());
+    button->setToolTip(objectName());
+    // A widget in a tool bar keeps its own style: the text shows beside the
+    // icon, and alone where the icon is missing.
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setObjectName(objectName());
     bar->setWindowTitle(objectName());
     bar->setToolTip(objectName());

@@ -37,9 +37,8 @@ INSERT INTO object_property (object_id, name, value) VALUES
   ((select id from object where path = '/pos'), '', 'push()'),
   ((select id from object where path = '/pos'), '', 'timepull(6,10)'),
   ((select id from object where path = '/pos'), 'requireStock', '{{Da li su zalihe obavezne~-0}}'),
+  ((select id from object where path = '/pos'), 'companyId', '{{ID Preduzeca~1}}'),
   ((select id from object where path = '/pos-menu'), 'retailId', '0'),
   ((select id from object where path = '/pos-menu-sync'), 'posSync', '/pos'),
-  ((select id from object where path = '/gui/form/1h/1retail'), 'companyId', '{{ID Preduzeca~1}}'),
-  ((select id from object where path = '/gui/form/1h/1retail'), 'fiscalPrinterId', '/fp'),
   ((select id from object where path = '/gui/form/1h/1retail'), 'itemLowWarning', 'false'),
   ((select id from object where path = '/gui/form/1h'), 'sizes', '{{Proporcije Korpa,Pretraga~600,500}}');

@@ -56,7 +56,6 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (7, 'software', '{{Fiskalni kod softvera~}}'),
   (8, 'requireStock', '{{Da li su zalihe obavezne~1}}'),
   (8, 'companyId', '{{ID Preduzeca~234123}}'),
-  (8, 'fiscalizer', '/efi'),
   (8, 'printer', '/fp'),
   (9, '', 'init()'),
   (9, '', 'show()'),

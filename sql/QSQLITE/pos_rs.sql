@@ -55,7 +55,6 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (8, 'remoteId', '{{ID Kase~87}}'),
   (8, 'requireStock', '{{Da li su zalihe obavezne~1}}'),
   (8, 'companyId', '{{ID Preduzeca~234123}}'),
-  (8, 'fiscalizer', '/efi'),
   (8, 'printer', '/fp'),
   (9, '', 'init()'),
   (9, '', 'show()'),

@@ -33,9 +33,8 @@ INSERT INTO object_property (object_id, name, value) VALUES
   ((select id from object where path = '/pos'), '', 'load()'),
   ((select id from object where path = '/pos'), '', 'push()'),
   ((select id from object where path = '/pos'), '', 'timepull(6,10)'),
+  ((select id from object where path = '/pos'), 'companyId', '{{ID Preduzeca~1}}'),
   ((select id from object where path = '/pos-menu'), 'retailId', '0'),
   ((select id from object where path = '/sync-menu'), 'posSync', '/pos'),
-  ((select id from object where path = '/gui/tab/1h/1retail'), 'companyId', '{{ID Preduzeca~1}}'),
-  ((select id from object where path = '/gui/tab/1h/1retail'), 'fiscalPrinterId', '/fp'),
   ((select id from object where path = '/gui/tab/1h/1retail'), 'itemLowWarning', 'false'),
   ((select id from object where path = '/gui/tab/1h'), 'sizes', '{{Proporcije Korpa,Pretraga~600,500}}');

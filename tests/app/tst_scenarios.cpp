@@ -175,6 +175,19 @@ private slots:
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_property p WHERE NOT EXISTS "
                                "(SELECT 1 FROM object o WHERE o.id = p.object_id)"),
                  QStringList{"0"});
+        // Every setting names a property its component's class has, or the
+        // loader refuses it at each start ("cannot be set").
+        for (const QString &row : db.clientRows("SELECT o.path, o.class, p.name FROM object_property p "
+                                                "JOIN object o ON o.id = p.object_id ORDER BY p.id")) {
+            const QStringList c = row.split('\t');
+            const QString name = c.value(2).trimmed();
+            if (name.isEmpty() || name == "invoke" || name.endsWith("()") || name.contains("::"))
+                continue; // method calls, and settings of a component's own parts
+            const QMetaObject *meta = Object::metaObjectOfClass(c.at(1));
+            if (!meta)
+                continue; // a class this build lacks is refused as a whole when loaded
+            QVERIFY2(meta->indexOfProperty(name.toLatin1().constData()) >= 0, qPrintable(row));
+        }
         if (names != "web2sms") {
             // The updater, where there is one, starts its check once everything is wired.
             const QStringList updaterCalls = db.clientRows("SELECT p.value FROM object_property p JOIN object o ON o.id = p.object_id "

@@ -249,7 +249,7 @@ private slots:
         Run r = runProgram({"--no-gui", "--multiple", "--db-type", "qsqlite", "--db-name", db});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Greska instalacije:"), qPrintable(r.err.right(2000)));
-        QVERIFY(r.err.contains("broj objekata: 0"));
+        QVERIFY(r.err.contains("Pokrenite program ponovo i"));
         QCOMPARE(r.all().count("CREATE TABLE `object` ("), 1); // the schema is printed once
         QVERIFY(QFile::exists("data/settings.ini")); // the job centre wrote its key
 

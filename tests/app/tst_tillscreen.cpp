@@ -14,9 +14,13 @@
 #include "RetailForm.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
+#include "TimeSource.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,6 +55,8 @@ class TestTillScreen : public QObject
 private slots:
     void initTestCase()
     {
+        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
         const QString file = m_dir.filePath("pelkari.sqlite");
         QVERIFY(InstalledTill::install(file, "pos", InstalledTill::offline()));
         int code = -1;
@@ -65,9 +71,20 @@ private slots:
         QVERIFY(m_window && m_screen);
     }
 
+    void totalsAndCloseInView_data()
+    {
+        QTest::addColumn<QString>("redLine");
+        QTest::newRow("a sale") << QString();
+        // The red line a till without document types shows under the search line.
+        QTest::newRow("no document type line")
+            << QString::fromUtf8("Nije definisana nijedna vrsta dokumenta: prodaja nije moguća dok se ne unese vrsta dokumenta");
+    }
+
     // The work area of 1366×768 less a task bar and the title bar.
     void totalsAndCloseInView()
     {
+        QFETCH(QString, redLine);
+        m_screen->setLastError(redLine);
         const QSize room(1366, 768 - 40 - 30);
         QVERIFY2(m_window->minimumSizeHint().boundedTo(room) == m_window->minimumSizeHint(),
                  qPrintable(QString("%1x%2").arg(m_window->minimumSizeHint().width()).arg(m_window->minimumSizeHint().height())));
@@ -81,6 +98,37 @@ private slots:
         QVERIFY(vostrana);
         QCOMPARE(vostrana->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         QVERIFY(inView(vostrana, m_window));
+        QCOMPARE(m_screen->form()->lastError->isVisible(), !redLine.isEmpty());
+        m_screen->setLastError(QString());
+    }
+
+    // Tool buttons and the sales screen's tabs show a picture or words,
+    // and say what they are in a tool tip or their text, also while a
+    // picture is missing from the program's resources.
+    void everyControlSaysSomething()
+    {
+        m_window->show();
+        const auto picture = [](const QIcon &icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); };
+        for (QToolButton *button : m_window->findChildren<QToolButton *>()) {
+            // Arrows (a tab bar's scroll buttons) are pictures of their own,
+            // and a field's action picture goes with the field's own words.
+            if (!button->isVisibleTo(m_window) || button->arrowType() != Qt::NoArrow
+                || qobject_cast<QLineEdit *>(button->parentWidget()))
+                continue;
+            const bool words = !button->text().trimmed().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+            QVERIFY2(picture(button->icon()) || words, qPrintable(button->objectName() + " " + button->text() + " in "
+                                + (button->parentWidget() ? button->parentWidget()->objectName() + " "
+                                                                + button->parentWidget()->metaObject()->className()
+                                                          : QString())));
+        }
+        QTabWidget *tabs = m_screen->form()->documentTab;
+        for (int i = 0; i < tabs->count(); ++i) {
+            QVERIFY2(picture(tabs->tabIcon(i)) || !tabs->tabText(i).isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(!tabs->tabToolTip(i).isEmpty() || !tabs->tabText(i).isEmpty(), qPrintable(QString::number(i)));
+        }
+        auto *users = m_window->findChild<QToolButton *>("Korisnici / Smjene");
+        QVERIFY(users);
+        QCOMPARE(users->text(), QString("Korisnici / Smjene"));
     }
 
     // A line shows its item's name and its figures uncut, also after a

@@ -339,7 +339,10 @@ private slots:
         QCOMPARE(DialogAnswerer::instance()->pending(), 0);
         QVERIFY2(told.contains(QStringLiteral("item")) && (told.contains(QStringLiteral("UNIQUE")) || told.contains(QStringLiteral("Duplicate"))),
                  qPrintable(told));
-        QVERIFY(!outcome->isVisibleTo(&form));
+        // The line under the buttons keeps the database's reason.
+        QVERIFY2(outcome->isVisibleTo(&form) && outcome->text().contains(QStringLiteral("nije sačuvan"))
+                     && (outcome->text().contains(QStringLiteral("UNIQUE")) || outcome->text().contains(QStringLiteral("Duplicate"))),
+                 qPrintable(outcome->text()));
         QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE code = '1001'")), QStringList({"1"}));
     }
 

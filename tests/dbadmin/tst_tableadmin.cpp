@@ -262,6 +262,8 @@ private slots:
         for (TableAdministrationForm *window : windows) {
             QCOMPARE(window->objectName(), QStringLiteral("tableAdministrationForm_item"));
             QCOMPARE(window->tableName(), QStringLiteral("item"));
+            // Titled as the menu names the table, not "Form".
+            QCOMPARE(window->windowTitle(), Baza::instance()->trTableName(QStringLiteral("item")));
             QVERIFY(window->isVisible());
             QVERIFY(!window->parent());
             QCOMPARE(window->model(), windows.at(0)->model());

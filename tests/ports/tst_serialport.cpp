@@ -104,7 +104,7 @@ private slots:
         QSignalSpy errors(&port, &Object::lastErrorChanged);
         port.open();
         QVERIFY(!port.isOpen());
-        QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS99600"));
+        QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS9, brzina 9600"));
         QVERIFY(timer->isActive());
         // Retried all along, logged once: an absent printer must not fill
         // the log with three lines every five seconds.
@@ -118,13 +118,13 @@ private slots:
         // A change of state is logged, with the retries the last one lasted.
         port.setAddress("/nonexistent/ttyS7");
         QTRY_COMPARE(errors.count(), 2);
-        QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS79600"));
+        QCOMPARE(port.lastError(), QString("Greska: DeviceNotFoundError /nonexistent/ttyS7, brzina 9600"));
         QString summary;
         for (const LogCapture::Line &line : log.lines()) {
             if (line.text.contains("Prethodna greska"))
                 summary = line.text;
         }
-        QVERIFY2(QRegularExpression("ttyS99600\" ponovljena u ([1-9]\\d*) pokusaja").match(summary).hasMatch(),
+        QVERIFY2(QRegularExpression("ttyS9, brzina 9600\" ponovljena u ([1-9]\\d*) pokusaja").match(summary).hasMatch(),
                  qPrintable(summary));
     }
 

@@ -12,8 +12,10 @@
 #include "LogCapture.h"
 #include "PaymentType.h"
 #include "PaymentsForm.h"
+#include "TimeSource.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -277,6 +279,56 @@ private slots:
         sale.form->deleteAll();
         QVERIFY(log.contains(QtCriticalMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"));
         QCOMPARE(sale.payments()->rowCount(), 1);
+    }
+
+    // F8 paid the sale exactly, then the note the customer handed over is
+    // typed (with a decimal comma or a point): the cash row takes the new
+    // amount instead of adding it, and the change follows. Delete on a
+    // chosen row removes it.
+    void cashTypedAgainReplaces()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        Sale sale;
+        sale.form->payDefaultCash();
+        QCOMPARE(sale.received(), QStringLiteral("0.00"));
+        for (const auto &typed : {qMakePair(QStringLiteral("20,50"), 20.5), qMakePair(QStringLiteral("50"), 50.0)}) {
+            QVERIFY2(sale.pay(1, typed.first), qPrintable(typed.first));
+            QCOMPARE(sale.payments()->rowCount(), 1);
+            QCOMPARE(sale.payments()->at(0)->received(), typed.second);
+            QVERIFY(qAbs(sale.payments()->at(0)->price() - 17.10) < 1e-9);
+        }
+        // Nothing typed (0.00 on a paid sale) takes nothing away.
+        sale.form->payDefaultCash();
+        QCOMPARE(sale.payments()->at(0)->received(), 50.0);
+
+        QTableView *table = sale.form->findChild<QTableView *>("payments");
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(sale.payments()->rowCount(), 0);
+        QCOMPARE(sale.received(), QStringLiteral("17.10"));
+    }
+
+    // A payment falls due when it is made (or on the day chosen for a kind
+    // with a due date), not when the panel was built.
+    void dueDateIsThePaymentsOwn()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(db.exec(kinds));
+        const QDateTime built(QDate(2026, 3, 1), QTime(8, 0));
+        TimeSource::setNow(built);
+        const auto resetClock = qScopeGuard([] { TimeSource::setNow(QDateTime()); });
+        Sale sale;
+        const QDateTime paid = built.addSecs(3 * 3600 + 17 * 60);
+        TimeSource::setNow(paid);
+        QVERIFY(sale.pay(3, "5"));
+        QCOMPARE(sale.payments()->at(0)->dueDate().toSecsSinceEpoch(), paid.toSecsSinceEpoch());
+        TimeSource::setNow(paid.addSecs(600));
+        sale.form->setDueDays(10);
+        QVERIFY(sale.pay(1, "12.10"));
+        QCOMPARE(sale.payments()->at(1)->dueDate().date(), paid.date().addDays(10));
     }
 
     void shortcutsChooseKinds()

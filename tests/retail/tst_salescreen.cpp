@@ -380,7 +380,9 @@ private slots:
         QCOMPARE(form->itemsTable->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         for (QToolButton *button : {form->clear, form->insert, form->save, form->tab0to1, form->printDocument,
                                     form->tab2to0, form->selectDocument, form->printOpenDocument})
-            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            // Pictures only, or words where the picture is missing.
+            QCOMPARE(button->toolButtonStyle(), button->icon().availableSizes().isEmpty() ? Qt::ToolButtonTextOnly
+                                                                                          : Qt::ToolButtonIconOnly);
         const QList<QWidget *> hiddenOnes{form->customerLabel, form->contactLabel, form->storeLabel,
                                           form->companyLabel, form->change, form->discount};
         for (QWidget *hidden : hiddenOnes)

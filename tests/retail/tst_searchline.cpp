@@ -51,6 +51,10 @@ private slots:
         QTest::newRow("code") << "110" << "12345" << "" << K::Found << 1 << 1.0 << "";
         QTest::newRow("quantity") << "110" << "3*12345" << "" << K::Found << 1 << 3.0 << "";
         QTest::newRow("decimal quantity") << "110" << "0.25*12345" << "" << K::Found << 1 << 0.25 << "";
+        // The program's locale writes a decimal comma: both separators read.
+        QTest::newRow("decimal comma") << "110" << "1,5*12345" << "" << K::Found << 1 << 1.5 << "";
+        QTest::newRow("grouped thousands") << "110" << "1.000,5*12345" << "" << K::Stop << 0 << 0.0
+                                           << "Nepravilan unos kolicine 1.000,5";
         QTest::newRow("quantity only") << "110" << "3*" << "" << K::Stop << 0 << 3.0 << "Niste unijeli sifru/barkod";
         QTest::newRow("empty") << "110" << "" << "" << K::Stop << 0 << 1.0 << "Niste unijeli sifru/barkod";
         QTest::newRow("zero quantity") << "110" << "0*12345" << "" << K::Stop << 0 << 0.0 << "Nepravilan unos kolicine 0";

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,36 @@ QString threadIdText()
     return QString::number(quintptr(QThread::currentThreadId()), 16);
 }
 
+// A message raised among the destructors of the statics, after main has
+// returned (as a window's model going away at exit raises one).
+struct LogsAtExit {
+    ~LogsAtExit() { qWarning("poruka pri gasenju"); }
+};
+
+// The child's end: threads log while their handler is destroyed, then the
+// program returns with a message still to come from the statics.
+int teardownChild()
+{
+    static LogsAtExit atExit;
+    auto *first = new CoreMessageHandler;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loggers;
+    for (int i = 0; i < 4; ++i)
+        loggers.emplace_back([&stop] {
+            while (!stop.load())
+                qDebug("iz niti");
+        });
+    QThread::msleep(50);
+    delete first;
+    QThread::msleep(20);
+    stop = true;
+    for (std::thread &t : loggers)
+        t.join();
+    new CoreMessageHandler;
+    qWarning("prije izlaza");
+    return 0;
+}
+
 // The child: a program start as the entry does it, a MessageHandler, a
 // few messages from named and unnamed threads.
 int childMain(int argc, char *argv[])
@@ -35,6 +66,8 @@ int childMain(int argc, char *argv[])
     QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
     QCoreApplication app(argc, argv);
     const QByteArray role = qgetenv(childRoleVariable);
+    if (role == "teardown")
+        return teardownChild();
     qDebug() << "prije handlera";
     auto *handler = new MessageHandler;
     Q_UNUSED(handler)
@@ -286,6 +319,26 @@ private slots:
         QVERIFY(!text.contains('\r'));
         QVERIFY(text.contains("\tGreska povezivanja\nprvi red\ndrugi red\n"));
         QVERIFY(!text.contains("prije handlera"));
+    }
+
+    // Threads that log while their handler is destroyed, and a message
+    // raised after main returned, end the process normally with every line
+    // on standard output.
+    void safeWhileTornDown()
+    {
+        TempWorkDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(childRoleVariable, "teardown");
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray out = child.readAllStandardOutput();
+        const QByteArray err = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, err.right(2000).constData());
+        QVERIFY(out.contains("\tprije izlaza\n"));
+        QVERIFY2(out.contains("\tporuka pri gasenju\n"), out.right(500).constData());
     }
 
     void fatalEndsAfterStdout()
