@@ -58,6 +58,7 @@
 #include "StatusIcons.h"
 #include "StoreStockForm.h"
 #include "Subject.h"
+#include "SubjectModel.h"
 #include "SubjectSearchForm.h"
 #include "TaxExemptModel.h"
 #include "TimeSource.h"
@@ -80,8 +81,10 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +137,7 @@ void Retail::construct()
     m_form->paymentsForm->setObjectName(QStringLiteral("Izbor plaćanja"));
     m_form->searchString->setAppendReturn(true);
     m_form->itemsTable->installEventFilter(this);
+    generateTypeMenu();
 
     createSearchActions();
     createItemActions();
@@ -141,10 +145,7 @@ void Retail::construct()
     createDocumentActions();
     createSubjectActions();
     createDeliveryPanel();
-    auto *f9 = new QAction(this);
-    f9->setShortcut(Qt::Key_F9);
-    connect(f9, &QAction::triggered, this, &Retail::payCash);
-    addAction(f9);
+    connect(this, &Retail::tapAndHoldItemEvent, this, &Retail::itemsTableMenu);
 
     connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
     connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
@@ -163,6 +164,8 @@ void Retail::construct()
     // Types that arrive later (synchronisation, an administrator) reach the
     // document the cashier is on.
     DocumentTypeModel *types = DocumentTypeModel::instance();
+    connect(types, &QAbstractItemModel::modelReset, this, &Retail::generateTypeMenu);
+    connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::generateTypeMenu);
     connect(types, &QAbstractItemModel::modelReset, this, &Retail::adoptDocumentType);
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::adoptDocumentType);
     connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
@@ -171,21 +174,55 @@ void Retail::construct()
     setItemLowWarning(true);
     emit itemLowWarningChanged(true);
 
-    if (PosCore *core = pos()) {
-        connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
-        connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
-        connect(core, &PosCore::busyChanged, this, [this](bool busy) { setDisabled(busy); });
-        if (core->openDocumentModel()) {
-            m_form->documentTable->setModel(core->openDocumentModel());
-            m_form->receiptTable->setModel(core->openDocumentModel());
-            if (m_form->receiptTable->horizontalHeader()->count() > 1)
-                m_form->receiptTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-        }
-        m_form->company->setText(core->store().name());
-        setDocument(core->currentDocument());
-        // After the core settled what a stopped program left.
-        QTimer::singleShot(0, this, &Retail::showWaitingDocuments);
+    PosCore *core = pos();
+    if (!core) {
+        setLastError(QStringLiteral("PosCore mora biti prethondno definisan "));
+        defaultFocus();
+        return;
     }
+    repaintCompany();
+    connect(core, &PosCore::companyIdChanged, this, &Retail::repaintCompany);
+    connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
+    connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
+    connect(core, &PosCore::busyChanged, this, &Retail::setBusy);
+    const struct {
+        QKeySequence key;
+        void (Retail::*slot)();
+    } keys[] = {{QKeySequence(Qt::Key_F9), &Retail::payCash},
+                {QKeySequence(Qt::Key_F12), &Retail::nextTab},
+                {QKeySequence(Qt::SHIFT + Qt::Key_F12), &Retail::previousTab}};
+    for (const auto &key : keys) {
+        auto *action = new QAction(this);
+        action->setShortcut(key.key);
+        connect(action, &QAction::triggered, this, key.slot);
+        addAction(action);
+    }
+    if (core->openDocumentModel()) {
+        m_form->documentTable->setModel(core->openDocumentModel());
+        m_form->receiptTable->setModel(core->openDocumentModel());
+        if (m_form->receiptTable->horizontalHeader()->count() > 1)
+            m_form->receiptTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
+    setDocument(core->currentDocument());
+    // After the core settled what a stopped program left.
+    QTimer::singleShot(0, this, &Retail::showWaitingDocuments);
+    defaultFocus();
+}
+
+// The company is a subject of its own: the core keeps only its id.
+void Retail::repaintCompany()
+{
+    PosCore *core = pos();
+    SubjectModel *subjects = SubjectModel::instance();
+    QString name;
+    for (int row = 0; core && row < subjects->rowCount(); ++row) {
+        Subject *subject = subjects->at(row);
+        if (subject && subject->id() == core->companyId()) {
+            name = subject->name();
+            break;
+        }
+    }
+    m_form->company->setText(name);
 }
 
 void Retail::showWaitingDocuments()
@@ -222,6 +259,7 @@ PosCore *Retail::pos()
 // captions and the change/discount boxes give their room to the lines.
 void Retail::responsive()
 {
+    m_compact = true;
     setUserConfirm(true);
     m_form->itemsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form->itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -336,7 +374,7 @@ void Retail::setLastError(QString lastError, bool critical)
     if (!lastError.isEmpty()) {
         if (critical) {
             qCritical() << objectName() << lastError;
-            SoundEffect::playErrorSound();
+            errorSound();
         } else {
             qWarning() << objectName() << lastError;
         }
@@ -357,20 +395,27 @@ bool Retail::refuseClosed(const QString &operation)
 
 void Retail::setDocument(Document *document)
 {
+    if (!document) {
+        setLastError(QStringLiteral("Nije postavljen tekuci dokument"));
+        return;
+    }
+    // Setting the same document again adds no second connection.
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
-    m_form->itemsTable->setModel(document ? document->documentItemModel() : nullptr);
-    if (document) {
-        connect(document, &Document::validated, this, &Retail::onDocumentValidated);
-        connect(document, &Document::documentReady, this, &Retail::setReady);
-        m_form->installmentsForm->setCurrentDocument(document);
-        showDeliveryOf(document);
-        adoptDocumentType();
-        // The check's states reach the status icons through validated().
-        document->isValid();
-    }
+    m_form->itemsTable->setModel(document->documentItemModel());
+    connect(document, &Document::documentReady, this, &Retail::setReady);
+    connect(document, &Document::validated, this, &Retail::onDocumentValidated);
+    m_form->installmentsForm->setCurrentDocument(document);
+    showDeliveryOf(document);
+    m_form->paymentsForm->setDocument(document);
+    m_form->searchString->clear();
+    m_form->searchString->setFocus();
+    adoptDocumentType();
+    // The check's states reach the status icons through validated().
+    document->isValid();
     repaintDocument();
+    defaultFocus();
 }
 
 void Retail::setReady(bool ready)
@@ -418,37 +463,27 @@ bool Retail::refuseUntyped()
 
 void Retail::repaintDocument()
 {
-    m_repainting = true;
+    // A repaint can start another one (a model signal, a status lamp):
+    // the log shows where that happens.
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } inside;
+    if (depth > 1)
+        qDebug() << "multiple repaint" << depth << Q_FUNC_INFO;
     Document *document = m_document;
-    setReadOnly(document && document->isReadOnly());
-    m_form->paymentsForm->setDocument(document);
     if (!document) {
-        m_form->documentType->setText(QStringLiteral("?"));
-        m_repainting = false;
+        qCritical() << "Zatrazen repain bez dokumenta";
         return;
     }
-    DocumentType *type = document->documentType();
+    const bool repainting = m_repainting;
+    m_repainting = true;
     // The label names the document's own type: documentType() would name
     // the first type for a document without one the till knows.
-    const DocumentType *own = DocumentTypeModel::instance()->type(document->typeId());
-    m_form->documentType->setText(own ? own->name() : QStringLiteral("?"));
-    m_form->checkout->setVisible(type && type->sync() == 2);
-    const QString option = document->documentOption();
-    m_form->option->setVisible(!option.isEmpty());
-    m_form->option->setText(option.isEmpty() ? QString() : QStringLiteral("STORNO * ") + option);
-    const QString exempt = document->taxExempt();
-    m_form->exempt->setVisible(!exempt.isEmpty());
-    m_form->exempt->setText(exempt);
-    m_form->ukupno->setText(money(document->total()));
-    m_form->ukupno->setToolTip(QStringLiteral("PDV: ") + money(document->taxTotal()));
-    m_form->discount->setText(money(document->discountTotal()));
-    const double paid = document->paymentAcceptedTotal();
-    m_form->payed->setText(money(paid));
-    double change = 0;
-    DocumentPaymentModel *payments = document->documentPaymentModel();
-    for (int row = 0; row < payments->rowCount(); ++row)
-        change += payments->at(row)->change();
-    m_form->change->setText(money(change));
+    const DocumentType *type = DocumentTypeModel::instance()->type(document->typeId());
+    m_form->documentType->setText(type ? type->name() : QStringLiteral("?"));
+    repaintLocation();
     if (m_form->graphTable->model() != document->documentGraphModel())
         m_form->graphTable->setModel(document->documentGraphModel());
     if (m_form->deliveryItems->model() != document->documentItemModel()) {
@@ -461,12 +496,74 @@ void Retail::repaintDocument()
         for (int column : {2, 3, 4, 5})
             m_form->deliveryItems->setColumnHidden(column, true);
     }
+    repaintTotals(document);
+    m_form->paymentsForm->setDocument(document);
+    if (type)
+        repaintTabs(*type);
+    m_form->exempt->setText(document->taxExempt());
+    m_form->exempt->setVisible(document->taxExemptId() != 0);
+    const QString option = document->documentOption();
+    m_form->option->setText(QStringLiteral("STORNO * ") + option);
+    m_form->option->setVisible(document->documentOptionId() != 0);
     repaintCustomer();
     repaintContact();
     repaintDelivery();
     repaintNote();
-    repaintLocation();
-    m_repainting = false;
+    setReadOnly(document->isReadOnly());
+    m_repainting = repainting;
+    qDebug() << "repaint document end";
+}
+
+void Retail::repaintTotals(Document *document)
+{
+    const double total = document->total();
+    const double paid = document->paymentAcceptedTotal();
+    m_form->payed->setText(money(paid));
+    // The change is what the cashier gives back: the cash received beyond
+    // each payment, and what was paid beyond the total.
+    double change = std::max(0.0, paid - total);
+    DocumentPaymentModel *payments = document->documentPaymentModel();
+    for (int row = 0; row < payments->rowCount(); ++row)
+        change += std::max(0.0, payments->at(row)->change());
+    m_form->change->setText(change >= 0.005 ? money(change) : QString());
+    const double discount = document->discountTotal();
+    m_form->discount->setText(std::fabs(discount) > 1e-12 ? money(discount) : QString());
+    m_form->ukupno->setText(money(total));
+    m_form->ukupno->setToolTip(QStringLiteral("Osnovica: ") + money(document->taxBaseSum())
+                               + QStringLiteral("\nPorez:    ") + money(document->taxTotal()));
+}
+
+// Payments and installments belong to the types that take them; the tabs
+// that do not apply leave the tab bar, and come back at their own places.
+void Retail::repaintTabs(const DocumentType &type)
+{
+    QTabWidget *tabs = m_form->documentTab;
+    QWidget *payment = m_form->paymentsForm->parentWidget();
+    QWidget *installment = m_form->installmentsForm->parentWidget();
+    const bool pays = type.payment();
+    const bool instals = pays && type.installment();
+    if (!pays && tabs->indexOf(payment) >= 0) {
+        qDebug() << objectName() << "Uklonjen tab placanja za vrstu dokumenta" << type.name();
+        tabs->removeTab(tabs->indexOf(payment));
+    } else if (pays && tabs->indexOf(payment) < 0) {
+        qDebug() << objectName() << "Vracen tab placanja za vrstu dokumenta" << type.name();
+        tabs->insertTab(1, payment, m_icons->lamp(StatusIcons::Payment)->icon(), payment->windowTitle());
+        tabs->setTabToolTip(1, QStringLiteral("Plaćanja"));
+    }
+    if (!instals && tabs->indexOf(installment) >= 0) {
+        qDebug() << objectName() << "Uklonjen tab plana otplate za vrstu dokumenta" << type.name();
+        tabs->removeTab(tabs->indexOf(installment));
+    } else if (instals && tabs->indexOf(installment) < 0) {
+        qDebug() << objectName() << "Vracen tab plana otplate za vrstu dokumenta" << type.name();
+        const int at = std::min(installmentTab, tabs->count());
+        tabs->insertTab(at, installment, m_icons->lamp(StatusIcons::Installment)->icon(), installment->windowTitle());
+        tabs->setTabToolTip(at, QStringLiteral("Plan otplate"));
+    }
+    m_form->payed->setVisible(pays);
+    // The compact layout keeps change and discount hidden for good.
+    m_form->change->setVisible(pays && !m_compact);
+    m_form->discount->setVisible(pays && !m_compact);
+    m_form->checkout->setVisible(type.sync() == 2);
 }
 
 bool Retail::saveDocument()
@@ -484,7 +581,88 @@ void Retail::defaultFocus()
     m_form->stackedWidget->setCurrentIndex(0);
     m_form->documentTab->setCurrentIndex(0);
     m_form->searchString->selectAll();
-    m_form->searchString->setFocus();
+    m_form->searchString->setFocus(Qt::OtherFocusReason);
+}
+
+void Retail::errorSound()
+{
+    SoundEffect::playErrorSound();
+}
+
+void Retail::setBusy(bool busy)
+{
+    setDisabled(busy);
+    if (!busy)
+        defaultFocus();
+}
+
+// ------------------------------------------------ document type and tabs
+
+void Retail::generateTypeMenu()
+{
+    delete m_form->documentType->menu();
+    auto *menu = new QMenu(m_form->documentType);
+    menu->setObjectName(QStringLiteral("documentTypeMenu"));
+    DocumentTypeModel *types = DocumentTypeModel::instance();
+    for (int row = 0; row < types->rowCount(); ++row) {
+        DocumentType *type = types->at(row);
+        if (!type || !(type->active() & 1))
+            continue;
+        const int id = type->id();
+        QAction *action = menu->addAction(QIcon(QStringLiteral(":/RES/Invoice.png")), type->name());
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { changeDocumentType(id); });
+    }
+    m_form->documentType->setMenu(menu);
+    m_form->documentType->setPopupMode(QToolButton::InstantPopup);
+}
+
+void Retail::changeDocumentType(int id)
+{
+    if (!m_document || refuseClosed(QStringLiteral("changeDocumentType")))
+        return;
+    const DocumentType *type = DocumentTypeModel::instance()->type(id);
+    m_document->setTypeId(id);
+    // The type's exemption applies to the document and to every line.
+    if (type) {
+        qInfo().noquote() << objectName() << "Dokument" << m_document->id() << "promijenio vrstu u" << type->name();
+        m_document->setTaxExemptId(type->exempt());
+    }
+    // Saved at once, as every other change of the screen: a type chosen
+    // and then lost with the program would be sold under the old one.
+    saveDocument();
+}
+
+void Retail::nextTab()
+{
+    QTabWidget *tabs = m_form->documentTab;
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+}
+
+void Retail::previousTab()
+{
+    QTabWidget *tabs = m_form->documentTab;
+    if (tabs->count() > 0)
+        tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+}
+
+// The focus goes by the page shown, not by its position: positions move
+// when a type hides the payments tab.
+void Retail::on_documentTab_currentChanged(int index)
+{
+    QWidget *page = m_form->documentTab->widget(index);
+    if (!page)
+        return;
+    if (page->isAncestorOf(m_form->searchString)) {
+        m_form->searchString->setFocus(Qt::OtherFocusReason);
+    } else if (page->isAncestorOf(m_form->description)) {
+        m_form->description->setFocus(Qt::OtherFocusReason);
+    } else {
+        page->setFocus(Qt::OtherFocusReason);
+        if (QWidget *next = page->nextInFocusChain())
+            next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ------------------------------------------------- notes, options, links
@@ -538,13 +716,8 @@ void Retail::editDocumentTaxExempt()
 {
     if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt")))
         return;
-    ModelSelectDialog dialog;
-    dialog.setModel(TaxExemptModel::instance(), 0);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
-    Record *exempt = chosen.isValid() ? TaxExemptModel::instance()->at(chosen.row()) : nullptr;
-    if (!exempt)
+    Record *exempt = nullptr;
+    if (!chooseTaxExempt(&exempt) || !exempt)
         return;
     m_document->setTaxExemptId(exempt->id());
     saveDocument();
@@ -1287,30 +1460,36 @@ void Retail::createPaymentActions()
     }
 }
 
+// By its page: the payments tab is not at position 1 when a type left it out.
+void Retail::showPaymentTab()
+{
+    m_form->documentTab->setCurrentWidget(m_form->paymentsForm->parentWidget());
+}
+
 void Retail::payCash()
 {
     // The mended path: a closed document takes no payment from F8 or F9.
     if (refuseClosed(QStringLiteral("payCash")))
         return;
-    m_form->documentTab->setCurrentIndex(1);
+    showPaymentTab();
     m_form->paymentsForm->payDefaultCash();
 }
 
 void Retail::setCash()
 {
-    m_form->documentTab->setCurrentIndex(1);
+    showPaymentTab();
     m_form->paymentsForm->setFirstCash();
 }
 
 void Retail::setVirman()
 {
-    m_form->documentTab->setCurrentIndex(1);
+    showPaymentTab();
     m_form->paymentsForm->setFirstVirman();
 }
 
 void Retail::setDebit()
 {
-    m_form->documentTab->setCurrentIndex(1);
+    showPaymentTab();
     m_form->paymentsForm->setFirstDebit();
 }
 
@@ -1457,6 +1636,7 @@ void Retail::createItemActions()
         {"Označi sve stavke", ":/RES/SelectAll.png", "Ctrl+A", &Retail::selectAllItems},
         {"Unos/izmjena barkoda", ":/RES/barcode.png", "Ctrl+B", &Retail::editBarcode},
         {"Izbor prodavca", ":/RES/People.png", "Ctrl+U", &Retail::editItemSeller},
+        {"Oslobađanje od PDV-a", ":/RES/tax.png", "Ctrl+T", &Retail::editItemTaxExempt},
     };
     for (const Entry &e : entries) {
         auto *action = new QAction(QIcon(QLatin1String(e.icon)), QString::fromUtf8(e.text), m_form->itemsTable);
@@ -1677,6 +1857,50 @@ void Retail::editItemSeller()
     saveDocument();
 }
 
+bool Retail::chooseTaxExempt(Record **exempt, int *row)
+{
+    *exempt = nullptr;
+    ModelSelectDialog dialog;
+    dialog.setModel(TaxExemptModel::instance(), 0);
+    dialog.setModal(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
+    if (row)
+        *row = chosen.row();
+    if (chosen.isValid())
+        *exempt = TaxExemptModel::instance()->at(chosen.row());
+    return true;
+}
+
+void Retail::editItemTaxExempt()
+{
+    // The lines of a closed document are as closed as its header.
+    if (!m_document || refuseClosed(QStringLiteral("editItemTaxExempt")))
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        setLastError(QStringLiteral("Potrebno je odabrati makar 1 zapis"));
+        return;
+    }
+    Record *exempt = nullptr;
+    int chosen = -1;
+    if (chooseTaxExempt(&exempt, &chosen)) {
+        if (!exempt) {
+            qWarning() << "Nije odabran razlog oslobadjanja " << chosen;
+        } else {
+            qDebug() << "Oslobadjanje od PDV-a" << exempt->id() << "za stavke, redovi" << rows;
+            for (int row : rows) {
+                if (DocumentItem *line = m_document->documentItemModel()->at(row))
+                    line->setTaxExemptId(exempt->id());
+            }
+            saveDocument();
+        }
+    }
+    repaintDocument();
+    selectRows(rows);
+}
+
 void Retail::deleteItem()
 {
     if (refuseClosed(QStringLiteral("deleteItem")) || !m_document)
@@ -1732,13 +1956,40 @@ void Retail::on_itemsTable_clicked(const QModelIndex &index)
     m_form->searchString->setFocus(Qt::OtherFocusReason);
 }
 
+// The touch menu: the line actions as big buttons with their texts.
+void Retail::itemsTableMenu(QPoint position)
+{
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("itemsTableMenu"));
+    for (QAction *action : m_form->itemsTable->actions()) {
+        auto *button = new QToolButton(&menu);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(button, &QToolButton::clicked, &menu, &QMenu::close);
+        auto *entry = new QWidgetAction(&menu);
+        entry->setDefaultWidget(button);
+        menu.addAction(entry);
+    }
+    menu.exec(position);
+}
+
 bool Retail::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form->itemsTable && event->type() == QEvent::Gesture) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *line = qobject_cast<QLineEdit *>(watched)) {
+            line->selectAll();
+            qDebug() << objectName() << "Focus in";
+        }
+    } else if (watched == m_form->itemsTable && event->type() == QEvent::Gesture) {
         auto *gestureEvent = static_cast<QGestureEvent *>(event);
         const QList<QGesture *> gestures = gestureEvent->activeGestures();
-        if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted)
-            emit tapAndHoldItemEvent(gestures.first()->hotSpot().toPoint());
+        if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted) {
+            QGesture *gesture = gestures.first();
+            QPointF at = gesture->hotSpot();
+            if (gesture->gestureType() == Qt::TapAndHoldGesture)
+                at = static_cast<QTapAndHoldGesture *>(gesture)->position();
+            emit tapAndHoldItemEvent(at.toPoint());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

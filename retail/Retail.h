@@ -16,10 +16,12 @@ class ActiveIcon;
 class Contact;
 class Discount;
 class Document;
+class DocumentType;
 class DocumentItem;
 class Item;
 class PosCore;
 class QAction;
+class Record;
 class QShortcut;
 class RetailForm;
 class StatusIcons;
@@ -72,6 +74,9 @@ public:
     // Bundles nested deeper than this are refused: item data that names a
     // bundle inside itself would otherwise expand without end.
     static constexpr int maxBundleDepth = 8;
+    // Where the installments tab comes back: its place in the form, after
+    // the subjects and before the delivery.
+    static constexpr int installmentTab = 4;
 
 signals:
     void itemLowWarningChanged(bool itemLowWarning);
@@ -86,6 +91,11 @@ signals:
     void autoPayCashChanged(QString autoPayCash);
     void lastErrorChanged(QString lastError);
     void tapAndHoldItemEvent(QPoint position);
+    // For connections made by the component tables; the screen itself
+    // emits none of these three.
+    void itemAdded(ReceiptItem item);
+    void newReceipt();
+    void checkoutDocumentChanged(bool checkoutDocument);
 
 public slots:
     // --- properties
@@ -107,6 +117,15 @@ public slots:
     void repaintDocument();
     bool saveDocument();
     void defaultFocus();
+    void errorSound();
+    void setBusy(bool busy);
+
+    // --- the document type and the tabs
+    void generateTypeMenu();
+    void changeDocumentType(int id);
+    void nextTab();
+    void previousTab();
+    void on_documentTab_currentChanged(int index);
     // The open-documents page when the till's open sales hold more than
     // the document on screen (after a restart): the cashier returns to
     // them from there.
@@ -201,10 +220,12 @@ public slots:
     void editItemDiscountPercent(int row);
     void selectDiscount();
     void editItemSeller();
+    void editItemTaxExempt();
     void deleteItem();
     void on_clear_clicked();
     void selectAllItems();
     void on_itemsTable_clicked(const QModelIndex &index);
+    void itemsTableMenu(QPoint position);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -236,6 +257,13 @@ private:
     // True (with the message on screen) while the current document has no
     // type of its own: nothing is sold on it then.
     bool refuseUntyped();
+    void repaintTotals(Document *document);
+    void repaintTabs(const DocumentType &type);
+    void repaintCompany();
+    void showPaymentTab();
+    // The tax exemption the cashier picks; false when the list was
+    // cancelled, true with null when it was accepted without a row.
+    bool chooseTaxExempt(Record **exempt, int *row = nullptr);
     // The close button follows the document's check; F10 on a document that
     // is not ready tells why instead of doing nothing.
     void setReady(bool ready);
@@ -259,5 +287,7 @@ private:
     QString m_autoPayCash;
     QString m_lastError;
     bool m_repainting = false;
+    // The touch layout keeps change and discount hidden whatever the type.
+    bool m_compact = false;
     QShortcut *m_explainNotReady = nullptr;
 };
