@@ -1,12 +1,9 @@
 #include "Retail.h"
 
 #include "ActionLineEdit.h"
-#include "AmountText.h"
-#include "AddDiscountForm.h"
 #include "Address.h"
 #include "Card.h"
 #include "CardModel.h"
-#include "Collection.h"
 #include "Contact.h"
 #include "DeliveryAddressForm.h"
 #include "DeliveryType.h"
@@ -26,9 +23,9 @@
 #include "DocumentPaymentModel.h"
 #include "DocumentType.h"
 #include "DocumentTypeModel.h"
+#include "DocumentTypeTabs.h"
 #include "InstallmentGeneratorForm.h"
 #include "Item.h"
-#include "ItemBarcodeForm.h"
 #include "ItemBarcodeSearchForm.h"
 #include "ItemGraph.h"
 #include "ItemGraphModel.h"
@@ -37,12 +34,12 @@
 #include "ItemStockForm.h"
 #include "ItemStockModel.h"
 #include "ItemStockSearchForm.h"
+#include "LineActions.h"
 #include "LineTableView.h"
-#include "ModelRows.h"
 #include "ModelSelectDialog.h"
-#include "NumpadForm.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
+#include "PaymentShortcuts.h"
 #include "PaymentsForm.h"
 #include "PosCore.h"
 #include "Prijava.h"
@@ -60,7 +57,6 @@
 #include "Subject.h"
 #include "SubjectModel.h"
 #include "SubjectSearchForm.h"
-#include "TaxExemptModel.h"
 #include "TimeSource.h"
 #include "User.h"
 
@@ -84,7 +80,6 @@
 #include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QToolButton>
-#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +125,9 @@ void Retail::construct()
     m_form = new RetailForm;
     m_form->setupUi(this);
     m_icons = new StatusIcons(m_form->documentTab, this);
+    m_lines.reset(new LineActions(*this));
+    m_payments.reset(new PaymentShortcuts(*this));
+    m_typeTabs.reset(new DocumentTypeTabs(*this, *m_icons));
     m_form->save->hide();
     m_form->checkout->hide();
     m_form->option->hide();
@@ -259,7 +257,7 @@ PosCore *Retail::pos()
 // captions and the change/discount boxes give their room to the lines.
 void Retail::responsive()
 {
-    m_compact = true;
+    m_typeTabs->setCompact(true);
     setUserConfirm(true);
     m_form->itemsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form->itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -499,7 +497,7 @@ void Retail::repaintDocument()
     repaintTotals(document);
     m_form->paymentsForm->setDocument(document);
     if (type)
-        repaintTabs(*type);
+        m_typeTabs->repaintTabs(*type);
     m_form->exempt->setText(document->taxExempt());
     m_form->exempt->setVisible(document->taxExemptId() != 0);
     const QString option = document->documentOption();
@@ -533,38 +531,6 @@ void Retail::repaintTotals(Document *document)
                                + QStringLiteral("\nPorez:    ") + money(document->taxTotal()));
 }
 
-// Payments and installments belong to the types that take them; the tabs
-// that do not apply leave the tab bar, and come back at their own places.
-void Retail::repaintTabs(const DocumentType &type)
-{
-    QTabWidget *tabs = m_form->documentTab;
-    QWidget *payment = m_form->paymentsForm->parentWidget();
-    QWidget *installment = m_form->installmentsForm->parentWidget();
-    const bool pays = type.payment();
-    const bool instals = pays && type.installment();
-    if (!pays && tabs->indexOf(payment) >= 0) {
-        qDebug() << objectName() << "Uklonjen tab placanja za vrstu dokumenta" << type.name();
-        tabs->removeTab(tabs->indexOf(payment));
-    } else if (pays && tabs->indexOf(payment) < 0) {
-        qDebug() << objectName() << "Vracen tab placanja za vrstu dokumenta" << type.name();
-        tabs->insertTab(1, payment, m_icons->lamp(StatusIcons::Payment)->icon(), payment->windowTitle());
-        tabs->setTabToolTip(1, QStringLiteral("Plaćanja"));
-    }
-    if (!instals && tabs->indexOf(installment) >= 0) {
-        qDebug() << objectName() << "Uklonjen tab plana otplate za vrstu dokumenta" << type.name();
-        tabs->removeTab(tabs->indexOf(installment));
-    } else if (instals && tabs->indexOf(installment) < 0) {
-        qDebug() << objectName() << "Vracen tab plana otplate za vrstu dokumenta" << type.name();
-        const int at = std::min(installmentTab, tabs->count());
-        tabs->insertTab(at, installment, m_icons->lamp(StatusIcons::Installment)->icon(), installment->windowTitle());
-        tabs->setTabToolTip(at, QStringLiteral("Plan otplate"));
-    }
-    m_form->payed->setVisible(pays);
-    // The compact layout keeps change and discount hidden for good.
-    m_form->change->setVisible(pays && !m_compact);
-    m_form->discount->setVisible(pays && !m_compact);
-    m_form->checkout->setVisible(type.sync() == 2);
-}
 
 bool Retail::saveDocument()
 {
@@ -600,69 +566,27 @@ void Retail::setBusy(bool busy)
 
 void Retail::generateTypeMenu()
 {
-    delete m_form->documentType->menu();
-    auto *menu = new QMenu(m_form->documentType);
-    menu->setObjectName(QStringLiteral("documentTypeMenu"));
-    DocumentTypeModel *types = DocumentTypeModel::instance();
-    for (int row = 0; row < types->rowCount(); ++row) {
-        DocumentType *type = types->at(row);
-        if (!type || !(type->active() & 1))
-            continue;
-        const int id = type->id();
-        QAction *action = menu->addAction(QIcon(QStringLiteral(":/RES/Invoice.png")), type->name());
-        action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { changeDocumentType(id); });
-    }
-    m_form->documentType->setMenu(menu);
-    m_form->documentType->setPopupMode(QToolButton::InstantPopup);
+    m_typeTabs->generateTypeMenu();
 }
 
 void Retail::changeDocumentType(int id)
 {
-    if (!m_document || refuseClosed(QStringLiteral("changeDocumentType")))
-        return;
-    const DocumentType *type = DocumentTypeModel::instance()->type(id);
-    m_document->setTypeId(id);
-    // The type's exemption applies to the document and to every line.
-    if (type) {
-        qInfo().noquote() << objectName() << "Dokument" << m_document->id() << "promijenio vrstu u" << type->name();
-        m_document->setTaxExemptId(type->exempt());
-    }
-    // Saved at once, as every other change of the screen: a type chosen
-    // and then lost with the program would be sold under the old one.
-    saveDocument();
+    m_typeTabs->changeDocumentType(id);
 }
 
 void Retail::nextTab()
 {
-    QTabWidget *tabs = m_form->documentTab;
-    if (tabs->count() > 0)
-        tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+    m_typeTabs->nextTab();
 }
 
 void Retail::previousTab()
 {
-    QTabWidget *tabs = m_form->documentTab;
-    if (tabs->count() > 0)
-        tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+    m_typeTabs->previousTab();
 }
 
-// The focus goes by the page shown, not by its position: positions move
-// when a type hides the payments tab.
 void Retail::on_documentTab_currentChanged(int index)
 {
-    QWidget *page = m_form->documentTab->widget(index);
-    if (!page)
-        return;
-    if (page->isAncestorOf(m_form->searchString)) {
-        m_form->searchString->setFocus(Qt::OtherFocusReason);
-    } else if (page->isAncestorOf(m_form->description)) {
-        m_form->description->setFocus(Qt::OtherFocusReason);
-    } else {
-        page->setFocus(Qt::OtherFocusReason);
-        if (QWidget *next = page->nextInFocusChain())
-            next->setFocus(Qt::OtherFocusReason);
-    }
+    m_typeTabs->focusPage(index);
 }
 
 // ------------------------------------------------- notes, options, links
@@ -717,7 +641,7 @@ void Retail::editDocumentTaxExempt()
     if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt")))
         return;
     Record *exempt = nullptr;
-    if (!chooseTaxExempt(&exempt) || !exempt)
+    if (!LineActions::chooseTaxExempt(&exempt) || !exempt)
         return;
     m_document->setTaxExemptId(exempt->id());
     saveDocument();
@@ -1278,7 +1202,7 @@ void Retail::showRemoteStock()
         setLastError(QStringLiteral("Stock model 0"));
         return;
     }
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = m_lines->selectedRows();
     model->clear();
     model->setItemId(0);
     auto *form = new ItemStockForm;
@@ -1441,56 +1365,31 @@ void Retail::selectLastItem()
 
 // ----------------------------------------------------- payments and close
 
+
+
 void Retail::createPaymentActions()
 {
-    struct Shortcut {
-        const char *text;
-        const char *icon;
-        Qt::Key key;
-        void (Retail::*slot)();
-    };
-    const Shortcut shortcuts[] = {{"[F8]\nGotovina", ":/RES/Money.png", Qt::Key_F8, &Retail::payCash},
-                                  {"[F7]\nVirman", ":/RES/Stamp.png", Qt::Key_F7, &Retail::setVirman},
-                                  {"[F6]\nKartica", ":/RES/Visa.png", Qt::Key_F6, &Retail::setDebit}};
-    for (const Shortcut &s : shortcuts) {
-        auto *action = new QAction(QIcon(QLatin1String(s.icon)), QString::fromUtf8(s.text), this);
-        action->setShortcut(s.key);
-        connect(action, &QAction::triggered, this, s.slot);
-        m_form->payed->addAction(action, QLineEdit::TrailingPosition);
-    }
-}
-
-// By its page: the payments tab is not at position 1 when a type left it out.
-void Retail::showPaymentTab()
-{
-    m_form->documentTab->setCurrentWidget(m_form->paymentsForm->parentWidget());
+    m_payments->create();
 }
 
 void Retail::payCash()
 {
-    // The mended path: a closed document takes no payment from F8 or F9.
-    if (refuseClosed(QStringLiteral("payCash")))
-        return;
-    showPaymentTab();
-    m_form->paymentsForm->payDefaultCash();
+    m_payments->payCash();
 }
 
 void Retail::setCash()
 {
-    showPaymentTab();
-    m_form->paymentsForm->setFirstCash();
+    m_payments->setCash();
 }
 
 void Retail::setVirman()
 {
-    showPaymentTab();
-    m_form->paymentsForm->setFirstVirman();
+    m_payments->setVirman();
 }
 
 void Retail::setDebit()
 {
-    showPaymentTab();
-    m_form->paymentsForm->setFirstDebit();
+    m_payments->setDebit();
 }
 
 bool Retail::confirm(const QString &text, const QString &button)
@@ -1619,308 +1518,74 @@ void Retail::onDocumentValidated()
 
 // ------------------------------------------------------------ editing lines
 
+
+
+
+
 void Retail::createItemActions()
 {
-    struct Entry {
-        const char *text;
-        const char *icon;
-        const char *shortcut;
-        void (Retail::*slot)();
-    };
-    const Entry entries[] = {
-        {"Pregled zaliha", ":/RES/pallet.png", "F4", &Retail::showRemoteStock},
-        {"Izbor zaliha (boja, veličina)", ":/RES/pantone.png", "Ctrl+S", &Retail::selectSizeColorStock},
-        {"Popust", ":/RES/Discount.png", "Ctrl+F2", &Retail::selectDiscount},
-        {"Količina", ":/RES/Scale.png", "F2", &Retail::editQuantity},
-        {"Obriši stavku", ":/RES/broom.png", "Ctrl+D", &Retail::deleteItem},
-        {"Označi sve stavke", ":/RES/SelectAll.png", "Ctrl+A", &Retail::selectAllItems},
-        {"Unos/izmjena barkoda", ":/RES/barcode.png", "Ctrl+B", &Retail::editBarcode},
-        {"Izbor prodavca", ":/RES/People.png", "Ctrl+U", &Retail::editItemSeller},
-        {"Oslobađanje od PDV-a", ":/RES/tax.png", "Ctrl+T", &Retail::editItemTaxExempt},
-    };
-    for (const Entry &e : entries) {
-        auto *action = new QAction(QIcon(QLatin1String(e.icon)), QString::fromUtf8(e.text), m_form->itemsTable);
-        action->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, e.slot);
-        m_form->itemsTable->addAction(action);
-        if (e.slot == &Retail::selectDiscount)
-            m_form->discount->addAction(action, QLineEdit::LeadingPosition);
-    }
-}
-
-QList<int> Retail::selectedRows() const
-{
-    QList<int> rows;
-    if (!m_form->itemsTable->selectionModel())
-        return rows;
-    for (const QModelIndex &index : m_form->itemsTable->selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows << index.row();
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void Retail::selectRows(const QList<int> &rows)
-{
-    QItemSelectionModel *selection = m_form->itemsTable->selectionModel();
-    QAbstractItemModel *model = m_form->itemsTable->model();
-    if (!selection || !model)
-        return;
-    selection->clearSelection();
-    for (int row : rows)
-        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QString Retail::keypad(const QString &title, const QString &value)
-{
-    NumpadForm numpad;
-    numpad.setObjectName(QStringLiteral("NumpadForm"));
-    numpad.setWindowTitle(title);
-    numpad.setNumber(value);
-    numpad.setModal(true);
-    if (numpad.exec() != QDialog::Accepted)
-        return QString();
-    return numpad.value;
+    m_lines->create();
 }
 
 void Retail::selectSizeColorStock()
 {
-    if (!pos()) {
-        setLastError(QStringLiteral("Nije podešen objekat pos()"));
-        return;
-    }
-    if (refuseClosed(QStringLiteral("selectSizeColorStock")))
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.size() != 1 || !m_document) {
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis za zaliha"));
-        return;
-    }
-    selectSizeColor(m_document->documentItemModel()->at(rows.first()), true);
-    saveDocument();
+    m_lines->selectSizeColorStock();
 }
 
 void Retail::editBarcode()
 {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        addItemBarcode(QString(), 0);
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
-    } else if (rows.size() == 1 && m_document) {
-        DocumentItem *line = m_document->documentItemModel()->at(rows.first());
-        addItemBarcode(QString(), line && line->item() ? line->itemId() : 0);
-    } else {
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
-    }
+    m_lines->editBarcode();
 }
 
 void Retail::addItemBarcode(QString barcode, int itemId)
 {
-    auto *form = new ItemBarcodeForm;
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->setBarcode(barcode);
-    if (itemId)
-        form->setItemId(itemId);
-    form->show();
+    m_lines->addItemBarcode(barcode, itemId);
 }
 
 void Retail::editQuantity()
 {
-    if (refuseClosed(QStringLiteral("editQuantity")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    DocumentItemModel *lines = m_document->documentItemModel();
-    if (!rows.isEmpty() && lines->at(rows.first())) {
-        const QString text = keypad(QStringLiteral("Unesite kolicinu"),
-                                    QString::number(lines->at(rows.first())->quantity(), 'f', 3));
-        double quantity = 0;
-        if (!text.isEmpty() && !AmountText::parse(text, &quantity)) {
-            setLastError(QStringLiteral("Neispravna kolicina ") + text);
-        } else if (!text.isEmpty()
-                   && (quantity > 0
-                       || confirm(QStringLiteral("Količina <= 0\nDa li je količina ispravna stavke"),
-                                  QStringLiteral("Potvrdi")))) {
-            for (int row : rows) {
-                lines->setItemQuantity(quantity, row);
-                qDebug() << "Korisnik promijenio kolicinu u " << text << " za red " << row;
-            }
-            selectRows(rows);
-        }
-    }
-    saveDocument();
+    m_lines->editQuantity();
 }
 
 void Retail::editItemQuantity(int row)
 {
-    selectRows({row});
-    editQuantity();
+    m_lines->editItemQuantity(row);
 }
 
 void Retail::editItemPrice(int row)
 {
-    if (refuseClosed(QStringLiteral("editItemPrice")) || !m_document)
-        return;
-    DocumentItem *line = m_document->documentItemModel()->at(row);
-    if (m_priceEditable && line) {
-        const QString text = keypad(QStringLiteral("Unesite cijenu"), money(line->priceWithTax()));
-        double price = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &price)) {
-            m_document->documentItemModel()->setItemPrice(price, row);
-            qDebug() << "Korisnik promijenio cijenu u " << text << " za red " << row;
-        } else if (!text.isEmpty()) {
-            setLastError(QStringLiteral("Neispravna cijena ") + text);
-        }
-    }
-    selectRows({row});
-    saveDocument();
+    m_lines->editItemPrice(row);
 }
 
 void Retail::editItemTotal(int row)
 {
-    if (refuseClosed(QStringLiteral("editItemTotal")) || !m_document)
-        return;
-    DocumentItem *line = m_document->documentItemModel()->at(row);
-    if (m_totalEditable && line) {
-        const QString text = keypad(QStringLiteral("Unesite ukupan iznos"), money(line->total()));
-        double total = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &total)) {
-            m_document->documentItemModel()->setItemTotal(total, row);
-            qDebug() << "Korisnik promijenio total u " << text << " za red " << row;
-        } else if (!text.isEmpty()) {
-            setLastError(QStringLiteral("Neispravan iznos ") + text);
-        }
-    }
-    selectRows({row});
-    saveDocument();
+    m_lines->editItemTotal(row);
 }
 
 void Retail::editItemDiscountPercent(int row)
 {
-    selectRows({row});
-    selectDiscount();
+    m_lines->editItemDiscountPercent(row);
 }
 
 void Retail::selectDiscount()
 {
-    if (refuseClosed(QStringLiteral("selectDiscount")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    DiscountModel *discounts = DiscountModel::instance();
-    discounts->clearFilter();
-    QModelIndexList selected;
-    for (int row : rows) {
-        DocumentItem *line = m_document->documentItemModel()->at(row);
-        selected << m_document->documentItemModel()->index(row, 0);
-        if (!line || !line->item())
-            continue;
-        discounts->addFilterItem(line->itemId());
-        for (Collection *group : line->item()->collections())
-            discounts->addFilterCollection(group->id());
-    }
-    auto *dialog = new AddDiscountForm;
-    dialog->setModal(true);
-    if (dialog->exec() == QDialog::Accepted) {
-        Discount *discount = dialog->selectedDiscount;
-        PosCore *core = pos();
-        if (!discount || !core || core->checkoutDiscountJob(discount))
-            m_document->documentItemModel()->applyDiscount(discount, selected);
-    }
-    dialog->deleteLater();
-    saveDocument();
-    selectRows(rows);
+    m_lines->selectDiscount();
 }
 
 void Retail::editItemSeller()
 {
-    if (refuseClosed(QStringLiteral("editItemSeller")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        setLastError(QStringLiteral("Potrebno je odabrati makar 1 zapis"));
-        return;
-    }
-    SelectShiftUser dialog(this);
-    const int result = dialog.exec();
-    qDebug() << "SelectShiftUser" << result;
-    if (result == QDialog::Accepted) {
-        const int seller = dialog.selectedUser() ? dialog.selectedUser()->id() : 0;
-        qDebug() << "Postavljanje prodavca " << seller << "za stavke, redovi" << rows;
-        for (int row : rows) {
-            if (DocumentItem *line = m_document->documentItemModel()->at(row))
-                line->setUserId(seller);
-        }
-    } else {
-        qDebug() << "Korisnik otkazao izbor prodavca";
-    }
-    saveDocument();
+    m_lines->editItemSeller();
 }
 
-bool Retail::chooseTaxExempt(Record **exempt, int *row)
-{
-    *exempt = nullptr;
-    ModelSelectDialog dialog;
-    dialog.setModel(TaxExemptModel::instance(), 0);
-    dialog.setModal(true);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
-    if (row)
-        *row = chosen.row();
-    if (chosen.isValid())
-        *exempt = TaxExemptModel::instance()->at(chosen.row());
-    return true;
-}
 
 void Retail::editItemTaxExempt()
 {
-    // The lines of a closed document are as closed as its header.
-    if (!m_document || refuseClosed(QStringLiteral("editItemTaxExempt")))
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        setLastError(QStringLiteral("Potrebno je odabrati makar 1 zapis"));
-        return;
-    }
-    Record *exempt = nullptr;
-    int chosen = -1;
-    if (chooseTaxExempt(&exempt, &chosen)) {
-        if (!exempt) {
-            qWarning() << "Nije odabran razlog oslobadjanja " << chosen;
-        } else {
-            qDebug() << "Oslobadjanje od PDV-a" << exempt->id() << "za stavke, redovi" << rows;
-            for (int row : rows) {
-                if (DocumentItem *line = m_document->documentItemModel()->at(row))
-                    line->setTaxExemptId(exempt->id());
-            }
-            saveDocument();
-        }
-    }
-    repaintDocument();
-    selectRows(rows);
+    m_lines->editItemTaxExempt();
 }
 
 void Retail::deleteItem()
 {
-    if (refuseClosed(QStringLiteral("deleteItem")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        qWarning() << "Nije odabran artikal za brisanje";
-        return;
-    }
-    qDebug() << "Brisanje stavki dokumenta, redovi" << rows;
-    DocumentItemModel *lines = m_document->documentItemModel();
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        const int row = rows.at(i);
-        qDebug() << "brisem red" << row;
-        DocumentItem *line = lines->at(row);
-        if (line && line->dbDelete())
-            removeModelRow(lines, row);
-    }
-    saveDocument();
-    selectLastItem();
+    m_lines->deleteItem();
 }
 
 void Retail::on_clear_clicked()
@@ -1941,36 +1606,17 @@ void Retail::on_clear_clicked()
 
 void Retail::selectAllItems()
 {
-    m_form->itemsTable->selectAll();
+    m_lines->selectAllItems();
 }
 
 void Retail::on_itemsTable_clicked(const QModelIndex &index)
 {
-    switch (index.column()) {
-    case 1: editItemQuantity(index.row()); break;
-    case 2: editItemPrice(index.row()); break;
-    case 3: editItemDiscountPercent(index.row()); break;
-    case 5: editItemTotal(index.row()); break;
-    default: break;
-    }
-    m_form->searchString->setFocus(Qt::OtherFocusReason);
+    m_lines->clicked(index);
 }
 
-// The touch menu: the line actions as big buttons with their texts.
 void Retail::itemsTableMenu(QPoint position)
 {
-    QMenu menu;
-    menu.setObjectName(QStringLiteral("itemsTableMenu"));
-    for (QAction *action : m_form->itemsTable->actions()) {
-        auto *button = new QToolButton(&menu);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(button, &QToolButton::clicked, &menu, &QMenu::close);
-        auto *entry = new QWidgetAction(&menu);
-        entry->setDefaultWidget(button);
-        menu.addAction(entry);
-    }
-    menu.exec(position);
+    m_lines->showMenu(position);
 }
 
 bool Retail::eventFilter(QObject *watched, QEvent *event)

@@ -12,16 +12,19 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+#include <memory>
+
 class ActiveIcon;
 class Contact;
+class DocumentTypeTabs;
+class LineActions;
+class PaymentShortcuts;
 class Discount;
 class Document;
-class DocumentType;
 class DocumentItem;
 class Item;
 class PosCore;
 class QAction;
-class Record;
 class QShortcut;
 class RetailForm;
 class StatusIcons;
@@ -74,9 +77,15 @@ public:
     // Bundles nested deeper than this are refused: item data that names a
     // bundle inside itself would otherwise expand without end.
     static constexpr int maxBundleDepth = 8;
-    // Where the installments tab comes back: its place in the form, after
-    // the subjects and before the delivery.
-    static constexpr int installmentTab = 4;
+
+    // --- for the screen's helpers (lines, payment keys, type and tabs)
+    // The one check every changing path makes: true (with the message
+    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
+    // id) when the current document is closed.
+    bool refuseClosed(const QString &operation);
+    // The sales screen's confirmation box: true only for the confirming
+    // button.
+    bool confirm(const QString &text, const QString &button);
 
 signals:
     void itemLowWarningChanged(bool itemLowWarning);
@@ -242,34 +251,24 @@ private:
     // The document takes this contact; the one it held before is its own
     // and goes with the change.
     void replaceContact(Contact *contact);
-    // The one check every changing path makes: true (with the message
-    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
-    // id) when the current document is closed.
-    bool refuseClosed(const QString &operation);
     void addItemAt(Item *item, double quantity, Discount *discount, int depth);
-    QList<int> selectedRows() const;
     QList<int> selectedLinks() const;
-    void selectRows(const QList<int> &rows);
-    bool confirm(const QString &text, const QString &button);
-    // The keypad's text as a number; false for text that is no number.
-    QString keypad(const QString &title, const QString &value);
     bool bookUser();
     // True (with the message on screen) while the current document has no
     // type of its own: nothing is sold on it then.
     bool refuseUntyped();
     void repaintTotals(Document *document);
-    void repaintTabs(const DocumentType &type);
     void repaintCompany();
-    void showPaymentTab();
-    // The tax exemption the cashier picks; false when the list was
-    // cancelled, true with null when it was accepted without a row.
-    bool chooseTaxExempt(Record **exempt, int *row = nullptr);
     // The close button follows the document's check; F10 on a document that
     // is not ready tells why instead of doing nothing.
     void setReady(bool ready);
 
     RetailForm *m_form = nullptr;
     StatusIcons *m_icons = nullptr;
+    // The bodies of the line, payment-key and type/tab slots.
+    std::unique_ptr<LineActions> m_lines;
+    std::unique_ptr<PaymentShortcuts> m_payments;
+    std::unique_ptr<DocumentTypeTabs> m_typeTabs;
     QPointer<PosCore> m_pos;
     QMutex m_completion;
     QPointer<Document> m_document;
@@ -287,7 +286,5 @@ private:
     QString m_autoPayCash;
     QString m_lastError;
     bool m_repainting = false;
-    // The touch layout keeps change and discount hidden whatever the type.
-    bool m_compact = false;
     QShortcut *m_explainNotReady = nullptr;
 };
