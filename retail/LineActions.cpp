@@ -187,36 +187,31 @@ void LineActions::editItemQuantity(int row)
 
 void LineActions::editItemPrice(int row)
 {
-    if (m_screen.refuseClosed(QStringLiteral("editItemPrice")) || !document())
-        return;
-    DocumentItem *line = document()->documentItemModel()->at(row);
-    if (m_screen.priceEditable() && line) {
-        const QString text = keypad(QStringLiteral("Unesite cijenu"), QString::number(line->priceWithTax(), 'f', 2));
-        double price = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &price)) {
-            document()->documentItemModel()->setItemPrice(price, row);
-            qDebug() << "Korisnik promijenio cijenu u " << text << " za red " << row;
-        } else if (!text.isEmpty()) {
-            m_screen.setLastError(QStringLiteral("Neispravna cijena ") + text);
-        }
-    }
-    selectRows({row});
-    m_screen.saveDocument();
+    const DocumentItem *line = document() ? document()->documentItemModel()->at(row) : nullptr;
+    editItemAmount(row, {"editItemPrice", m_screen.priceEditable(), "Unesite cijenu", line ? line->priceWithTax() : 0,
+                         &DocumentItemModel::setItemPrice, "Korisnik promijenio cijenu u ", "Neispravna cijena "});
 }
 
 void LineActions::editItemTotal(int row)
 {
-    if (m_screen.refuseClosed(QStringLiteral("editItemTotal")) || !document())
+    const DocumentItem *line = document() ? document()->documentItemModel()->at(row) : nullptr;
+    editItemAmount(row, {"editItemTotal", m_screen.totalEditable(), "Unesite ukupan iznos", line ? line->total() : 0,
+                         &DocumentItemModel::setItemTotal, "Korisnik promijenio total u ", "Neispravan iznos "});
+}
+
+void LineActions::editItemAmount(int row, const AmountEdit &edit)
+{
+    if (m_screen.refuseClosed(QLatin1String(edit.operation)) || !document())
         return;
-    DocumentItem *line = document()->documentItemModel()->at(row);
-    if (m_screen.totalEditable() && line) {
-        const QString text = keypad(QStringLiteral("Unesite ukupan iznos"), QString::number(line->total(), 'f', 2));
-        double total = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &total)) {
-            document()->documentItemModel()->setItemTotal(total, row);
-            qDebug() << "Korisnik promijenio total u " << text << " za red " << row;
+    DocumentItemModel *lines = document()->documentItemModel();
+    if (edit.editable && lines->at(row)) {
+        const QString text = keypad(QString::fromUtf8(edit.title), QString::number(edit.shown, 'f', 2));
+        double amount = 0;
+        if (!text.isEmpty() && AmountText::parse(text, &amount)) {
+            (lines->*edit.set)(amount, row);
+            qDebug() << QString::fromUtf8(edit.logText) << text << " za red " << row;
         } else if (!text.isEmpty()) {
-            m_screen.setLastError(QStringLiteral("Neispravan iznos ") + text);
+            m_screen.setLastError(QString::fromUtf8(edit.error) + text);
         }
     }
     selectRows({row});

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Document;
+class DocumentItemModel;
 class QModelIndex;
 class Record;
 class Retail;
@@ -49,6 +50,17 @@ public:
     static bool chooseTaxExempt(Record **exempt, int *row = nullptr);
 
 private:
+    // A price or a total of one line typed on the keypad.
+    struct AmountEdit {
+        const char *operation;
+        bool editable;
+        const char *title;
+        double shown;
+        void (DocumentItemModel::*set)(double, int);
+        const char *logText;
+        const char *error;
+    };
+    void editItemAmount(int row, const AmountEdit &edit);
     RetailForm *form() const;
     Document *document() const;
     // The keypad's text; empty when it was cancelled.
