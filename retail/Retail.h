@@ -16,13 +16,13 @@
 
 class ActiveIcon;
 class Contact;
-class DocumentTypeTabs;
-class LineActions;
-class PaymentShortcuts;
 class Discount;
 class Document;
 class DocumentItem;
+class DocumentTypeTabs;
 class Item;
+class LineActions;
+class PaymentShortcuts;
 class PosCore;
 class QAction;
 class QShortcut;
@@ -33,7 +33,10 @@ class StatusIcons;
 // core's current document here. The screen holds no document of its own;
 // every change it makes ends in the core's save, a repaint and the
 // customer display. A closed ("ok") document is refused on every path
-// through one guard, refuseClosed().
+// through one guard, refuseClosed(). The screen keeps its slots where the
+// component tables and the keys reach them; the work on the lines, the
+// payment keys and the document type with its tabs is done by the helpers
+// it owns (LineActions, PaymentShortcuts, DocumentTypeTabs).
 class Retail : public QWidget, public WidgetInterface, public ResponsiveWidget
 {
     Q_OBJECT
