@@ -1,12 +1,9 @@
 #include "Retail.h"
 
 #include "ActionLineEdit.h"
-#include "AmountText.h"
-#include "AddDiscountForm.h"
 #include "Address.h"
 #include "Card.h"
 #include "CardModel.h"
-#include "Collection.h"
 #include "Contact.h"
 #include "DeliveryAddressForm.h"
 #include "DeliveryType.h"
@@ -26,9 +23,9 @@
 #include "DocumentPaymentModel.h"
 #include "DocumentType.h"
 #include "DocumentTypeModel.h"
+#include "DocumentTypeTabs.h"
 #include "InstallmentGeneratorForm.h"
 #include "Item.h"
-#include "ItemBarcodeForm.h"
 #include "ItemBarcodeSearchForm.h"
 #include "ItemGraph.h"
 #include "ItemGraphModel.h"
@@ -37,12 +34,12 @@
 #include "ItemStockForm.h"
 #include "ItemStockModel.h"
 #include "ItemStockSearchForm.h"
+#include "LineActions.h"
 #include "LineTableView.h"
-#include "ModelRows.h"
 #include "ModelSelectDialog.h"
-#include "NumpadForm.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
+#include "PaymentShortcuts.h"
 #include "PaymentsForm.h"
 #include "PosCore.h"
 #include "Prijava.h"
@@ -58,8 +55,8 @@
 #include "StatusIcons.h"
 #include "StoreStockForm.h"
 #include "Subject.h"
+#include "SubjectModel.h"
 #include "SubjectSearchForm.h"
-#include "TaxExemptModel.h"
 #include "TimeSource.h"
 #include "User.h"
 
@@ -80,6 +77,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QToolButton>
 
@@ -127,6 +125,9 @@ void Retail::construct()
     m_form = new RetailForm;
     m_form->setupUi(this);
     m_icons = new StatusIcons(m_form->documentTab, this);
+    m_lines.reset(new LineActions(*this));
+    m_payments.reset(new PaymentShortcuts(*this));
+    m_typeTabs.reset(new DocumentTypeTabs(*this, *m_icons));
     m_form->save->hide();
     m_form->checkout->hide();
     m_form->option->hide();
@@ -134,6 +135,7 @@ void Retail::construct()
     m_form->paymentsForm->setObjectName(QStringLiteral("Izbor plaćanja"));
     m_form->searchString->setAppendReturn(true);
     m_form->itemsTable->installEventFilter(this);
+    generateTypeMenu();
 
     createSearchActions();
     createItemActions();
@@ -141,10 +143,7 @@ void Retail::construct()
     createDocumentActions();
     createSubjectActions();
     createDeliveryPanel();
-    auto *f9 = new QAction(this);
-    f9->setShortcut(Qt::Key_F9);
-    connect(f9, &QAction::triggered, this, &Retail::payCash);
-    addAction(f9);
+    connect(this, &Retail::tapAndHoldItemEvent, this, &Retail::itemsTableMenu);
 
     connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
     connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
@@ -163,6 +162,8 @@ void Retail::construct()
     // Types that arrive later (synchronisation, an administrator) reach the
     // document the cashier is on.
     DocumentTypeModel *types = DocumentTypeModel::instance();
+    connect(types, &QAbstractItemModel::modelReset, this, &Retail::generateTypeMenu);
+    connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::generateTypeMenu);
     connect(types, &QAbstractItemModel::modelReset, this, &Retail::adoptDocumentType);
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::adoptDocumentType);
     connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
@@ -171,21 +172,55 @@ void Retail::construct()
     setItemLowWarning(true);
     emit itemLowWarningChanged(true);
 
-    if (PosCore *core = pos()) {
-        connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
-        connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
-        connect(core, &PosCore::busyChanged, this, [this](bool busy) { setDisabled(busy); });
-        if (core->openDocumentModel()) {
-            m_form->documentTable->setModel(core->openDocumentModel());
-            m_form->receiptTable->setModel(core->openDocumentModel());
-            if (m_form->receiptTable->horizontalHeader()->count() > 1)
-                m_form->receiptTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-        }
-        m_form->company->setText(core->store().name());
-        setDocument(core->currentDocument());
-        // After the core settled what a stopped program left.
-        QTimer::singleShot(0, this, &Retail::showWaitingDocuments);
+    PosCore *core = pos();
+    if (!core) {
+        setLastError(QStringLiteral("PosCore mora biti prethondno definisan "));
+        defaultFocus();
+        return;
     }
+    repaintCompany();
+    connect(core, &PosCore::companyIdChanged, this, &Retail::repaintCompany);
+    connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
+    connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
+    connect(core, &PosCore::busyChanged, this, &Retail::setBusy);
+    const struct {
+        QKeySequence key;
+        void (Retail::*slot)();
+    } keys[] = {{QKeySequence(Qt::Key_F9), &Retail::payCash},
+                {QKeySequence(Qt::Key_F12), &Retail::nextTab},
+                {QKeySequence(Qt::SHIFT + Qt::Key_F12), &Retail::previousTab}};
+    for (const auto &key : keys) {
+        auto *action = new QAction(this);
+        action->setShortcut(key.key);
+        connect(action, &QAction::triggered, this, key.slot);
+        addAction(action);
+    }
+    if (core->openDocumentModel()) {
+        m_form->documentTable->setModel(core->openDocumentModel());
+        m_form->receiptTable->setModel(core->openDocumentModel());
+        if (m_form->receiptTable->horizontalHeader()->count() > 1)
+            m_form->receiptTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
+    setDocument(core->currentDocument());
+    // After the core settled what a stopped program left.
+    QTimer::singleShot(0, this, &Retail::showWaitingDocuments);
+    defaultFocus();
+}
+
+// The company is a subject of its own: the core keeps only its id.
+void Retail::repaintCompany()
+{
+    PosCore *core = pos();
+    SubjectModel *subjects = SubjectModel::instance();
+    QString name;
+    for (int row = 0; core && row < subjects->rowCount(); ++row) {
+        Subject *subject = subjects->at(row);
+        if (subject && subject->id() == core->companyId()) {
+            name = subject->name();
+            break;
+        }
+    }
+    m_form->company->setText(name);
 }
 
 void Retail::showWaitingDocuments()
@@ -222,6 +257,7 @@ PosCore *Retail::pos()
 // captions and the change/discount boxes give their room to the lines.
 void Retail::responsive()
 {
+    m_typeTabs->setCompact(true);
     setUserConfirm(true);
     m_form->itemsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form->itemsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -338,7 +374,7 @@ void Retail::setLastError(QString lastError, bool critical)
     if (!lastError.isEmpty()) {
         if (critical) {
             qCritical() << objectName() << lastError;
-            SoundEffect::playErrorSound();
+            errorSound();
         } else {
             qWarning() << objectName() << lastError;
         }
@@ -359,20 +395,27 @@ bool Retail::refuseClosed(const QString &operation)
 
 void Retail::setDocument(Document *document)
 {
+    if (!document) {
+        setLastError(QStringLiteral("Nije postavljen tekuci dokument"));
+        return;
+    }
+    // Setting the same document again adds no second connection.
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
-    m_form->itemsTable->setModel(document ? document->documentItemModel() : nullptr);
-    if (document) {
-        connect(document, &Document::validated, this, &Retail::onDocumentValidated);
-        connect(document, &Document::documentReady, this, &Retail::setReady);
-        m_form->installmentsForm->setCurrentDocument(document);
-        showDeliveryOf(document);
-        adoptDocumentType();
-        // The check's states reach the status icons through validated().
-        document->isValid();
-    }
+    m_form->itemsTable->setModel(document->documentItemModel());
+    connect(document, &Document::documentReady, this, &Retail::setReady);
+    connect(document, &Document::validated, this, &Retail::onDocumentValidated);
+    m_form->installmentsForm->setCurrentDocument(document);
+    showDeliveryOf(document);
+    m_form->paymentsForm->setDocument(document);
+    m_form->searchString->clear();
+    m_form->searchString->setFocus();
+    adoptDocumentType();
+    // The check's states reach the status icons through validated().
+    document->isValid();
     repaintDocument();
+    defaultFocus();
 }
 
 void Retail::setReady(bool ready)
@@ -420,37 +463,27 @@ bool Retail::refuseUntyped()
 
 void Retail::repaintDocument()
 {
-    m_repainting = true;
+    // A repaint can start another one (a model signal, a status lamp):
+    // the log shows where that happens.
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } inside;
+    if (depth > 1)
+        qDebug() << "multiple repaint" << depth << Q_FUNC_INFO;
     Document *document = m_document;
-    setReadOnly(document && document->isReadOnly());
-    m_form->paymentsForm->setDocument(document);
     if (!document) {
-        m_form->documentType->setText(QStringLiteral("?"));
-        m_repainting = false;
+        qCritical() << "Zatrazen repain bez dokumenta";
         return;
     }
-    DocumentType *type = document->documentType();
+    const bool repainting = m_repainting;
+    m_repainting = true;
     // The label names the document's own type: documentType() would name
     // the first type for a document without one the till knows.
-    const DocumentType *own = DocumentTypeModel::instance()->type(document->typeId());
-    m_form->documentType->setText(own ? own->name() : QStringLiteral("?"));
-    m_form->checkout->setVisible(type && type->sync() == 2);
-    const QString option = document->documentOption();
-    m_form->option->setVisible(!option.isEmpty());
-    m_form->option->setText(option.isEmpty() ? QString() : QStringLiteral("STORNO * ") + option);
-    const QString exempt = document->taxExempt();
-    m_form->exempt->setVisible(!exempt.isEmpty());
-    m_form->exempt->setText(exempt);
-    m_form->ukupno->setText(money(document->total()));
-    m_form->ukupno->setToolTip(QStringLiteral("PDV: ") + money(document->taxTotal()));
-    m_form->discount->setText(money(document->discountTotal()));
-    const double paid = document->paymentAcceptedTotal();
-    m_form->payed->setText(money(paid));
-    double change = 0;
-    DocumentPaymentModel *payments = document->documentPaymentModel();
-    for (int row = 0; row < payments->rowCount(); ++row)
-        change += payments->at(row)->change();
-    m_form->change->setText(money(change));
+    const DocumentType *type = DocumentTypeModel::instance()->type(document->typeId());
+    m_form->documentType->setText(type ? type->name() : QStringLiteral("?"));
+    repaintLocation();
     if (m_form->graphTable->model() != document->documentGraphModel())
         m_form->graphTable->setModel(document->documentGraphModel());
     if (m_form->deliveryItems->model() != document->documentItemModel()) {
@@ -463,13 +496,43 @@ void Retail::repaintDocument()
         for (int column : {2, 3, 4, 5})
             m_form->deliveryItems->setColumnHidden(column, true);
     }
+    repaintTotals(document);
+    m_form->paymentsForm->setDocument(document);
+    if (type)
+        m_typeTabs->repaintTabs(*type);
+    m_form->exempt->setText(document->taxExempt());
+    m_form->exempt->setVisible(document->taxExemptId() != 0);
+    const QString option = document->documentOption();
+    m_form->option->setText(QStringLiteral("STORNO * ") + option);
+    m_form->option->setVisible(document->documentOptionId() != 0);
     repaintCustomer();
     repaintContact();
     repaintDelivery();
     repaintNote();
-    repaintLocation();
-    m_repainting = false;
+    setReadOnly(document->isReadOnly());
+    m_repainting = repainting;
+    qDebug() << "repaint document end";
 }
+
+void Retail::repaintTotals(Document *document)
+{
+    const double total = document->total();
+    const double paid = document->paymentAcceptedTotal();
+    m_form->payed->setText(money(paid));
+    // The change is what the cashier gives back: the cash received beyond
+    // each payment, and what was paid beyond the total.
+    double change = std::max(0.0, paid - total);
+    DocumentPaymentModel *payments = document->documentPaymentModel();
+    for (int row = 0; row < payments->rowCount(); ++row)
+        change += std::max(0.0, payments->at(row)->change());
+    m_form->change->setText(change >= 0.005 ? money(change) : QString());
+    const double discount = document->discountTotal();
+    m_form->discount->setText(std::fabs(discount) > 1e-12 ? money(discount) : QString());
+    m_form->ukupno->setText(money(total));
+    m_form->ukupno->setToolTip(QStringLiteral("Osnovica: ") + money(document->taxBaseSum())
+                               + QStringLiteral("\nPorez:    ") + money(document->taxTotal()));
+}
+
 
 bool Retail::saveDocument()
 {
@@ -486,7 +549,46 @@ void Retail::defaultFocus()
     m_form->stackedWidget->setCurrentIndex(0);
     m_form->documentTab->setCurrentIndex(0);
     m_form->searchString->selectAll();
-    m_form->searchString->setFocus();
+    m_form->searchString->setFocus(Qt::OtherFocusReason);
+}
+
+void Retail::errorSound()
+{
+    SoundEffect::playErrorSound();
+}
+
+void Retail::setBusy(bool busy)
+{
+    setDisabled(busy);
+    if (!busy)
+        defaultFocus();
+}
+
+// ------------------------------------------------ document type and tabs
+
+void Retail::generateTypeMenu()
+{
+    m_typeTabs->generateTypeMenu();
+}
+
+void Retail::changeDocumentType(int id)
+{
+    m_typeTabs->changeDocumentType(id);
+}
+
+void Retail::nextTab()
+{
+    m_typeTabs->nextTab();
+}
+
+void Retail::previousTab()
+{
+    m_typeTabs->previousTab();
+}
+
+void Retail::on_documentTab_currentChanged(int index)
+{
+    m_typeTabs->focusPage(index);
 }
 
 // ------------------------------------------------- notes, options, links
@@ -540,13 +642,8 @@ void Retail::editDocumentTaxExempt()
 {
     if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt")))
         return;
-    ModelSelectDialog dialog;
-    dialog.setModel(TaxExemptModel::instance(), 0);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QModelIndex chosen = dialog.property("index").value<QModelIndex>();
-    Record *exempt = chosen.isValid() ? TaxExemptModel::instance()->at(chosen.row()) : nullptr;
-    if (!exempt)
+    Record *exempt = nullptr;
+    if (!LineActions::chooseTaxExempt(&exempt) || !exempt)
         return;
     m_document->setTaxExemptId(exempt->id());
     saveDocument();
@@ -1107,7 +1204,7 @@ void Retail::showRemoteStock()
         setLastError(QStringLiteral("Stock model 0"));
         return;
     }
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = m_lines->selectedRows();
     model->clear();
     model->setItemId(0);
     auto *form = new ItemStockForm;
@@ -1270,50 +1367,31 @@ void Retail::selectLastItem()
 
 // ----------------------------------------------------- payments and close
 
+
+
 void Retail::createPaymentActions()
 {
-    struct Shortcut {
-        const char *text;
-        const char *icon;
-        Qt::Key key;
-        void (Retail::*slot)();
-    };
-    const Shortcut shortcuts[] = {{"[F8]\nGotovina", ":/RES/Money.png", Qt::Key_F8, &Retail::payCash},
-                                  {"[F7]\nVirman", ":/RES/Stamp.png", Qt::Key_F7, &Retail::setVirman},
-                                  {"[F6]\nKartica", ":/RES/Visa.png", Qt::Key_F6, &Retail::setDebit}};
-    for (const Shortcut &s : shortcuts) {
-        auto *action = new QAction(QIcon(QLatin1String(s.icon)), QString::fromUtf8(s.text), this);
-        action->setShortcut(s.key);
-        connect(action, &QAction::triggered, this, s.slot);
-        m_form->payed->addAction(action, QLineEdit::TrailingPosition);
-    }
+    m_payments->create();
 }
 
 void Retail::payCash()
 {
-    // The mended path: a closed document takes no payment from F8 or F9.
-    if (refuseClosed(QStringLiteral("payCash")))
-        return;
-    m_form->documentTab->setCurrentIndex(1);
-    m_form->paymentsForm->payDefaultCash();
+    m_payments->payCash();
 }
 
 void Retail::setCash()
 {
-    m_form->documentTab->setCurrentIndex(1);
-    m_form->paymentsForm->setFirstCash();
+    m_payments->setCash();
 }
 
 void Retail::setVirman()
 {
-    m_form->documentTab->setCurrentIndex(1);
-    m_form->paymentsForm->setFirstVirman();
+    m_payments->setVirman();
 }
 
 void Retail::setDebit()
 {
-    m_form->documentTab->setCurrentIndex(1);
-    m_form->paymentsForm->setFirstDebit();
+    m_payments->setDebit();
 }
 
 bool Retail::confirm(const QString &text, const QString &button)
@@ -1442,263 +1520,74 @@ void Retail::onDocumentValidated()
 
 // ------------------------------------------------------------ editing lines
 
+
+
+
+
 void Retail::createItemActions()
 {
-    struct Entry {
-        const char *text;
-        const char *icon;
-        const char *shortcut;
-        void (Retail::*slot)();
-    };
-    const Entry entries[] = {
-        {"Pregled zaliha", ":/RES/pallet.png", "F4", &Retail::showRemoteStock},
-        {"Izbor zaliha (boja, veličina)", ":/RES/pantone.png", "Ctrl+S", &Retail::selectSizeColorStock},
-        {"Popust", ":/RES/Discount.png", "Ctrl+F2", &Retail::selectDiscount},
-        {"Količina", ":/RES/Scale.png", "F2", &Retail::editQuantity},
-        {"Obriši stavku", ":/RES/broom.png", "Ctrl+D", &Retail::deleteItem},
-        {"Označi sve stavke", ":/RES/SelectAll.png", "Ctrl+A", &Retail::selectAllItems},
-        {"Unos/izmjena barkoda", ":/RES/barcode.png", "Ctrl+B", &Retail::editBarcode},
-        {"Izbor prodavca", ":/RES/People.png", "Ctrl+U", &Retail::editItemSeller},
-    };
-    for (const Entry &e : entries) {
-        auto *action = new QAction(QIcon(QLatin1String(e.icon)), QString::fromUtf8(e.text), m_form->itemsTable);
-        action->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, e.slot);
-        m_form->itemsTable->addAction(action);
-        if (e.slot == &Retail::selectDiscount)
-            m_form->discount->addAction(action, QLineEdit::LeadingPosition);
-    }
-}
-
-QList<int> Retail::selectedRows() const
-{
-    QList<int> rows;
-    if (!m_form->itemsTable->selectionModel())
-        return rows;
-    for (const QModelIndex &index : m_form->itemsTable->selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows << index.row();
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void Retail::selectRows(const QList<int> &rows)
-{
-    QItemSelectionModel *selection = m_form->itemsTable->selectionModel();
-    QAbstractItemModel *model = m_form->itemsTable->model();
-    if (!selection || !model)
-        return;
-    selection->clearSelection();
-    for (int row : rows)
-        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-QString Retail::keypad(const QString &title, const QString &value)
-{
-    NumpadForm numpad;
-    numpad.setObjectName(QStringLiteral("NumpadForm"));
-    numpad.setWindowTitle(title);
-    numpad.setNumber(value);
-    numpad.setModal(true);
-    if (numpad.exec() != QDialog::Accepted)
-        return QString();
-    return numpad.value;
+    m_lines->create();
 }
 
 void Retail::selectSizeColorStock()
 {
-    if (!pos()) {
-        setLastError(QStringLiteral("Nije podešen objekat pos()"));
-        return;
-    }
-    if (refuseClosed(QStringLiteral("selectSizeColorStock")))
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.size() != 1 || !m_document) {
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis za zaliha"));
-        return;
-    }
-    selectSizeColor(m_document->documentItemModel()->at(rows.first()), true);
-    saveDocument();
+    m_lines->selectSizeColorStock();
 }
 
 void Retail::editBarcode()
 {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        addItemBarcode(QString(), 0);
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
-    } else if (rows.size() == 1 && m_document) {
-        DocumentItem *line = m_document->documentItemModel()->at(rows.first());
-        addItemBarcode(QString(), line && line->item() ? line->itemId() : 0);
-    } else {
-        setLastError(QStringLiteral("Potrebno je odabrati tacno 1 zapis"));
-    }
+    m_lines->editBarcode();
 }
 
 void Retail::addItemBarcode(QString barcode, int itemId)
 {
-    auto *form = new ItemBarcodeForm;
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->setBarcode(barcode);
-    if (itemId)
-        form->setItemId(itemId);
-    form->show();
+    m_lines->addItemBarcode(barcode, itemId);
 }
 
 void Retail::editQuantity()
 {
-    if (refuseClosed(QStringLiteral("editQuantity")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    DocumentItemModel *lines = m_document->documentItemModel();
-    if (!rows.isEmpty() && lines->at(rows.first())) {
-        const QString text = keypad(QStringLiteral("Unesite kolicinu"),
-                                    QString::number(lines->at(rows.first())->quantity(), 'f', 3));
-        double quantity = 0;
-        if (!text.isEmpty() && !AmountText::parse(text, &quantity)) {
-            setLastError(QStringLiteral("Neispravna kolicina ") + text);
-        } else if (!text.isEmpty()
-                   && (quantity > 0
-                       || confirm(QStringLiteral("Količina <= 0\nDa li je količina ispravna stavke"),
-                                  QStringLiteral("Potvrdi")))) {
-            for (int row : rows) {
-                lines->setItemQuantity(quantity, row);
-                qDebug() << "Korisnik promijenio kolicinu u " << text << " za red " << row;
-            }
-            selectRows(rows);
-        }
-    }
-    saveDocument();
+    m_lines->editQuantity();
 }
 
 void Retail::editItemQuantity(int row)
 {
-    selectRows({row});
-    editQuantity();
+    m_lines->editItemQuantity(row);
 }
 
 void Retail::editItemPrice(int row)
 {
-    if (refuseClosed(QStringLiteral("editItemPrice")) || !m_document)
-        return;
-    DocumentItem *line = m_document->documentItemModel()->at(row);
-    if (m_priceEditable && line) {
-        const QString text = keypad(QStringLiteral("Unesite cijenu"), money(line->priceWithTax()));
-        double price = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &price)) {
-            m_document->documentItemModel()->setItemPrice(price, row);
-            qDebug() << "Korisnik promijenio cijenu u " << text << " za red " << row;
-        } else if (!text.isEmpty()) {
-            setLastError(QStringLiteral("Neispravna cijena ") + text);
-        }
-    }
-    selectRows({row});
-    saveDocument();
+    m_lines->editItemPrice(row);
 }
 
 void Retail::editItemTotal(int row)
 {
-    if (refuseClosed(QStringLiteral("editItemTotal")) || !m_document)
-        return;
-    DocumentItem *line = m_document->documentItemModel()->at(row);
-    if (m_totalEditable && line) {
-        const QString text = keypad(QStringLiteral("Unesite ukupan iznos"), money(line->total()));
-        double total = 0;
-        if (!text.isEmpty() && AmountText::parse(text, &total)) {
-            m_document->documentItemModel()->setItemTotal(total, row);
-            qDebug() << "Korisnik promijenio total u " << text << " za red " << row;
-        } else if (!text.isEmpty()) {
-            setLastError(QStringLiteral("Neispravan iznos ") + text);
-        }
-    }
-    selectRows({row});
-    saveDocument();
+    m_lines->editItemTotal(row);
 }
 
 void Retail::editItemDiscountPercent(int row)
 {
-    selectRows({row});
-    selectDiscount();
+    m_lines->editItemDiscountPercent(row);
 }
 
 void Retail::selectDiscount()
 {
-    if (refuseClosed(QStringLiteral("selectDiscount")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    DiscountModel *discounts = DiscountModel::instance();
-    discounts->clearFilter();
-    QModelIndexList selected;
-    for (int row : rows) {
-        DocumentItem *line = m_document->documentItemModel()->at(row);
-        selected << m_document->documentItemModel()->index(row, 0);
-        if (!line || !line->item())
-            continue;
-        discounts->addFilterItem(line->itemId());
-        for (Collection *group : line->item()->collections())
-            discounts->addFilterCollection(group->id());
-    }
-    auto *dialog = new AddDiscountForm;
-    dialog->setModal(true);
-    if (dialog->exec() == QDialog::Accepted) {
-        Discount *discount = dialog->selectedDiscount;
-        PosCore *core = pos();
-        if (!discount || !core || core->checkoutDiscountJob(discount))
-            m_document->documentItemModel()->applyDiscount(discount, selected);
-    }
-    dialog->deleteLater();
-    saveDocument();
-    selectRows(rows);
+    m_lines->selectDiscount();
 }
 
 void Retail::editItemSeller()
 {
-    if (refuseClosed(QStringLiteral("editItemSeller")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        setLastError(QStringLiteral("Potrebno je odabrati makar 1 zapis"));
-        return;
-    }
-    SelectShiftUser dialog(this);
-    const int result = dialog.exec();
-    qDebug() << "SelectShiftUser" << result;
-    if (result == QDialog::Accepted) {
-        const int seller = dialog.selectedUser() ? dialog.selectedUser()->id() : 0;
-        qDebug() << "Postavljanje prodavca " << seller << "za stavke, redovi" << rows;
-        for (int row : rows) {
-            if (DocumentItem *line = m_document->documentItemModel()->at(row))
-                line->setUserId(seller);
-        }
-    } else {
-        qDebug() << "Korisnik otkazao izbor prodavca";
-    }
-    saveDocument();
+    m_lines->editItemSeller();
+}
+
+
+void Retail::editItemTaxExempt()
+{
+    m_lines->editItemTaxExempt();
 }
 
 void Retail::deleteItem()
 {
-    if (refuseClosed(QStringLiteral("deleteItem")) || !m_document)
-        return;
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty()) {
-        qWarning() << "Nije odabran artikal za brisanje";
-        return;
-    }
-    qDebug() << "Brisanje stavki dokumenta, redovi" << rows;
-    DocumentItemModel *lines = m_document->documentItemModel();
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        const int row = rows.at(i);
-        qDebug() << "brisem red" << row;
-        DocumentItem *line = lines->at(row);
-        if (line && line->dbDelete())
-            removeModelRow(lines, row);
-    }
-    saveDocument();
-    selectLastItem();
+    m_lines->deleteItem();
 }
 
 void Retail::on_clear_clicked()
@@ -1719,28 +1608,36 @@ void Retail::on_clear_clicked()
 
 void Retail::selectAllItems()
 {
-    m_form->itemsTable->selectAll();
+    m_lines->selectAllItems();
 }
 
 void Retail::on_itemsTable_clicked(const QModelIndex &index)
 {
-    switch (index.column()) {
-    case 1: editItemQuantity(index.row()); break;
-    case 2: editItemPrice(index.row()); break;
-    case 3: editItemDiscountPercent(index.row()); break;
-    case 5: editItemTotal(index.row()); break;
-    default: break;
-    }
-    m_form->searchString->setFocus(Qt::OtherFocusReason);
+    m_lines->clicked(index);
+}
+
+void Retail::itemsTableMenu(QPoint position)
+{
+    m_lines->showMenu(position);
 }
 
 bool Retail::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form->itemsTable && event->type() == QEvent::Gesture) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *line = qobject_cast<QLineEdit *>(watched)) {
+            line->selectAll();
+            qDebug() << objectName() << "Focus in";
+        }
+    } else if (watched == m_form->itemsTable && event->type() == QEvent::Gesture) {
         auto *gestureEvent = static_cast<QGestureEvent *>(event);
         const QList<QGesture *> gestures = gestureEvent->activeGestures();
-        if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted)
-            emit tapAndHoldItemEvent(gestures.first()->hotSpot().toPoint());
+        if (!gestures.isEmpty() && gestures.first()->state() == Qt::GestureStarted) {
+            QGesture *gesture = gestures.first();
+            QPointF at = gesture->hotSpot();
+            if (gesture->gestureType() == Qt::TapAndHoldGesture)
+                at = static_cast<QTapAndHoldGesture *>(gesture)->position();
+            emit tapAndHoldItemEvent(at.toPoint());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

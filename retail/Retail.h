@@ -12,12 +12,17 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+#include <memory>
+
 class ActiveIcon;
 class Contact;
 class Discount;
 class Document;
 class DocumentItem;
+class DocumentTypeTabs;
 class Item;
+class LineActions;
+class PaymentShortcuts;
 class PosCore;
 class QAction;
 class QShortcut;
@@ -28,7 +33,10 @@ class StatusIcons;
 // core's current document here. The screen holds no document of its own;
 // every change it makes ends in the core's save, a repaint and the
 // customer display. A closed ("ok") document is refused on every path
-// through one guard, refuseClosed().
+// through one guard, refuseClosed(). The screen keeps its slots where the
+// component tables and the keys reach them; the work on the lines, the
+// payment keys and the document type with its tabs is done by the helpers
+// it owns (LineActions, PaymentShortcuts, DocumentTypeTabs).
 class Retail : public QWidget, public WidgetInterface, public ResponsiveWidget
 {
     Q_OBJECT
@@ -73,6 +81,15 @@ public:
     // bundle inside itself would otherwise expand without end.
     static constexpr int maxBundleDepth = 8;
 
+    // --- for the screen's helpers (lines, payment keys, type and tabs)
+    // The one check every changing path makes: true (with the message
+    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
+    // id) when the current document is closed.
+    bool refuseClosed(const QString &operation);
+    // The sales screen's confirmation box: true only for the confirming
+    // button.
+    bool confirm(const QString &text, const QString &button);
+
 signals:
     void itemLowWarningChanged(bool itemLowWarning);
     void printEmptyChanged(bool printEmpty);
@@ -86,6 +103,11 @@ signals:
     void autoPayCashChanged(QString autoPayCash);
     void lastErrorChanged(QString lastError);
     void tapAndHoldItemEvent(QPoint position);
+    // For connections made by the component tables; the screen itself
+    // emits none of these three.
+    void itemAdded(ReceiptItem item);
+    void newReceipt();
+    void checkoutDocumentChanged(bool checkoutDocument);
 
 public slots:
     // --- properties
@@ -107,6 +129,15 @@ public slots:
     void repaintDocument();
     bool saveDocument();
     void defaultFocus();
+    void errorSound();
+    void setBusy(bool busy);
+
+    // --- the document type and the tabs
+    void generateTypeMenu();
+    void changeDocumentType(int id);
+    void nextTab();
+    void previousTab();
+    void on_documentTab_currentChanged(int index);
     // The open-documents page when the till's open sales hold more than
     // the document on screen (after a restart): the cashier returns to
     // them from there.
@@ -201,10 +232,12 @@ public slots:
     void editItemDiscountPercent(int row);
     void selectDiscount();
     void editItemSeller();
+    void editItemTaxExempt();
     void deleteItem();
     void on_clear_clicked();
     void selectAllItems();
     void on_itemsTable_clicked(const QModelIndex &index);
+    void itemsTableMenu(QPoint position);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -221,27 +254,24 @@ private:
     // The document takes this contact; the one it held before is its own
     // and goes with the change.
     void replaceContact(Contact *contact);
-    // The one check every changing path makes: true (with the message
-    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
-    // id) when the current document is closed.
-    bool refuseClosed(const QString &operation);
     void addItemAt(Item *item, double quantity, Discount *discount, int depth);
-    QList<int> selectedRows() const;
     QList<int> selectedLinks() const;
-    void selectRows(const QList<int> &rows);
-    bool confirm(const QString &text, const QString &button);
-    // The keypad's text as a number; false for text that is no number.
-    QString keypad(const QString &title, const QString &value);
     bool bookUser();
     // True (with the message on screen) while the current document has no
     // type of its own: nothing is sold on it then.
     bool refuseUntyped();
+    void repaintTotals(Document *document);
+    void repaintCompany();
     // The close button follows the document's check; F10 on a document that
     // is not ready tells why instead of doing nothing.
     void setReady(bool ready);
 
     RetailForm *m_form = nullptr;
     StatusIcons *m_icons = nullptr;
+    // The bodies of the line, payment-key and type/tab slots.
+    std::unique_ptr<LineActions> m_lines;
+    std::unique_ptr<PaymentShortcuts> m_payments;
+    std::unique_ptr<DocumentTypeTabs> m_typeTabs;
     QPointer<PosCore> m_pos;
     QMutex m_completion;
     QPointer<Document> m_document;

@@ -161,6 +161,7 @@ void RetailForm::setupUi(QWidget *screen)
     basketLayout->addWidget(lastError);
     basketLayout->addWidget(itemsTable, 100);
     documentTab->addTab(basket, QIcon(QStringLiteral(":/RES/Basket.png")), QString());
+    documentTab->setTabToolTip(documentTab->indexOf(basket), QStringLiteral("Korpa"));
 
     auto *payment = new QWidget;
     payment->setObjectName(QStringLiteral("payment"));
@@ -169,6 +170,7 @@ void RetailForm::setupUi(QWidget *screen)
     paymentsForm->setObjectName(QStringLiteral("paymentsForm"));
     paymentLayout->addWidget(paymentsForm);
     documentTab->addTab(payment, QIcon(QStringLiteral(":/RES/Wallet.png")), QString());
+    documentTab->setTabToolTip(documentTab->indexOf(payment), QStringLiteral("Plaćanja"));
 
     auto *note = new QWidget;
     note->setObjectName(QStringLiteral("note"));
@@ -209,14 +211,7 @@ void RetailForm::setupUi(QWidget *screen)
     noteLayout->addLayout(graphHeader);
     noteLayout->addWidget(graphTable);
     documentTab->addTab(note, QIcon(QStringLiteral(":/RES/Note.png")), QString());
-
-    auto *installment = new QWidget;
-    installment->setObjectName(QStringLiteral("installment"));
-    auto *installmentLayout = new QVBoxLayout(installment);
-    installmentsForm = new InstallmentGeneratorForm(installment);
-    installmentsForm->setObjectName(QStringLiteral("installmentsForm"));
-    installmentLayout->addWidget(installmentsForm);
-    documentTab->addTab(installment, QIcon(QStringLiteral(":/RES/Plan.png")), QString());
+    documentTab->setTabToolTip(documentTab->indexOf(note), QStringLiteral("Napomena"));
 
     auto *subjects = new QWidget;
     subjects->setObjectName(QStringLiteral("subjects"));
@@ -238,6 +233,15 @@ void RetailForm::setupUi(QWidget *screen)
     contactLabel->setObjectName(QStringLiteral("contactLabel"));
     subjectLayout->addRow(contactLabel, contact);
     documentTab->addTab(subjects, QIcon(QStringLiteral(":/RES/Admin.png")), QString());
+
+    auto *installment = new QWidget;
+    installment->setObjectName(QStringLiteral("installment"));
+    auto *installmentLayout = new QVBoxLayout(installment);
+    installmentsForm = new InstallmentGeneratorForm(installment);
+    installmentsForm->setObjectName(QStringLiteral("installmentsForm"));
+    installmentLayout->addWidget(installmentsForm);
+    documentTab->addTab(installment, QIcon(QStringLiteral(":/RES/Plan.png")), QString());
+    documentTab->setTabToolTip(documentTab->indexOf(installment), QStringLiteral("Plan otplate"));
 
     // Delivery: the lines with their delivery quantities, and the address.
     auto *delivery = new QWidget;

@@ -2,7 +2,8 @@
 """A stand-in for the central server: checks every request's envelope and
 its HS256 token with python's own hmac, answers from fixtures and keeps what
 tills pushed. Prints its port first, then one JSON line per request:
-{"path": ..., "command": ..., "auth": "ok" | reason, "claims": {...}}.
+{"path": ..., "command": ..., "auth": "ok" | reason, "claims": {...}}, with
+what a pull asked for ("invoice": 17, "document": {...}).
 
 Paths choose a mode: /slow answers after --delay seconds, /silent never
 answers, /error refuses every request, /text answers plain text,
@@ -410,6 +411,10 @@ class Handler(BaseHTTPRequestHandler):
                 for member in ("login", "device", "shop"):
                     if member in request:
                         line[member] = request[member]
+                if request.get("command") == "pull":
+                    for kind in ("estimate", "proinvoice", "invoice", "service", "document"):
+                        if kind in request:
+                            line[kind] = request[kind]
             print(json.dumps(line), flush=True)
         if path == "/silent":
             time.sleep(3600)

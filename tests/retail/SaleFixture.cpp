@@ -7,7 +7,33 @@
 #include "RetailForm.h"
 #include "TimeSource.h"
 
+#include "ModalHelper.h"
+#include "ModelSelectDialog.h"
+
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QPushButton>
 #include <QtTest>
+
+void pickListRow(int row, bool cancel)
+{
+    ModalHelper::onNextModal([row, cancel](QWidget *dialog) {
+        QVERIFY(qobject_cast<ModelSelectDialog *>(dialog));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (cancel) {
+            buttons->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        if (row < 0) {
+            buttons->button(QDialogButtonBox::Reset)->click();
+            return;
+        }
+        auto *list = dialog->findChild<QListView *>();
+        list->selectionModel()->select(list->model()->index(row, list->modelColumn()),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+}
 
 void TestFiscalizer::fiscalize(Document *document)
 {

@@ -8,6 +8,10 @@
 class PosCore;
 class Retail;
 
+// Chooses this row in the next pick list (-1: "Poništi izbor") and confirms;
+// cancels it when cancel is set.
+void pickListRow(int row, bool cancel = false);
+
 // A fiscalizer that makes every sale fiscal at once with a running number.
 class TestFiscalizer : public Fiscalizer
 {

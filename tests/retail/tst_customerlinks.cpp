@@ -39,28 +39,6 @@
 
 namespace {
 
-// Chooses this row in the next pick list (-1: "Poništi izbor") and confirms;
-// cancels it when cancel is set.
-void pickRow(int row, bool cancel = false)
-{
-    ModalHelper::onNextModal([row, cancel](QWidget *dialog) {
-        QVERIFY(qobject_cast<ModelSelectDialog *>(dialog));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        if (cancel) {
-            buttons->button(QDialogButtonBox::Cancel)->click();
-            return;
-        }
-        if (row < 0) {
-            buttons->button(QDialogButtonBox::Reset)->click();
-            return;
-        }
-        auto *list = dialog->findChild<QListView *>();
-        list->selectionModel()->select(list->model()->index(row, list->modelColumn()),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        buttons->button(QDialogButtonBox::Ok)->click();
-    });
-}
-
 // Answers the next subject search with this subject (none: accepted empty),
 // or cancels it.
 void pickSubject(Subject *subject, bool cancel = false)
@@ -229,17 +207,17 @@ private slots:
         QCOMPARE(CardModel::instance()->rowCount(), 1);
         Retail *screen = sale.screen();
 
-        pickRow(-1);
+        pickListRow(-1);
         screen->rfidContact();
         QCOMPARE(screen->lastError(), QStringLiteral("Nije odabrana kartica"));
         QVERIFY(!screen->document()->contact());
 
         LogCapture log;
-        pickRow(0, true);
+        pickListRow(0, true);
         screen->rfidContact();
         QVERIFY(log.contains("Korisnik odustao od izmjene/dodavanja kontakta"));
 
-        pickRow(0);
+        pickListRow(0);
         screen->rfidContact();
         QCOMPARE(screen->document()->customerId(), 2);
         QVERIFY(screen->document()->contact());

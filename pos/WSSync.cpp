@@ -1,0 +1,6 @@
+#include "WSSync.h"
+
+WSSync::WSSync(QObject *parent)
+    : Sync(parent)
+{
+}

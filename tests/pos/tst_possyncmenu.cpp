@@ -1,0 +1,187 @@
+// The synchronisation menu's four loaders against the central-server
+// stand-in: what each asks the server for, from the customer on the
+// document or the id the cashier types, what a document that is not empty
+// refuses, and what is taken over into the document being sold.
+#include "CentralServer.h"
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentTypeModel.h"
+#include "LogCapture.h"
+#include "ModalHelper.h"
+#include "Object.h"
+#include "OpenDocumentModel.h"
+#include "PosSync.h"
+#include "PosSyncMenu.h"
+#include "SyncSales.h"
+#include "User.h"
+
+#include <QInputDialog>
+#include <QtTest>
+
+namespace {
+
+// Types in the id dialog and confirms it, or cancels it.
+void typeId(const QString &text, bool cancel = false)
+{
+    ModalHelper::onNextModal([text, cancel](QWidget *widget) {
+        auto *dialog = qobject_cast<QInputDialog *>(widget);
+        QVERIFY(dialog);
+        QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(dialog->cancelButtonText(), QStringLiteral("Odustani"));
+        if (cancel) {
+            dialog->reject();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+}
+
+// What the last request pulled: the member of that kind, as the server saw it.
+QJsonValue pulled(CentralServer &server, int count, const QString &kind)
+{
+    const QList<QJsonObject> requests = server.requests(count);
+    if (requests.size() < count)
+        return QJsonValue(QStringLiteral("only %1 requests").arg(requests.size()));
+    const QJsonObject last = requests.last();
+    if (last.value("command").toString() != "pull" || last.value("auth").toString() != "ok")
+        return QJsonValue(QStringLiteral("refused or not a pull"));
+    return last.value(kind);
+}
+
+QAction *action(PosSyncMenu &menu, const QString &text)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPosSyncMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    void init() { SyncSales::signIn(); }
+
+    void cleanup() { User::current()->clearValues(); }
+
+    void loaders_data() { DbFixture::addEngineRows(); }
+
+    void loaders()
+    {
+        SYNC_FIXTURE(db);
+        QVERIFY2(db.exec("INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, "
+                         "code, report, fiscal, sync) VALUES (7, 'Revers', 'trial', NULL, 0, 0, 1, 0, 0, 7, 0, 0, 0), "
+                         "(8, 'Realizacija reversa', 'invoice', NULL, 0, 0, 1, 0, 1, 1, 0, 0, 0)"),
+                 qPrintable(db.error()));
+        DocumentTypeModel::instance()->load();
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        Object::registerObject(QStringLiteral("/pos-sync-menu-test"), &core);
+        PosSyncMenu menu;
+        menu.setObjectName(QStringLiteral("Sinhronizacija"));
+        menu.setPosSync(QStringLiteral("/pos-sync-menu-test"));
+        QCOMPARE(menu.core(), &core);
+        OpenDocumentModel *open = core.openDocumentModel();
+        int requests = 0;
+
+        // An invoice by id: the menu's action, and text that is no number
+        // asks for invoice 0.
+        typeId("abc");
+        menu.getInvoice();
+        QCOMPARE(pulled(server, ++requests, "invoice"), QJsonValue(0));
+        typeId("17");
+        action(menu, "Učitaj račun")->trigger();
+        QCOMPARE(pulled(server, ++requests, "invoice"), QJsonValue(17));
+        Document *current = core.currentDocument();
+        QCOMPARE(current->documentItemModel()->rowCount(), 1);
+        QCOMPARE(current->code(), QStringLiteral("P-17"));
+        typeId(QString(), true);
+        menu.getInvoice();
+
+        // Estimates and trials want an empty document: the one with the
+        // invoice's line is refused before any request.
+        LogCapture log;
+        menu.getProinvoice();
+        menu.getTrial();
+        QCOMPARE(log.count(QtCriticalMsg, "Prije preuzimanja dokument mora biti prazan"), 2);
+        QCOMPARE(current->typeId(), 1);
+
+        // An estimate for the customer already on the document: no dialog,
+        // the document becomes an invoice and takes the estimate's line.
+        open->newDocument();
+        current = core.currentDocument();
+        current->setCustomerId(2);
+        menu.getProinvoice();
+        QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"type", 4}, {"customer_id", 2}}));
+        QCOMPARE(current->typeId(), 1);
+        QCOMPARE(current->documentItemModel()->rowCount(), 1);
+        QCOMPARE(current->documentItemModel()->at(0)->quantity(), 3.0);
+
+        // Without a customer and without a subject search the id decides:
+        // 41 asks for it, 0 asks for nothing.
+        open->newDocument();
+        current = core.currentDocument();
+        typeId("41");
+        menu.getProinvoice();
+        QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"id", 41}, {"type", 4}}));
+        open->newDocument();
+        typeId("0");
+        log.clear();
+        menu.getProinvoice();
+        QVERIFY(log.contains("Nije odabran subjekat za kojeg se traze predračuni"));
+
+        // A service order the server does not have: the document stays as it
+        // was and is checked again.
+        current = core.currentDocument();
+        typeId("31");
+        QSignalSpy validated(current, &Document::validated);
+        menu.getService();
+        QCOMPARE(pulled(server, ++requests, "service"), QJsonValue(31));
+        QCOMPARE(current->documentItemModel()->rowCount(), 0);
+        QVERIFY(validated.count() >= 1);
+
+        // A trial: cancelled at the id dialog the document is still a trial
+        // invoice, stored; with the customer on it the trials of that
+        // customer are asked for.
+        typeId(QString(), true);
+        menu.getTrial();
+        QCOMPARE(current->typeId(), 8);
+        QVERIFY(current->id() > 0);
+        QCOMPARE(db.cli(QString("SELECT type_id FROM document WHERE id = %1").arg(current->id())), QStringList{"8"});
+        current->setCustomerId(2);
+        menu.getTrial();
+        QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"type", 7}, {"customer_id", 2}}));
+        open->newDocument();
+        typeId("9");
+        menu.getTrial();
+        QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"id", 9}}));
+    }
+
+    // A path that names something else than a synchronising core connects
+    // nothing.
+    void foreignPath()
+    {
+        PosSyncMenu menu;
+        Object::registerObject(QStringLiteral("/pos-sync-menu-self"), &menu);
+        LogCapture log;
+        menu.setPosSync(QStringLiteral("/pos-sync-menu-self"));
+        QVERIFY(log.contains(QtWarningMsg, "Nije objekat klase PosSync"));
+        menu.setPosSync(QStringLiteral("/nema"));
+        QVERIFY(log.contains(QtCriticalMsg, "Nije pronadjen uredjaj"));
+        QVERIFY(!menu.core());
+        QVERIFY(menu.posSync().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPosSyncMenu)
+#include "tst_possyncmenu.moc"
