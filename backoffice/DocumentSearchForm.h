@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QModelIndex>
 #include <QSqlQuery>
 #include <QWidget>
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(QWidget *parent, const char *name, const QString &text)
+QLabel *wizardLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -54,7 +54,7 @@ PaymentWizardForm::PaymentWizardForm(QWidget *parent)
     auto *setType = new QWidget;
     setType->setObjectName(QStringLiteral("setType"));
     auto *typeLayout = new QVBoxLayout(setType);
-    typeLayout->addWidget(label(setType, "label_2", tr("Odaberite način plaćanja")));
+    typeLayout->addWidget(wizardLabel(setType, "label_2", tr("Odaberite način plaćanja")));
     auto *type = new QListView(setType);
     type->setObjectName(QStringLiteral("type"));
     type->setTabKeyNavigation(true);
@@ -69,7 +69,7 @@ PaymentWizardForm::PaymentWizardForm(QWidget *parent)
     setTerminal->setObjectName(QStringLiteral("setTerminal"));
     auto *terminalLayout = new QVBoxLayout(setTerminal);
     terminalLayout->addWidget(
-        label(setTerminal, "label_3", tr("Odaberite banku/terminal (za plaćanja karticom)")));
+        wizardLabel(setTerminal, "label_3", tr("Odaberite banku/terminal (za plaćanja karticom)")));
     m_terminal = new QListView(setTerminal);
     m_terminal->setObjectName(QStringLiteral("terminal"));
     m_terminal->setFocusPolicy(Qt::NoFocus);
@@ -81,7 +81,7 @@ PaymentWizardForm::PaymentWizardForm(QWidget *parent)
     terminalLayout->addWidget(m_terminal);
     auto *referenceRow = new QHBoxLayout;
     referenceRow->setObjectName(QStringLiteral("referencaHL"));
-    referenceRow->addWidget(label(setTerminal, "label", tr("referenca")));
+    referenceRow->addWidget(wizardLabel(setTerminal, "label", tr("referenca")));
     m_reference = field(setTerminal, "reference", false);
     m_reference->setPlaceholderText(tr("Poslednje 4 cifre sa kartice"));
     referenceRow->addWidget(m_reference);
@@ -94,12 +94,12 @@ PaymentWizardForm::PaymentWizardForm(QWidget *parent)
     amountLayout->addStretch();
     auto *grid = new QGridLayout;
     grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->addWidget(label(setAmount, "label_4", tr("Vrsta plaćanja")), 1, 0);
-    grid->addWidget(label(setAmount, "label_6", tr("Potreban iznos")), 2, 0);
+    grid->addWidget(wizardLabel(setAmount, "label_4", tr("Vrsta plaćanja")), 1, 0);
+    grid->addWidget(wizardLabel(setAmount, "label_6", tr("Potreban iznos")), 2, 0);
     grid->addWidget(field(setAmount, "lineEdit_3", true), 2, 1);
-    grid->addWidget(label(setAmount, "label_7", tr("Uplaćeno")), 3, 0);
+    grid->addWidget(wizardLabel(setAmount, "label_7", tr("Uplaćeno")), 3, 0);
     grid->addWidget(field(setAmount, "lineEdit_2", false), 3, 1);
-    grid->addWidget(label(setAmount, "label_8", tr("Kusur")), 4, 0);
+    grid->addWidget(wizardLabel(setAmount, "label_8", tr("Kusur")), 4, 0);
     grid->addWidget(field(setAmount, "lineEdit_4", true), 4, 1);
     amountLayout->addLayout(grid);
     m_stack->addWidget(setAmount);

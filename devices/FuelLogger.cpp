@@ -6,7 +6,7 @@
 #include "Item.h"
 #include "ItemModel.h"
 #include "OrderDocumentModel.h"
-#include "PosCore.h"
+#include "PosCoreInterface.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -100,7 +100,7 @@ void FuelLogger::processData(QString data)
     if (!document->dbSave())
         qCritical() << objectName() << "Greska snimanja narudzbe" << data << document->lastError();
 
-    PosCore *core = PosCore::instance();
+    PosCoreInterface *core = PosCoreInterface::instance();
     if (!core || !core->orders()) {
         qCritical() << objectName() << "Nema kase za narudzbu" << document->id();
         delete document;

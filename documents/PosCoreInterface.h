@@ -1,5 +1,7 @@
 #pragma once
 
+class OrderDocumentModel;
+
 // What documents and their lines read of the point-of-sale core, which is
 // built above them: the core registers itself here when it is constructed
 // and unregisters when it goes. Without a core, stock is not required and
@@ -15,6 +17,9 @@ public:
     virtual int storeId() const = 0;
     // The company the installation works for.
     virtual int companyId() const = 0;
+    // The till's open orders, which devices that take orders (the fuel
+    // logger) add to; null where the core keeps none.
+    virtual OrderDocumentModel *orders() const { return nullptr; }
 
     // Null before a core exists.
     static PosCoreInterface *instance();

@@ -88,14 +88,22 @@ void IODeviceMonitorForm::showChunk(const QByteArray &data, bool received)
 
 QByteArray IODeviceMonitorForm::replaceEscapes(const QByteArray &text)
 {
-    QByteArray out(text);
-    out.replace("\\\\", "\\");
-    out.replace("\\r", "\r");
-    out.replace("\\n", "\n");
-    out.replace("\\t", "\t");
-    for (int at = out.indexOf("\\x"); at >= 0; at = out.indexOf("\\x")) {
-        const QByteArray digits = out.mid(at + 2, 2);
-        out.replace(at, 2 + digits.size(), QByteArray::fromHex(digits));
+    QByteArray bytes(text);
+    bytes.replace("\\\\", "\\");
+    bytes.replace("\\r", "\r");
+    bytes.replace("\\n", "\n");
+    bytes.replace("\\t", "\t");
+    // One pass from left to right: a byte a "\x" produced is never read as
+    // the start of another escape, so the scan is linear in the line.
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (int i = 0; i < bytes.size();) {
+        if (bytes.at(i) == '\\' && i + 1 < bytes.size() && bytes.at(i + 1) == 'x') {
+            out.append(QByteArray::fromHex(bytes.mid(i + 2, 2)));
+            i += 4;
+        } else {
+            out.append(bytes.at(i++));
+        }
     }
     return out;
 }

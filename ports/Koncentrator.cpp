@@ -1,6 +1,7 @@
 #include "Koncentrator.h"
 
 #include "CPort.h"
+#include "PortMUX.h"
 
 #include <QDebug>
 
@@ -102,15 +103,6 @@ void Koncentrator::place(char byte)
 
 void Koncentrator::sendFramed(int channel, const QByteArray &paket)
 {
-    if (!m_master)
-        return;
-    QByteArray framed;
-    framed.reserve(paket.size() + 2);
-    framed.append(tilde).append(char('0' + channel));
-    for (const char byte : paket) {
-        framed.append(byte);
-        if (byte == tilde)
-            framed.append(tilde);
-    }
-    m_master->PosaljiPaket(framed);
+    if (m_master)
+        m_master->PosaljiPaket(PortMUX::frame(paket, char('0' + channel), false));
 }

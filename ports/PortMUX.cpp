@@ -11,13 +11,13 @@ PortMUX::PortMUX(QObject *parent)
 {
 }
 
-QByteArray PortMUX::frame(const QByteArray &data, char channel)
+QByteArray PortMUX::frame(const QByteArray &data, char channel, bool remark)
 {
     QByteArray out;
     out.reserve(data.size() + data.size() / (remarkThreshold + 1) * 2 + 8);
     out.append('~').append(channel);
     for (int i = 0; i < data.size(); ++i) {
-        if (i > 0 && i % (remarkThreshold + 1) == 0)
+        if (remark && i > 0 && i % (remarkThreshold + 1) == 0)
             out.append('~').append(channel);
         const char c = data.at(i);
         out.append(c);

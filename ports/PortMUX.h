@@ -23,7 +23,10 @@ public:
     // mark is repeated, so a board that lost the mark finds it again.
     static constexpr int remarkThreshold = 64;
 
-    static QByteArray frame(const QByteArray &data, char channel);
+    // The line bytes for one channel's payload. Without `remark` the mark
+    // stands once, before the whole payload, as the older concentrator
+    // sends it.
+    static QByteArray frame(const QByteArray &data, char channel, bool remark = true);
 
 signals:
     void received(const QByteArray &data) override;

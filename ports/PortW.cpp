@@ -1,6 +1,7 @@
 #include "PortW.h"
 
 #include "CPort.h"
+#include "IODeviceMonitorForm.h"
 #include "TrafficFormat.h"
 
 #include <QCheckBox>
@@ -132,6 +133,7 @@ void PortW::buildForm()
     m_rxMode->setObjectName(QStringLiteral("rxMode"));
     m_logMode = new QComboBox(this);
     m_logMode->setObjectName(QStringLiteral("logMode"));
+    // The order IODeviceMonitorForm::applyMode numbers the modes in.
     const QStringList modes{"CRLF", "CR", "LF", "HEX", "-"};
     m_txMode->addItems(modes);
     m_rxMode->addItems(modes);
@@ -329,49 +331,13 @@ void PortW::on_toolButton_clicked()
         m_port->lineStatus();
 }
 
-// --- typed lines
-
-QByteArray PortW::unescape(const QByteArray &text)
-{
-    QByteArray bytes = text;
-    bytes.replace("\\\\", "\\");
-    bytes.replace("\\r", "\r");
-    bytes.replace("\\n", "\n");
-    bytes.replace("\\t", "\t");
-    // One pass from left to right: a byte a "\x" produced is never read as
-    // the start of another escape, so the scan is linear in the line.
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (int i = 0; i < bytes.size();) {
-        if (bytes.at(i) == '\\' && i + 1 < bytes.size() && bytes.at(i + 1) == 'x') {
-            out.append(QByteArray::fromHex(bytes.mid(i + 2, 2)));
-            i += 4;
-        } else {
-            out.append(bytes.at(i++));
-        }
-    }
-    return out;
-}
-
-QByteArray PortW::decodeLine(const QString &text, const QString &mode, bool escapes)
-{
-    QByteArray bytes = text.toUtf8();
-    if (escapes)
-        bytes = unescape(bytes);
-    if (mode == QLatin1String("CRLF"))
-        bytes.append("\r\n");
-    else if (mode == QLatin1String("CR"))
-        bytes.append('\r');
-    else if (mode == QLatin1String("LF"))
-        bytes.append('\n');
-    else if (mode == QLatin1String("HEX"))
-        bytes = QByteArray::fromHex(bytes.replace(' ', QByteArray()));
-    return bytes;
-}
+// --- typed lines: the same escapes and line modes as the port monitor's,
+// whose mode lists are in the same order
 
 void PortW::on_Predaja_returnPressed()
 {
-    const QByteArray bytes = decodeLine(m_predaja->displayText(), m_txMode->currentText(), true);
+    const QByteArray bytes = IODeviceMonitorForm::applyMode(
+        IODeviceMonitorForm::replaceEscapes(m_predaja->displayText().toUtf8()), m_txMode->currentIndex());
     m_predaja->clear();
     if (m_port)
         m_port->PosaljiPaket(bytes);
@@ -379,7 +345,7 @@ void PortW::on_Predaja_returnPressed()
 
 void PortW::on_Prijem_returnPressed()
 {
-    const QByteArray bytes = decodeLine(m_prijem->displayText(), m_rxMode->currentText(), false);
+    const QByteArray bytes = IODeviceMonitorForm::applyMode(m_prijem->displayText().toUtf8(), m_rxMode->currentIndex());
     m_prijem->clear();
     emit simPaket(bytes);
 }

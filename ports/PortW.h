@@ -27,11 +27,6 @@ public:
     CPort *port() const { return m_port; }
     void setPort(CPort *port);
 
-    // Decodes a typed line: backslash escapes (only for the transmit line),
-    // then the line mode ("CRLF", "CR", "LF", "HEX" or "-").
-    static QByteArray decodeLine(const QString &text, const QString &mode, bool escapes);
-    static QByteArray unescape(const QByteArray &text);
-
     // The traffic log keeps this many lines; older ones go.
     static constexpr int maxLogLines = 5000;
     static constexpr int runOnMs = 100;

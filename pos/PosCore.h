@@ -91,7 +91,7 @@ public:
     Document *currentDocument() const;
     OpenDocumentModel *openDocuments() const { return m_openDocuments; }
     OpenDocumentModel *openDocumentModel() const { return m_openDocuments; }
-    OrderDocumentModel *orders() const { return m_orders; }
+    OrderDocumentModel *orders() const override { return m_orders; }
     // The store the till sells from, loaded whenever storeId changes.
     const Subject &store() const { return m_store; }
     Subject &store() { return m_store; }

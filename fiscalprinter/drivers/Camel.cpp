@@ -1,7 +1,7 @@
 #include "Camel.h"
 
+#include "CPort.h"
 #include "CamelFrame.h"
-#include "PacketPortLink.h"
 #include "TimeSource.h"
 
 #include <QDebug>
@@ -36,14 +36,19 @@ Camel::Camel(QObject *parent)
     Zauzmi();
 }
 
-void Camel::setPort(QObject *port)
+void Camel::setPort(CPort *port)
 {
     if (m_port)
-        disconnect(m_port, SIGNAL(StigaoPaket(QByteArray)), this, SLOT(PrimiPaket(QByteArray)));
+        disconnect(m_port, &CPort::StigaoPaket, this, &Camel::PrimiPaket);
     m_port = port;
     // The packet port hands over what it received in packets, not bytes.
-    if (port && port->metaObject()->indexOfSignal("StigaoPaket(QByteArray)") >= 0)
-        connect(port, SIGNAL(StigaoPaket(QByteArray)), this, SLOT(PrimiPaket(QByteArray)));
+    if (port)
+        connect(port, &CPort::StigaoPaket, this, &Camel::PrimiPaket);
+}
+
+CPort *Camel::port() const
+{
+    return m_port;
 }
 
 // --- the ring and the job
@@ -107,7 +112,7 @@ void Camel::PosaljiPaket(const QByteArray &komanda)
     zadnjiPaket = CamelFrame::build(komanda);
     if (zadnjiPaket.isEmpty())
         return;
-    PacketPortLink::send(m_port, zadnjiPaket);
+    m_port->PosaljiPaket(zadnjiPaket);
     emit PoslatPaket(zadnjiPaket);
 }
 
@@ -118,20 +123,10 @@ bool Camel::ProvjeriStanje()
         emit StigaoPaket("?Stampac nema port!");
         return false;
     }
-    if (!PacketPortLink::dataSetReady(m_port)) {
-        povezan = spreman = false;
-        qCritical() << "Stampac nije povezan!";
-        emit StigaoPaket("?Stampac nije povezan!");
-        return false;
-    }
-    povezan = true;
-    if (!PacketPortLink::clearToSend(m_port)) {
-        spreman = false;
-        qCritical() << "Stampac nije spreman!";
-        emit StigaoPaket("?Stampac nije spreman!");
-        return false;
-    }
-    spreman = true;
+    // The packet port does not wire its modem lines (its dsr and cts answer
+    // false whatever the printer does), so a printer on a port counts as
+    // connected and ready: its replies, and their absence, tell the rest.
+    povezan = spreman = true;
     return true;
 }
 
@@ -200,8 +195,8 @@ void Camel::ObradiOdgovor(const uchar *odgovor, int duzina)
 {
     zadnjiPrijem = TimeSource::now();
     prikaz.clear();
-    if (odgovor[0] == CamelFrame::STX)
-        PacketPortLink::sendChar(m_port, char(CamelFrame::ACK));
+    if (odgovor[0] == CamelFrame::STX && m_port)
+        m_port->PosaljiZnak(char(CamelFrame::ACK));
 
     const uchar written = zadnjiPaket.isEmpty() ? 0 : uchar(zadnjiPaket.at(0));
     if (written == CamelFrame::STX) {

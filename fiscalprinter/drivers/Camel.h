@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+class CPort;
+
 // Driver of the Camel fiscal printer on the older packet port. Commands
 // wait in a ring of 128 slots and go out one at a time from the roll call
 // (Prozivka), which its owner calls periodically; the printer's replies
@@ -33,8 +35,8 @@ public:
     explicit Camel(QObject *parent = nullptr);
 
     // --- the port
-    void setPort(QObject *port);
-    QObject *port() const { return m_port; }
+    void setPort(CPort *port);
+    CPort *port() const;
 
     // --- the ring and the job
     // False, with lastError set and nothing overwritten, when the ring
@@ -113,7 +115,7 @@ private:
     void judgeStatus(const uchar *odgovor);
     void judgeDc1(const uchar *odgovor);
 
-    QPointer<QObject> m_port;
+    QPointer<CPort> m_port;
     QString m_lozinka;
     QString m_lastError;
 };

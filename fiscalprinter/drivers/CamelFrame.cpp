@@ -1,19 +1,8 @@
 #include "CamelFrame.h"
 
+#include "Checksum.h"
+
 namespace CamelFrame {
-
-uchar lrc(const uchar *data, int length)
-{
-    uchar sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum ^= data[i];
-    return sum;
-}
-
-uchar lrc(const QByteArray &bytes)
-{
-    return lrc(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
-}
 
 bool isRaw(const QByteArray &command)
 {
@@ -29,7 +18,7 @@ QByteArray build(const QByteArray &command)
     frame.append(char(STX));
     frame.append(command);
     frame.append(char(ETX));
-    frame.append(char(lrc(reinterpret_cast<const uchar *>(frame.constData()) + 1, frame.size() - 1)));
+    frame.append(char(checksumXor8(reinterpret_cast<const uchar *>(frame.constData()) + 1, frame.size() - 1)));
     return frame;
 }
 

@@ -4,8 +4,9 @@
 #include <QtGlobal>
 
 // The Camel printer's packet: STX, the command, ETX and one check byte,
-// the XOR of every byte after STX up to and including ETX. Control bytes
-// (status requests, acknowledgements) travel on their own, unframed.
+// the XOR of every byte after STX up to and including ETX (checksumXor8).
+// Control bytes (status requests, acknowledgements) travel on their own,
+// unframed.
 namespace CamelFrame {
 
 enum : uchar {
@@ -18,9 +19,6 @@ enum : uchar {
     NAK = 0x15,
     ETB = 0x17,
 };
-
-uchar lrc(const uchar *data, int length);
-uchar lrc(const QByteArray &bytes);
 
 // True when the command goes out as it is: its first byte, read as a
 // signed byte, is 0x1F or less (every control byte and every byte from

@@ -1,6 +1,7 @@
 #include "CamelFrameReader.h"
 
 #include "CamelFrame.h"
+#include "Checksum.h"
 
 void CamelFrameReader::reset()
 {
@@ -24,7 +25,7 @@ CamelFrameReader::Result CamelFrameReader::feed(uchar byte)
         // waits for the next STX: trying each following byte as the check
         // byte instead would swallow the printer's repeated, sound frame.
         const int n = m_length;
-        if (n >= 2 && CamelFrame::lrc(m_buffer + 1, n - 2) != m_buffer[n - 1]) {
+        if (n >= 2 && checksumXor8(m_buffer + 1, n - 2) != m_buffer[n - 1]) {
             reset();
             return LrcError;
         }

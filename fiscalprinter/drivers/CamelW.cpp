@@ -1,9 +1,9 @@
 #include "CamelW.h"
 #include "ui_CamelW.h"
 
+#include "CPort.h"
 #include "Camel.h"
 #include "PacketLog.h"
-#include "PacketPortLink.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -225,6 +225,8 @@ void CamelW::on_PosaljiHEX_clicked()
     if (!camel)
         return;
     // Straight to the line: no ring, no frame, no busy state.
-    if (!PacketPortLink::send(camel->port(), hexBytes(ui->komanda->text())))
+    if (CPort *port = camel->port())
+        port->PosaljiPaket(hexBytes(ui->komanda->text()));
+    else
         PaketRX("?Stampac nema port!");
 }

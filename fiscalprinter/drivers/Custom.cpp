@@ -1,7 +1,7 @@
 #include "Custom.h"
 
+#include "CPort.h"
 #include "Checksum.h"
-#include "PacketPortLink.h"
 
 #include <QDebug>
 
@@ -15,6 +15,11 @@ constexpr int customImageSize = 32768;
 Custom::Custom(int)
     : slika(customImageSize, '\0')
 {
+}
+
+void Custom::setPort(CPort *port)
+{
+    this->port = port;
 }
 
 void Custom::Inicijalizuj()
@@ -129,7 +134,7 @@ bool Custom::Posalji()
         return false;
     }
     zauzet = true;
-    const bool sent = PacketPortLink::send(port, frame(bafer));
+    port->PosaljiPaket(frame(bafer));
     zauzet = false;
-    return sent;
+    return true;
 }

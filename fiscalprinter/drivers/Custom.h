@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class CPort;
+
 // Print jobs for a Custom-brand text printer on the older packet port. A
 // job is composed in `bafer` from ESC/POS-style commands and text, then
 // written whole in one frame: AA 55, a fixed header 11 00 01 02, the
@@ -17,7 +19,7 @@ public:
     // The int says nothing to the driver; its owners pass their own id.
     explicit Custom(int id = 0);
 
-    void setPort(QObject *port) { this->port = port; }
+    void setPort(CPort *port);
 
     // --- composing (each appends to bafer; Inicijalizuj starts a new job)
     void Inicijalizuj();
@@ -40,7 +42,7 @@ public:
     bool Posalji();
     static QByteArray frame(const QByteArray &payload);
 
-    QPointer<QObject> port;
+    QPointer<CPort> port;
     bool zauzet = false;
     QByteArray bafer;
     // The memory-bank image transfer that KomandaFB announces.

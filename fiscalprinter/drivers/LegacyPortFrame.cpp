@@ -1,9 +1,9 @@
 #include "LegacyPortFrame.h"
 
 #include "CPort.h"
-#include "PacketPortLink.h"
 #include "PortFr.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QMetaObject>
 
@@ -27,13 +27,14 @@ QFrame *create()
     return factory() ? factory()() : new PortFr;
 }
 
-void setPort(QFrame *frame, QObject *port)
+void setPort(QFrame *frame, CPort *port)
 {
     if (auto *portFrame = qobject_cast<PortFr *>(frame)) {
-        portFrame->setPort(qobject_cast<CPort *>(port));
+        portFrame->setPort(port);
         return;
     }
-    PacketPortLink::callWithObject(frame, "setPort", port);
+    if (frame && !QMetaObject::invokeMethod(frame, "setPort", Qt::DirectConnection, Q_ARG(QObject *, port)))
+        qWarning() << frame->metaObject()->className() << "ne prima port";
 }
 
 void refresh(QFrame *frame)

@@ -2,13 +2,13 @@
 
 #include <functional>
 
+class CPort;
 class QFrame;
-class QObject;
 
 // The packet port's traffic frame as the older printer frames embed it:
 // the port layer's own frame, or what a factory installed in its place
-// makes (a stand-in reached through its invokable setPort); both are
-// refreshed through their Prikazi slot.
+// makes (a stand-in taking the port through an invokable
+// setPort(QObject*)); both are refreshed through their Prikazi slot.
 namespace LegacyPortFrame {
 
 using Factory = std::function<QFrame *()>;
@@ -18,7 +18,7 @@ void setFactory(Factory factory);
 // A new frame without a parent: the installed factory's, else the port
 // layer's own.
 QFrame *create();
-void setPort(QFrame *frame, QObject *port);
+void setPort(QFrame *frame, CPort *port);
 void refresh(QFrame *frame);
 
 } // namespace LegacyPortFrame

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class CPort;
 class Camel;
 class Custom;
 
@@ -36,7 +37,7 @@ public:
     void DjelimicnoOdsijeci();
     void Posalji();
 
-    QPointer<QObject> port;
+    QPointer<CPort> port;
     bool opstaGreska = false;
     bool zauzet = false;
     bool nemaPapira = false;

@@ -1,6 +1,7 @@
 #include "StampacFr.h"
 #include "ui_StampacFr.h"
 
+#include "CPort.h"
 #include "Camel.h"
 #include "CamelW.h"
 #include "CustomW.h"

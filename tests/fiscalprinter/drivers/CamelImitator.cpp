@@ -1,6 +1,6 @@
 #include "CamelImitator.h"
 
-#include "FakePacketPort.h"
+#include "RecordingPort.h"
 
 #include <QMetaObject>
 
@@ -8,11 +8,11 @@ namespace {
 constexpr char STX = 0x02, ETX = 0x03, ENQ = 0x05, ACK = 0x06, DC1 = 0x11, NAK = 0x15;
 }
 
-CamelImitator::CamelImitator(FakePacketPort *port, QObject *parent)
+CamelImitator::CamelImitator(RecordingPort *port, QObject *parent)
     : QObject(parent)
     , m_port(port)
 {
-    connect(port, &FakePacketPort::PoslatPaket, this, &CamelImitator::take);
+    connect(port, &RecordingPort::PoslatPaket, this, &CamelImitator::take);
 }
 
 QByteArray CamelImitator::frame(const QByteArray &data)

@@ -4,9 +4,9 @@
 #include <QList>
 #include <QObject>
 
-class FakePacketPort;
+class RecordingPort;
 
-// A Camel printer behind a fake packet port. It reads what the driver
+// A Camel printer behind a recording packet port. It reads what the driver
 // writes, frames and lone control bytes alike, and answers after the write
 // returned: ACK to an order, a framed text to an information request, the
 // framed status bytes to ENQ, DC1 and to the ACK that follows a rejection.
@@ -17,7 +17,7 @@ class CamelImitator : public QObject
     Q_OBJECT
 
 public:
-    explicit CamelImitator(FakePacketPort *port, QObject *parent = nullptr);
+    explicit CamelImitator(RecordingPort *port, QObject *parent = nullptr);
 
     static QByteArray frame(const QByteArray &data);
 
@@ -39,7 +39,7 @@ private:
     void answer(const QByteArray &bytes);
     void answerFrame(const QByteArray &data);
 
-    FakePacketPort *m_port;
+    RecordingPort *m_port;
     QByteArray m_frame;
     bool m_inFrame = false;
     bool m_end = false;

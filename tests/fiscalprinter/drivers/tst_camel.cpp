@@ -6,7 +6,7 @@
 #include "CamelFrame.h"
 #include "CamelFrameReader.h"
 #include "CamelImitator.h"
-#include "FakePacketPort.h"
+#include "RecordingPort.h"
 #include "FixedClock.h"
 #include "LogCapture.h"
 #include "Splits.h"
@@ -61,7 +61,7 @@ QString flags(const CamelStatus &s)
 struct Rig
 {
     FixedClock clock;
-    FakePacketPort port;
+    RecordingPort port;
     Camel camel;
     QSignalSpy packets{&camel, &Camel::StigaoPaket};
     QSignalSpy receipts{&camel, &Camel::StampaRacuna};
@@ -365,21 +365,15 @@ private slots:
             QCOMPARE(packets.at(0).at(0).toByteArray(), QByteArray("?Stampac nema port!"));
             QCOMPARE(camel.zauzet, quint8(0));
         }
+        // The packet port's modem lines are not wired (they answer false):
+        // a printer on it counts as connected and ready and gets its command.
         Rig rig;
-        rig.port.ctsLine = false;
+        QVERIFY(!rig.port.dsr() && !rig.port.cts());
         rig.start([&] { rig.camel.Info1(); });
-        QCOMPARE(rig.packets.last().at(0).toByteArray(), QByteArray("?Stampac nije spreman!"));
-        QVERIFY(rig.port.written.isEmpty());
-        QVERIFY(rig.camel.zauzet);
-        rig.port.dsrLine = false;
-        rig.roll();
-        QCOMPARE(rig.packets.last().at(0).toByteArray(), QByteArray("?Stampac nije povezan!"));
-        QCOMPARE(rig.camel.zauzet, quint8(0));
-        rig.port.dsrLine = rig.port.ctsLine = true;
-        rig.camel.Info1();
-        rig.camel.Zauzmi();
-        rig.roll();
+        QVERIFY(rig.camel.povezan);
+        QVERIFY(rig.camel.spreman);
         QCOMPARE(rig.port.written, hex("0253310361"));
+        QVERIFY(rig.camel.zauzet);
     }
 
     void receiptAgainstImitatedPrinter_data()
@@ -394,7 +388,7 @@ private slots:
     {
         QFETCH(int, chunk);
         FixedClock clock;
-        FakePacketPort port;
+        RecordingPort port;
         CamelImitator printer(&port);
         printer.chunk = chunk;
         Camel camel; // starts busy with a status request

@@ -4,7 +4,7 @@
 #include "Camel.h"
 #include "CamelRing.h"
 #include "CamelW.h"
-#include "FakePacketPort.h"
+#include "RecordingPort.h"
 #include "FixedClock.h"
 #include "LogCapture.h"
 
@@ -23,11 +23,11 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// A window bound to an idle driver on a fake port.
+// A window bound to an idle driver on a recording port.
 struct Rig
 {
     FixedClock clock{QDateTime(QDate(2026, 1, 15), QTime(9, 30, 5, 25))};
-    FakePacketPort port;
+    RecordingPort port;
     Camel camel;
     CamelW w;
     QSignalSpy busy{&camel, &Camel::StampacZauzet};

@@ -4,7 +4,7 @@
 #include "CustomP.h"
 #include "CustomS.h"
 #include "CustomW.h"
-#include "FakePacketPort.h"
+#include "RecordingPort.h"
 #include "LogCapture.h"
 
 #include <QPlainTextEdit>
@@ -109,7 +109,7 @@ private slots:
 
     void testPageGoesOutInOneFrame()
     {
-        FakePacketPort port;
+        RecordingPort port;
         Custom c(0);
         c.setPort(&port);
         c.TestStrana();
@@ -128,7 +128,7 @@ private slots:
 
     void testWindow()
     {
-        FakePacketPort port;
+        RecordingPort port;
         Custom c(0);
         c.setPort(&port);
         CustomW w;

@@ -6,7 +6,7 @@
 #include "CamelW.h"
 #include "Custom.h"
 #include "CustomW.h"
-#include "FakePacketPort.h"
+#include "RecordingPort.h"
 #include "FakePortFrame.h"
 #include "LegacyPortFrame.h"
 #include "LogCapture.h"
@@ -96,7 +96,7 @@ private slots:
 
     void facadeForwardsToItsDrivers()
     {
-        FakePacketPort port;
+        RecordingPort port;
         Custom custom(0);
         custom.setPort(&port);
         Stampac s(Stampac::VrstaCustom);
@@ -138,7 +138,7 @@ private slots:
 
     void frameShowsACamelPrinter()
     {
-        FakePacketPort port;
+        RecordingPort port;
         Camel camel;
         camel.setPort(&port);
         camel.decodeStatus(0x00, 0x41);
@@ -160,8 +160,8 @@ private slots:
 
     void portFrameFollowsTheFacade()
     {
-        FakePacketPort first;
-        FakePacketPort second;
+        RecordingPort first;
+        RecordingPort second;
         Stampac withPort(Stampac::VrstaCustom);
         withPort.port = &first;
         Stampac other(Stampac::VrstaDatecs);
@@ -226,7 +226,7 @@ private slots:
 
     void camelFrame()
     {
-        FakePacketPort port;
+        RecordingPort port;
         Camel camel;
         camel.setPort(&port);
         CamelFr fr;

@@ -3,10 +3,12 @@
 #include <QString>
 
 // The tax groups and rates the sales data controller last reported, looked
-// up by group (the character code of the controller's tax label). The fiscal
+// up by group (the character code of the controller's tax label). The
+// controller's client fills it and the invoice check reads it; the fiscal
 // printer framework keeps the process-wide table that the tax mapping form
-// shows; it stands above this library, so it hands its table over with
-// setShared(). Until it does, a table of this library's own is used.
+// shows. Neither of them depends on the other, so the framework hands its
+// table over with setShared(). Until it does, a table of this library's own
+// is used.
 class TaxRateTable
 {
 public:
