@@ -343,7 +343,10 @@ void Tremol::decode(uchar command, QByteArray data)
             malformed(tr("Fiskalni stampac nije vratio broj racuna"), data);
             return;
         }
-        setLastReceiptId(number + 1);
+        // Asked within a receipt, the device names the last closed one and
+        // the receipt being printed is the next; asked alone (read back
+        // after a restart), the last closed one is what is wanted.
+        setLastReceiptId(currentReceipt() ? number + 1 : number);
         break;
     }
     case 0x7C:
@@ -383,6 +386,7 @@ void Tremol::decodeStatus(QByteArray status)
                 setStatusValue(key, names.value(key), bool(quint8(status.at(b)) & (1 << i)));
         }
     }
+    setDeviceReceiptOpen(quint8(status.at(2)) & 0x02);
     emit statusChanged();
 }
 
@@ -529,6 +533,13 @@ void Tremol::getReceiptNumber()
 {
     // Keeps the label of the command built before it.
     queue(0x71, QByteArray(), composedCommand.name, 3000, 1);
+}
+
+void Tremol::readLastReceipt()
+{
+    // The status says whether a receipt is open, 0x71 the last number.
+    queue(0x20, QByteArray(), tr("Test"), 1000, 1);
+    queue(0x71, QByteArray(), tr("Broj posljednjeg racuna"), 3000, 1);
 }
 
 void Tremol::closeReceipt()

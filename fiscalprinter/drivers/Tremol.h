@@ -75,6 +75,7 @@ public slots:
     void registerFullCashPayment();
     void registerCashPayment(double amount);
     void getReceiptNumber();
+    void readLastReceipt() override;
     void closeReceipt() override;
     void openReceipt(int rid = 0) override;
     void cancelReceipt() override;
