@@ -343,10 +343,11 @@ void Tremol::decode(uchar command, QByteArray data)
             malformed(tr("Fiskalni stampac nije vratio broj racuna"), data);
             return;
         }
-        // Asked within a receipt, the device names the last closed one and
-        // the receipt being printed is the next; asked alone (read back
-        // after a restart), the last closed one is what is wanted.
-        setLastReceiptId(currentReceipt() ? number + 1 : number);
+        // The device names the last closed receipt: within a receipt the one
+        // being printed is the next; read back after a restart, the last
+        // closed one is what is wanted.
+        const bool readBack = !commandQueue.isEmpty() && commandQueue.first().name == lastReceiptLabel();
+        setLastReceiptId(readBack ? number : number + 1);
         break;
     }
     case 0x7C:
@@ -535,11 +536,16 @@ void Tremol::getReceiptNumber()
     queue(0x71, QByteArray(), composedCommand.name, 3000, 1);
 }
 
+QString Tremol::lastReceiptLabel()
+{
+    return QStringLiteral("Broj posljednjeg racuna");
+}
+
 void Tremol::readLastReceipt()
 {
     // The status says whether a receipt is open, 0x71 the last number.
     queue(0x20, QByteArray(), tr("Test"), 1000, 1);
-    queue(0x71, QByteArray(), tr("Broj posljednjeg racuna"), 3000, 1);
+    queue(0x71, QByteArray(), lastReceiptLabel(), 3000, 1);
 }
 
 void Tremol::closeReceipt()

@@ -33,6 +33,8 @@ public:
 
     // The device's operator number of a user: 1 to 20.
     static int operatorNumber(int userId);
+    // The label of the read-back request, whose number is taken as it is.
+    static QString lastReceiptLabel();
 
     // --- state shown to tests and diagnostics
     QList<FiscalPrinterCommand> queuedCommands() const { return commandQueue; }
