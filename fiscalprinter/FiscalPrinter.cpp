@@ -1012,6 +1012,10 @@ void FiscalPrinter::completeReceipt(bool success)
         return;
     }
     qCritical().noquote() << objectName() << tr("Racun nije odstampan %1").arg(receipt->id);
+    // A number the driver heard during a failed receipt (the one it was to
+    // get, or none) need not be the device's last: the next sale asks.
+    if (receipt->fiscal)
+        m_lastReceiptKnown = false;
     m_currentReceipt = nullptr;
     receipt->setLastError(lastError());
     receipt->setFiscalId(0);
@@ -1384,14 +1388,31 @@ bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QS
         confirmed = success;
         loop.quit();
     });
-    runInWorker([&] {
+    auto body = [&] {
         setLastError(QString());
         operation();
         queued = !commandQueue.isEmpty() || bufferSize() > 0;
         if (queued)
             m_awaitDrain = true;
-    });
-    if (queued) {
+    };
+    if (QThread::currentThread() == thread() || !thread()->isRunning()) {
+        body();
+    } else {
+        // Queued and awaited in a loop of this thread, not blocking it: a
+        // driver's synchronous request (a Datecs deposit) waits for bytes
+        // that a port living in this thread delivers.
+        QEventLoop ran;
+        QEventLoop *ranLoop = &ran;
+        QMetaObject::invokeMethod(
+            this,
+            [body, ranLoop] {
+                body();
+                QMetaObject::invokeMethod(ranLoop, "quit", Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        ran.exec();
+    }
+    if (queued && !answered) {
         QTimer deadline;
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -1409,29 +1430,92 @@ bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QS
     return queued && confirmed && lastError().isEmpty();
 }
 
-bool FiscalPrinter::readDeviceReceiptNumber(int *number)
+FiscalPrinter::DeviceRead FiscalPrinter::readDevice(const std::function<void()> &request, bool *reported,
+                                                   const QString &silentText)
 {
     {
         QMutexLocker locker(&m_lock);
-        m_lastReceiptKnown = false;
+        *reported = false;
+        m_deviceOpenKnown = false;
     }
-    const bool read = awaitDevice([this] { readLastReceipt(); }, tr("Uređaj nije javio broj posljednjeg računa"));
-    bool reported;
+    bool sent = false;
+    const bool answered = awaitDevice(request, silentText, &sent);
+    bool known;
     {
         QMutexLocker locker(&m_lock);
-        reported = m_lastReceiptKnown;
-        *number = m_lastReceiptId;
+        known = *reported;
     }
-    if (!read || !reported) {
-        if (lastError().isEmpty())
-            setLastError(tr("Uređaj nije javio broj posljednjeg računa"));
-        return false;
+    if (known)
+        return DeviceAnswered;
+    // Nothing went out: this model has no such command (lastError says so).
+    if (!sent) {
+        setLastError(tr("Ovaj model fiskalnog štampača ne može da javi %1").arg(silentText));
+        return DeviceCannotTell;
     }
-    return true;
+    // It answered without the value: asking again would not help.
+    if (answered) {
+        setLastError(tr("Uređaj nije javio %1").arg(silentText));
+        return DeviceCannotTell;
+    }
+    setLastError(tr("Uređaj nije odgovorio (%1)").arg(silentText));
+    return DeviceSilent;
 }
 
-QString FiscalPrinter::receiptReference(Document *)
+FiscalPrinter::DeviceRead FiscalPrinter::readDeviceReceiptNumber(int *number)
 {
+    const DeviceRead read =
+        readDevice([this] { readLastReceipt(); }, &m_lastReceiptKnown, tr("broj posljednjeg računa"));
+    QMutexLocker locker(&m_lock);
+    *number = m_lastReceiptId;
+    return read;
+}
+
+void FiscalPrinter::setDeviceReceiptOpen(bool open)
+{
+    QMutexLocker locker(&m_lock);
+    m_deviceOpenKnown = true;
+    m_deviceReceiptOpen = open;
+}
+
+void FiscalPrinter::setDeviceCash(qint64 cashIn, qint64 cashOut)
+{
+    QMutexLocker locker(&m_lock);
+    m_cashIn = cashIn;
+    m_cashOut = cashOut;
+    m_cashKnown = true;
+}
+
+void FiscalPrinter::readCashTotals()
+{
+    notImplemented();
+}
+
+int FiscalPrinter::cashKind(Document *document)
+{
+    const DocumentType *type = document ? document->documentType() : nullptr;
+    const int kind = type ? type->fiscal() : 0;
+    return kind == 1 || kind == 2 ? kind : 0;
+}
+
+QString FiscalPrinter::receiptReference(Document *document)
+{
+    // A cash operation moves the device's cash in or out, not its receipt
+    // number: the totals before it are its reference.
+    if (cashKind(document) != 0) {
+        const QString previous = lastError();
+        QString reference;
+        if (readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata")) == DeviceAnswered) {
+            QMutexLocker locker(&m_lock);
+            // The amount goes with it: the document keeps it only once
+            // it is fiscalized.
+            reference = QStringLiteral("cash;%1;%2;%3")
+                            .arg(m_cashIn)
+                            .arg(m_cashOut)
+                            .arg(qRound64(qAbs(document->fiscal() ? document->fiscal()->amount() : 0.0) * 100));
+        }
+        setLastError(previous);
+        return reference;
+    }
     bool known;
     int number;
     {
@@ -1444,16 +1528,63 @@ QString FiscalPrinter::receiptReference(Document *)
     // its answer is no error of the sale.
     if (!known) {
         const QString previous = lastError();
-        if (!readDeviceReceiptNumber(&number)) {
-            setLastError(previous);
+        const DeviceRead read = readDeviceReceiptNumber(&number);
+        setLastError(previous);
+        if (read != DeviceAnswered)
             return QString();
-        }
     }
     return QString::number(number);
 }
 
+Fiscalizer::Receipt FiscalPrinter::fromRead(DeviceRead read)
+{
+    return read == DeviceSilent ? ReceiptNoAnswer : ReceiptUnknown;
+}
+
+Fiscalizer::Receipt FiscalPrinter::findCash(Document *document, int kind, const QString &reference)
+{
+    const QStringList before = reference.split(QLatin1Char(';'));
+    bool inKnown = false;
+    bool outKnown = false;
+    const qint64 inBefore = before.value(1).toLongLong(&inKnown);
+    const qint64 outBefore = before.value(2).toLongLong(&outKnown);
+    bool amountKnown = false;
+    const qint64 amount = before.value(3).toLongLong(&amountKnown);
+    if (before.size() != 4 || before.first() != QLatin1String("cash") || !inKnown || !outKnown || !amountKnown) {
+        setLastError(tr("Stanje gotovine uređaja prije uplate/isplate nije poznato"));
+        return ReceiptUnknown;
+    }
+    // Nothing to see on the device.
+    if (amount == 0) {
+        setLastError(tr("Uplata/isplata bez iznosa"));
+        return ReceiptUnknown;
+    }
+    const DeviceRead read = readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata"));
+    if (read != DeviceAnswered)
+        return fromRead(read);
+    qint64 moved;
+    {
+        QMutexLocker locker(&m_lock);
+        moved = kind == 1 ? m_cashIn - inBefore : m_cashOut - outBefore;
+    }
+    if (moved == 0) {
+        setLastError(tr("Uređaj nije izvršio uplatu/isplatu"));
+        return ReceiptNotIssued;
+    }
+    if (moved == amount) {
+        setLastError(QString());
+        document->setFiscalId(document->id());
+        return ReceiptIssued;
+    }
+    setLastError(tr("Stanje gotovine uređaja se promijenilo za %1, uplatu/isplatu nije moguće odrediti")
+                     .arg(double(moved) / 100, 0, 'f', 2));
+    return ReceiptUnknown;
+}
+
 Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString &reference, const QDateTime &)
 {
+    if (const int kind = cashKind(document))
+        return findCash(document, kind, reference);
     bool known = false;
     const int before = reference.toInt(&known);
     if (!known) {
@@ -1461,18 +1592,31 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
         return ReceiptUnknown;
     }
     int now = 0;
-    if (!readDeviceReceiptNumber(&now))
-        return ReceiptUnknown;
+    const DeviceRead read = readDeviceReceiptNumber(&now);
+    if (read != DeviceAnswered)
+        return fromRead(read);
+    bool open;
+    {
+        QMutexLocker locker(&m_lock);
+        open = m_deviceOpenKnown && m_deviceReceiptOpen;
+    }
     if (now == before) {
+        // A receipt still open on the device was not issued: the device
+        // gives it no number unless it is closed, and the driver cancels it
+        // before the next one.
         setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
         return ReceiptNotIssued;
     }
-    if (now == before + 1) {
+    if (now == before + 1 && !open) {
         setLastError(QString());
         document->setFiscalId(now);
         return ReceiptIssued;
     }
-    setLastError(tr("Uređaj je od početka prodaje izdao %1 računa, račun prodaje nije moguće odrediti").arg(now - before));
+    if (open)
+        setLastError(tr("Uređaj drži otvoren račun, a posljednji račun je %1 (prije prodaje %2)").arg(now).arg(before));
+    else
+        setLastError(tr("Uređaj je od početka prodaje izdao %1 računa, račun prodaje nije moguće odrediti")
+                         .arg(now - before));
     return ReceiptUnknown;
 }
 

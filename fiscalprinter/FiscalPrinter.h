@@ -135,7 +135,11 @@ public:
 
     // --- a sale left under way: the device's last receipt number before
     // it (read from the device when the printer does not know it yet) and,
-    // afterwards, whether the device has counted one receipt more since.
+    // afterwards, whether the device has counted one receipt more since and
+    // holds no open receipt. A cash operation: the device's cash in and out
+    // before it, and whether the one it moves grew by the amount since. A
+    // device that does not answer within the receipt time-out is
+    // ReceiptNoAnswer.
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
@@ -236,6 +240,9 @@ public slots:
     // reaches setLastReceiptId(). Models without such a command queue
     // nothing.
     virtual void readLastReceipt();
+    // Asks the device for its cash in and out totals; the answer reaches
+    // setDeviceCash(). Models that cannot tell queue nothing.
+    virtual void readCashTotals();
 
     // --- worker thread and work cycle
     void start();
@@ -306,6 +313,10 @@ protected:
     void clearVerifiedItems();
     // Stores a text setting, keeping its pendingReads bit in step.
     void storeDeviceText(QString &member, const QString &value, int bit);
+    // What a driver read back for a settlement: whether the device holds
+    // an open fiscal receipt, and its cash in and out (hundredths).
+    void setDeviceReceiptOpen(bool open);
+    void setDeviceCash(qint64 cashIn, qint64 cashOut);
 
     // --- device commands: touched only in the worker thread
     QList<FiscalPrinterCommand> commandQueue;
@@ -339,7 +350,14 @@ private:
     // queued, or no answer within the receipt time-out); *sent: whether
     // anything was queued.
     bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent = nullptr);
-    bool readDeviceReceiptNumber(int *number);
+    enum DeviceRead { DeviceAnswered, DeviceCannotTell, DeviceSilent };
+    // Queues a read-back request and waits for the answer; *reported is
+    // the flag the answer sets. lastError says why it was not read.
+    DeviceRead readDevice(const std::function<void()> &request, bool *reported, const QString &silentText);
+    DeviceRead readDeviceReceiptNumber(int *number);
+    static Receipt fromRead(DeviceRead read);
+    static int cashKind(Document *document);
+    Receipt findCash(Document *document, int kind, const QString &reference);
     void failReceipt(FPReceipt *receipt, const QString &error);
     void endWorkerThread();
 
@@ -367,6 +385,12 @@ private:
     int m_lastReceiptId = 1;
     // Whether m_lastReceiptId came from the device (the default 1 did not).
     bool m_lastReceiptKnown = false;
+    // Read back for a settlement (setDeviceReceiptOpen, setDeviceCash).
+    bool m_deviceOpenKnown = false;
+    bool m_deviceReceiptOpen = false;
+    bool m_cashKnown = false;
+    qint64 m_cashIn = 0;
+    qint64 m_cashOut = 0;
     bool m_canChangePrice = true;
     QString m_header;
     QString m_footer;

@@ -27,7 +27,9 @@ public:
     ActiveIcon *statusIcon() const { return m_statusIcon; }
 
     // --- a sale whose fiscalization was under way when the program stopped
-    enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown };
+    // ReceiptNoAnswer: the device did not answer; asked again at the next
+    // settlement, the sale is left as it is meanwhile.
+    enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown, ReceiptNoAnswer };
     // What this fiscalizer needs later to tell whether it issued the
     // document's receipt; taken just before fiscalize() and stored with the
     // sale's mark. Empty by default.
@@ -36,7 +38,8 @@ public:
     // receiptReference() gave, `since` when the fiscalization began.
     // ReceiptIssued: the document carries the result as after fiscalize().
     // Otherwise lastError says why. A fiscalizer that cannot look answers
-    // ReceiptUnknown, which is the default.
+    // ReceiptUnknown, which is the default. The same two serve a cash
+    // operation (deposit, withdrawal, end of day) left under way.
     virtual Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since);
 
 public slots:

@@ -709,10 +709,31 @@ bool PosCore::completeDocument(Document *d)
         d->setStatus(statusBefore);
         return completionFailed(d, commit, BeginUncertain);
     }
-    return fiscalizeStored(d, type);
+    return fiscalizeStored(d, type, reference);
 }
 
-bool PosCore::fiscalizeStored(Document *d, DocumentType *type)
+bool PosCore::issuedAfterAll(Document *d, const QString &reference)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer || reference.isEmpty())
+        return false;
+    // The fiscalizer's reason stays the failure's reason when the device
+    // says nothing better.
+    const QString reason = fiscalizer->lastError();
+    d->setSaveHeld(true);
+    const Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, reference, QDateTime());
+    d->setSaveHeld(false);
+    if (answer == Fiscalizer::ReceiptIssued && hasFiscalResult(d)) {
+        qWarning().noquote() << objectName() << "Fiskalizator je prijavio gresku, a uredjaj je izdao racun" << d->id()
+                             << reason;
+        fiscalizer->Object::setLastError(QString());
+        return true;
+    }
+    fiscalizer->Object::setLastError(reason);
+    return false;
+}
+
+bool PosCore::fiscalizeStored(Document *d, DocumentType *type, const QString &reference)
 {
     const bool numbered = type->code() != 0;
     m_completing.insert(d->id());
@@ -723,6 +744,10 @@ bool PosCore::fiscalizeStored(Document *d, DocumentType *type)
     fiscalizeDocument(d);
     d->setSaveHeld(false);
     d->setProperty(completionStep, QVariant());
+    // A failure may be an answer lost on the line after the device made the
+    // receipt: the device is asked before the sale counts as not fiscal.
+    if (!hasFiscalResult(d))
+        issuedAfterAll(d, reference);
     if (hasFiscalResult(d)) {
         if (d->fiscal())
             d->fiscal()->setError(QString());
@@ -807,8 +832,11 @@ void PosCore::afterCompletion(Document *d, DocumentType *type)
 
 bool PosCore::settlePending()
 {
+    // Asked again while the fiscalizer is being asked (its answer is awaited
+    // in an event loop): nothing else may reach the device before the
+    // settlement read what it holds, so the caller waits.
     if (m_settling)
-        return true;
+        return false;
     QScopedValueRollback<bool> guard(m_settling, true);
     QList<FiscalPending::Mark> marks;
     QString error;
@@ -861,6 +889,14 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
     if (answer == Fiscalizer::ReceiptIssued && !hasFiscalResult(d)) {
         answer = Fiscalizer::ReceiptUnknown;
         reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
+    }
+    if (answer == Fiscalizer::ReceiptNoAnswer) {
+        // A device that does not answer is asked again next time; what it
+        // holds is never guessed.
+        qWarning().noquote() << objectName() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije"
+                             << id << reason;
+        *notices << QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
+        return false;
     }
 
     SaleCommit commit(stock(), objectName());
@@ -1021,31 +1057,66 @@ void PosCore::fiscalPeriodDocument(bool start, double amount)
         document.setUserId(User::current()->id());
     document.fiscal()->setAmount(amount);
     document.fiscal()->setIssueDate(now);
-    // Numbered in the transaction that stores it.
-    SaleCommit commit(stock(), objectName());
-    if (commit.close(&document, true, false) != SaleCommit::Stored) {
-        qCritical().noquote() << objectName()
-                              << (start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ");
-        return;
-    }
-    Fiscalizer *current = Fiscalizer::instance();
+    const char *saveFailed = start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ";
     const QString prefix = start ? QStringLiteral("Greška fiskalizacije depozita:")
                                  : QStringLiteral("Greška fiskalizacije isplate:");
-    if (!current) {
-        setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
-        return;
-    }
-    current->Object::setLastError(QString());
+    Fiscalizer *current = Fiscalizer::instance();
     DocumentType *type = document.documentType();
-    if (type && type->fiscal() != 0)
-        current->fiscalize(&document);
-    if (!current->lastError().isEmpty()) {
-        setLastError(prefix + current->lastError());
+    SaleCommit commit(stock(), objectName());
+    if (!current || !type || type->fiscal() == 0) {
+        // Nothing to ask a fiscalizer: numbered and stored in one go.
+        if (commit.close(&document, true, false) != SaleCommit::Stored) {
+            qCritical().noquote() << objectName() << saveFailed;
+            return;
+        }
+        if (!current) {
+            setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
+            return;
+        }
+        printTicket(&document);
         return;
     }
-    // The fiscal row is written once the document is fiscalized.
-    if (!document.dbSave())
-        qCritical().noquote() << objectName() << "Fiskalni podaci dokumenta nisu sačuvani" << document.id();
+    // As a sale: stored with the mark that its fiscalization is under way
+    // before the device moves cash, so that a stop in between is settled
+    // from the device, neither repeated nor lost.
+    QString reason;
+    const bool settled = settlePending();
+    const QString reference = settled ? current->receiptReference(&document) : QString();
+    if (commit.begin(&document, true, Shift::till(), reference) != SaleCommit::Stored) {
+        qCritical().noquote() << objectName() << saveFailed << commit.error();
+        setLastError(prefix + commit.error());
+        return;
+    }
+    m_completing.insert(document.id());
+    if (settled) {
+        current->Object::setLastError(QString());
+        document.setSaveHeld(true);
+        current->fiscalize(&document);
+        document.setSaveHeld(false);
+        if (!hasFiscalResult(&document))
+            issuedAfterAll(&document, reference);
+        if (!hasFiscalResult(&document))
+            reason = current->lastError().isEmpty() ? QStringLiteral("Fiskalizator nije potvrdio uplatu/isplatu")
+                                                    : current->lastError();
+    } else {
+        reason = QStringLiteral("Prodaje započete ranije nisu razriješene");
+    }
+    if (!reason.isEmpty())
+        document.fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+    SaleCommit::Result result = SaleCommit::Failed;
+    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed; ++attempt)
+        result = commit.finish(&document, true);
+    if (result == SaleCommit::Failed) {
+        // The mark stays: the next start settles it from the device.
+        qCritical().noquote() << objectName() << saveFailed << commit.error();
+        setLastError(prefix + commit.error());
+        return;
+    }
+    m_completing.remove(document.id());
+    if (!reason.isEmpty()) {
+        setLastError(prefix + reason);
+        return;
+    }
     printTicket(&document);
 }
 

@@ -230,7 +230,10 @@ protected:
 
 private:
     // The steps of completeDocument after the sale is stored with its mark.
-    bool fiscalizeStored(Document *d, DocumentType *type);
+    bool fiscalizeStored(Document *d, DocumentType *type, const QString &reference = QString());
+    // After a failed fiscalization: whether the device made the receipt
+    // (or moved the cash) after all; the document then carries the result.
+    bool issuedAfterAll(Document *d, const QString &reference);
     bool finishCompletion(Document *d, DocumentType *type);
     bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
     void afterCompletion(Document *d, DocumentType *type);

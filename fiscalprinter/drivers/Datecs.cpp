@@ -349,6 +349,7 @@ void Datecs::processResponse(int code, QByteArray data)
         return;
     case 'L':
         qDebug() << "Stampa u toku, prekidam";
+        handleTransaction(data);
         commonEnd();
         return;
     case 'P':
@@ -453,6 +454,7 @@ void Datecs::handleCash(const QByteArray &data)
 {
     const DatecsReply::Cash cash = DatecsReply::cash(data);
     if (cash.accepted && cash.valid) {
+        setDeviceCash(qRound64(cash.in * 100), qRound64(cash.out * 100));
         const double sent = lastCommand.data.toDouble();
         if (sent < 0)
             qWarning() << "Izlaz gotovine " << sent << " preostalo " << cash.cash;
@@ -464,6 +466,22 @@ void Datecs::handleCash(const QByteArray &data)
         qWarning() << "Depozit novca nije uspjesno izvrsiti";
     }
     commonEnd();
+}
+
+void Datecs::handleTransaction(const QByteArray &data)
+{
+    // Read back after a restart: whether the device holds an open receipt
+    // (the status byte says so as well) and its last receipt number.
+    const DatecsReply::Transaction state = DatecsReply::transaction(data);
+    if (!state.valid) {
+        qWarning() << objectName() << "Nepravilan fiskalni status" << data;
+        return;
+    }
+    setDeviceReceiptOpen(state.open || statusBit(DatecsStatus::FiscalReceiptOpen));
+    if (state.lastReceipt > 0)
+        setLastReceiptId(state.lastReceipt);
+    else
+        qWarning() << objectName() << "Fiskalni status bez broja posljednjeg racuna" << data;
 }
 
 void Datecs::handleProbe()
@@ -827,6 +845,20 @@ void Datecs::monthReport()
 void Datecs::fiscalStatus()
 {
     queue('L', QByteArray("T"), QStringLiteral("Fiskalni status"));
+}
+
+void Datecs::readLastReceipt()
+{
+    // The fiscal transaction status names the last receipt and tells
+    // whether one is open.
+    fiscalStatus();
+}
+
+void Datecs::readCashTotals()
+{
+    // A cash command without an amount moves nothing and answers with the
+    // device's cash, cash in and cash out.
+    queue('F', QByteArray(), QStringLiteral("Stanje gotovine"));
 }
 
 void Datecs::deposit(double amount)

@@ -95,6 +95,8 @@ public slots:
     void detailReportByNumber(uint idFrom, uint idTo) override;
     void monthReport();
     void fiscalStatus();
+    void readLastReceipt() override;
+    void readCashTotals() override;
 
     // --- device settings
     void setDateTime() override;
@@ -159,6 +161,7 @@ private:
     void removeHead();
     void refused();
     void handleProbe();
+    void handleTransaction(const QByteArray &data);
     void handleOpenReceiptInfo(const QByteArray &data);
     void handleItemReply(const QByteArray &data);
     void handlePayment(const QByteArray &data);

@@ -84,6 +84,21 @@ DatecsReply::Cash DatecsReply::cash(const QByteArray &data)
     return result;
 }
 
+DatecsReply::Transaction DatecsReply::transaction(const QByteArray &data)
+{
+    Transaction result;
+    const QList<QByteArray> f = fields(data);
+    if (f.isEmpty() || (f.first().trimmed() != "0" && f.first().trimmed() != "1"))
+        return result;
+    result.valid = true;
+    result.open = f.first().trimmed() == "1";
+    bool ok = false;
+    const int number = f.value(4).trimmed().toInt(&ok);
+    if (ok && number > 0)
+        result.lastReceipt = number;
+    return result;
+}
+
 DatecsReply::OpenReceipt DatecsReply::openReceipt(const QByteArray &data)
 {
     OpenReceipt result;

@@ -54,6 +54,16 @@ public:
     };
     static Cash cash(const QByteArray &data);
 
+    // Fiscal transaction status ("T"): whether a fiscal receipt is open
+    // (field 0), and the number of the last fiscal receipt (field 4), which
+    // older firmware leaves out (number 0).
+    struct Transaction {
+        bool valid = false;
+        bool open = false;
+        int lastReceipt = 0;
+    };
+    static Transaction transaction(const QByteArray &data);
+
     // Information on a receipt left open in the device.
     struct OpenReceipt {
         bool open = false;

@@ -343,7 +343,11 @@ void Tremol::decode(uchar command, QByteArray data)
             malformed(tr("Fiskalni stampac nije vratio broj racuna"), data);
             return;
         }
-        setLastReceiptId(number + 1);
+        // The device names the last closed receipt: within a receipt the one
+        // being printed is the next; read back after a restart, the last
+        // closed one is what is wanted.
+        const bool readBack = !commandQueue.isEmpty() && commandQueue.first().name == lastReceiptLabel();
+        setLastReceiptId(readBack ? number : number + 1);
         break;
     }
     case 0x7C:
@@ -383,6 +387,7 @@ void Tremol::decodeStatus(QByteArray status)
                 setStatusValue(key, names.value(key), bool(quint8(status.at(b)) & (1 << i)));
         }
     }
+    setDeviceReceiptOpen(quint8(status.at(2)) & 0x02);
     emit statusChanged();
 }
 
@@ -529,6 +534,18 @@ void Tremol::getReceiptNumber()
 {
     // Keeps the label of the command built before it.
     queue(0x71, QByteArray(), composedCommand.name, 3000, 1);
+}
+
+QString Tremol::lastReceiptLabel()
+{
+    return QStringLiteral("Broj posljednjeg racuna");
+}
+
+void Tremol::readLastReceipt()
+{
+    // The status says whether a receipt is open, 0x71 the last number.
+    queue(0x20, QByteArray(), tr("Test"), 1000, 1);
+    queue(0x71, QByteArray(), lastReceiptLabel(), 3000, 1);
 }
 
 void Tremol::closeReceipt()

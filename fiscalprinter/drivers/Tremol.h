@@ -33,6 +33,8 @@ public:
 
     // The device's operator number of a user: 1 to 20.
     static int operatorNumber(int userId);
+    // The label of the read-back request, whose number is taken as it is.
+    static QString lastReceiptLabel();
 
     // --- state shown to tests and diagnostics
     QList<FiscalPrinterCommand> queuedCommands() const { return commandQueue; }
@@ -75,6 +77,7 @@ public slots:
     void registerFullCashPayment();
     void registerCashPayment(double amount);
     void getReceiptNumber();
+    void readLastReceipt() override;
     void closeReceipt() override;
     void openReceipt(int rid = 0) override;
     void cancelReceipt() override;

@@ -79,6 +79,7 @@ public:
     QStringList faults();
 
     int reported() const { return m_reported.size(); }
+    QList<int> reportedIds() const { return m_reported; }
     int closed();
 
 private:

@@ -72,8 +72,12 @@ QString TestFiscalizer::receiptReference(Document *document)
 Fiscalizer::Receipt TestFiscalizer::findReceipt(Document *document, const QString &reference, const QDateTime &)
 {
     inquired = reference;
-    if (blind || journal.isEmpty()) {
+    if (blind) {
         Object::setLastError(QStringLiteral("Uređaj ne odgovara"));
+        return ReceiptNoAnswer;
+    }
+    if (unsure || journal.isEmpty()) {
+        Object::setLastError(QStringLiteral("Uređaj ne zna"));
         return ReceiptUnknown;
     }
     for (const Issued &entry : readJournal(journal)) {

@@ -30,8 +30,10 @@ public:
     QList<int> fiscalized;
     // The journal file; none when empty.
     QString journal;
-    // findReceipt() cannot look (a device that does not answer).
+    // findReceipt() cannot look: a device that does not answer (blind), or
+    // one that answers but cannot tell (unsure).
     bool blind = false;
+    bool unsure = false;
     // What receiptReference() gave, and what findReceipt() was handed.
     QList<QString> references;
     QString inquired;

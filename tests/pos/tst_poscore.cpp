@@ -518,9 +518,12 @@ private slots:
                 << "nije fiskalizovan, fiskalizujte ga naknadno. Račun nije izdat" << "9" << "1210";
             QTest::addRow("%s not issued, unnumbered", e)
                 << engine << 12 << "not issued" << "open" << "" << "vraćen je među otvorene dokumente" << "10" << "0";
+            QTest::addRow("%s device cannot tell", e)
+                << engine << 12 << "unsure" << "ok" << "NIJE FISKALIZOVAN Uređaj ne zna"
+                << "nije fiskalizovan, fiskalizujte ga naknadno. Uređaj ne zna" << "9" << "1210";
+            // Asked again next time, never guessed: the sale stays under way.
             QTest::addRow("%s device silent", e)
-                << engine << 12 << "silent" << "ok" << "NIJE FISKALIZOVAN Uređaj ne odgovara"
-                << "nije fiskalizovan, fiskalizujte ga naknadno. Uređaj ne odgovara" << "9" << "1210";
+                << engine << 12 << "silent" << "open" << "" << "nije odgovorio" << "10" << "0";
         }
     }
 
@@ -573,8 +576,9 @@ private slots:
         TestFiscalizer restarted;
         restarted.journal = dir.filePath("journal.txt");
         restarted.blind = device == "silent";
+        restarted.unsure = device == "unsure";
         PosCore core;
-        QVERIFY(core.settlePending());
+        QCOMPARE(core.settlePending(), device != "silent");
         QCOMPARE(restarted.inquired, QStringLiteral("ref-7"));
         QVERIFY2(core.lastError().contains(notice), qPrintable(core.lastError()));
         if (notice.isEmpty())
@@ -583,14 +587,17 @@ private slots:
                                                   "LEFT JOIN fiscal f ON f.id = d.id WHERE d.id = %1").arg(id));
         QCOMPARE(stored.value(0).section('|', 0, 0), status);
         QVERIFY2(stored.value(0).section('|', 1).startsWith(fiscal), qPrintable(stored.join(',')));
-        QCOMPARE(db.cli("SELECT document_id FROM fiscal_pending"), QStringList{"900"});
+        const QStringList pending = device == "silent" ? QStringList{QString::number(id), "900"} : QStringList{"900"};
+        QCOMPARE(db.cli("SELECT document_id FROM fiscal_pending ORDER BY document_id"), pending);
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{stockLeft});
         QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
                  QStringList{periodTotal});
-        // Settled once: nothing happens the second time.
+        // Settled once: nothing happens the second time. A silent device
+        // is asked again and, answering, settles the sale.
         restarted.inquired.clear();
+        restarted.blind = false;
         QVERIFY(core.settlePending());
-        QVERIFY(restarted.inquired.isEmpty());
+        QCOMPARE(restarted.inquired, device == "silent" ? QStringLiteral("ref-7") : QString());
         Shift::setTill(QString());
     }
 
@@ -716,8 +723,16 @@ private slots:
         TicketCounter printer;
         Object::registerObject("/tickets", &printer);
         core.setPrinter("/tickets");
+        // Stored with the mark of its fiscalization before the fiscalizer
+        // moves cash, as a sale is; the mark goes with the result.
+        QStringList underWay;
+        fiscal.during = [&](Document *d) {
+            underWay << db.cli(QString("SELECT COUNT(*) FROM fiscal_pending WHERE document_id = %1").arg(d->id()));
+        };
         core.startFiscalPeriod(100);
         core.stopFiscalPeriod(250);
+        QCOMPARE(underWay, (QStringList{"1", "1"}));
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number > 0, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
                         "ORDER BY d.id"),
@@ -729,6 +744,11 @@ private slots:
         core.startFiscalPeriod(50);
         QCOMPARE(core.lastError(), QStringLiteral("Greška fiskalizacije depozita:Papir"));
         QCOMPARE(printer.codes.size(), 2);
+        // Closed and marked for a later fiscalization, nothing left under way.
+        QCOMPARE(db.cli("SELECT d.status, f.error FROM document d JOIN fiscal f ON f.id = d.id WHERE d.id = "
+                        "(SELECT MAX(id) FROM document)"),
+                 QStringList{"ok|NIJE FISKALIZOVAN Papir"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         User::current()->clearValues();
     }
 

@@ -68,6 +68,13 @@ QList<DatecsImitator::Request> DatecsImitator::requestsOf(char code) const
     return found;
 }
 
+void DatecsImitator::newLink()
+{
+    m_buffer.clear();
+    m_inFrame = false;
+    m_lastReply.clear();
+}
+
 void DatecsImitator::write(const QByteArray &data)
 {
     for (const char byte : data) {
@@ -275,7 +282,11 @@ QByteArray DatecsImitator::carryOut(char code, const QByteArray &data, bool *ref
         return journal_(data);
     case 'c':
         return "P,02123456";
-    case 'j': case 'm': case 'O': case '^': case '_': case 'I': case 'Q': case 'L': case 'T':
+    case 'L':
+        // Open, items, amount, paid and the last fiscal receipt's number.
+        return QByteArray(fiscalOpen ? "1" : "0") + "," + number(m_salesCount) + "," + number(receiptTotal) + ","
+               + number(receiptPaid) + "," + number(receiptNumber);
+    case 'j': case 'm': case 'O': case '^': case '_': case 'I': case 'Q': case 'T':
     case '+': case ',': case '-': case 's': case '7': case '#': case '/':
         return "P";
     default:

@@ -61,6 +61,9 @@ public:
     // A status bit the device reports in every reply until cleared.
     void setStatusBit(int key, bool on);
     void clearScript() { m_script.clear(); }
+    // Another host took the line (a restarted program): what the last one
+    // left half sent is dropped, and its last reply is not repeated.
+    void newLink();
 
     // Every sound request, in order (repeats included).
     QList<Request> requests;

@@ -76,6 +76,12 @@ QString TremolImitator::codes() const
     return list.join(QLatin1Char(' '));
 }
 
+void TremolImitator::newLink()
+{
+    m_buffer.clear();
+    m_lastAnswer.clear();
+}
+
 void TremolImitator::write(const QByteArray &data)
 {
     for (const char byte : data) {
@@ -190,6 +196,9 @@ bool TremolImitator::carryOut(uchar code, const QByteArray &data, QByteArray *re
     case 0x20:
         *question = true;
         *reply = status;
+        // Byte 2, bit 1: a fiscal receipt is open.
+        if (fiscalOpen)
+            (*reply)[2] = char(reply->at(2) | 0x02);
         return true;
     case 0x21: return answer(version);
     case 0x60: return answer(serial);

@@ -62,6 +62,9 @@ public:
     void script(uchar code, const Action &action);
     void script(uchar code, ActionKind kind, const QByteArray &data = QByteArray());
     void scriptError(uchar code, int printerError, int commandError);
+    // Another host took the line (a restarted program): what the last one
+    // left half sent is dropped, and its last answer is not repeated.
+    void newLink();
     // Answers in the same call as the write, as a port in the same thread may.
     bool immediate = false;
 

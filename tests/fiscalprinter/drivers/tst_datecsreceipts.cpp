@@ -2,6 +2,7 @@
 // with the device's character sets checked against python's codecs, and
 // the device's errors, silences and refusals.
 #include "DatecsOracle.h"
+#include "Document.h"
 #include "DatecsRig.h"
 #include "DatecsStatus.h"
 #include "FixedClock.h"
@@ -364,6 +365,39 @@ private slots:
         QCOMPARE(receipt.fiscalId(), 1001);
         QCOMPARE(rig.device.dayTotal, qint64(1480));
         QVERIFY(rig.fp->bytesWritten > 0 && rig.fp->bytesRead > 0);
+    }
+    // Work left under way by a stopped program, read back from the device:
+    // the fiscal transaction status names the last receipt and tells
+    // whether one is open. One more than before the sale, with nothing
+    // open, is the sale's receipt; a device that does not answer is asked
+    // again later.
+    void lastReceiptAnswersForASaleLeftUnderWay()
+    {
+        DatecsRig rig("FP700");
+        QVERIFY(rig.fp);
+        Document sale;
+        QCOMPARE(rig.fp->receiptReference(&sale), QStringLiteral("1000"));
+        QCOMPARE(rig.device.codes(), QStringLiteral("L"));
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        // Left open on the device: not the sale's receipt, whatever the count.
+        rig.device.fiscalOpen = true;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        rig.device.receiptNumber = 1001;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptUnknown);
+        QVERIFY2(rig.fp->lastError().contains("otvoren"), qPrintable(rig.fp->lastError()));
+        rig.device.fiscalOpen = false;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptIssued);
+        QCOMPARE(sale.fiscalId(), 1001);
+        rig.device.receiptNumber = 1003;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptUnknown);
+        // Firmware whose status names no receipt cannot tell.
+        rig.device.script('L', DatecsImitator::Reply, "0,0,0,0");
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptUnknown);
+        rig.fp->setReceiptTimeout(300);
+        for (int i = 0; i < 5; ++i)
+            rig.device.script('L', DatecsImitator::Silence);
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNoAnswer);
+        QVERIFY2(rig.fp->lastError().contains("nije odgovorio"), qPrintable(rig.fp->lastError()));
     }
 };
 

@@ -1,5 +1,6 @@
 // Tremol receipts, operators, items, tickets, reports and cash against
 // the imitated device, on every model.
+#include "Document.h"
 #include "LogCapture.h"
 #include "TremolRig.h"
 
@@ -363,6 +364,27 @@ private slots:
         QCOMPARE(dataOf(rig.device, 0x3B), QList<QByteArray>{"1;9182;0;0000010.00"});
         for (const char *secret : {"6655", "9182", "4321", "36 36 35 35", "39 31 38 32"})
             QVERIFY2(!log.contains(QString::fromLatin1(secret)), secret);
+    }
+    // Work left under way by a stopped program, read back from the device:
+    // the status tells whether a receipt is open, 0x71 the last receipt's
+    // number (asked alone, the number itself, not the next one).
+    void lastReceiptAnswersForASaleLeftUnderWay()
+    {
+        TremolRig rig;
+        QVERIFY(rig.settle());
+        Document sale;
+        QCOMPARE(rig.fp->receiptReference(&sale), QStringLiteral("500"));
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        rig.device.receiptNumber = 501;
+        rig.device.fiscalOpen = true;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptUnknown);
+        rig.device.fiscalOpen = false;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptIssued);
+        QCOMPARE(sale.fiscalId(), 501);
+        rig.fp->setReceiptTimeout(300);
+        for (int i = 0; i < 5; ++i)
+            rig.device.script(0x20, TremolImitator::Silence);
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptNoAnswer);
     }
 };
 
