@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(rig.device.receiptTotal, 3.60);
     }
 
+    void emptyReceiptSkippedWhenAsked()
+    {
+        TremolRig rig(QStringLiteral("TremolFP05"));
+        stockDevice(rig.device);
+        QVERIFY(rig.settle());
+        rig.device.requests.clear();
+        rig.fp->setPrintEmpty(false);
+        FPReceipt receipt;
+        fillReceipt(receipt, 10, {{1, 1, 0, 0, 0, "Kafa"}}, {{0, 0}});
+        QSignalSpy completed(&receipt, &FPReceipt::completed);
+        QSignalSpy failed(&receipt, &FPReceipt::failed);
+        QVERIFY(rig.print(receipt));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(receipt.fiscalId(), 0);
+        QVERIFY(rig.device.requests.isEmpty());
+    }
+
     void aRefusedCommandFailsTheReceipt()
     {
         TremolRig rig(QStringLiteral("TremolFP05"));
