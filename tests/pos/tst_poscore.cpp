@@ -716,7 +716,11 @@ private slots:
         TicketCounter printer;
         Object::registerObject("/tickets", &printer);
         core.setPrinter("/tickets");
+        // The period belongs to this till's company and store.
+        core.setCompanyId(3);
+        core.setStoreId(2);
         core.startFiscalPeriod(100);
+        QCOMPARE(db.cli("SELECT company_id, supplier_id FROM fiscal_closure"), QStringList{"3|2"});
         core.stopFiscalPeriod(250);
         QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number > 0, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
