@@ -225,7 +225,7 @@ void TestReceipt::mergedLinesKeepTheirDiscount()
         got << QStringLiteral("%1|%2|%3|%4")
                    .arg(line.quantity(), 0, 'g', 12)
                    .arg(line.discountPercent(), 0, 'g', 12)
-                   .arg(line.exactDiscount().toFixed(2), line.exactTotal().toFixed(2));
+                   .arg(QString::number(line.discount(), 'f', 2), QString::number(line.total(), 'f', 2));
     QCOMPARE(got, lines);
 }
 
