@@ -708,7 +708,8 @@ private slots:
     void fiscalPeriodDocuments()
     {
         POS_FIXTURE(db);
-        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        // The day after the fixture's period: the deposit opens a new one.
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
         User::current()->clearValues();
         User::current()->setId(7);
         TestFiscalizer fiscal;
@@ -720,7 +721,8 @@ private slots:
         core.setCompanyId(3);
         core.setStoreId(2);
         core.startFiscalPeriod(100);
-        QCOMPARE(db.cli("SELECT company_id, supplier_id FROM fiscal_closure"), QStringList{"3|2"});
+        QCOMPARE(db.cli("SELECT company_id, supplier_id FROM fiscal_closure ORDER BY id"),
+                 (QStringList{"NULL|NULL", "3|2"}));
         core.stopFiscalPeriod(250);
         QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number > 0, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
