@@ -495,21 +495,20 @@ void HCPBest::loadReceipt(FPReceipt *receipt)
         return;
     // The device takes amounts and quantities as 32-bit numbers: a figure
     // beyond them would arrive as another figure.
+    QString tooLarge;
     for (const FPSale &sale : qAsConst(receipt->sales)) {
-        if (!fits32(HcpFrame::scaled(sale.quantity, 1000))) {
-            setLastError(QString());
-            setLastError(tr("Kolicina %1 prevelika za fiskalni stampac").arg(sale.quantity, 0, 'f', 3));
-            cancelAll();
-            return;
-        }
+        if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(sale.quantity, 1000)))
+            tooLarge = tr("Kolicina %1 prevelika za fiskalni stampac").arg(sale.quantity, 0, 'f', 3);
     }
     for (const FPPayment &payment : qAsConst(receipt->payments)) {
-        if (!fits32(HcpFrame::scaled(payment.received, 100))) {
-            setLastError(QString());
-            setLastError(tr("Iznos %1 prevelik za fiskalni stampac").arg(payment.received, 0, 'f', 2));
-            cancelAll();
-            return;
-        }
+        if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(payment.received, 100)))
+            tooLarge = tr("Iznos %1 prevelik za fiskalni stampac").arg(payment.received, 0, 'f', 2);
+    }
+    if (!tooLarge.isEmpty()) {
+        setLastError(QString());
+        setLastError(tooLarge);
+        cancelAll();
+        return;
     }
     // The number is kept before anything is printed: a receipt that fails
     // leaves a gap, never a number given twice.

@@ -116,13 +116,8 @@ private slots:
         rig.fp->setPrintEmpty(false);
         FPReceipt receipt;
         fillReceipt(receipt, 43, {{17, 1, 0, 0, 0, "Gratis"}}, {{0, 0}});
-        QSignalSpy completed(&receipt, &FPReceipt::completed);
-        QSignalSpy failed(&receipt, &FPReceipt::failed);
-        QVERIFY(rig.print(receipt));
-        QCOMPARE(completed.count(), 1);
-        QCOMPARE(failed.count(), 0);
         // Nothing was printed: no number of an earlier receipt is stamped.
-        QCOMPARE(receipt.fiscalId(), 0);
+        QVERIFY(skippedUnprinted(rig.fp.data(), receipt));
         QVERIFY(rig.device.requests.isEmpty());
     }
 

@@ -225,12 +225,7 @@ private slots:
         rig.fp.setPrintEmpty(false);
         FPReceipt receipt;
         fillReceipt(receipt, 34, {{5, 1, 0.0, 0, 0, "Poklon"}}, {{0, 0}});
-        QSignalSpy completed(&receipt, &FPReceipt::completed);
-        QSignalSpy failed(&receipt, &FPReceipt::failed);
-        QVERIFY(printAndWait(&rig.fp, receipt, 10000));
-        QCOMPARE(completed.count(), 1);
-        QCOMPARE(failed.count(), 0);
-        QCOMPARE(receipt.fiscalId(), 0);
+        QVERIFY(skippedUnprinted(&rig.fp, receipt));
         QTest::qWait(100);
         QVERIFY(rig.program.requests.isEmpty());
         QCOMPARE(rig.files(), QStringList());

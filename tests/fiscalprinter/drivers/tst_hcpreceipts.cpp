@@ -279,6 +279,20 @@ private slots:
         QCOMPARE(untold.fiscalId(), 302);
     }
 
+    // The device takes 32-bit figures: a larger one fails the receipt
+    // before anything is sent, rather than arriving as another figure.
+    void figuresBeyondTheDeviceFailTheReceipt()
+    {
+        HcpRig rig;
+        FPReceipt receipt;
+        fillReceipt(receipt, 50, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 30000000.0}});
+        QSignalSpy failed(&receipt, &FPReceipt::failed);
+        QVERIFY(printAndWait(&rig.fp, receipt, 10000));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(receipt.lastError(), QStringLiteral("Iznos 30000000.00 prevelik za fiskalni stampac"));
+        QVERIFY(rig.device.requests.isEmpty());
+    }
+
     void itemsAreProgrammedWhenVerified()
     {
         MasterFixture db(DbFixture::Sqlite);

@@ -136,12 +136,7 @@ private slots:
         rig.fp->setPrintEmpty(false);
         FPReceipt receipt;
         fillReceipt(receipt, 10, {{1, 1, 0, 0, 0, "Kafa"}}, {{0, 0}});
-        QSignalSpy completed(&receipt, &FPReceipt::completed);
-        QSignalSpy failed(&receipt, &FPReceipt::failed);
-        QVERIFY(rig.print(receipt));
-        QCOMPARE(completed.count(), 1);
-        QCOMPARE(failed.count(), 0);
-        QCOMPARE(receipt.fiscalId(), 0);
+        QVERIFY(skippedUnprinted(rig.fp.data(), receipt));
         QVERIFY(rig.device.requests.isEmpty());
     }
 
