@@ -127,17 +127,11 @@ QStringList CheckpointSync::eventParts(const QString &fileName)
     return parts;
 }
 
-QString CheckpointSync::eventPath(const QString &name) const
-{
-    return QDir(m_eventFolder).filePath(name);
-}
-
 bool CheckpointSync::isOwnEvent(const QString &path) const
 {
     const QFileInfo file(path);
-    return !eventParts(path).isEmpty()
-           && file.absoluteDir().canonicalPath() == QDir(m_eventFolder).canonicalPath()
-           && !QDir(m_eventFolder).canonicalPath().isEmpty();
+    const QString folder = QDir::current().canonicalPath();
+    return !eventParts(path).isEmpty() && !folder.isEmpty() && file.absoluteDir().canonicalPath() == folder;
 }
 
 void CheckpointSync::onCardRequest(QString code)
@@ -155,13 +149,12 @@ void CheckpointSync::onCardRequest(QString code)
     for (;; ++seconds) {
         name = QString::number(seconds) + QStringLiteral(".mifare.") + encoded + QLatin1Char('.')
                + QString::number(m_optionId);
-        if (!m_recent.contains(name) && !QFile::exists(eventPath(name + QStringLiteral(".jpg"))))
+        if (!m_recent.contains(name) && !QFile::exists(name + QStringLiteral(".jpg")))
             break;
     }
     m_recent.append(name);
     while (m_recent.size() > recentNames)
         m_recent.removeFirst();
-    QDir().mkpath(m_eventFolder);
     qDebug() << objectName() << "Event code " << name;
     emit accessRequested(name);
 }
@@ -199,14 +192,15 @@ void CheckpointSync::postEvent(QString filename, bool offline)
 
 void CheckpointSync::syncNext()
 {
-    const QDir folder(m_eventFolder);
-    // The first event file as the folder lists it; anything else there is left alone.
+    const QDir folder(QDir::currentPath());
+    // The first event file as the working folder lists it; anything else
+    // there is left alone.
     for (const QString &name : folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files,
                                                 QDir::Unsorted)) {
         if (eventParts(name).isEmpty())
             continue;
         qDebug() << "SyncNext" << name;
-        postEvent(eventPath(name), true);
+        postEvent(name, true);
         return;
     }
 }
@@ -234,7 +228,7 @@ void CheckpointSync::read(QJsonObject response)
         } else {
             const QString path = access.value(QStringLiteral("filename")).toString();
             if (!isOwnEvent(path))
-                qCritical() << objectName() << " Sinhronizovan, ali fajl nije dogadjaj iz foldera, nije obrisan " << path;
+                qCritical() << objectName() <<  " Sinhronizovan, ali fajl nije dogadjaj iz radnog foldera, nije obrisan " << path;
             else if (QFile::remove(path))
                 qInfo() << objectName() << " Sinhronizovan i obrisan " << path;
             else

@@ -18,18 +18,17 @@ class Port;
 // once the checkpoint confirmed it; uploads what is left over one at a time
 // whenever the checkpoint answers; and reports the checkpoint's decision.
 //
-// Event pictures live in a folder of their own, named
-// seconds.mifare.code.option.jpg with the card code percent-encoded, so a
-// code never adds a part or leaves the folder; only event files of that
-// folder are ever deleted.
+// Event pictures are stored by the camera side in the working folder,
+// named seconds.mifare.code.option.jpg with the card code percent-encoded,
+// so a code never adds a part or leaves the folder. Only files of that
+// pattern in the working folder are sent and, once confirmed, deleted;
+// every other file there is left alone.
 class CheckpointSync : public Object
 {
     Q_OBJECT
     Q_PROPERTY(JSONArrayModel *options READ options NOTIFY optionsChanged)
     Q_PROPERTY(int optionIndex READ optionIndex WRITE setOptionIndex NOTIFY optionIndexChanged)
     Q_PROPERTY(int optionId READ optionId WRITE setOptionId NOTIFY optionIdChanged)
-    // The folder of event pictures, relative to the working directory.
-    Q_PROPERTY(QString eventFolder READ eventFolder WRITE setEventFolder)
 
 public:
     Q_INVOKABLE explicit CheckpointSync(QObject *parent = nullptr);
@@ -39,8 +38,6 @@ public:
     int optionIndex() const { return m_optionIndex; }
     int optionId() const { return m_optionId; }
     bool optionSynced() const { return m_optionSynced; }
-    QString eventFolder() const { return m_eventFolder; }
-    void setEventFolder(const QString &folder) { m_eventFolder = folder; }
     Port *port() const { return m_port; }
 
     // The parts of an event file's name, card code decoded; empty when the
@@ -75,14 +72,12 @@ private:
     void setList(const QJsonArray &array);
     // True when the path names an event file inside the event folder.
     bool isOwnEvent(const QString &path) const;
-    QString eventPath(const QString &name) const;
 
     JSONArrayModel *m_options = nullptr;
     Port *m_port = nullptr;
     int m_optionIndex = -1;
     int m_optionId = 0;
     bool m_optionSynced = false;
-    QString m_eventFolder = QStringLiteral("events");
     // Names handed out lately: a second card in the same second with the
     // same code and option still gets a name of its own.
     QStringList m_recent;

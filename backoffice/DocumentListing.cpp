@@ -1,6 +1,7 @@
 #include "DocumentListing.h"
 
 #include "Contact.h"
+#include "Decimal.h"
 #include "Document.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
@@ -8,6 +9,15 @@
 #include "Fiscal.h"
 
 #include <QStandardItemModel>
+
+namespace {
+
+double figure(double value, int decimals)
+{
+    return Decimal::fromDouble(value).rounded(decimals).toDouble();
+}
+
+} // namespace
 
 QStandardItemModel *DocumentListing::build(const QList<int> &ids)
 {
@@ -33,10 +43,11 @@ QStandardItemModel *DocumentListing::build(const QList<int> &ids)
                 document.contact() ? document.contact()->name() : QString(),
                 line->id(),
                 line->description(),
-                QString::number(line->quantity(), 'f', 3),
-                QString::number(line->priceWithTax(), 'f', 2),
-                QString::number(line->discount(), 'f', 2),
-                QString::number(line->total(), 'f', 2),
+                // Figures as numbers, so the spreadsheet can reckon with them.
+                figure(line->quantity(), 3),
+                figure(line->priceWithTax(), 2),
+                figure(line->discount(), 2),
+                figure(line->total(), 2),
                 document.status(),
                 hasFiscal ? fiscal->signature() : QString(),
                 hasFiscal ? fiscal->code() : QString(),

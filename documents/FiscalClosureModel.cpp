@@ -2,21 +2,22 @@
 
 #include "ChildRows.h"
 #include "Object.h"
+#include "PosCoreInterface.h"
 #include "TimeSource.h"
 
 namespace {
-// The company and the store of this installation, as the point-of-sale
-// core keeps them; 1 each without a core.
+// The company and the store of this till, as the point-of-sale core keeps
+// them (1 each without a core).
 int companyId()
 {
-    return 1;
+    return PosCoreInterface::homeCompanyId();
 }
 
 int storeId()
 {
-    return 1;
+    return PosCoreInterface::homeStoreId();
 }
-}
+} // namespace
 
 FiscalClosureModel::FiscalClosureModel(QObject *parent)
     : CachedModel<FiscalClosure>(parent)

@@ -218,12 +218,12 @@ void ReceiptItem::addDiscount(Discount *discount)
 
 void ReceiptItem::recomputeDiscounts()
 {
-    // A line that never had discount rows keeps the discount it was given
-    // (a row's "discount" column in setRecord).
-    if (m_discounts.isNull()) {
-        m_discountPercent = 0;
+    // The recomputation reckons discount rows. A line without rows has
+    // nothing to reckon: the discount it was given directly (a percent from
+    // a sale file, a stored line's "discount" column) stays as it is, or a
+    // change of quantity would silently drop it.
+    if (m_discounts.isNull() || m_discounts->model->rows.isEmpty())
         return;
-    }
     const Decimal base = Decimal::fromDouble(m_quantity) * Decimal::fromDouble(m_price);
     Decimal sum;
     {

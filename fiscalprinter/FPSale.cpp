@@ -1,6 +1,22 @@
 #include "FPSale.h"
 
-#include <QtGlobal>
+#include "Decimal.h"
+
+namespace {
+
+// Each figure as the short decimal it stands for; cents halves upwards.
+Decimal exactDiscount(const FPSale &sale)
+{
+    const Decimal fixed = Decimal::fromDouble(sale.discountPrice);
+    if (sale.discountPercent == 0.0)
+        return fixed;
+    const Decimal cents = (Decimal::fromDouble(sale.quantity) * Decimal::fromDouble(sale.price)
+                           * Decimal::fromDouble(sale.discountPercent))
+                              .roundedHalfUp(0);
+    return fixed + cents * Decimal::fromString(QStringLiteral("0.01"));
+}
+
+} // namespace
 
 double FPSale::gross() const
 {
@@ -9,16 +25,14 @@ double FPSale::gross() const
 
 double FPSale::discount() const
 {
-    if (discountPercent == 0.0)
-        return discountPrice;
-    return discountPrice + qRound(quantity * price * discountPercent) / 100.0;
+    return exactDiscount(*this).toDouble();
 }
 
 double FPSale::amount() const
 {
-    const double g = quantity * price;
-    // The millionth lifts values such as 1.005, which a double holds a
-    // little below the half cent, over it.
-    const double cents = (g - discount() + 1e-6) * 100.0;
-    return qRound(cents) / 100.0;
+    // Exact decimals rather than a rounded binary product: 1.005 is a half
+    // cent, and a receipt of many millions does not overflow a whole
+    // number of cents.
+    const Decimal g = Decimal::fromDouble(quantity) * Decimal::fromDouble(price);
+    return (g - exactDiscount(*this)).roundedHalfUp(2).toDouble();
 }

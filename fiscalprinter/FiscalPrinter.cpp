@@ -736,6 +736,7 @@ void FiscalPrinter::startNextReceipt()
     FPReceipt *receipt = m_receiptQueue.takeFirst();
     m_currentReceipt = receipt;
     m_receiptNumberReported = false;
+    m_receiptSkipped = false;
     receipt->setPrinting(true);
     qDebug().noquote() << objectName() << QString::number(waiting) + " racuna u buffer-u, zapocinjem stampu racuna: "
                                               + QString::number(receipt->id);
@@ -920,7 +921,7 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     if (receipt->fiscal) {
         const double total = receipt->total();
         const double paid = receipt->paymentTotal();
-        if (qRound((total - paid) * 100.0) > 0) {
+        if (qRound64((total - paid) * 100.0) > 0) {
             failReceipt(receipt, tr("Nedovoljno placanje %1 za iznos %2")
                                      .arg(QString::number(paid, 'g', 6), QString::number(total, 'g', 6)));
             return;
@@ -975,6 +976,15 @@ bool FiscalPrinter::confirmPrint(FPReceipt *receipt, const QString &kind)
     return box.clickedButton() == accept;
 }
 
+void FiscalPrinter::skipReceipt()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_receiptSkipped = true;
+    }
+    completeReceipt(true);
+}
+
 void FiscalPrinter::completeReceipt(bool success)
 {
     if (m_receiptTimer) {
@@ -986,7 +996,9 @@ void FiscalPrinter::completeReceipt(bool success)
     QMutexLocker locker(&m_lock);
     m_receiptDeadline = QDateTime();
     FPReceipt *receipt = m_currentReceipt;
-    if (success && receipt && receipt->fiscal && !m_receiptNumberReported) {
+    const bool skipped = m_receiptSkipped;
+    m_receiptSkipped = false;
+    if (success && receipt && receipt->fiscal && !m_receiptNumberReported && !skipped) {
         // The number left from an earlier receipt would be stamped on this
         // one: the receipt fails instead.
         setLastError(tr("Fiskalni stampac nije prijavio broj racuna %1").arg(receipt->id));
@@ -997,7 +1009,10 @@ void FiscalPrinter::completeReceipt(bool success)
             qWarning() << objectName() << "Odstampan racun blok BEZ DOKUMENTA";
             return;
         }
-        if (receipt->fiscal) {
+        if (skipped) {
+            qInfo() << objectName() << "Racun " << receipt->id << "nije stampan, nema fiskalni ID";
+            receipt->setFiscalId(0);
+        } else if (receipt->fiscal) {
             qInfo() << objectName() << "Odstampan racun " << receipt->id << "Fiskalni ID" << m_lastReceiptId;
             receipt->setFiscalId(m_lastReceiptId);
         }
@@ -1059,7 +1074,7 @@ void FiscalPrinter::verifyItem(Item *item)
                    << ",  u stampacu" << remembered.taxGroup;
         differs = true;
     }
-    if (!m_canChangePrice && qRound((remembered.price - current.price) * 100.0) != 0) {
+    if (!m_canChangePrice && qRound64((remembered.price - current.price) * 100.0) != 0) {
         qWarning() << objectName() << "Cijena artikla promijenjena nakon provjere, u bazi " << amountText(current.price)
                    << ",  u stampacu" << amountText(remembered.price);
         differs = true;
@@ -1349,7 +1364,7 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
         sale.price = line->price();
         // A document line keeps its reduction positive, as a sale does; the
         // device takes it in whole cents.
-        const double discount = qRound(line->discount() * 100) / 100.0;
+        const double discount = qRound64(line->discount() * 100) / 100.0;
         sale.discountPrice = qAbs(discount) <= 1e-12 ? 0.0 : discount;
         sale.discountPercent = 0;
         sale.name = fp.name;
@@ -1671,6 +1686,8 @@ void FiscalPrinter::fiscalize(Document *document)
     auto *job = new Job(QStringLiteral("Fiskalizacija dokumenta ") + QString::number(document->id()));
     job->setTotal(1);
     FPReceipt receipt;
+    bool completed = false;
+    connect(&receipt, &FPReceipt::completed, this, [&completed] { completed = true; }, Qt::DirectConnection);
     if (documentToReceipt(document, &receipt, true)) {
         QEventLoop loop;
         connect(&receipt, &FPReceipt::completed, &loop, &QEventLoop::quit);
@@ -1683,6 +1700,10 @@ void FiscalPrinter::fiscalize(Document *document)
         document->setFiscalId(receipt.fiscalId());
         if (!document->dbSave())
             setLastError(tr("Dokument %1 nije sacuvan nakon fiskalizacije").arg(document->id()));
+    } else if (completed) {
+        // An empty receipt the printer was told not to print: nothing to
+        // stamp on the document, and nothing failed.
+        qInfo() << objectName() << "Dokument nije stampan na fiskalnom stampacu" << document->id();
     } else {
         job->setErrorCount(1);
         job->setLastError(lastError());

@@ -262,6 +262,10 @@ public slots:
     // --- receipts
     void printReceipt(FPReceipt *receipt);
     void completeReceipt(bool success);
+    // Completes the current receipt without printing it (an empty receipt
+    // with printEmpty off): it carries no fiscal number of its own, so none
+    // is stamped on it.
+    void skipReceipt();
     void loadReceiptEstimate(FPReceipt *receipt);
     // Fills a receipt from a document; false (with lastError) when the
     // document cannot be printed as it is: no document, a refund without the
@@ -404,6 +408,8 @@ private:
     // receipt printed: a number left from an earlier receipt is never
     // stamped on this one.
     bool m_receiptNumberReported = false;
+    // Whether the current receipt was completed without going to the device.
+    bool m_receiptSkipped = false;
     // The receipt time-out measured on the program's clock as well, so the
     // work cycle notices it where the timer does not run.
     QDateTime m_receiptDeadline;

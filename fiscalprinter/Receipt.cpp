@@ -3,6 +3,7 @@
 #include "Address.h"
 #include "Baza.h"
 #include "Contact.h"
+#include "Decimal.h"
 #include "DeliveryType.h"
 #include "Document.h"
 #include "DocumentItem.h"
@@ -193,9 +194,17 @@ void Receipt::addItem(ReceiptItem item)
     if (item.itemId() != 0) {
         for (int i = 0; i < list.size(); ++i) {
             ReceiptItem &line = list[i];
-            if (line.itemId() != item.itemId() || line.price() != item.price() || !sameDiscounts(line, item))
+            if (line.itemId() != item.itemId() || line.price() != item.price() || !sameDiscounts(line, item)
+                || line.discountPercent() != item.discountPercent())
                 continue;
+            // A fixed discount given to each line directly belongs to the
+            // merged line as their sum; discount rows are reckoned again
+            // for the new quantity.
+            const bool direct = !(line.hasDiscountModel() && line.discountModel()->rowCount() > 0);
+            const Decimal fixed = Decimal::fromDouble(line.discountAmount()) + Decimal::fromDouble(item.discountAmount());
             line.setQuantity(line.quantity() + item.quantity());
+            if (direct)
+                line.setDiscountAmount(fixed.toDouble());
             item.setQuantity(0);
             ReceiptItem merged = list.takeAt(i);
             if (merged.quantity() != 0)
@@ -524,7 +533,7 @@ void Receipt::loadDocument(Document *document)
         line.setDiscountPercent(0);
         // A document line keeps its reduction positive, a receipt line
         // negative.
-        line.setDiscountAmount(-qRound(source->discount() * 100) / 100.0);
+        line.setDiscountAmount(-qRound64(source->discount() * 100) / 100.0);
         list.append(line);
     }
     itemsModel()->setLines(list);
@@ -592,7 +601,7 @@ bool Receipt::loadDocumentById(int id)
         line.setPrice(row.value(QStringLiteral("price")).toDouble());
         line.setQuantity(row.value(QStringLiteral("quantity")).toDouble());
         line.setDiscountPercent(0);
-        line.setDiscountAmount(-qRound(row.value(QStringLiteral("discount")).toDouble() * 100) / 100.0);
+        line.setDiscountAmount(-qRound64(row.value(QStringLiteral("discount")).toDouble() * 100) / 100.0);
         addItem(line);
     }
     setStatus(documentRecord.value(QStringLiteral("status")).toString());

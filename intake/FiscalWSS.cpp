@@ -32,6 +32,13 @@ double numberOf(const QJsonObject &o, const QString &key, double fallback = 0.0)
     return o.value(key).toDouble(fallback);
 }
 
+// Within what a till can mean, as the other intakes take figures: a
+// larger one would overflow further on.
+bool withinBounds(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= 1e9;
+}
+
 QString textOf(const QJsonObject &o, const QString &key)
 {
     return o.value(key).toString();
@@ -279,6 +286,10 @@ void FiscalWSS::readSales(FPReceipt *receipt, const QJsonArray &sales, FiscalPri
             receipt->setLastError(tr("Kolicina stavke %1 je 0").arg(sale.id));
             return;
         }
+        if (!withinBounds(sale.quantity) || !withinBounds(sale.price) || !withinBounds(sale.discountPrice)) {
+            receipt->setLastError(tr("Neispravna kolicina ili iznos stavke %1").arg(sale.id));
+            return;
+        }
         if (!checkTax(receipt, taxId))
             return;
         // "price" is already the unit price: the device's item carries it
@@ -312,6 +323,10 @@ void FiscalWSS::readMergedSales(FPReceipt *receipt, const QJsonArray &sales, Fis
         const int taxId = intOf(line, QStringLiteral("tax_id"));
         if (sale.quantity == 0) {
             receipt->setLastError(tr("Kolicina stavke %1 je 0").arg(sale.id));
+            return;
+        }
+        if (!withinBounds(sale.quantity) || !withinBounds(sale.price) || !withinBounds(sale.discountPrice)) {
+            receipt->setLastError(tr("Neispravna kolicina ili iznos stavke %1").arg(sale.id));
             return;
         }
         if (!checkTax(receipt, taxId))
@@ -361,6 +376,10 @@ void FiscalWSS::readPayments(FPReceipt *receipt, const QJsonArray &payments)
         FPPayment payment;
         payment.type = type->fiscalType();
         payment.received = numberOf(object, QStringLiteral("received"));
+        if (!withinBounds(payment.received)) {
+            receipt->setLastError(tr("Neispravan iznos placanja %1").arg(typeId));
+            return;
+        }
         payment.name = textOf(object, QStringLiteral("name"));
         receipt->payments << payment;
     }

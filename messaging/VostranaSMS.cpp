@@ -6,6 +6,9 @@
 #include "Updater.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -95,14 +99,6 @@ void VostranaSMS::setRetryInterval(int retryInterval)
     emit retryIntervalChanged(retryInterval);
 }
 
-void VostranaSMS::setMaxRetries(int maxRetries)
-{
-    if (m_maxRetries == maxRetries)
-        return;
-    m_maxRetries = maxRetries;
-    emit maxRetriesChanged(maxRetries);
-}
-
 void VostranaSMS::setGateway(QString gateway)
 {
     if (gateway == m_gateway)
@@ -151,19 +147,26 @@ QJsonObject VostranaSMS::sync(QJsonObject request)
     if (!reply->isFinished())
         loop.exec();
 
+    // A failure that repeats while reports are retried is logged once; the
+    // next success clears it, so a new failure is logged again.
+    const auto fail = [this](const QString &text) {
+        if (lastError() != text)
+            setLastError(text);
+    };
     QJsonObject answer;
     if (tooLarge || reply->error() != QNetworkReply::NoError) {
         const QString reason = tooLarge ? tr("Odgovor je veci od %1 bajtova").arg(maxAnswerSize) : reply->errorString();
-        setLastError(tr("Server ne odgovara na zahtjev\nGreska: %1").arg(reason));
+        fail(tr("Server ne odgovara na zahtjev\nGreska: %1").arg(reason));
     } else {
         const QByteArray body = reply->readAll();
         const QJsonDocument document = QJsonDocument::fromJson(body);
         if (document.isNull()) {
-            setLastError(tr("Primljeni dokument nije u očekivanom formatu (JSON) "));
+            fail(tr("Primljeni dokument nije u očekivanom formatu (JSON) "));
             qDebug().noquote() << objectName() << "Json dokument\r\n" + QString::fromUtf8(body);
         } else {
             answer = document.object();
             m_exchangeOk = true;
+            setLastError(QString());
         }
     }
     reply->deleteLater();
@@ -178,7 +181,20 @@ void VostranaSMS::pull()
     }
     setBusy(true);
     m_scheduleNext = true;
+    // A report left from before a restart goes first: until the service
+    // has it, the job it reports would be handed out and sent again.
+    const QJsonObject kept = keptReport();
+    if (!kept.isEmpty() && !reportTaken(kept)) {
+        m_pullAfterReport = true;
+        retryLater();
+        return;
+    }
+    forgetReport();
+    fetchJobs();
+}
 
+void VostranaSMS::fetchJobs()
+{
     QJsonObject request = initJsonObject();
     request.insert(QStringLiteral("command"), QStringLiteral("pull"));
     const QJsonObject answer = sync(request);
@@ -214,31 +230,37 @@ void VostranaSMS::runJobs()
         delete m_current;
         m_current = nullptr;
         takeNextCommand();
-        if (!sendCurrent()) {
+        if (!m_gatewayObject) {
+            qCritical() << objectName() << "Nije podesen sms gateway za slanje poruka";
             finishJob();
             continue;
         }
-        if (!push(m_current)) {
-            qCritical() << objectName()
-                        << "Izvjestaj o slanju poruke nije poslat, slanje zaustavljeno, pokusavam opet za"
-                        << m_retryInterval / 1000.0 << "sekundi";
-            m_attempts = 1;
-            m_retryTimer->start(m_retryInterval);
+        // Kept before the message goes out: a restart in between reports
+        // it as not confirmed rather than sending it again.
+        QJsonObject underWay = reportOf(m_current);
+        underWay.insert(QStringLiteral("message"), tr("Slanje prekinuto prije potvrde gateway-a"));
+        if (!keepReport(underWay)) {
+            finishJob();
+            dropJobs();
+            endCheck();
             return;
         }
+        sendCurrent();
+        const QJsonObject report = reportOf(m_current);
+        keepReport(report);
+        if (!reportTaken(report)) {
+            retryLater();
+            return;
+        }
+        forgetReport();
         finishJob();
     }
     endCheck();
 }
 
-// False when the job was dropped without a report (no gateway).
-bool VostranaSMS::sendCurrent()
+void VostranaSMS::sendCurrent()
 {
     Command *job = m_current;
-    if (!m_gatewayObject) {
-        qCritical() << objectName() << "Nije podesen sms gateway za slanje poruka";
-        return false;
-    }
     const bool sent = m_gatewayObject->sendMessage(untilZero(job->command), untilZero(job->data));
     if (sent) {
         job->setState(Command::Finished);
@@ -248,30 +270,37 @@ bool VostranaSMS::sendCurrent()
         job->responseData += m_gatewayObject->lastError().toUtf8();
         qCritical() << objectName() << "Poruka nije poslata " << job->name() << job->request();
     }
-    return true;
 }
 
 void VostranaSMS::retryReport()
 {
-    if (!m_current)
-        return;
-    if (push(m_current)) {
-        finishJob();
-        runJobs();
+    const QJsonObject report = m_current ? reportOf(m_current) : keptReport();
+    if (!reportTaken(report)) {
+        retryLater();
         return;
     }
-    if (++m_attempts > m_maxRetries) {
-        // The service keeps jobs it has no report on and hands them out again.
-        qCritical() << objectName() << "Izvjestaj o slanju poruke" << m_current->name() << "nije primljen nakon"
-                    << m_attempts << "pokusaja, provjera prekinuta";
-        finishJob();
-        dropJobs();
-        endCheck();
+    forgetReport();
+    finishJob();
+    if (m_pullAfterReport) {
+        m_pullAfterReport = false;
+        fetchJobs();
         return;
     }
-    qCritical() << objectName() << "Izvjestaj o slanju poruke nije poslat, slanje zaustavljeno, pokusavam opet za"
-                << m_retryInterval / 1000.0 << "sekundi";
-    m_retryTimer->start(m_retryInterval);
+    runJobs();
+}
+
+void VostranaSMS::retryLater()
+{
+    // Twice the last pause each time, up to a ceiling: a service that is
+    // away for hours is not asked every few seconds.
+    m_nextPause = m_attempts == 0 ? m_retryInterval : qMin(m_nextPause * 2, m_retryInterval * maxBackOff);
+    ++m_attempts;
+    const QString line = QStringLiteral("Izvjestaj o slanju poruke nije poslat, slanje zaustavljeno, pokusavam opet");
+    if (m_attempts == 1)
+        qCritical() << objectName() << line << "za" << m_nextPause / 1000.0 << "sekundi";
+    else
+        qDebug() << objectName() << line << "za" << m_nextPause / 1000.0 << "sekundi, pokusaj" << m_attempts;
+    m_retryTimer->start(qMax(m_nextPause, 1));
 }
 
 void VostranaSMS::finishJob()
@@ -308,26 +337,94 @@ void VostranaSMS::endCheck()
     emit checkFinished();
 }
 
-bool VostranaSMS::push(Command *c)
+QJsonObject VostranaSMS::reportOf(Command *c)
 {
-    if (!c)
-        return false;
     const bool sent = c->state() == Command::Finished;
     QJsonObject report;
     report.insert(QStringLiteral("id"), c->name());
     report.insert(QStringLiteral("success"), sent);
     report.insert(QStringLiteral("message"), sent ? QString() : untilZero(c->responseData));
+    return report;
+}
+
+bool VostranaSMS::push(Command *c)
+{
+    if (!c)
+        return false;
+    return reportTaken(reportOf(c));
+}
+
+bool VostranaSMS::reportTaken(const QJsonObject &report)
+{
     QJsonObject request = initJsonObject();
     request.insert(QStringLiteral("command"), QStringLiteral("push"));
     request.insert(QStringLiteral("sms"), report);
 
     const QJsonObject answer = sync(request);
+    const QString id = report.value(QStringLiteral("id")).toString();
     // A report counts as taken only when the exchange itself succeeded.
     if (!m_exchangeOk || answer.contains(QStringLiteral("error"))) {
-        qCritical().noquote() << objectName() << "Server nije primio informaciju o ozvrsenju komande "
-                              << QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        const QString failure = QStringLiteral("Server nije primio informaciju o ozvrsenju komande ")
+                                + QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        if (failure != m_lastFailure)
+            qCritical().noquote() << objectName() << failure;
+        m_lastFailure = failure;
         return false;
     }
-    qInfo() << objectName() << "Server primio informaciju o slanju komande " << c->name();
+    m_lastFailure.clear();
+    m_attempts = 0;
+    qInfo() << objectName() << "Server primio informaciju o slanju komande " << id;
     return true;
+}
+
+// ------------------------------------------------------------ the kept report
+
+QString VostranaSMS::reportFile() const
+{
+    return QStringLiteral("data/sms-izvjestaj-%1.json").arg(id());
+}
+
+bool VostranaSMS::keepReport(const QJsonObject &report)
+{
+    QDir().mkpath(QFileInfo(reportFile()).path());
+    QSaveFile file(reportFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(report).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit()) {
+        setLastError(tr("Izvjestaj o slanju poruke nije sacuvan u %1: %2").arg(reportFile(), file.errorString()));
+        return false;
+    }
+    m_keptReport = report;
+    m_keptReportRead = true;
+    return true;
+}
+
+void VostranaSMS::forgetReport()
+{
+    m_keptReport = QJsonObject();
+    m_keptReportRead = true;
+    if (QFile::exists(reportFile()) && !QFile::remove(reportFile()))
+        qCritical() << objectName() << "Izvjestaj o slanju poruke nije obrisan" << reportFile();
+}
+
+QJsonObject VostranaSMS::keptReport()
+{
+    if (m_keptReportRead)
+        return m_keptReport;
+    m_keptReportRead = true;
+    QFile file(reportFile());
+    if (!file.exists())
+        return m_keptReport;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << objectName() << "Izvjestaj o slanju poruke nije procitan" << reportFile() << file.errorString();
+        return m_keptReport;
+    }
+    const QJsonObject report = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    if (!report.value(QStringLiteral("id")).isString()) {
+        // Left for whoever looks into it; nothing is reported from it.
+        qCritical() << objectName() << "Izvjestaj o slanju poruke nije ispravan" << reportFile();
+        return m_keptReport;
+    }
+    qWarning() << objectName() << "Izvjestaj o slanju poruke iz prethodnog rada" << report.value(QStringLiteral("id"));
+    m_keptReport = report;
+    return m_keptReport;
 }

@@ -18,10 +18,16 @@ class SMSGateway;
 // that long after a check has ended.
 //
 // A report the service did not take (refused, or the exchange failed) is
-// tried again by a timer every `retryInterval`, at most `maxRetries` times;
-// the user interface stays live meanwhile. While a check runs, a further
-// pull() or process() is ignored. Requests carry `token` as a bearer
-// credential and wait at most `timeout` for progress.
+// tried again by a timer, without a limit: the first pause is
+// `retryInterval`, each next one twice the last, up to thirty times
+// `retryInterval`; the user interface stays live meanwhile and no further
+// job goes out, nor is a new one asked for, until the report is taken. The
+// report waiting for the service is kept in a file of the working folder
+// from before the message goes to the gateway until the service takes it,
+// so a restart reports it first instead of having the job handed out and
+// sent again. While a check runs, a further pull() or process() is
+// ignored. Requests carry `token` as a bearer credential and wait at most
+// `timeout` for progress.
 class VostranaSMS : public Object, public CommandProcessor
 {
     Q_OBJECT
@@ -32,7 +38,6 @@ class VostranaSMS : public Object, public CommandProcessor
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
     Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
     Q_PROPERTY(int retryInterval READ retryInterval WRITE setRetryInterval NOTIFY retryIntervalChanged)
-    Q_PROPERTY(int maxRetries READ maxRetries WRITE setMaxRetries NOTIFY maxRetriesChanged)
 
 public:
     Q_INVOKABLE VostranaSMS();
@@ -44,11 +49,13 @@ public:
     QString token() const { return m_token.isEmpty() ? QString() : QStringLiteral("***"); }
     int timeout() const { return m_timeout; }
     int retryInterval() const { return m_retryInterval; }
-    int maxRetries() const { return m_maxRetries; }
+    // The file that holds the report waiting for the service.
+    QString reportFile() const;
 
     static constexpr int defaultTimeout = 30000;
     static constexpr int defaultRetryInterval = 10000;
-    static constexpr int defaultMaxRetries = 30;
+    // The longest pause between two tries of a report, in retry intervals.
+    static constexpr int maxBackOff = 30;
     // Bytes an answer may have; a larger one is given up as it arrives.
     static constexpr qint64 maxAnswerSize = 4 * 1024 * 1024;
 
@@ -59,7 +66,6 @@ signals:
     void tokenChanged(QString token);
     void timeoutChanged(int timeout);
     void retryIntervalChanged(int retryInterval);
-    void maxRetriesChanged(int maxRetries);
     // A check (pull, send, report) has ended.
     void checkFinished();
 
@@ -75,18 +81,25 @@ public slots:
     void setToken(QString token);
     void setTimeout(int timeout);
     void setRetryInterval(int retryInterval);
-    void setMaxRetries(int maxRetries);
 
 private slots:
     void retryReport();
 
 private:
     void init();
+    void fetchJobs();
     void runJobs();
-    bool sendCurrent();
+    void sendCurrent();
+    void dropJobs();
+    static QJsonObject reportOf(Command *c);
     void finishJob();
     void endCheck();
-    void dropJobs();
+    void retryLater();
+    bool reportTaken(const QJsonObject &report);
+    // --- the report kept across a restart
+    bool keepReport(const QJsonObject &report);
+    void forgetReport();
+    QJsonObject keptReport();
 
     QString m_url = QStringLiteral("http://localhost/pelkari/sms.php?id=1");
     int m_interval = 0;
@@ -95,10 +108,17 @@ private:
     QString m_token;
     int m_timeout = defaultTimeout;
     int m_retryInterval = defaultRetryInterval;
-    int m_maxRetries = defaultMaxRetries;
     QTimer *m_checkTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
     int m_attempts = 0;
+    int m_nextPause = 0;
+    // The failure last logged at critical level; a repetition is a debug line.
+    QString m_lastFailure;
+    // A report kept from an earlier run, sent before anything else.
+    QJsonObject m_keptReport;
+    bool m_keptReportRead = false;
+    // The kept report holds the check back: the pull follows once it is taken.
+    bool m_pullAfterReport = false;
     bool m_scheduleNext = false;
     bool m_exchangeOk = false;
 };

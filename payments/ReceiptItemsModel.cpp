@@ -55,7 +55,9 @@ QVariant ReceiptItemsModel::data(const QModelIndex &index, int role) const
         const QString code = line.item() ? line.item()->value(QStringLiteral("code")).toString() : line.code();
         return code + nl + line.name();
     }
-    case 1: return QString::number(line.quantity(), 'f', 3) + nl + QStringLiteral("kom.");
+    case 1:
+        return QString::number(line.quantity(), 'f', 3) + nl
+               + (line.measure().isEmpty() ? QStringLiteral("kom.") : line.measure());
     case 2: return QString::number(line.basePrice(), 'f', 2) + nl + QString::number(line.price(), 'f', 2);
     case 3: {
         const double discount = line.discount();

@@ -138,7 +138,10 @@ void ToolsMenu::showObjectExplorer()
 
 void ToolsMenu::showDesigner()
 {
-    const QString text = QStringLiteral("Dizajner izvještaja nije dostupan u ovoj verziji programa.");
+    // The designer belongs to a report library that this build does not
+    // carry: the user is told so instead of getting nothing.
+    const QString text = QStringLiteral("Dizajner izvještaja nije dostupan u ovoj verziji programa: "
+                                        "potrebna biblioteka izvještaja (LimeReport) nije ugrađena.");
     qWarning() << objectName() << text;
     QMessageBox box(QMessageBox::Information, QStringLiteral("Report designer"), text,
                     QMessageBox::Ok, this);

@@ -633,7 +633,7 @@ void Datecs::loadReceipt(FPReceipt *receipt)
     const double total = receipt->total();
     if (!(total > 0) && !printEmpty()) {
         qWarning() << objectName() << "Iznos na racunu " << total << ", stampa preskocena";
-        completeReceipt(true);
+        skipReceipt();
         return;
     }
     const int userId = receipt->user.id;

@@ -399,7 +399,7 @@ void FLink::loadReceipt(FPReceipt *receipt)
     const double total = receipt->total();
     if (total <= 0 && !printEmpty()) {
         qWarning() << objectName() << "Iznos na racunu " << total << ", stampa preskocena";
-        completeReceipt(true);
+        skipReceipt();
         return;
     }
     const bool refund = receipt->returnId != 0;

@@ -11,12 +11,18 @@
 
 namespace {
 
-// Marks the last command of a receipt: its confirmation completes it.
+// Marks the last command of a receipt: its confirmation completes it. The
+// value is the number reserved for the receipt.
 const char *const endsReceipt = "endsReceipt";
 
 uchar firstByte(const QByteArray &bytes)
 {
     return bytes.isEmpty() ? 0 : uchar(bytes.at(0));
+}
+
+bool fits32(qint64 value)
+{
+    return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
 }
 
 QString hex(const QByteArray &bytes)
@@ -327,10 +333,19 @@ void HCPBest::processStatus(Command *cmd, uchar error)
     default:
         break;
     }
-    if (cmd->property(endsReceipt).toBool() && currentReceipt()) {
-        // The device numbers its receipts itself and does not say the
-        // number: the next one after the last.
-        setLastReceiptId(lastReceiptId() + 1);
+    const int reserved = cmd->property(endsReceipt).toInt();
+    if (reserved > 0 && currentReceipt()) {
+        // A device that tells the receipt's number (after the error code,
+        // four bytes) is believed; otherwise the number reserved for it.
+        quint32 number = 0;
+        if (HcpFrame::readLe32(cmd->responseData, 1, &number) && number > 0
+            && number <= quint32(std::numeric_limits<int>::max())) {
+            if (!receiptCounter.remember(id(), int(number)))
+                qCritical() << objectName() << receiptCounter.lastError();
+            setLastReceiptId(int(number));
+        } else {
+            setLastReceiptId(reserved);
+        }
         completeReceipt(true);
     }
 }
@@ -478,6 +493,32 @@ void HCPBest::loadReceipt(FPReceipt *receipt)
 {
     if (!receipt)
         return;
+    // The device takes amounts and quantities as 32-bit numbers: a figure
+    // beyond them would arrive as another figure.
+    QString tooLarge;
+    for (const FPSale &sale : qAsConst(receipt->sales)) {
+        if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(sale.quantity, 1000)))
+            tooLarge = tr("Kolicina %1 prevelika za fiskalni stampac").arg(sale.quantity, 0, 'f', 3);
+    }
+    for (const FPPayment &payment : qAsConst(receipt->payments)) {
+        if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(payment.received, 100)))
+            tooLarge = tr("Iznos %1 prevelik za fiskalni stampac").arg(payment.received, 0, 'f', 2);
+    }
+    if (!tooLarge.isEmpty()) {
+        setLastError(QString());
+        setLastError(tooLarge);
+        cancelAll();
+        return;
+    }
+    // The number is kept before anything is printed: a receipt that fails
+    // leaves a gap, never a number given twice.
+    const int number = receiptCounter.reserve(id(), lastReceiptId());
+    if (number == 0) {
+        setLastError(QString());
+        setLastError(receiptCounter.lastError());
+        cancelAll();
+        return;
+    }
     for (const FPSale &sale : qAsConst(receipt->sales))
         registerFPSale(sale);
     for (const FPPayment &payment : qAsConst(receipt->payments))
@@ -491,7 +532,7 @@ void HCPBest::loadReceipt(FPReceipt *receipt)
         cancelAll();
         return;
     }
-    queued.last()->setProperty(endsReceipt, true);
+    queued.last()->setProperty(endsReceipt, number);
 }
 
 void HCPBest::deleteAllItems()

@@ -3,6 +3,7 @@
 #include "FiscalPrinter.h"
 #include "HcpFrame.h"
 #include "PortInterface.h"
+#include "ReceiptCounter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -87,4 +88,6 @@ private:
     // Bytes outside a frame, dropped at the next start byte.
     QByteArray strayBytes;
     int repeatCount = 0;
+    // Numbers for receipts whose number the device does not report.
+    ReceiptCounter receiptCounter;
 };

@@ -430,7 +430,7 @@ void Tremol::loadReceipt(FPReceipt *receipt)
         return;
     if (receipt->total() <= 0 && !printEmpty()) {
         qWarning() << objectName() << "Iznos na racunu " << receipt->total() << ", stampa preskocena";
-        completeReceipt(true);
+        skipReceipt();
         return;
     }
     const int userId = receipt->user.id;

@@ -125,7 +125,7 @@ private slots:
         QSignalSpy requested(&sync, &CheckpointSync::accessRequested);
         QSignalSpy sent(&sync, &CheckpointSync::sent);
 
-        // A code with dots and slashes stays one part of a name inside the folder.
+        // A code with dots and slashes stays one part of a name in the working folder.
         sync.onCardRequest(QStringLiteral("A.B/../x"));
         QCOMPARE(requested.size(), 1);
         const QString name = requested.last().at(0).toString();
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(requested.last().at(0).toString() != name);
 
         // The camera stores the picture; the upload carries the decoded code.
-        const QString picture = QStringLiteral("events/") + name + QStringLiteral(".jpg");
+        const QString picture = name + QStringLiteral(".jpg");
         QVERIFY(writeFile(picture, "\xff\xd8 slika"));
         sync.captureEvent(picture);
         const QJsonObject access = lastSent(sent).value("access").toObject();
@@ -151,14 +151,14 @@ private slots:
         QCOMPARE(QByteArray::fromBase64(access.value("image").toString().toLatin1()), QByteArray("\xff\xd8 slika"));
 
         // An empty picture goes without "image"; a file that is no event is neither sent nor deleted.
-        QVERIFY(writeFile("events/1700000000.mifare.K1.0.jpg", ""));
-        sync.captureEvent("events/1700000000.mifare.K1.0.jpg");
+        QVERIFY(writeFile("1700000000.mifare.K1.0.jpg", ""));
+        sync.captureEvent("1700000000.mifare.K1.0.jpg");
         QVERIFY(!lastSent(sent).value("access").toObject().contains("image"));
         const int before = sent.size();
-        QVERIFY(writeFile("events/slika.jpg", "x"));
-        sync.captureEvent("events/slika.jpg");
+        QVERIFY(writeFile("slika.jpg", "x"));
+        sync.captureEvent("slika.jpg");
         QCOMPARE(sent.size(), before);
-        QVERIFY(QFile::exists("events/slika.jpg"));
+        QVERIFY(QFile::exists("slika.jpg"));
         // Too long a code makes no event.
         sync.onCardRequest(QString(CheckpointSync::maxCodeLength + 1, QLatin1Char('7')));
         QCOMPARE(requested.size(), 2);
@@ -190,35 +190,36 @@ private slots:
             QVERIFY2(granted.size() == c.granted && denied.size() == c.denied, c.name);
         }
 
-        // A confirmed event's file goes; files outside the folder, or no event, stay.
-        QVERIFY(writeFile("events/1700000001.mifare.K1.0.jpg", "a"));
-        QVERIFY(writeFile("1700000002.mifare.K2.0.jpg", "b"));
-        QVERIFY(writeFile("events/napomena.jpg", "c"));
+        // A confirmed event's file in the working folder goes; files outside
+        // it, or no event, stay whatever the reply names.
+        QVERIFY(writeFile("1700000001.mifare.K1.0.jpg", "a"));
+        QVERIFY(writeFile("sub/1700000002.mifare.K2.0.jpg", "b"));
+        QVERIFY(writeFile("napomena.jpg", "c"));
         LogCapture log;
-        sync.read(json(R"({"access": {"id": 1700000001, "filename": "events/1700000001.mifare.K1.0.jpg"}})"));
-        QVERIFY(!QFile::exists("events/1700000001.mifare.K1.0.jpg"));
-        for (const char *path : {"1700000002.mifare.K2.0.jpg", "events/napomena.jpg"}) {
+        sync.read(json(R"({"access": {"id": 1700000001, "filename": "1700000001.mifare.K1.0.jpg"}})"));
+        QVERIFY(!QFile::exists("1700000001.mifare.K1.0.jpg"));
+        for (const char *path : {"sub/1700000002.mifare.K2.0.jpg", "napomena.jpg"}) {
             sync.read(QJsonObject{{"access", QJsonObject{{"id", 1700000002}, {"filename", path}}}});
             QVERIFY2(QFile::exists(path), path);
         }
         // Not confirmed (id 0) or without a file name: nothing is deleted.
-        QVERIFY(writeFile("events/1700000003.mifare.K3.0.jpg", "d"));
-        sync.read(json(R"({"access": {"id": 0, "filename": "events/1700000003.mifare.K3.0.jpg"}})"));
+        QVERIFY(writeFile("1700000003.mifare.K3.0.jpg", "d"));
+        sync.read(json(R"({"access": {"id": 0, "filename": "1700000003.mifare.K3.0.jpg"}})"));
         sync.read(json(R"({"access": {"id": 1700000003}})"));
         QVERIFY(log.contains(QtCriticalMsg, "Odgovor bez naziva fajla"));
-        QVERIFY(QFile::exists("events/1700000003.mifare.K3.0.jpg"));
+        QVERIFY(QFile::exists("1700000003.mifare.K3.0.jpg"));
 
         // The backlog: each reply with "access" or "options" sends the one event
         // file left, from the folder, marked offline; other replies send nothing.
         QCOMPARE(lastSent(sent).value("access").toObject().value("filename").toString(),
-                 QStringLiteral("events/1700000003.mifare.K3.0.jpg"));
+                 QStringLiteral("1700000003.mifare.K3.0.jpg"));
         QVERIFY(lastSent(sent).value("access").toObject().value("offline").toBool());
         const int before = sent.size();
         sync.read(json(R"({"option": 3})"));
         QCOMPARE(sent.size(), before);
         sync.read(json(R"({"options": []})"));
         QCOMPARE(sent.size(), before + 1);
-        QVERIFY(QFile::exists("events/napomena.jpg"));
+        QVERIFY(QFile::exists("napomena.jpg"));
     }
 };
 

@@ -428,18 +428,30 @@ private slots:
         };
         QCOMPARE(cell(0, 8), QStringLiteral("Količina"));
         QCOMPARE(cell(0, 15), QStringLiteral("Fiskalni broj"));
-        QStringList quantities{cell(1, 8), cell(2, 8), cell(3, 8)};
-        quantities.sort();
-        QCOMPARE(quantities, (QStringList{"1.000", "2.000", "3.000"}));
-        QStringList prices;
+        const auto kind = [&](int row, int column) {
+            return rows.at(row).toArray().at(column).toArray().at(0).toString();
+        };
+        const auto number = [&](int row, int column) {
+            return rows.at(row).toArray().at(column).toArray().at(1).toDouble();
+        };
+        QList<double> quantities;
+        QList<double> prices;
         for (int row = 1; row <= 3; ++row) {
-            QCOMPARE(cell(row, 0).toDouble(), double(id));
+            QCOMPARE(number(row, 0), double(id));
             QCOMPARE(cell(row, 4), QStringLiteral("Kupac"));
             QCOMPARE(cell(row, 13), QStringLiteral("IKOF-L"));
-            prices << cell(row, 9);
+            // Quantity, price, discount and total are number cells; the
+            // texts around them stay text.
+            for (int column : {8, 9, 10, 11})
+                QVERIFY2(kind(row, column) == "float" || kind(row, column) == "int",
+                         qPrintable(QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(kind(row, column))));
+            quantities << number(row, 8);
+            prices << number(row, 9);
         }
-        prices.sort();
-        QCOMPARE(prices, (QStringList{"2.50", "3.30", "5.00"}));
+        std::sort(quantities.begin(), quantities.end());
+        QCOMPARE(quantities, (QList<double>{1, 2, 3}));
+        std::sort(prices.begin(), prices.end());
+        QCOMPARE(prices, (QList<double>{2.5, 3.3, 5}));
     }
 };
 

@@ -132,6 +132,8 @@ class TestReceipt : public QObject
 private slots:
     void mergeAndTakeBack_data();
     void mergeAndTakeBack();
+    void mergedLinesKeepTheirDiscount_data();
+    void mergedLinesKeepTheirDiscount();
     void sectionsReported_data();
     void sectionsReported();
     void printableReceipt();
@@ -185,6 +187,46 @@ void TestReceipt::mergeAndTakeBack()
     QCOMPARE(log.contains(QtWarningMsg, "Stornirano vise nego sto postoji"), !warning.isEmpty());
     if (!warning.isEmpty())
         QVERIFY(log.contains(QtWarningMsg, " " + warning));
+}
+
+void TestReceipt::mergedLinesKeepTheirDiscount_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("lines");
+    // added: quantity:price:percent:amount of item 2, as a sale file gives
+    // them; lines: quantity|percent|discount|total, exact to the cent.
+    QTest::newRow("percent kept") << QStringList{"1:10:-5:0", "1:10:-5:0"} << QStringList{"2|-5|-1.00|19.00"};
+    QTest::newRow("fixed amounts added up") << QStringList{"1:10:0:-1.5", "1:10:0:-1.5"}
+                                            << QStringList{"2|0|-3.00|17.00"};
+    QTest::newRow("other percent, own line") << QStringList{"1:10:-5:0", "1:10:-10:0"}
+                                             << QStringList{"1|-5|-0.50|9.50", "1|-10|-1.00|9.00"};
+    QTest::newRow("percent of a large line") << QStringList{"1500000:9.99:-5:0", "1500000:9.99:-5:0"}
+                                             << QStringList{"3000000|-5|-1498500.00|28471500.00"};
+    QTest::newRow("half cent of the percent") << QStringList{"1:0.1:-5:0", "2:0.1:-5:0"}
+                                              << QStringList{"3|-5|-0.01|0.29"};
+}
+
+void TestReceipt::mergedLinesKeepTheirDiscount()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, lines);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Receipt receipt;
+    for (const QString &step : added) {
+        const QStringList p = step.split(QLatin1Char(':'));
+        ReceiptItem line = sold(2, p.at(0).toDouble(), p.at(1).toDouble());
+        line.setDiscountPercent(p.at(2).toDouble());
+        line.setDiscountAmount(p.at(3).toDouble());
+        receipt.addItem(line);
+    }
+    QStringList got;
+    for (const ReceiptItem &line : receipt.itemsModel()->lines())
+        got << QStringLiteral("%1|%2|%3|%4")
+                   .arg(line.quantity(), 0, 'g', 12)
+                   .arg(line.discountPercent(), 0, 'g', 12)
+                   .arg(QString::number(line.discount(), 'f', 2), QString::number(line.total(), 'f', 2));
+    QCOMPARE(got, lines);
 }
 
 void TestReceipt::sectionsReported_data()

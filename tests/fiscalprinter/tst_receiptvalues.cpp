@@ -39,6 +39,10 @@ void TestReceiptValues::saleAmounts_data()
     QTest::newRow("percent rounded to cents") << 1.0 << 0.05 << 0.0 << 10.0 << 0.01 << 0.04;
     QTest::newRow("percent of three") << 3.0 << 1.10 << 0.0 << 10.0 << 0.33 << 2.97;
     QTest::newRow("both discounts") << 2.0 << 10.0 << 1.0 << 5.0 << 2.0 << 18.0;
+    // Whole cents beyond 32 bits: no wrap to a negative amount.
+    QTest::newRow("above 21 474 836.47") << 1.0 << 21474836.48 << 0.0 << 0.0 << 0.0 << 21474836.48;
+    QTest::newRow("millions of litres") << 3000000.0 << 9.99 << 0.0 << 5.0 << 1498500.0 << 28471500.0;
+    QTest::newRow("large refund") << -1.0 << 30000000.005 << 0.0 << 0.0 << 0.0 << -30000000.0;
 }
 
 void TestReceiptValues::saleAmounts()

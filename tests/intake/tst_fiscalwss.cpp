@@ -110,6 +110,12 @@ private slots:
         QTest::newRow("quantity 0") << "127.0.0.1" << "" << "/"
                                     << R"({"document":{"id":7,"sale":[{"item_id":10,"quantity":0,"price":1,"tax_id":12}]}})"
                                     << false << "Kolicina stavke 0 je 0";
+        QTest::newRow("price beyond a till's figures") << "127.0.0.1" << "" << "/"
+                                  << R"({"document":{"id":7,"sale":[{"item_id":10,"quantity":1,"price":3e9,"tax_id":12}]}})"
+                                  << false << "Neispravna kolicina ili iznos stavke 0";
+        QTest::newRow("payment beyond a till's figures")
+            << "127.0.0.1" << "" << "/" << saleDocument(7).replace(R"("received":0)", R"("received":1e12)") << false
+            << "Neispravan iznos placanja 1";
         QTest::newRow("unknown payment type") << "127.0.0.1" << "" << "/"
                                               << saleDocument(7).replace(R"("id":1,"received")", R"("id":9,"received")")
                                               << false << "Nepoznata vrsta placanja 9";

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "RecordingGateway.h"
 #include "SmsPeer.h"
+#include "TempWorkDir.h"
 #include "VostranaSMS.h"
 
 #include <QElapsedTimer>
@@ -29,6 +30,8 @@ class TestSmsPoller : public QObject
     Q_OBJECT
 
     RecordingGateway *m_gateway = nullptr;
+    // The poller keeps a waiting report under the working folder.
+    QScopedPointer<TempWorkDir> m_dir;
 
     static bool check(VostranaSMS &poller, int timeoutMs = 15000)
     {
@@ -40,12 +43,14 @@ class TestSmsPoller : public QObject
 private slots:
     void init()
     {
+        m_dir.reset(new TempWorkDir);
         m_gateway = new RecordingGateway;
         Object::registerObject("/test/poll-sms", m_gateway);
     }
     void cleanup()
     {
         delete m_gateway;
+        m_dir.reset();
     }
 
     // Jobs go out in order, each reported before the next; ids come back as
@@ -104,21 +109,83 @@ private slots:
         QCOMPARE(m_gateway->calls.size(), 3);
     }
 
-    // After the retry limit the check ends; the jobs not yet sent stay with the service.
-    void retryLimit()
+    // A report is tried without a limit, each pause twice the last up to
+    // the ceiling; the failure is logged once, and nothing else goes out
+    // or is asked for until the report is taken.
+    void reportRetriedWithoutLimit()
     {
-        SmsPeer peer({"--jobs", jobsJson(), "--refuse", "100"});
+        SmsPeer peer({"--jobs", jobsJson(), "--refuse", "9"});
         VostranaSMS poller;
         poller.setUrl(peer.url("/jobs"));
         poller.setGateway("/test/poll-sms");
-        poller.setRetryInterval(30);
-        poller.setMaxRetries(2);
+        poller.setRetryInterval(2);
         LogCapture log;
-        QVERIFY(check(poller));
-        QCOMPARE(peer.requests(4).size(), 4); // pull and three reports of the first job
-        QCOMPARE(m_gateway->calls.size(), 1);
+        QVERIFY(check(poller, 30000));
+        QStringList ids;
+        for (const QJsonObject &request : peer.requests(13))
+            ids << SmsPeer::body(request).value("sms").toObject().value("id").toString();
+        QCOMPARE(ids, (QStringList{"", "17", "17", "17", "17", "17", "17", "17", "17", "17", "17", "a-2", "3"}));
+        QCOMPARE(m_gateway->calls.size(), 3);
+        QCOMPARE(log.count(QtCriticalMsg, "Izvjestaj o slanju poruke nije poslat"), 1);
+        QCOMPARE(log.count(QtCriticalMsg, "Server nije primio informaciju"), 1);
+        QVERIFY(log.contains(QtDebugMsg, "za 0.06 sekundi, pokusaj 9"));
+        QVERIFY(!QFile::exists(poller.reportFile()));
         QVERIFY(!poller.busy());
         QVERIFY(poller.findChildren<Command *>().isEmpty());
+    }
+
+    // A report still waiting when the program stops is the first thing
+    // the next run sends; only then are jobs asked for.
+    void waitingReportSurvivesARestart()
+    {
+        {
+            SmsPeer peer({"--jobs", jobsJson(), "--refuse", "100"});
+            VostranaSMS poller;
+            poller.setId(4);
+            poller.setUrl(peer.url("/jobs"));
+            poller.setGateway("/test/poll-sms");
+            poller.setRetryInterval(100000);
+            QSignalSpy finished(&poller, &VostranaSMS::checkFinished);
+            poller.pull();
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(m_gateway->calls.size(), 1);
+            QVERIFY(QFile::exists(poller.reportFile()));
+        }
+        SmsPeer peer({"--jobs", R"([{"id": 8, "number": "069", "message": "novo"}])"});
+        VostranaSMS poller;
+        poller.setId(4);
+        poller.setUrl(peer.url("/jobs"));
+        poller.setGateway("/test/poll-sms");
+        LogCapture log;
+        QVERIFY(check(poller));
+        QVERIFY(log.contains(QtWarningMsg, "Izvjestaj o slanju poruke iz prethodnog rada"));
+        const QList<QJsonObject> requests = peer.requests(3);
+        QCOMPARE(SmsPeer::body(requests.at(0)).value("sms").toObject(),
+                 (QJsonObject{{"id", "17"}, {"success", true}, {"message", ""}}));
+        QCOMPARE(SmsPeer::body(requests.at(1)), (QJsonObject{{"command", "pull"}}));
+        QCOMPARE(SmsPeer::body(requests.at(2)).value("sms").toObject().value("id").toString(), QString("8"));
+        QCOMPARE(m_gateway->calls.size(), 2);
+        QVERIFY(!QFile::exists(poller.reportFile()));
+    }
+
+    // A message the gateway may have sent without its outcome being kept
+    // is reported as unconfirmed, never sent again.
+    void reportOfAnInterruptedSend()
+    {
+        SmsPeer peer;
+        QDir().mkpath("data");
+        QFile kept("data/sms-izvjestaj-4.json");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(R"({"id":"5","success":false,"message":"Slanje prekinuto prije potvrde gateway-a"})");
+        kept.close();
+        VostranaSMS poller;
+        poller.setId(4);
+        poller.setUrl(peer.url("/jobs"));
+        poller.setGateway("/test/poll-sms");
+        QVERIFY(check(poller));
+        QCOMPARE(SmsPeer::body(peer.requests(1).at(0)).value("sms").toObject().value("success").toBool(), false);
+        QVERIFY(m_gateway->calls.isEmpty());
+        QVERIFY(!kept.exists());
     }
 
     // A report whose exchange failed is not counted as taken.

@@ -67,7 +67,9 @@ private slots:
     {
         ReceiptItemsModel model;
         model.appendLine(line(1, 1.5)); // K1 12.10 at 21 %
-        model.appendLine(line(2, 2));   // H2 2.50 at 7 %
+        ReceiptItem weighed = line(2, 2); // H2 2.50 at 7 %
+        weighed.setMeasure(QStringLiteral("kg"));
+        model.appendLine(weighed);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.columnCount(), 6);
         const auto cell = [&](int row, int column) { return model.index(row, column).data().toString(); };
@@ -77,6 +79,7 @@ private slots:
         QVERIFY(!model.index(0, 3).data().isValid());
         QCOMPARE(cell(0, 4), QStringLiteral("21%\n3.15"));
         QCOMPARE(cell(0, 5), QStringLiteral("18.15"));
+        QCOMPARE(cell(1, 1), QStringLiteral("2.000\nkg"));
         QCOMPARE(cell(1, 4), QStringLiteral("7%\n0.33"));
         QCOMPARE(model.index(0, 5).data(Qt::FontRole).value<QFont>().weight(), 75);
         QCOMPARE(model.index(0, 4).data(Qt::FontRole).value<QFont>().weight(), QFont().weight());

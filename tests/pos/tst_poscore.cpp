@@ -715,7 +715,8 @@ private slots:
     void fiscalPeriodDocuments()
     {
         POS_FIXTURE(db);
-        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        // The day after the fixture's period: the deposit opens a new one.
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
         User::current()->clearValues();
         User::current()->setId(7);
         TestFiscalizer fiscal;
@@ -729,7 +730,12 @@ private slots:
         fiscal.during = [&](Document *d) {
             underWay << db.cli(QString("SELECT COUNT(*) FROM fiscal_pending WHERE document_id = %1").arg(d->id()));
         };
+        // The period belongs to this till's company and store.
+        core.setCompanyId(3);
+        core.setStoreId(2);
         core.startFiscalPeriod(100);
+        QCOMPARE(db.cli("SELECT company_id, supplier_id FROM fiscal_closure ORDER BY id"),
+                 (QStringList{"NULL|NULL", "3|2"}));
         core.stopFiscalPeriod(250);
         QCOMPARE(underWay, (QStringList{"1", "1"}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});

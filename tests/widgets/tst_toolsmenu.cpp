@@ -246,6 +246,7 @@ private slots:
         actionByText(&menu, "Report designer")->trigger();
         QVERIFY(DialogAnswerer::instance()->answered().contains("designerUnavailable"));
         QVERIFY(log.contains(QtWarningMsg, "Dizajner izvještaja nije dostupan"));
+        QVERIFY(log.contains(QtWarningMsg, "biblioteka izvještaja (LimeReport) nije ugrađena"));
     }
 
     void calculatorStartsTheConfiguredProgram()

@@ -165,6 +165,9 @@ QByteArray HcpImitator::carryOut(uchar code, const QByteArray &data, int *error)
             dayTotal += receiptTotal;
             receiptTotal = 0;
             receiptPaid = 0;
+            ++receiptNumber;
+            if (receiptFigures)
+                return HcpFrame::le32(receiptNumber);
         }
         return QByteArray();
     }

@@ -51,6 +51,9 @@ public:
     double dayTotal = 0;
     // Tells the Z report's number and total in its status reply.
     bool zFigures = false;
+    // Whether the payment that closes a receipt tells its number.
+    bool receiptFigures = false;
+    int receiptNumber = 300;
     QByteArray taxData = QByteArray::fromHex("3408bc02000000000000");
 
 signals:

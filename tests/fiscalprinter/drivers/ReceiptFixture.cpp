@@ -13,6 +13,15 @@ bool printAndWait(FiscalPrinter *printer, FPReceipt &receipt, int timeoutMs)
     return QTest::qWaitFor([&]() { return completed.count() + failed.count() > 0; }, timeoutMs);
 }
 
+bool skippedUnprinted(FiscalPrinter *printer, FPReceipt &receipt, int timeoutMs)
+{
+    QSignalSpy completed(&receipt, &FPReceipt::completed);
+    QSignalSpy failed(&receipt, &FPReceipt::failed);
+    if (!printAndWait(printer, receipt, timeoutMs))
+        return false;
+    return completed.count() == 1 && failed.count() == 0 && receipt.fiscalId() == 0;
+}
+
 void fillReceipt(FPReceipt &receipt, int id, const QList<SaleLine> &sales, const QList<QPair<int, double>> &payments)
 {
     receipt.clear();

@@ -22,3 +22,6 @@ void fillReceipt(FPReceipt &receipt, int id, const QList<SaleLine> &sales, const
 
 // Hands the receipt to the printer; true once the printer ended it either way.
 bool printAndWait(FiscalPrinter *printer, FPReceipt &receipt, int timeoutMs);
+// Prints a receipt the printer is to skip (nothing to print, printEmpty
+// off): true when it completed, did not fail and got no fiscal number.
+bool skippedUnprinted(FiscalPrinter *printer, FPReceipt &receipt, int timeoutMs = 10000);

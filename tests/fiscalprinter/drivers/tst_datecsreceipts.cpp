@@ -117,7 +117,8 @@ private slots:
         rig.fp->setPrintEmpty(false);
         FPReceipt receipt;
         fillReceipt(receipt, 43, {{17, 1, 0, 0, 0, "Gratis"}}, {{0, 0}});
-        QVERIFY(rig.print(receipt));
+        // Nothing was printed: no number of an earlier receipt is stamped.
+        QVERIFY(skippedUnprinted(rig.fp.data(), receipt));
         QVERIFY(rig.device.requests.isEmpty());
     }
 

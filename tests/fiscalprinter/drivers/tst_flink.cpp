@@ -225,7 +225,7 @@ private slots:
         rig.fp.setPrintEmpty(false);
         FPReceipt receipt;
         fillReceipt(receipt, 34, {{5, 1, 0.0, 0, 0, "Poklon"}}, {{0, 0}});
-        QVERIFY(printAndWait(&rig.fp, receipt, 10000));
+        QVERIFY(skippedUnprinted(&rig.fp, receipt));
         QTest::qWait(100);
         QVERIFY(rig.program.requests.isEmpty());
         QCOMPARE(rig.files(), QStringList());

@@ -237,6 +237,62 @@ private slots:
         QVERIFY(rig.fp.lastError().startsWith(QStringLiteral("Neispravan odgovor poreskih stopa")));
     }
 
+    // A fiscal id is never handed out twice, across restarts of the
+    // driver too; a number the device tells is taken as it is.
+    void receiptNumbersSurviveARestart_data() { DbFixture::addEngineRows(); }
+
+    void receiptNumbersSurviveARestart()
+    {
+        MasterFixture db(DbFixture::engineOfRow());
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO object (id, path, `group`, class, name) VALUES (7, '/fp', 'fp', 'HCPBest', 'fp')")));
+        QList<int> ids;
+        for (int start = 0; start < 2; ++start) {
+            HcpRig rig;
+            rig.fp.setId(7);
+            for (int n = 0; n < 2; ++n) {
+                FPReceipt receipt;
+                fillReceipt(receipt, 30 + n, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
+                QSignalSpy completed(&receipt, &FPReceipt::completed);
+                QVERIFY(printAndWait(&rig.fp, receipt, 10000));
+                QCOMPARE(completed.count(), 1);
+                ids << receipt.fiscalId();
+            }
+        }
+        QCOMPARE(ids, (QList<int>{2, 3, 4, 5}));
+        QCOMPARE(db.cli(QStringLiteral("SELECT value FROM object_property WHERE object_id = 7 AND name = 'lastReceiptId'")),
+                 QStringList{"5"});
+
+        // The device's own number wins, and the count goes on from it.
+        HcpRig rig;
+        rig.fp.setId(7);
+        rig.device.receiptFigures = true;
+        FPReceipt told;
+        fillReceipt(told, 40, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
+        QVERIFY(printAndWait(&rig.fp, told, 10000));
+        QCOMPARE(told.fiscalId(), 301);
+        rig.device.receiptFigures = false;
+        FPReceipt untold;
+        fillReceipt(untold, 41, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
+        QVERIFY(printAndWait(&rig.fp, untold, 10000));
+        QCOMPARE(untold.fiscalId(), 302);
+    }
+
+    // The device takes 32-bit figures: a larger one fails the receipt
+    // before anything is sent, rather than arriving as another figure.
+    void figuresBeyondTheDeviceFailTheReceipt()
+    {
+        HcpRig rig;
+        FPReceipt receipt;
+        fillReceipt(receipt, 50, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 30000000.0}});
+        QSignalSpy failed(&receipt, &FPReceipt::failed);
+        QVERIFY(printAndWait(&rig.fp, receipt, 10000));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(receipt.lastError(), QStringLiteral("Iznos 30000000.00 prevelik za fiskalni stampac"));
+        QVERIFY(rig.device.requests.isEmpty());
+    }
+
     void itemsAreProgrammedWhenVerified()
     {
         MasterFixture db(DbFixture::Sqlite);

@@ -128,6 +128,19 @@ private slots:
         QCOMPARE(rig.device.receiptTotal, 3.60);
     }
 
+    void emptyReceiptSkippedWhenAsked()
+    {
+        TremolRig rig(QStringLiteral("TremolFP05"));
+        stockDevice(rig.device);
+        QVERIFY(rig.settle());
+        rig.device.requests.clear();
+        rig.fp->setPrintEmpty(false);
+        FPReceipt receipt;
+        fillReceipt(receipt, 10, {{1, 1, 0, 0, 0, "Kafa"}}, {{0, 0}});
+        QVERIFY(skippedUnprinted(rig.fp.data(), receipt));
+        QVERIFY(rig.device.requests.isEmpty());
+    }
+
     void aRefusedCommandFailsTheReceipt()
     {
         TremolRig rig(QStringLiteral("TremolFP05"));
