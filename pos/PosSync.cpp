@@ -80,14 +80,19 @@ PosSync::PosSync()
 PosSync::PosSync(QObject *parent)
     : PosCore(parent)
 {
+    // A picture file is read as soon as its icon is made, and a console
+    // service cannot hold one (Qt warns at each): the lamps stay blank there.
+    const auto picture = [](const char *path) {
+        return ActiveIcon::canDraw() ? QIcon(QLatin1String(path)) : QIcon();
+    };
     m_syncIcon = new ActiveIcon(this);
-    m_syncIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud.png")));
+    m_syncIcon->setIcon(picture(":/RES/cloud.png"));
     m_uploadIcon = new ActiveIcon(this);
-    m_uploadIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud-up.png")));
+    m_uploadIcon->setIcon(picture(":/RES/cloud-up.png"));
     m_downloadIcon = new ActiveIcon(this);
-    m_downloadIcon->setIcon(QIcon(QStringLiteral(":/RES/cloud-down.png")));
+    m_downloadIcon->setIcon(picture(":/RES/cloud-down.png"));
     m_filesIcon = new ActiveIcon(this);
-    m_filesIcon->setIcon(QIcon(QStringLiteral(":/RES/pictures.png")));
+    m_filesIcon->setIcon(picture(":/RES/pictures.png"));
 }
 
 PosSync::~PosSync()

@@ -317,7 +317,8 @@ private slots:
         QVERIFY(log.contains("DeviceNotFoundError /dev/pelkari-nema"));
         QVERIFY(log.contains(QString::fromUtf8("\"TaxModel\" Učitavanje poreza")));
         // Nothing tries to draw (status lamps) or to call what is not there.
-        QVERIFY(!log.contains("QPixmap cannot be created"));
+        const int pixmap = log.indexOf("QPixmap cannot be created");
+        QVERIFY2(pixmap < 0, qPrintable(log.mid(qMax(0, pixmap - 600), 800).right(700)));
         QVERIFY(!log.contains("No such method"));
     }
 

@@ -8,9 +8,11 @@
 #include "StatementCache.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -85,6 +87,29 @@ QString scalar(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     return query.exec(sql) && query.next() ? query.value(0).toString() : query.lastError().text();
+}
+
+// Ends a connection from the server's side and waits until the server has
+// let it go: KILL only marks it, and on a busy server the next statement
+// of the victim could otherwise still get through.
+bool killConnection(const QString &database, const QString &id)
+{
+    bool gone = false;
+    {
+        QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), database);
+        if (QSqlQuery(admin).exec(QStringLiteral("KILL ") + id)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!gone && waited.elapsed() < 10000) {
+                gone = scalar(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ")
+                                         + id) == QLatin1String("0");
+                if (!gone)
+                    QThread::msleep(20);
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
+    return gone;
 }
 
 QStringList stored(const QString &path)
@@ -178,11 +203,7 @@ private slots:
             // the client then opens a new one, where the kept statement does
             // not exist, and the next write prepares again.
             const QString killed = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
-            {
-                QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), scratch.name());
-                QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL ") + killed));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
+            QVERIFY(killConnection(scratch.name(), killed));
             QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
             QVERIFY2(write(db, 2), "a write after the server ended the connection");
             const QString second = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
@@ -195,11 +216,7 @@ private slots:
             QVERIFY(write(db, 3));
             const QSqlQuery *kept = StatementCache::prepared(db, insert, &ok).get();
             QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), kept);
-            {
-                QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), scratch.name());
-                QVERIFY(QSqlQuery(admin).exec(QStringLiteral("KILL ") + second));
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
+            QVERIFY(killConnection(scratch.name(), second));
             QVERIFY(!write(db, 4));
             QVERIFY2(write(db, 5), "a write after a kept statement found its connection gone");
 

@@ -304,10 +304,10 @@ private slots:
         QCOMPARE(model->commitErrors, 0);
         QCOMPARE(db.cli("SELECT id, name, code, vat, version, status FROM subject ORDER BY id"),
                  (QStringList{"1|Zeta|Z1|123|2|aktivan", "2|Beta d.o.o.|B1|NULL|1|aktivan",
-                              "4|Gama|G1|NULL|1|aktivan"}));
-        // Deleting a subject took its relations with it (MariaDB's cascade).
-        if (!db.isSqlite())
-            QCOMPARE(db.cli("SELECT id FROM subject_graph"), QStringList{"1"});
+                              "3|Alfa|A1|NULL|1|aktivan", "4|Gama|G1|NULL|1|aktivan"}));
+        // Alfa is left out of the list but a stored relation still names it:
+        // it stays, and so does the relation, on both engines.
+        QCOMPARE(db.cli("SELECT id FROM subject_graph ORDER BY id"), (QStringList{"1", "2"}));
     }
 
     void discounts_data() { DbFixture::addEngineRows(); }
