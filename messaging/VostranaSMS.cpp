@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 QString untilZero(const QByteArray &bytes)
@@ -181,16 +183,25 @@ void VostranaSMS::pull()
     }
     setBusy(true);
     m_scheduleNext = true;
-    // A report left from before a restart goes first: until the service
-    // has it, the job it reports would be handed out and sent again.
+    if (keptReportDelivered(true))
+        fetchJobs();
+}
+
+// A report left from before a restart goes first: until the service has it,
+// the job it reports would be handed out and sent again. False while it
+// waits for the retry timer, which goes on with the check once it is taken.
+bool VostranaSMS::keptReportDelivered(bool thenPull)
+{
     const QJsonObject kept = keptReport();
-    if (!kept.isEmpty() && !reportTaken(kept)) {
-        m_pullAfterReport = true;
+    if (kept.isEmpty())
+        return true;
+    if (!reportTaken(kept)) {
+        m_pullAfterReport = thenPull;
         retryLater();
-        return;
+        return false;
     }
     forgetReport();
-    fetchJobs();
+    return true;
 }
 
 void VostranaSMS::fetchJobs()
@@ -219,7 +230,9 @@ void VostranaSMS::process()
     }
     setBusy(true);
     m_scheduleNext = false;
-    runJobs();
+    // The first job's "under way" report would overwrite one still unsent.
+    if (keptReportDelivered(false))
+        runJobs();
 }
 
 // Sends the buffered jobs in order; returns early while a report waits for
@@ -247,7 +260,10 @@ void VostranaSMS::runJobs()
         }
         sendCurrent();
         const QJsonObject report = reportOf(m_current);
-        keepReport(report);
+        if (!keepReport(report))
+            // The file still says "not confirmed": after a restart the job is
+            // reported unconfirmed, never sent twice.
+            qCritical().noquote() << objectName() << lastError();
         if (!reportTaken(report)) {
             retryLater();
             return;
@@ -293,7 +309,8 @@ void VostranaSMS::retryLater()
 {
     // Twice the last pause each time, up to a ceiling: a service that is
     // away for hours is not asked every few seconds.
-    m_nextPause = m_attempts == 0 ? m_retryInterval : qMin(m_nextPause * 2, m_retryInterval * maxBackOff);
+    const qint64 ceiling = qMin<qint64>(qint64(m_retryInterval) * maxBackOff, std::numeric_limits<int>::max());
+    m_nextPause = m_attempts == 0 ? m_retryInterval : int(qMin<qint64>(qint64(m_nextPause) * 2, ceiling));
     ++m_attempts;
     const QString line = QStringLiteral("Izvjestaj o slanju poruke nije poslat, slanje zaustavljeno, pokusavam opet");
     if (m_attempts == 1)
@@ -416,15 +433,29 @@ QJsonObject VostranaSMS::keptReport()
         return m_keptReport;
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical() << objectName() << "Izvjestaj o slanju poruke nije procitan" << reportFile() << file.errorString();
+        setAsideReport();
         return m_keptReport;
     }
-    const QJsonObject report = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
     if (!report.value(QStringLiteral("id")).isString()) {
-        // Left for whoever looks into it; nothing is reported from it.
         qCritical() << objectName() << "Izvjestaj o slanju poruke nije ispravan" << reportFile();
+        setAsideReport();
         return m_keptReport;
     }
     qWarning() << objectName() << "Izvjestaj o slanju poruke iz prethodnog rada" << report.value(QStringLiteral("id"));
     m_keptReport = report;
     return m_keptReport;
+}
+
+// A kept report that cannot be read is moved beside the next one, kept for
+// whoever looks into it; nothing is reported from it.
+void VostranaSMS::setAsideReport()
+{
+    const QString aside = reportFile() + QStringLiteral(".neispravan");
+    QFile::remove(aside);
+    if (!QFile::rename(reportFile(), aside))
+        qCritical() << objectName() << "Izvjestaj o slanju poruke nije sklonjen" << reportFile();
+    else
+        qCritical() << objectName() << "Neispravan izvjestaj o slanju sklonjen u" << aside;
 }

@@ -100,6 +100,8 @@ private:
     bool keepReport(const QJsonObject &report);
     void forgetReport();
     QJsonObject keptReport();
+    bool keptReportDelivered(bool thenPull);
+    void setAsideReport();
 
     QString m_url = QStringLiteral("http://localhost/pelkari/sms.php?id=1");
     int m_interval = 0;

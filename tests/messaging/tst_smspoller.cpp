@@ -188,6 +188,75 @@ private slots:
         QVERIFY(!kept.exists());
     }
 
+    // Jobs handed over directly wait for a report kept from the last run:
+    // it is sent first, never overwritten by the next job's.
+    void processSendsTheKeptReportFirst()
+    {
+        SmsPeer peer;
+        QDir().mkpath("data");
+        QFile kept("data/sms-izvjestaj-4.json");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(R"({"id":"5","success":true,"message":""})");
+        kept.close();
+        VostranaSMS poller;
+        poller.setId(4);
+        poller.setUrl(peer.url("/jobs"));
+        poller.setGateway("/test/poll-sms");
+        auto *job = new Command(&poller);
+        job->setName("9");
+        job->command = "069";
+        job->data = "direktno";
+        poller.addCommand(job);
+        QSignalSpy finished(&poller, &VostranaSMS::checkFinished);
+        poller.process();
+        QVERIFY(finished.count() > 0 || finished.wait(15000));
+        QStringList ids;
+        for (const QJsonObject &request : peer.requests(2))
+            ids << SmsPeer::body(request).value("sms").toObject().value("id").toString();
+        QCOMPARE(ids, (QStringList{"5", "9"}));
+        QCOMPARE(m_gateway->calls, (QList<QStringList>{{"069", "direktno"}}));
+        QVERIFY(!kept.exists());
+    }
+
+    // A kept report that cannot be read is moved aside, not deleted, and
+    // the check goes on; a large one is read whole.
+    void unreadableKeptReportSetAside()
+    {
+        SmsPeer peer({"--jobs", R"([{"id": 8, "number": "069", "message": "novo"}])"});
+        QDir().mkpath("data");
+        QFile kept("data/sms-izvjestaj-4.json");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(QByteArray("{\"id\":\"5\",\"success\":false,\"message\":\"") + QByteArray(100 * 1024, 'x'));
+        kept.close();
+        VostranaSMS poller;
+        poller.setId(4);
+        poller.setUrl(peer.url("/jobs"));
+        poller.setGateway("/test/poll-sms");
+        LogCapture log;
+        QVERIFY(check(poller));
+        QVERIFY(log.contains(QtCriticalMsg, "Izvjestaj o slanju poruke nije ispravan"));
+        QVERIFY(!kept.exists());
+        QFile aside("data/sms-izvjestaj-4.json.neispravan");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.size(), qint64(100 * 1024 + 37));
+        aside.close();
+        QCOMPARE(m_gateway->calls.size(), 1);
+
+        // A whole report of the same size is sent as it stands.
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(QByteArray("{\"id\":\"6\",\"success\":false,\"message\":\"") + QByteArray(100 * 1024, 'y') + "\"}");
+        kept.close();
+        SmsPeer second;
+        VostranaSMS again;
+        again.setId(4);
+        again.setUrl(second.url("/jobs"));
+        again.setGateway("/test/poll-sms");
+        QVERIFY(check(again));
+        const QJsonObject report = SmsPeer::body(second.requests(1).at(0)).value("sms").toObject();
+        QCOMPARE(report.value("id").toString(), QString("6"));
+        QCOMPARE(report.value("message").toString().size(), 100 * 1024);
+    }
+
     // A report whose exchange failed is not counted as taken.
     void failedExchangeIsNotTaken()
     {
