@@ -375,8 +375,9 @@ void PosCore::verifyItems(Document *doc)
     Fiscalizer *current = Fiscalizer::instance();
     DocumentItemModel *lines = doc->documentItemModel();
     // Only a sale that goes to the fiscal printer needs its items there: a
-    // document of a type that is not fiscal (or of no type yet) starts no
-    // printer job and gives its items no printer number.
+    // document of a type that is not fiscal (a document without a type is
+    // judged by the default one) starts no printer job and gives its items
+    // no printer number.
     const DocumentType *type = doc->documentType();
     if (!type || type->fiscal() == 0) {
         if (lines && lines->rowCount() > 0)
@@ -554,7 +555,10 @@ enum CompletionStep {
     ToFinish = 2,
     // A commit whose answer was lost and could not be checked.
     BeginUncertain = 3,
-    CloseUncertain = 4
+    CloseUncertain = 4,
+    // Stored with its mark; the device did not say whether it made the
+    // receipt. The next completion settles it from the device first.
+    Unanswered = 5
 };
 const QString ok = QStringLiteral("ok");
 const QString completeJob = QStringLiteral("Zaključi dokument");
@@ -605,7 +609,15 @@ bool PosCore::completeDocument(Document *d)
         reportFailedJob(completeJob);
         return false;
     }
-    // The settlement may have closed this very document.
+    // The settlement may have closed this very document, or given an
+    // unanswered one back to the open documents.
+    if (step == Unanswered) {
+        // What the settlement stored is the truth, whoever settled it.
+        d->setProperty(completionStep, QVariant());
+        d->dbLoad(d->id());
+        if (d->status() == ok)
+            return true;
+    }
     if (d->status() == ok && step == Fresh) {
         qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
         return true;
@@ -712,11 +724,11 @@ bool PosCore::completeDocument(Document *d)
     return fiscalizeStored(d, type, reference);
 }
 
-bool PosCore::issuedAfterAll(Document *d, const QString &reference)
+Fiscalizer::Receipt PosCore::issuedAfterAll(Document *d, const QString &reference)
 {
     Fiscalizer *fiscalizer = Fiscalizer::instance();
     if (!fiscalizer || reference.isEmpty())
-        return false;
+        return Fiscalizer::ReceiptUnknown;
     // The fiscalizer's reason stays the failure's reason when the device
     // says nothing better.
     const QString reason = fiscalizer->lastError();
@@ -727,10 +739,17 @@ bool PosCore::issuedAfterAll(Document *d, const QString &reference)
         qWarning().noquote() << objectName() << "Fiskalizator je prijavio gresku, a uredjaj je izdao racun" << d->id()
                              << reason;
         fiscalizer->Object::setLastError(QString());
-        return true;
+        return Fiscalizer::ReceiptIssued;
     }
     fiscalizer->Object::setLastError(reason);
-    return false;
+    return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
+}
+
+QString PosCore::unansweredText(int id, const QString &reason)
+{
+    qWarning().noquote() << objectName() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije" << id
+                         << reason;
+    return QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
 }
 
 bool PosCore::fiscalizeStored(Document *d, DocumentType *type, const QString &reference)
@@ -743,11 +762,20 @@ bool PosCore::fiscalizeStored(Document *d, DocumentType *type, const QString &re
     d->setSaveHeld(true);
     fiscalizeDocument(d);
     d->setSaveHeld(false);
-    d->setProperty(completionStep, QVariant());
     // A failure may be an answer lost on the line after the device made the
     // receipt: the device is asked before the sale counts as not fiscal.
-    if (!hasFiscalResult(d))
-        issuedAfterAll(d, reference);
+    // The step stays until then: the question waits in an event loop too.
+    if (!hasFiscalResult(d) && issuedAfterAll(d, reference) == Fiscalizer::ReceiptNoAnswer) {
+        // Neither repeated nor dropped: the mark stays, the next completion
+        // asks the device again.
+        d->setProperty(completionStep, Unanswered);
+        m_completing.remove(d->id());
+        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
+        setLastError(unansweredText(d->id(), reason));
+        reportFailedJob(completeJob);
+        return false;
+    }
+    d->setProperty(completionStep, QVariant());
     if (hasFiscalResult(d)) {
         if (d->fiscal())
             d->fiscal()->setError(QString());
@@ -893,9 +921,7 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
     if (answer == Fiscalizer::ReceiptNoAnswer) {
         // A device that does not answer is asked again next time; what it
         // holds is never guessed.
-        qWarning().noquote() << objectName() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije"
-                             << id << reason;
-        *notices << QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
+        *notices << unansweredText(id, reason);
         return false;
     }
 
@@ -1093,8 +1119,12 @@ void PosCore::fiscalPeriodDocument(bool start, double amount)
         document.setSaveHeld(true);
         current->fiscalize(&document);
         document.setSaveHeld(false);
-        if (!hasFiscalResult(&document))
-            issuedAfterAll(&document, reference);
+        if (!hasFiscalResult(&document) && issuedAfterAll(&document, reference) == Fiscalizer::ReceiptNoAnswer) {
+            // The cash may have moved: the mark stays for the next settlement.
+            m_completing.remove(document.id());
+            setLastError(prefix + unansweredText(document.id(), current->lastError()));
+            return;
+        }
         if (!hasFiscalResult(&document))
             reason = current->lastError().isEmpty() ? QStringLiteral("Fiskalizator nije potvrdio uplatu/isplatu")
                                                     : current->lastError();

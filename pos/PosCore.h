@@ -2,6 +2,7 @@
 
 #include "DocumentFactory.h"
 #include "FiscalPending.h"
+#include "Fiscalizer.h"
 #include "Object.h"
 #include "PosCoreInterface.h"
 #include "PosStockInterface.h"
@@ -29,7 +30,6 @@ class DocumentType;
 class DocumentTypeModel;
 class FileModel;
 class FiscalClosureModel;
-class Fiscalizer;
 class IdentityTypeModel;
 class Item;
 class ItemBarcode;
@@ -233,7 +233,8 @@ private:
     bool fiscalizeStored(Document *d, DocumentType *type, const QString &reference = QString());
     // After a failed fiscalization: whether the device made the receipt
     // (or moved the cash) after all; the document then carries the result.
-    bool issuedAfterAll(Document *d, const QString &reference);
+    Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
+    QString unansweredText(int id, const QString &reason);
     bool finishCompletion(Document *d, DocumentType *type);
     bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
     void afterCompletion(Document *d, DocumentType *type);

@@ -351,6 +351,7 @@ void PosSync::pushBody(bool all)
         text += QStringLiteral("  AND status = 'ok' and remote_id IS NULL");
     if (!documents.exec(text)) {
         const QString error = tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents.lastError().text());
+        qDeleteAll(loadedShifts);
         release();
         giveUp(error);
         return;

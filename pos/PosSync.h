@@ -80,8 +80,9 @@ public slots:
     int sync(QJsonObject request);
     int simulateResponse(QByteArray data, QString command);
 
-    // The job slots run their job in the caller's thread, or refuse with
-    // the warning while another job of this object runs.
+    // push(), pull() and refreshStock() run their job on the thread pool,
+    // pushJob(), cloneJob() and pullStockJob() in the caller's thread; each
+    // of them refuses with a warning while another of them runs.
     void push(bool all = false);
     void pushJob(bool all = false);
     void pull();

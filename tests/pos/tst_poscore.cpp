@@ -35,6 +35,9 @@
 #include "TimeSource.h"
 #include "User.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -598,6 +601,75 @@ private slots:
         restarted.blind = false;
         QVERIFY(core.settlePending());
         QCOMPARE(restarted.inquired, device == "silent" ? QStringLiteral("ref-7") : QString());
+        Shift::setTill(QString());
+    }
+
+    // A failed receipt the device will not say anything about: the sale
+    // stays under way, a retry makes no receipt while the device is silent,
+    // and once it answers the sale is closed from what it holds: the lost
+    // receipt, the paper-book close of a numbered sale, or a fresh receipt
+    // for an unnumbered one that was never made.
+    void silentDeviceAfterAFailure_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("typeId");
+        QTest::addColumn<bool>("issued");
+        QTest::addColumn<int>("receipts");
+        QTest::addColumn<QString>("fiscal");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s issued", e) << engine << 12 << true << 1 << "SIG";
+            QTest::addRow("%s not issued, numbered", e) << engine << 1 << false << 1 << "NIJE FISKALIZOVAN";
+            QTest::addRow("%s not issued, unnumbered", e) << engine << 12 << false << 2 << "SIG";
+        }
+    }
+
+    void silentDeviceAfterAFailure()
+    {
+        QFETCH(int, typeId);
+        QFETCH(bool, issued);
+        QFETCH(int, receipts);
+        QFETCH(QString, fiscal);
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        Shift::setTill("kasa-1");
+        TestFiscalizer device;
+        device.journal = dir.filePath("journal.txt");
+        device.failWith = QStringLiteral("Isteklo vrijeme");
+        device.blind = true;
+        // The answer is lost on the line after the device made the receipt.
+        device.during = [&](Document *sale) {
+            if (!issued)
+                return;
+            QFile file(device.journal);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(QJsonDocument(QJsonObject{{"id", sale->id()}, {"code", sale->code()},
+                                                 {"signature", "SIG-" + sale->code()}})
+                           .toJson(QJsonDocument::Compact)
+                       + '\n');
+        };
+        PosCore core;
+        QScopedPointer<Document> sale(paidSale(typeId, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY2(core.lastError().contains("nije odgovorio"), qPrintable(core.lastError()));
+        QCOMPARE(db.cli("SELECT document_id FROM fiscal_pending"), QStringList{QString::number(sale->id())});
+        QVERIFY(!core.completeDocument(sale.data()));
+        QCOMPARE(device.fiscalized.size(), 1);
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"1"});
+
+        device.blind = false;
+        device.failWith.clear();
+        device.during = nullptr;
+        QVERIFY2(core.completeDocument(sale.data()), qPrintable(core.lastError()));
+        QCOMPARE(device.fiscalized.size(), receipts);
+        QCOMPARE(sale->status(), QStringLiteral("ok"));
+        const QStringList stored = db.cli(QString("SELECT d.status, COALESCE(f.signature, f.error, '') FROM document d "
+                                                  "JOIN fiscal f ON f.id = d.id WHERE d.id = %1").arg(sale->id()));
+        QCOMPARE(stored.value(0).section('|', 0, 0), QStringLiteral("ok"));
+        QVERIFY2(stored.value(0).section('|', 1).startsWith(fiscal), qPrintable(stored.join(',')));
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"9"});
         Shift::setTill(QString());
     }
 
