@@ -70,7 +70,7 @@ public slots:
 
 private:
     void setList(const QJsonArray &array);
-    // True when the path names an event file inside the event folder.
+    // True when the path names an event file in the working folder.
     bool isOwnEvent(const QString &path) const;
 
     JSONArrayModel *m_options = nullptr;

@@ -4,11 +4,13 @@
 #include "Record.h"
 #include "SqlQuery.h"
 
+#include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 
@@ -35,8 +37,11 @@ KindTable readKinds(const QString &table)
     const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
     if (sqlite) {
         if (!query.exec(QStringLiteral("PRAGMA table_info(%1)")
-                            .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName))))
+                            .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))) {
+            qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
+                                 << query.lastError().text();
             return result;
+        }
         while (query.next()) {
             const QString type = query.value(2).toString();
             result.kinds.insert(query.value(1).toString(), ColumnKinds::kindOf(type));
@@ -48,8 +53,11 @@ KindTable readKinds(const QString &table)
     query.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS"
                                  " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
     query.addBindValue(table);
-    if (!execQuery(query))
+    if (!execQuery(query)) {
+        qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
+                             << query.lastError().text();
         return result;
+    }
     while (query.next()) {
         const QString type = query.value(1).toString();
         result.kinds.insert(query.value(0).toString(), ColumnKinds::kindOf(type));
@@ -79,11 +87,6 @@ KindTable kindsOf(const QString &table)
 
 } // namespace
 
-QHash<QString, ColumnKinds::Kind> ColumnKinds::of(const QString &table)
-{
-    return kindsOf(table).kinds;
-}
-
 QString ColumnKinds::problem(const QString &table, const QJsonObject &row)
 {
     const KindTable kinds = kindsOf(table);
@@ -96,10 +99,4 @@ QString ColumnKinds::problem(const QString &table, const QJsonObject &row)
             return problem;
     }
     return QString();
-}
-
-void ColumnKinds::clearCache()
-{
-    QMutexLocker lock(&kindMutex);
-    kindCache.clear();
 }

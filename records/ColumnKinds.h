@@ -10,24 +10,19 @@
 // driver turns a word into 0 without a word): rows that come from outside
 // (the central server's tables, rows it sends back) are checked against
 // them before anything of them is written. Numbers must be numbers, dates
-// dates, whole numbers whole; a row's own id is a positive whole number
-// and no reference to another row is negative.
+// dates, whole numbers whole; a row's own id is a positive whole number.
+// References may be negative: stores are subjects under negative ids.
 class ColumnKinds
 {
 public:
     enum Kind { Text, Whole, Number, Date, DateTime, Time, Bytes };
 
-    // The kinds of the table's columns on the current thread's connection,
-    // by column name; empty for a table the database does not have.
-    static QHash<QString, Kind> of(const QString &table);
     // Why `row` cannot be written to `table` ("kolona quantity: ..."),
     // empty when every member that names a column holds a value of its
     // kind. Members that name no column are left to the record.
     static QString problem(const QString &table, const QJsonObject &row);
     // The reason one value is not of `kind` for `column`; empty when it is.
     static QString valueProblem(const QString &column, Kind kind, const QJsonValue &value, bool wide = false);
-    // Forgets what was read (a test that changes the schema).
-    static void clearCache();
 
     // The kind a declared column type ("FLOAT(10, 3)", "datetime") stands for.
     static Kind kindOf(const QString &declaredType);

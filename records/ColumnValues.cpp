@@ -88,8 +88,6 @@ QString ColumnKinds::valueProblem(const QString &column, Kind kind, const QJsonV
             return QStringLiteral("kolona %1: vrijednost %2 nije cio broj").arg(column, shownValue(value));
         if (isId && number < 1)
             return QStringLiteral("kolona %1: vrijednost %2 nije pozitivan cio broj").arg(column, shownValue(value));
-        if (isReference && number < 0)
-            return QStringLiteral("kolona %1: vrijednost %2 nije ispravan id").arg(column, shownValue(value));
         return QString();
     }
     case Number: {

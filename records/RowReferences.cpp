@@ -106,9 +106,3 @@ QString RowReferences::referrer(const QString &table, int id)
     }
     return QString();
 }
-
-void RowReferences::clearCache()
-{
-    QMutexLocker lock(&referrerMutex);
-    referrerCache.clear();
-}

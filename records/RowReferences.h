@@ -13,6 +13,4 @@ public:
     // `table` (a row's reference to itself does not count); empty when none
     // does. A look-up that fails counts as a reference: the row stays.
     static QString referrer(const QString &table, int id);
-    // Forgets the keys read (a test that changes the schema).
-    static void clearCache();
 };

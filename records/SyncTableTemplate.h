@@ -288,7 +288,7 @@ public:
                 job->increment();
             // A row that stored rows still point at stays, whatever the
             // array lacks: a closed sale keeps its item, tax and stock.
-            const QString referrer = replace && it.key() > 0 ? RowReferences::referrer(it.value()->tableName(), it.key())
+            const QString referrer = replace && it.key() != 0 ? RowReferences::referrer(it.value()->tableName(), it.key())
                                                              : QString();
             if (replace && referrer.isEmpty()) {
                 pendingDeletes.append(it.value());

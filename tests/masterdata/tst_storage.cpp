@@ -283,12 +283,13 @@ private slots:
         MASTER_FIXTURE(db);
         QVERIFY(db.exec("INSERT INTO identity_type (id, code, name) VALUES (1, '10', 'JMBG');"
                         "INSERT INTO subject (id, name, code, identity_type_id, version) VALUES "
-                        "(3, 'Alfa', 'A1', 1, 1), (1, 'Zeta', 'Z1', NULL, 1), (2, 'Beta', 'B1', NULL, 1);"
+                        "(3, 'Alfa', 'A1', 1, 1), (1, 'Zeta', 'Z1', NULL, 1), (2, 'Beta', 'B1', NULL, 1), "
+                        "(-358, 'Magacin', 'M0', NULL, 1);"
                         "INSERT INTO subject_graph (id, layer, parent_id, child_id, weight) VALUES "
-                        "(1, 'group', 2, 1, 0), (2, 'group', 3, 2, 0)"));
+                        "(1, 'group', 2, 1, 0), (2, 'group', 3, 2, 0), (3, 'store', -358, 1, 0)"));
         SubjectModel *model = SubjectModel::instance();
         // Read in name order, held in id order.
-        QCOMPARE(ids(model), (QList<int>{1, 2, 3}));
+        QCOMPARE(ids(model), (QList<int>{-358, 1, 2, 3}));
         const auto *alfa = static_cast<Subject *>(model->rowsById.value(3));
         QCOMPARE(alfa->toJson().value("identity_type_code").toString(), QStringLiteral("10"));
         QCOMPARE(alfa->status(), Subject::activeStatus); // the schema's default
@@ -303,11 +304,13 @@ private slots:
                         true);
         QCOMPARE(model->commitErrors, 0);
         QCOMPARE(db.cli("SELECT id, name, code, vat, version, status FROM subject ORDER BY id"),
-                 (QStringList{"1|Zeta|Z1|123|2|aktivan", "2|Beta d.o.o.|B1|NULL|1|aktivan",
-                              "3|Alfa|A1|NULL|1|aktivan", "4|Gama|G1|NULL|1|aktivan"}));
-        // Alfa is left out of the list but a stored relation still names it:
-        // it stays, and so does the relation, on both engines.
-        QCOMPARE(db.cli("SELECT id FROM subject_graph ORDER BY id"), (QStringList{"1", "2"}));
+                 (QStringList{"-358|Magacin|M0|NULL|1|aktivan", "1|Zeta|Z1|123|2|aktivan",
+                              "2|Beta d.o.o.|B1|NULL|1|aktivan", "3|Alfa|A1|NULL|1|aktivan",
+                              "4|Gama|G1|NULL|1|aktivan"}));
+        // Alfa and the store (a negative id) are left out of the list but
+        // stored relations still name them: they stay, and so do the
+        // relations, on both engines.
+        QCOMPARE(db.cli("SELECT id FROM subject_graph ORDER BY id"), (QStringList{"1", "2", "3"}));
     }
 
     void discounts_data() { DbFixture::addEngineRows(); }

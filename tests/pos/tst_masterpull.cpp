@@ -58,14 +58,19 @@ private slots:
         QCOMPARE(ItemModel::instance()->rowCount(), 2);
         QVERIFY(CardModel::instance()->findCard("0001", "barcode"));
 
-        // A pull of the same tables only adds and updates; a clone replaces.
+        // A pull of the same tables only adds and updates; a clone replaces
+        // (the stock, a store's under its negative subject id, comes only
+        // with a clone).
         QJsonObject smaller;
         smaller.insert("item", jsonArray(R"([{"id": 101, "name": "Hljeb bijeli", "code": "H1", "type_id": 1}])"));
         smaller.insert("card", QJsonArray());
+        smaller.insert("item_stock", jsonArray(R"([{"id": 5, "subject_id": -358, "item_id": 101, "quantity": 3}])"));
+        QVERIFY(db.exec("INSERT INTO subject (id, name, type) VALUES (-358, 'Magacin', 'store')"));
         QCOMPARE(tables.apply(smaller, "pull"), 0);
         QCOMPARE(db.cli("SELECT id, name FROM item ORDER BY id"), (QStringList{"101|Hljeb bijeli", "102|Mlijeko"}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM card"), QStringList{"1"});
         QCOMPARE(tables.apply(smaller, "clone"), 0);
+        QCOMPARE(db.cli("SELECT id, subject_id, item_id FROM item_stock"), QStringList{"5|-358|101"});
         QCOMPARE(db.cli("SELECT id FROM item"), QStringList{"101"});
         QCOMPARE(db.cli("SELECT COUNT(*) FROM card"), QStringList{"0"});
     }

@@ -211,7 +211,7 @@ private slots:
             {R"("quantity": 1e300)", row.arg("quantity", "\"1e+300\"", "broj")},
             {R"("quantity": 2, "produced": "jucer")", row.arg("produced", "\"jucer\"", "datum")},
             {R"("quantity": 2, "location_id": 1.5)", row.arg("location_id", "\"1.5\"", "cio broj")},
-            {R"("quantity": 2, "subject_id": -3)", row.arg("subject_id", "\"-3\"", "ispravan id")},
+            {R"("quantity": 2, "subject_id": "S3")", row.arg("subject_id", "\"S3\"", "cio broj")},
             {R"("quantity": 2, "batch": {"a": 1})", QStringLiteral("red 1 (id 1), kolona batch: vrijednost nije pojedinačna")}};
         for (const auto &kind : kinds)
             QTest::newRow(kind.first.constData())
