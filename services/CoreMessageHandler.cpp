@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -109,14 +110,14 @@ CoreMessageHandler::CoreMessageHandler(QObject *parent)
 CoreMessageHandler::~CoreMessageHandler()
 {
     // The installed function must never reach a destroyed handler: once it
-    // is no longer current, the calls other threads began with it end
-    // before the object goes (this thread's own call, when a receiver of
-    // its signal deletes it, ends after its signal returns).
+    // is no longer current, the calls other threads began end before the
+    // object goes, also those that began before a newer handler replaced
+    // it. This thread's own call, when a receiver of its signal deletes
+    // it, emits nothing more (see handleMessage).
     CoreMessageHandler *self = this;
-    if (currentHandler.compare_exchange_strong(self, nullptr)) {
-        while (callsUnderWay.load() > callsInThisThread)
-            QThread::yieldCurrentThread();
-    }
+    currentHandler.compare_exchange_strong(self, nullptr);
+    while (callsUnderWay.load() > callsInThisThread)
+        QThread::yieldCurrentThread();
 }
 
 CoreMessageHandler *CoreMessageHandler::instance()
@@ -177,9 +178,13 @@ void CoreMessageHandler::handleMessage(QtMsgType type, const QMessageLogContext 
     printLine(line);
     // Handed to the log files without waiting for them.
     LogSink::postToAll(line);
+    // A receiver may delete the handler: nothing is emitted after that.
+    const QPointer<CoreMessageHandler> alive(this);
     // The line with its feed is built only for someone who listens.
     if (isSignalConnected(onMessageSignal()))
         emit onMessage(line + QLatin1Char('\n'));
+    if (!alive)
+        return;
     switch (type) {
     case QtDebugMsg: emit onDebug(message); break;
     case QtWarningMsg: emit onWarning(message); break;
@@ -188,5 +193,6 @@ void CoreMessageHandler::handleMessage(QtMsgType type, const QMessageLogContext 
     case QtFatalMsg: std::abort();
     default: break;
     }
-    emit messageReceived(type, message);
+    if (alive)
+        emit messageReceived(type, message);
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -14,6 +16,15 @@ bool hasPicture(const QIcon &icon)
     return !icon.isNull() && !icon.availableSizes().isEmpty();
 }
 
+// Qt's own buttons draw an arrow, not a picture: a tab bar's scroll
+// buttons and a tool bar's extension button are left as Qt made them.
+bool drawsItself(const QToolButton *button)
+{
+    const QWidget *parent = button->parentWidget();
+    return button->arrowType() != Qt::NoArrow || qobject_cast<const QTabBar *>(parent)
+           || (qobject_cast<const QToolBar *>(parent) && button->objectName().startsWith(QLatin1String("qt_")));
+}
+
 } // namespace
 
 int ensure(QWidget *root)
@@ -23,7 +34,7 @@ int ensure(QWidget *root)
     int changed = 0;
     const QList<QToolButton *> buttons = root->findChildren<QToolButton *>();
     for (QToolButton *button : buttons) {
-        if (hasPicture(button->icon()))
+        if (hasPicture(button->icon()) || drawsItself(button))
             continue;
         bool touched = false;
         if (button->text().trimmed().isEmpty()) {

@@ -171,6 +171,18 @@ private slots:
         delete handler;
         QVERIFY(!CoreMessageHandler::current());
         qDebug("poslije brisanja handlera"); // must not reach the destroyed handler
+
+        // A receiver that deletes the handler on a line ends its signals;
+        // a handler already replaced by a newer one is deleted safely.
+        auto *older = new CoreMessageHandler;
+        auto *deleting = new CoreMessageHandler;
+        QSignalSpy gone(deleting, &QObject::destroyed);
+        connect(deleting, &CoreMessageHandler::onMessage, deleting, [deleting] { delete deleting; });
+        qWarning("brise svoj handler");
+        QCOMPARE(gone.count(), 1);
+        QVERIFY(!CoreMessageHandler::current());
+        delete older;
+        qDebug("bez handlera");
     }
 
     void unwritableLogIsReportedOnce()
