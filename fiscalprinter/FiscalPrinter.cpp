@@ -1547,6 +1547,20 @@ QString FiscalPrinter::receiptReference(Document *document)
         setLastError(previous);
         if (read != DeviceAnswered)
             return QString();
+        // With a receipt open on the device its count may already name
+        // that receipt: no reference, rather than one that could take the
+        // sale's own receipt for none. Asked again next time.
+        bool openOnDevice;
+        {
+            QMutexLocker locker(&m_lock);
+            openOnDevice = m_deviceOpenKnown && m_deviceReceiptOpen;
+            if (openOnDevice)
+                m_lastReceiptKnown = false;
+        }
+        if (openOnDevice) {
+            qWarning().noquote() << objectName() << "Uredjaj drzi otvoren racun, prodaja bez broja posljednjeg racuna";
+            return QString();
+        }
     }
     return QString::number(number);
 }

@@ -69,7 +69,7 @@ bool pngSize(const QByteArray &header, QSize *size)
 
 bool jpegSize(const QByteArray &header, QSize *size)
 {
-    if (byteAt(header, 0) != 0xFF || header.size() < 4 || byteAt(header, 1) != 0xD8)
+    if (header.size() < 4 || byteAt(header, 0) != 0xFF || byteAt(header, 1) != 0xD8)
         return false;
     int at = 2;
     while (at + 4 <= header.size()) {

@@ -499,6 +499,9 @@ void HCPBest::loadReceipt(FPReceipt *receipt)
     for (const FPSale &sale : qAsConst(receipt->sales)) {
         if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(sale.quantity, 1000)))
             tooLarge = tr("Kolicina %1 prevelika za fiskalni stampac").arg(sale.quantity, 0, 'f', 3);
+        // The price goes to the device with the item's programming.
+        if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(sale.price, 100)))
+            tooLarge = tr("Cijena %1 prevelika za fiskalni stampac").arg(sale.price, 0, 'f', 2);
     }
     for (const FPPayment &payment : qAsConst(receipt->payments)) {
         if (tooLarge.isEmpty() && !fits32(HcpFrame::scaled(payment.received, 100)))

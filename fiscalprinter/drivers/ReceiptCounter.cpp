@@ -1,8 +1,12 @@
 #include "ReceiptCounter.h"
 
+#include "Baza.h"
 #include "Record.h"
+#include "SqlQuery.h"
 
 #include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVariantList>
 
 namespace {
@@ -20,15 +24,27 @@ Record propertyRow(int objectId)
 
 } // namespace
 
-int ReceiptCounter::stored(int objectId)
+bool ReceiptCounter::stored(int objectId, int *last)
 {
-    // Read once: afterwards this object is the only writer of the row.
+    // Read once: afterwards this object is the only writer of the row. A
+    // read that fails is no "nothing stored": the number is not given out.
     if (!m_loaded && objectId > 0) {
-        const Record row = propertyRow(objectId);
-        m_last = qMax(m_last, row.value(QStringLiteral("value")).toInt());
+        QSqlQuery query = sqlQuery(Baza::instance()->database());
+        query.prepare(QStringLiteral("SELECT value FROM object_property WHERE object_id = ? AND name = ? "
+                                     "ORDER BY id DESC"));
+        query.addBindValue(objectId);
+        query.addBindValue(QString::fromLatin1(propertyName));
+        if (!execQuery(query)) {
+            m_lastError = QStringLiteral("Zadnji broj fiskalnog racuna nije procitan: %1").arg(query.lastError().text());
+            qCritical().noquote() << m_lastError;
+            return false;
+        }
+        if (query.next())
+            m_last = qMax(m_last, query.value(0).toInt());
         m_loaded = true;
     }
-    return m_last;
+    *last = m_last;
+    return true;
 }
 
 bool ReceiptCounter::store(int objectId, int number)
@@ -55,14 +71,20 @@ bool ReceiptCounter::store(int objectId, int number)
 int ReceiptCounter::reserve(int objectId, int known)
 {
     m_lastError.clear();
-    const int next = qMax(stored(objectId), known) + 1;
+    int last = 0;
+    if (!stored(objectId, &last))
+        return 0;
+    const int next = qMax(last, known) + 1;
     return store(objectId, next) ? next : 0;
 }
 
 bool ReceiptCounter::remember(int objectId, int number)
 {
     m_lastError.clear();
-    if (number <= stored(objectId))
+    int last = 0;
+    if (!stored(objectId, &last))
+        return false;
+    if (number <= last)
         return true;
     return store(objectId, number);
 }

@@ -19,7 +19,7 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
-    int stored(int objectId);
+    bool stored(int objectId, int *last);
     bool store(int objectId, int number);
 
     int m_last = 0;

@@ -277,19 +277,46 @@ private slots:
         fillReceipt(untold, 41, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
         QVERIFY(printAndWait(&rig.fp, untold, 10000));
         QCOMPARE(untold.fiscalId(), 302);
+
+        // A stored number that cannot be read gives out none: the receipt
+        // fails before anything is printed.
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE object_property RENAME TO object_property_away")));
+        HcpRig unread;
+        unread.fp.setId(7);
+        FPReceipt blind;
+        fillReceipt(blind, 42, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 0}});
+        QSignalSpy failed(&blind, &FPReceipt::failed);
+        QVERIFY(printAndWait(&unread.fp, blind, 10000));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(blind.lastError().startsWith(QStringLiteral("Zadnji broj fiskalnog racuna nije procitan")),
+                 qPrintable(blind.lastError()));
+        QVERIFY(unread.device.requests.isEmpty());
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE object_property_away RENAME TO object_property")));
     }
 
     // The device takes 32-bit figures: a larger one fails the receipt
     // before anything is sent, rather than arriving as another figure.
+    void figuresBeyondTheDeviceFailTheReceipt_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("payment") << 2.00 << 30000000.0 << "Iznos 30000000.00 prevelik za fiskalni stampac";
+        QTest::newRow("price") << 30000000.0 << 0.0 << "Cijena 30000000.00 prevelika za fiskalni stampac";
+    }
+
     void figuresBeyondTheDeviceFailTheReceipt()
     {
+        QFETCH(double, price);
+        QFETCH(double, paid);
+        QFETCH(QString, error);
         HcpRig rig;
         FPReceipt receipt;
-        fillReceipt(receipt, 50, {{5, 1, 2.00, 0, 0, "Sok"}}, {{0, 30000000.0}});
+        fillReceipt(receipt, 50, {{5, 1, price, 0, 0, "Sok"}}, {{0, paid}});
         QSignalSpy failed(&receipt, &FPReceipt::failed);
         QVERIFY(printAndWait(&rig.fp, receipt, 10000));
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(receipt.lastError(), QStringLiteral("Iznos 30000000.00 prevelik za fiskalni stampac"));
+        QCOMPARE(receipt.lastError(), error);
         QVERIFY(rig.device.requests.isEmpty());
     }
 
