@@ -435,6 +435,11 @@ void CompositionTest::stockDialogPicksAnItem()
     });
     select->click();
     QVERIFY(answered);
+    // The name field's clear button faded in with the text: Qt's fade is an
+    // animation without a parent that ends itself on its next frame once
+    // the closed dialog is gone. A person's program lives on; this one is
+    // about to end, so the frame is let through.
+    QTest::qWait(200);
     bool shown = false;
     for (QLabel *label : stock->findChildren<QLabel *>())
         shown = shown || label->text() == QLatin1String("Kafa");
