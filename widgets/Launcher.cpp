@@ -55,7 +55,16 @@ void Launcher::setCalculator(const QString &program, const QStringList &argument
 
 bool Launcher::startDetached(const QString &program, const QStringList &arguments)
 {
-    if (QProcess::startDetached(program, arguments))
+    // Looked up here, not by Qt after its fork: there the search takes a
+    // lock that another thread of the till (a sync job reading the proxy
+    // settings) may hold at that moment, and the new process and the
+    // menu that waits for it would hang for good.
+    const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        qWarning() << "Program nije pronadjen" << program;
+        return false;
+    }
+    if (QProcess::startDetached(path, arguments))
         return true;
     qWarning() << "Program se ne moze pokrenuti" << program;
     return false;

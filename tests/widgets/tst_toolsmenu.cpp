@@ -256,6 +256,12 @@ private slots:
         ToolsMenu menu;
         actionByText(&menu, "Kalkulator")->trigger();
         QTRY_VERIFY(QFile::exists(dir.filePath("calc.txt")));
+        // A bare name is looked up on the path before the start.
+        QVERIFY(Launcher::startDetached("sh", {"-c", "echo path > path.txt"}));
+        QTRY_VERIFY(QFile::exists(dir.filePath("path.txt")));
+        LogCapture log;
+        QVERIFY(!Launcher::startDetached("pelkari-nema-kalkulatora", {}));
+        QVERIFY(log.contains(QtWarningMsg, "Program nije pronadjen"));
         Launcher::setCalculator(QString());
     }
 
