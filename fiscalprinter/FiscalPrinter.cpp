@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 bool inGuiThread()
@@ -1270,13 +1272,17 @@ void FiscalPrinter::runUserReport(void (FiscalPrinter::*report)(), const QString
     }
     // The answer comes from the worker thread once the device is done or the
     // driver gave up (after its retries); the user hears of a failure then.
-    auto *once = new QMetaObject::Connection;
-    *once = connect(this, &FiscalPrinter::commandsDrained, qApp, [this, once, title](bool success) {
-        disconnect(*once);
-        delete once;
-        const QString reason = lastError();
+    // The answer is queued to the GUI thread: the printer may be gone by
+    // the time it runs, and the connection with it.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    const QPointer<FiscalPrinter> self(this);
+    *once = connect(this, &FiscalPrinter::commandsDrained, qApp, [self, once, title](bool success) {
+        QObject::disconnect(*once);
+        if (!self)
+            return;
+        const QString reason = self->lastError();
         if (!success && !reason.isEmpty())
-            tellReportFailed(title, reason);
+            self->tellReportFailed(title, reason);
     }, Qt::QueuedConnection);
 }
 
@@ -1535,7 +1541,10 @@ QString FiscalPrinter::receiptReference(Document *document)
     int number;
     {
         QMutexLocker locker(&m_lock);
-        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty();
+        // A receipt the device was last seen holding open (one left by a
+        // stopped run) makes the kept number doubtful: asked again.
+        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty()
+                && !(m_deviceOpenKnown && m_deviceReceiptOpen);
         number = m_lastReceiptId;
     }
     // Once per run (or after a receipt the device did not number) the
@@ -1554,8 +1563,6 @@ QString FiscalPrinter::receiptReference(Document *document)
         {
             QMutexLocker locker(&m_lock);
             openOnDevice = m_deviceOpenKnown && m_deviceReceiptOpen;
-            if (openOnDevice)
-                m_lastReceiptKnown = false;
         }
         if (openOnDevice) {
             qWarning().noquote() << objectName() << "Uredjaj drzi otvoren racun, prodaja bez broja posljednjeg racuna";
