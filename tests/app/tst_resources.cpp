@@ -98,7 +98,7 @@ private slots:
             auto it = path.globalMatch(text(file));
             while (it.hasNext()) {
                 QString name = it.next().captured(1);
-                // "://RES/x.png" is the same resource as ":/RES/x.png".
+                // Extra slashes after the colon name the same resource.
                 name.replace(QRegularExpression("^:/+"), ":/");
                 if (probed.contains(name))
                     continue;

@@ -172,12 +172,12 @@ private slots:
         SystemTrayIcon tray;
         QSignalSpy active(&tray, &SystemTrayIcon::activeIconChanged);
         QSignalSpy error(&tray, &SystemTrayIcon::errorIconChanged);
-        tray.setActiveIcon(":/nema/active.png");
-        tray.setActiveIcon(":/nema/active.png");
-        tray.setErrorIcon(":/nema/error.png");
+        tray.setActiveIcon(":/RES/cloud.png");
+        tray.setActiveIcon(":/RES/cloud.png");
+        tray.setErrorIcon(":/RES/Error.png");
         QCOMPARE(active.count(), 1);
         QCOMPARE(error.count(), 1);
-        QCOMPARE(tray.property("activeIcon").toString(), QString(":/nema/active.png"));
+        QCOMPARE(tray.property("activeIcon").toString(), QString(":/RES/cloud.png"));
         tray.showErrorIcon();
         QVERIFY(!tray.icon().isNull());
         tray.showDefaultIcon(); // no default path: an empty icon

@@ -22,7 +22,7 @@ private slots:
         auto *layout = new QVBoxLayout(&root);
         auto *tipped = new QToolButton;
         tipped->setToolTip("Pretraga");
-        tipped->setIcon(QIcon(":/nema/takve/slike.png"));
+        tipped->setIcon(QIcon("slika-koje-nema.png")); // as a missing picture loads
         auto *pictured = new QToolButton;
         QPixmap picture(16, 16);
         picture.fill(Qt::red);
