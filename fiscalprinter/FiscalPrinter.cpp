@@ -1541,10 +1541,7 @@ QString FiscalPrinter::receiptReference(Document *document)
     int number;
     {
         QMutexLocker locker(&m_lock);
-        // A receipt the device was last seen holding open (one left by a
-        // stopped run) makes the kept number doubtful: asked again.
-        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty()
-                && !(m_deviceOpenKnown && m_deviceReceiptOpen);
+        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty();
         number = m_lastReceiptId;
     }
     // Once per run (or after a receipt the device did not number) the
@@ -1556,18 +1553,6 @@ QString FiscalPrinter::receiptReference(Document *document)
         setLastError(previous);
         if (read != DeviceAnswered)
             return QString();
-        // With a receipt open on the device its count may already name
-        // that receipt: no reference, rather than one that could take the
-        // sale's own receipt for none. Asked again next time.
-        bool openOnDevice;
-        {
-            QMutexLocker locker(&m_lock);
-            openOnDevice = m_deviceOpenKnown && m_deviceReceiptOpen;
-        }
-        if (openOnDevice) {
-            qWarning().noquote() << objectName() << "Uredjaj drzi otvoren racun, prodaja bez broja posljednjeg racuna";
-            return QString();
-        }
     }
     return QString::number(number);
 }

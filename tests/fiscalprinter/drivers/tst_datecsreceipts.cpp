@@ -399,19 +399,6 @@ private slots:
             rig.device.script('L', DatecsImitator::Silence);
         QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNoAnswer);
         QVERIFY2(rig.fp->lastError().contains("nije odgovorio"), qPrintable(rig.fp->lastError()));
-
-        // A receipt open on the device leaves the sale without a reference
-        // (its count may name that receipt), also where the number was
-        // already read; the next sale asks again.
-        DatecsRig other("FP700");
-        QVERIFY(other.fp);
-        QCOMPARE(other.fp->receiptReference(&sale), QStringLiteral("1000"));
-        other.device.fiscalOpen = true;
-        QCOMPARE(other.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
-        QCOMPARE(other.fp->receiptReference(&sale), QString());
-        other.device.fiscalOpen = false;
-        QCOMPARE(other.fp->receiptReference(&sale), QStringLiteral("1000"));
-        QCOMPARE(other.device.codes(), QStringLiteral("LLLL"));
     }
 };
 
