@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+// The program's look as a start gives it: the proxy style with touch-sized
+// icons and the style sheet (the built-in ":/style/pos.qss" unless the
+// command line names another file). Tests that measure the screens apply
+// the same look, or they would measure a smaller program than the one the
+// cashier sees. False, with a warning, when the sheet cannot be read.
+bool applyAppStyle(QApplication *app, const QString &styleSheet);
