@@ -1,5 +1,6 @@
 #include "AppStyle.h"
 
+#include "DateTimeViews.h"
 #include "MyProxyStyle.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 bool applyAppStyle(QApplication *app, const QString &styleSheet)
 {
     QApplication::setStyle(new MyProxyStyle);
+    DateTimeViews::install(app);
     QFile qss(styleSheet);
     if (!qss.open(QIODevice::ReadOnly)) {
         qWarning() << "Nije pronadjen fajl " << styleSheet;

@@ -39,7 +39,7 @@
 #include "ModelSelectDialog.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
-#include "OpenDocumentsKeys.h"
+#include "OpenDocumentsPage.h"
 #include "PaymentShortcuts.h"
 #include "PaymentsForm.h"
 #include "PosCore.h"
@@ -150,7 +150,7 @@ void Retail::construct()
     connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
     connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
     connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
-    new OpenDocumentsKeys(this);
+    new OpenDocumentsPage(this);
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::refused, this, [this](const QString &reason) { setLastError(reason); });

@@ -9,6 +9,7 @@
 #include "AppStyle.h"
 #include "AppTranslation.h"
 #include "Baza.h"
+#include "DateTimeText.h"
 #include "Document.h"
 #include "DocumentTypeModel.h"
 #include "InstalledTill.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -277,6 +279,13 @@ private slots:
         const QModelIndexList chosen = form->documentTable->selectionModel()->selectedRows();
         QCOMPARE(chosen.size(), 1);
         const int nextRow = chosen.first().row();
+        // The date in the locale's form, not cut.
+        const QModelIndex date = form->documentTable->model()->index(nextRow, 2);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(form->documentTable->itemDelegate(date));
+        QVERIFY(delegate);
+        const QString shown = delegate->displayText(date.data(), form->documentTable->locale());
+        QCOMPARE(shown, DateTimeText::display(date.data(), QLocale()));
+        QVERIFY(form->documentTable->columnWidth(2) > form->documentTable->fontMetrics().horizontalAdvance(shown));
         const int saleRow = nextRow == 0 ? 1 : 0;
         const Qt::Key toSale = saleRow < nextRow ? Qt::Key_Up : Qt::Key_Down;
         QTest::keyClick(m_window->windowHandle(), toSale);

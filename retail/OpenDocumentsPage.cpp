@@ -1,4 +1,4 @@
-#include "OpenDocumentsKeys.h"
+#include "OpenDocumentsPage.h"
 
 #include "Document.h"
 #include "OpenDocumentModel.h"
@@ -7,6 +7,7 @@
 #include "RetailForm.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -17,25 +18,31 @@ namespace {
 
 // The page of the screen's stack that lists the open documents.
 constexpr int openDocumentsPage = 2;
+constexpr int descriptionColumn = 3;
 
 } // namespace
 
-OpenDocumentsKeys::OpenDocumentsKeys(Retail *screen)
+OpenDocumentsPage::OpenDocumentsPage(Retail *screen)
     : QObject(screen)
     , m_screen(screen)
     , m_form(screen->form())
 {
-    connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, &OpenDocumentsKeys::pageShown);
+    connect(m_form->stackedWidget, &QStackedWidget::currentChanged, this, &OpenDocumentsPage::pageShown);
     m_form->documentTable->setFocusPolicy(Qt::StrongFocus);
     m_form->documentTable->installEventFilter(this);
 }
 
-void OpenDocumentsKeys::pageShown(int page)
+void OpenDocumentsPage::pageShown(int page)
 {
     if (page != openDocumentsPage)
         return;
     QTableView *table = m_form->documentTable;
     QAbstractItemModel *model = table->model();
+    // Sized when the list was empty, the columns would cut the dates.
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    if (model && model->columnCount() > descriptionColumn)
+        table->horizontalHeader()->setSectionResizeMode(descriptionColumn, QHeaderView::Stretch);
     const bool chosen = table->selectionModel() && table->selectionModel()->hasSelection();
     if (model && model->rowCount() > 0 && !chosen) {
         int row = 0;
@@ -52,7 +59,7 @@ void OpenDocumentsKeys::pageShown(int page)
     table->setFocus(Qt::OtherFocusReason);
 }
 
-bool OpenDocumentsKeys::eventFilter(QObject *watched, QEvent *event)
+bool OpenDocumentsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_form->documentTable || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
