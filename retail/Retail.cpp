@@ -623,6 +623,7 @@ void Retail::editDocumentOption()
     if (!m_document || refuseClosed(QStringLiteral("editDocumentOption")))
         return;
     ModelSelectDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Refundacija/Korekcija računa"));
     dialog.setModel(DocumentOptionModel::instance(), 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -989,6 +990,7 @@ void Retail::documentToJson()
         return;
     auto *view = new QPlainTextEdit;
     view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Dokument JSON"));
     view->setPlainText(QString::fromUtf8(m_document->toJsonBytes(QJsonDocument::Indented)));
     view->resize(800, 800);
     ScreenFit::fit(view);

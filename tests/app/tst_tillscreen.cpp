@@ -9,7 +9,9 @@
 #include "AppStyle.h"
 #include "AppTranslation.h"
 #include "Baza.h"
+#include "CompositionWalk.h"
 #include "DateTimeText.h"
+#include "DialogAnswerer.h"
 #include "Document.h"
 #include "DocumentTypeModel.h"
 #include "InstalledTill.h"
@@ -326,6 +328,34 @@ private slots:
         });
         QTest::keyClick(m_window->windowHandle(), Qt::Key_F3);
         QVERIFY(seen);
+    }
+
+    // Every window the screen's own actions open (its menus, line and
+    // payment actions, search line actions) says what it is: no empty
+    // title, which shows the program's file name, and no form's
+    // placeholder. Last: the walk leaves the document as it finds it only
+    // as far as refused dialogs allow.
+    void windowsSayWhatTheyAre()
+    {
+        DialogAnswerer::instance()->setRejectUnanswered(true);
+        WindowRecorder recorder;
+        for (QAction *action : m_screen->findChildren<QAction *>()) {
+            if (action->menu() || action->isSeparator() || !action->isEnabled())
+                continue;
+            action->trigger();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        QStringList untitled;
+        for (int i = 0; i < recorder.classes().size(); ++i) {
+            const QString title = recorder.titles().at(i);
+            if (title.trimmed().isEmpty() || title == "Dialog" || title == "Form")
+                untitled << recorder.classes().at(i) + ": \"" + title + "\"";
+        }
+        QVERIFY(!recorder.classes().isEmpty());
+        recorder.closeAll();
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        QVERIFY2(untitled.isEmpty(), qPrintable(untitled.join(", ")));
     }
 };
 
