@@ -509,11 +509,6 @@
         <comment>Item.Type</comment>
         <translation>Роба</translation>
     </message>
-    <message>
-        <source>Flags</source>
-        <comment>user</comment>
-        <translation>Права</translation>
-    </message>
 </context>
 <context>
     <name>Object</name>

@@ -509,11 +509,6 @@
         <comment>Item.Type</comment>
         <translation>Roba</translation>
     </message>
-    <message>
-        <source>Flags</source>
-        <comment>user</comment>
-        <translation>Prava</translation>
-    </message>
 </context>
 <context>
     <name>Object</name>
