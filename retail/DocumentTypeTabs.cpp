@@ -98,7 +98,12 @@ void DocumentTypeTabs::focusPage(int index)
         form()->description->setFocus(Qt::OtherFocusReason);
     } else {
         page->setFocus(Qt::OtherFocusReason);
-        if (QWidget *next = page->nextInFocusChain())
+        // The first control of the page that takes the keyboard; the
+        // page's scroll area and frames take none.
+        QWidget *next = page->nextInFocusChain();
+        while (next && next != page && page->isAncestorOf(next) && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        if (next && next != page && page->isAncestorOf(next))
             next->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -108,8 +113,8 @@ void DocumentTypeTabs::focusPage(int index)
 void DocumentTypeTabs::repaintTabs(const DocumentType &type)
 {
     QTabWidget *tabs = form()->documentTab;
-    QWidget *payment = form()->paymentsForm->parentWidget();
-    QWidget *installment = form()->installmentsForm->parentWidget();
+    QWidget *payment = form()->paymentPage;
+    QWidget *installment = form()->installmentPage;
     const bool pays = type.payment();
     const bool instals = pays && type.installment();
     if (!pays && tabs->indexOf(payment) >= 0) {

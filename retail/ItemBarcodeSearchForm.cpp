@@ -17,7 +17,7 @@ ItemBarcodeSearchForm::ItemBarcodeSearchForm(QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ItemBarcodeSearchForm"));
     resize(683, 799);
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Pretraga artikala po barkodu"));
     LookupDialogShape shape;
     shape.build(this, m_table);
     m_table->setFocusPolicy(Qt::NoFocus);

@@ -101,6 +101,8 @@ ItemSearchForm::ItemSearchForm(QWidget *parent)
 
     setWindowFlags(Qt::WindowStaysOnTopHint);
     QScroller::grabGesture(m_table, QScroller::TouchGesture);
+    // The operator types the name as soon as the dialog opens.
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 ItemSearchForm::~ItemSearchForm()

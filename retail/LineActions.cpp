@@ -283,6 +283,7 @@ bool LineActions::chooseTaxExempt(Record **exempt, int *row)
 {
     *exempt = nullptr;
     ModelSelectDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Oslobađanje od PDV-a"));
     dialog.setModel(TaxExemptModel::instance(), 0);
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted)

@@ -40,7 +40,7 @@ void PaymentShortcuts::create()
 // By its page: the payments tab is not at position 1 when a type left it out.
 void PaymentShortcuts::showPaymentTab()
 {
-    form()->documentTab->setCurrentWidget(form()->paymentsForm->parentWidget());
+    form()->documentTab->setCurrentWidget(form()->paymentPage);
 }
 
 void PaymentShortcuts::payCash()

@@ -39,6 +39,7 @@
 #include "ModelSelectDialog.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
+#include "OpenDocumentsPage.h"
 #include "PaymentShortcuts.h"
 #include "PaymentsForm.h"
 #include "PosCore.h"
@@ -74,6 +75,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -148,6 +150,7 @@ void Retail::construct()
     connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
     connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
     connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
+    new OpenDocumentsPage(this);
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::refused, this, [this](const QString &reason) { setLastError(reason); });
@@ -620,6 +623,7 @@ void Retail::editDocumentOption()
     if (!m_document || refuseClosed(QStringLiteral("editDocumentOption")))
         return;
     ModelSelectDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Refundacija/Korekcija računa"));
     dialog.setModel(DocumentOptionModel::instance(), 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -986,6 +990,7 @@ void Retail::documentToJson()
         return;
     auto *view = new QPlainTextEdit;
     view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Dokument JSON"));
     view->setPlainText(QString::fromUtf8(m_document->toJsonBytes(QJsonDocument::Indented)));
     view->resize(800, 800);
     ScreenFit::fit(view);
@@ -1619,6 +1624,23 @@ void Retail::on_itemsTable_clicked(const QModelIndex &index)
 void Retail::itemsTableMenu(QPoint position)
 {
     m_lines->showMenu(position);
+}
+
+void Retail::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The main window places the screen after it was built, which takes the
+    // focus away from the search line; whenever the screen is shown again
+    // (the window after the login, a return from another page of the
+    // window) the keyboard goes back to where the cashier works, so codes
+    // typed at once are not lost. A window restored by the window manager
+    // keeps the focus it had.
+    if (event->spontaneous())
+        return;
+    if (m_form->stackedWidget->currentIndex() == 2)
+        m_form->documentTable->setFocus(Qt::OtherFocusReason);
+    else
+        on_documentTab_currentChanged(m_form->documentTab->currentIndex());
 }
 
 bool Retail::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 #include "PaymentsForm.h"
 
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,6 +59,27 @@ ActionLineEdit *subjectField(QWidget *parent, const char *name, const QString &t
     field->setFocusPolicy(Qt::NoFocus);
     field->setReadOnly(true);
     return field;
+}
+
+// The tab widget takes the tallest page's least height as its own, and the
+// screen's scroll area shows no scroll bar: a tall page (the payments with
+// all their fields) would push the totals and F10 below a 1366×768 till.
+// Such a page scrolls its content instead; the returned widget holds it.
+QWidget *scrolledContent(QWidget *page)
+{
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    content->setObjectName(page->objectName() + QStringLiteral("Content"));
+    scroll->setWidget(content);
+    pageLayout->addWidget(scroll);
+    return content;
 }
 
 QToolButton *pageButton(QWidget *parent, const char *name, const QString &text, const char *icon)
@@ -143,6 +165,9 @@ void RetailForm::setupUi(QWidget *screen)
     lastError->setObjectName(QStringLiteral("lastError"));
     lastError->setStyleSheet(QStringLiteral("color: rgb(239, 41, 41);"));
     lastError->setAlignment(Qt::AlignCenter);
+    // A long message takes a second line; unwrapped it would widen the page
+    // past the screen and push the close button out of sight.
+    lastError->setWordWrap(true);
     lastError->hide();
     itemsTable = new LineTableView(basket);
     itemsTable->setObjectName(QStringLiteral("itemsTable"));
@@ -165,7 +190,8 @@ void RetailForm::setupUi(QWidget *screen)
 
     auto *payment = new QWidget;
     payment->setObjectName(QStringLiteral("payment"));
-    auto *paymentLayout = new QVBoxLayout(payment);
+    paymentPage = payment;
+    auto *paymentLayout = new QVBoxLayout(scrolledContent(payment));
     paymentsForm = new PaymentsForm(payment);
     paymentsForm->setObjectName(QStringLiteral("paymentsForm"));
     paymentLayout->addWidget(paymentsForm);
@@ -174,7 +200,7 @@ void RetailForm::setupUi(QWidget *screen)
 
     auto *note = new QWidget;
     note->setObjectName(QStringLiteral("note"));
-    auto *noteLayout = new QVBoxLayout(note);
+    auto *noteLayout = new QVBoxLayout(scrolledContent(note));
     auto *descriptionLabel = new QLabel(QStringLiteral("Opis dokumenta [interna upotreba]"), note);
     descriptionLabel->setObjectName(QStringLiteral("label_4"));
     description = new ActionLineEdit(note);
@@ -236,7 +262,8 @@ void RetailForm::setupUi(QWidget *screen)
 
     auto *installment = new QWidget;
     installment->setObjectName(QStringLiteral("installment"));
-    auto *installmentLayout = new QVBoxLayout(installment);
+    installmentPage = installment;
+    auto *installmentLayout = new QVBoxLayout(scrolledContent(installment));
     installmentsForm = new InstallmentGeneratorForm(installment);
     installmentsForm->setObjectName(QStringLiteral("installmentsForm"));
     installmentLayout->addWidget(installmentsForm);
@@ -246,7 +273,7 @@ void RetailForm::setupUi(QWidget *screen)
     // Delivery: the lines with their delivery quantities, and the address.
     auto *delivery = new QWidget;
     delivery->setObjectName(QStringLiteral("delivery"));
-    auto *deliveryLayout = new QVBoxLayout(delivery);
+    auto *deliveryLayout = new QVBoxLayout(scrolledContent(delivery));
     tabWidget = new QTabWidget(delivery);
     tabWidget->setObjectName(QStringLiteral("tabWidget"));
     auto *itemsPage = new QWidget;

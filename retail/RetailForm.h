@@ -40,6 +40,9 @@ public:
     QLineEdit *option = nullptr;
     QLineEdit *exempt = nullptr;
     QTabWidget *documentTab = nullptr;
+    // The pages a document type takes out of the tabs and brings back.
+    QWidget *paymentPage = nullptr;
+    QWidget *installmentPage = nullptr;
     NumpadLineEdit *searchString = nullptr;
     QLabel *lastError = nullptr;
     LineTableView *itemsTable = nullptr;

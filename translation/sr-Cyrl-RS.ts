@@ -554,4 +554,675 @@
         <translation>Администрација Базе Података</translation>
     </message>
 </context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>У реду</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сачувај</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>Сачувај све</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Отвори</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Да</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Да за &amp;све</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Не</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>Н&amp;е за све</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Прекини</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Покушај поново</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Занемари</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Затвори</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Одустани</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Одбаци</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Помоћ</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Примени</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Поништи</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Врати подразумевано</translation>
+    </message>
+</context>
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;У реду</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Сачувај</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Одустани</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Затвори</translation>
+    </message>
+    <message>
+        <source>Close without Saving</source>
+        <translation>Затвори без чувања</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Поништи</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Понови</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Из&amp;режи</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копирај</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Налепи</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Обриши</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Означи све</translation>
+    </message>
+</context>
+<context>
+    <name>QWidgetTextControl</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Поништи</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Понови</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Из&amp;режи</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копирај</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Link Location</source>
+        <translation>Копирај &amp;адресу везе</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Налепи</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Обриши</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Означи све</translation>
+    </message>
+</context>
+<context>
+    <name>RecordEditForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Запис</translation>
+    </message>
+    <message>
+        <source>Delete record?</source>
+        <translation>Обрисати запис?</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to delete current record</source>
+        <translation>Да ли сте сигурни да желите да обришете овај запис?</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Обриши</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Одустани</translation>
+    </message>
+</context>
+<context>
+    <name>TableAdministrationForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Администрација табеле</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Опште</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Особине</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Релације</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Историја</translation>
+    </message>
+    <message>
+        <source>Translation</source>
+        <translation>Превод</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSelectForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Избор записа</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPropertiesAdministrationForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Особине записа</translation>
+    </message>
+</context>
+<context>
+    <name>TableGraphAdministrationForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Релације записа</translation>
+    </message>
+</context>
+<context>
+    <name>SQLForm</name>
+    <message>
+        <source>SQLForm</source>
+        <translation>SQL упит</translation>
+    </message>
+</context>
+<context>
+    <name>ObjectExplorer</name>
+    <message>
+        <source>Close</source>
+        <translation>Затвори</translation>
+    </message>
+</context>
+<context>
+    <name>GenericWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Објекат</translation>
+    </message>
+    <message>
+        <source>Tab 1</source>
+        <translation>Сигнали</translation>
+    </message>
+    <message>
+        <source>Tab 2</source>
+        <translation>Слотови</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Особине</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Претрага…</translation>
+    </message>
+</context>
+<context>
+    <name>JobForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Посао</translation>
+    </message>
+    <message>
+        <source>Job name </source>
+        <translation>Назив посла </translation>
+    </message>
+    <message>
+        <source>Last Error</source>
+        <translation>Последња грешка</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressForm</name>
+    <message>
+        <source>Progress Form</source>
+        <translation>Послови у току</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Назив</translation>
+    </message>
+    <message>
+        <source>Jobs</source>
+        <translation>Послови</translation>
+    </message>
+    <message>
+        <source>Job progress</source>
+        <translation>Напредак посла</translation>
+    </message>
+</context>
+<context>
+    <name>IODeviceMonitorForm</name>
+    <message>
+        <source>Communication monitor</source>
+        <translation>Праћење комуникације</translation>
+    </message>
+    <message>
+        <source>Log TX</source>
+        <translation>Запис слања (TX)</translation>
+    </message>
+    <message>
+        <source>Log RX</source>
+        <translation>Запис пријема (RX)</translation>
+    </message>
+    <message>
+        <source>clear</source>
+        <translation>обриши</translation>
+    </message>
+</context>
+<context>
+    <name>PortW</name>
+    <message>
+        <source>Frame</source>
+        <translation>Порт</translation>
+    </message>
+    <message>
+        <source>Log TX</source>
+        <translation>Запис слања (TX)</translation>
+    </message>
+    <message>
+        <source>Log RX</source>
+        <translation>Запис пријема (RX)</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicsSelector</name>
+    <message>
+        <source>Show All</source>
+        <translation>Прикажи све</translation>
+    </message>
+    <message>
+        <source>Unable to open file</source>
+        <translation>Фајл се не може отворити</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.bmp)</source>
+        <translation>Слике (*.png *.jpg *.bmp)</translation>
+    </message>
+    <message>
+        <source>Konfiguracija (*.json);;All Files (*)</source>
+        <translation>Конфигурација (*.json);;Сви фајлови (*)</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicsItemForm</name>
+    <message>
+        <source>Image Files (*.png *.jpg *.bmp)</source>
+        <translation>Слике (*.png *.jpg *.bmp)</translation>
+    </message>
+</context>
+<context>
+    <name>Datecs</name>
+    <message>
+        <source>Image Files (*.png *.bmp)</source>
+        <translation>Слике (*.png *.bmp)</translation>
+    </message>
+</context>
+<context>
+    <name>TableView</name>
+    <message>
+        <source>Save File</source>
+        <translation>Сачувај фајл</translation>
+    </message>
+</context>
+<context>
+    <name>PosSync</name>
+    <message>
+        <source>Unable to open file</source>
+        <translation>Фајл се не може отворити</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRun</name>
+    <message>
+        <source>Application update</source>
+        <translation>Ажурирање апликације</translation>
+    </message>
+</context>
+<context>
+    <name>ItemBarcodeModel</name>
+    <message>
+        <source>No item found for barcode </source>
+        <translation>Није пронађен артикал за баркод </translation>
+    </message>
+</context>
+<context>
+    <name>AccessPointForm</name>
+    <message>
+        <source>Form is not configured!</source>
+        <translation>Форма није конфигурисана!</translation>
+    </message>
+    <message>
+        <source>Object is not asigned</source>
+        <translation>Објекат није додељен</translation>
+    </message>
+    <message>
+        <source>%1: object id = %2 not found</source>
+        <translation>%1: објекат id = %2 није пронађен</translation>
+    </message>
+    <message>
+        <source>%1: object of class %2 doesn&apos;t extend %3</source>
+        <translation>%1: објекат класе %2 не наслеђује %3</translation>
+    </message>
+</context>
+<context>
+    <name>DelayReasonDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Разлог накнадне фискализације</translation>
+    </message>
+    <message>
+        <source>TCR operates in the area where there is no Internet available.</source>
+        <translation>Наплатни уређај ради у области у којој нема интернета.</translation>
+    </message>
+    <message>
+        <source>TCR is not working and message cannot be created with TCR.</source>
+        <translation>Наплатни уређај не ради и порука се не може направити на њему.</translation>
+    </message>
+    <message>
+        <source>There is an issue with the fiscalization service that blocks fiscalization.</source>
+        <translation>Проблем са сервисом за фискализацију онемогућава фискализацију.</translation>
+    </message>
+    <message>
+        <source>There is a temporary technical error at TCR side that prevents successful fiscalization.</source>
+        <translation>Привремена техничка грешка на наплатном уређају спречава фискализацију.</translation>
+    </message>
+    <message>
+        <source>There is a subsequent sending conditioned by the way of doing business that prevents successful fiscalization.</source>
+        <translation>Накнадно слање условљено начином пословања спречава фискализацију.</translation>
+    </message>
+</context>
+<context>
+    <name>DBConfigForm</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Подешавање базе података</translation>
+    </message>
+</context>
+<context>
+    <name>JSONSelector</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Избор записа</translation>
+    </message>
+</context>
+<context>
+    <name>ModelSelectDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Избор</translation>
+    </message>
+</context>
+<context>
+    <name>NumpadForm</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Унос броја</translation>
+    </message>
+</context>
+<context>
+    <name>FiscalPrinterTaxForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Мапирање пореза</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Преглед докумената</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentWizardForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Плаћање</translation>
+    </message>
+</context>
+<context>
+    <name>CardForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Картица</translation>
+    </message>
+</context>
+<context>
+    <name>CardEditForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Измена картице</translation>
+    </message>
+</context>
+<context>
+    <name>CardSearchForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Претрага картица</translation>
+    </message>
+</context>
+<context>
+    <name>LocationForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Локација</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectCardForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Картице субјекта</translation>
+    </message>
+</context>
+<context>
+    <name>KoncentratorFr</name>
+    <message>
+        <source>Form</source>
+        <translation>Концентратор</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Распоред</translation>
+    </message>
+</context>
+<context>
+    <name>MessagePopupForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Грешке</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectEditForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Субјект</translation>
+    </message>
+</context>
+<context>
+    <name>SubjectForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Субјекти</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentSubjectForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Субјекти документа</translation>
+    </message>
+</context>
+<context>
+    <name>CardReaderForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Читач картица</translation>
+    </message>
+</context>
+<context>
+    <name>StockForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Залихе</translation>
+    </message>
+</context>
+<context>
+    <name>KeyPadForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Тастатура</translation>
+    </message>
+</context>
+<context>
+    <name>IODeviceForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Улази и излази</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Дисплеј</translation>
+    </message>
+</context>
+<context>
+    <name>TruckScaleForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Колска вага</translation>
+    </message>
+</context>
+<context>
+    <name>DigitalValueForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Дигитална вредност</translation>
+    </message>
+</context>
+<context>
+    <name>CheckBox2</name>
+    <message>
+        <source>Form</source>
+        <translation>Избор</translation>
+    </message>
+</context>
+<context>
+    <name>WebReaderForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Web читач</translation>
+    </message>
+</context>
+<context>
+    <name>CamelFr</name>
+    <message>
+        <source>Form</source>
+        <translation>Фискални штампач</translation>
+    </message>
+</context>
+<context>
+    <name>CamelW</name>
+    <message>
+        <source>Form</source>
+        <translation>Фискални штампач</translation>
+    </message>
+</context>
+<context>
+    <name>CustomW</name>
+    <message>
+        <source>Form</source>
+        <translation>Фискални штампач</translation>
+    </message>
+</context>
+<context>
+    <name>DatecsW</name>
+    <message>
+        <source>Form</source>
+        <translation>Фискални штампач</translation>
+    </message>
+</context>
+<context>
+    <name>StampacFr</name>
+    <message>
+        <source>Frame</source>
+        <translation>Штампач</translation>
+    </message>
+</context>
 </TS>

@@ -8,6 +8,7 @@
 #include "WebReader.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,8 @@ void UpdateRun::run()
     showState(m_updater, &ActiveIcon::clock);
     // The check runs on its own (at start-up, by a timer): a failure goes to
     // the status area, not into a window in front of the cashier.
-    m_job = Job::create(QStringLiteral("Application update"), Job::Background);
+    // The job's name is what the status bar shows when the check fails.
+    m_job = Job::create(QCoreApplication::translate("UpdateRun", "Application update"), Job::Background);
     m_job->setTotal(1);
 
     m_reader = new WebReader;

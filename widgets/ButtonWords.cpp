@@ -38,13 +38,20 @@ int ensure(QWidget *root)
             continue;
         bool touched = false;
         if (button->text().trimmed().isEmpty()) {
+            QAction *action = button->defaultAction();
             QString words = button->toolTip();
-            if (words.isEmpty() && button->defaultAction())
-                words = button->defaultAction()->text();
+            if (words.isEmpty() && action)
+                words = action->text();
             if (words.isEmpty())
                 words = button->objectName();
             if (!words.isEmpty()) {
-                button->setText(words);
+                // A button shows its action's words again at every change
+                // of the action (a page button checked by a page switch):
+                // the words go on the action, or they would be lost.
+                if (action)
+                    action->setText(words);
+                else
+                    button->setText(words);
                 touched = true;
             }
         }

@@ -1,7 +1,10 @@
 #include "NullSqlRelationalDelegate.h"
 
+#include "DateTimeText.h"
+
 #include <QComboBox>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -65,4 +68,28 @@ void NullSqlRelationalDelegate::setModelData(QWidget *editor, QAbstractItemModel
         }
     }
     QSqlRelationalDelegate::setModelData(editor, model, index);
+}
+
+void NullSqlRelationalDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString text = DateTimeText::display(index.data(Qt::DisplayRole), option.locale);
+    if (text.isNull()) {
+        QSqlRelationalDelegate::paint(painter, option, index);
+        return;
+    }
+    const QStyleOptionViewItem opt = setOptions(index, option);
+    painter->save();
+    drawBackground(painter, opt, index);
+    drawDisplay(painter, opt, opt.rect, text);
+    drawFocus(painter, opt, opt.rect);
+    painter->restore();
+}
+
+QSize NullSqlRelationalDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QString text = DateTimeText::display(index.data(Qt::DisplayRole), option.locale);
+    if (text.isNull())
+        return QSqlRelationalDelegate::sizeHint(option, index);
+    const QStyleOptionViewItem opt = setOptions(index, option);
+    return textRectangle(nullptr, opt.rect, opt.font, text).size();
 }

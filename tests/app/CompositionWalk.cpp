@@ -216,6 +216,7 @@ bool WindowRecorder::eventFilter(QObject *watched, QEvent *event)
     if (!m_windows.contains(widget)) {
         m_windows.append(widget);
         m_classes.append(QString::fromLatin1(widget->metaObject()->className()));
+        m_titles.append(widget->windowTitle());
     }
     // Dialogs are the answerer's; a modal window of another kind is closed.
     if (widget->isModal() && !qobject_cast<QDialog *>(widget))
@@ -235,6 +236,7 @@ void WindowRecorder::closeAll()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_windows.clear();
     m_classes.clear();
+    m_titles.clear();
 }
 
 // ----------------------------------------------------------- CompositionTest

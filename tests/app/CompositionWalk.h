@@ -24,6 +24,8 @@ public:
     ~WindowRecorder() override;
 
     QStringList classes() const { return m_classes; }
+    // The title each window had when it showed, in the order of classes().
+    QStringList titles() const { return m_titles; }
     QList<QPointer<QWidget>> windows() const { return m_windows; }
     // Closes and frees the windows shown so far, and forgets them.
     void closeAll();
@@ -33,6 +35,7 @@ protected:
 
 private:
     QStringList m_classes;
+    QStringList m_titles;
     QList<QPointer<QWidget>> m_windows;
 };
 

@@ -30,6 +30,12 @@ private slots:
         pictured->setToolTip("Stampa");
         auto *acting = new QToolButton;
         acting->setDefaultAction(new QAction("Zakljuci", acting));
+        // A page button of a tool bar: a checkable action without words.
+        auto *page = new QToolButton;
+        auto *pageAction = new QAction(QIcon("slika-koje-nema.png"), QString(), page);
+        pageAction->setCheckable(true);
+        pageAction->setToolTip("Prodaja");
+        page->setDefaultAction(pageAction);
         auto *arrow = new QToolButton;
         arrow->setArrowType(Qt::DownArrow);
         auto *tabs = new QTabWidget;
@@ -40,7 +46,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             bar->addAction(QString("Akcija %1").arg(i));
         for (QWidget *w : {static_cast<QWidget *>(tipped), static_cast<QWidget *>(pictured),
-                           static_cast<QWidget *>(acting), static_cast<QWidget *>(arrow),
+                           static_cast<QWidget *>(acting), static_cast<QWidget *>(page), static_cast<QWidget *>(arrow),
                            static_cast<QWidget *>(tabs), static_cast<QWidget *>(bar)})
             layout->addWidget(w);
         root.resize(200, 400);
@@ -52,6 +58,12 @@ private slots:
         QCOMPARE(pictured->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(acting->text(), QStringLiteral("Zakljuci"));
         QCOMPARE(acting->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        // Switching pages away and back changes the action: the words stay.
+        for (bool checked : {true, false, true}) {
+            pageAction->setChecked(checked);
+            QCOMPARE(page->text(), QStringLiteral("Prodaja"));
+        }
+        QCOMPARE(page->toolButtonStyle(), Qt::ToolButtonTextOnly);
         QCOMPARE(arrow->text(), QString());
         const QList<QToolButton *> scroll = tabs->tabBar()->findChildren<QToolButton *>();
         QVERIFY(!scroll.isEmpty());

@@ -1,4 +1,7 @@
+#include "DateTimeDelegate.h"
 #include "DateTimeEditDelegate.h"
+#include "DateTimeText.h"
+#include "DateTimeViews.h"
 #include "DecimalNumberDelegate.h"
 #include "FixedClock.h"
 #include "NoEditDelegate.h"
@@ -20,9 +23,12 @@
 #include <QSqlQuery>
 #include <QSqlRelationalTableModel>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
+
+#include <ctime>
 
 // Opens the protected option setup so the shown text can be read.
 class DecimalProbe : public DecimalNumberDelegate
@@ -220,6 +226,86 @@ private slots:
 
         NoEditDelegate noEdit;
         QCOMPARE(noEdit.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)), static_cast<QWidget *>(nullptr));
+    }
+
+    // Date-times in lists read in the locale's form and local time (here
+    // one hour east of UTC), whether the model holds a QDateTime or the
+    // text the database keeps; other values are left to Qt.
+    void dateTimesInLists_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const QString noon = QStringLiteral("15.12.26. 12:32:39");
+        QTest::newRow("UTC date-time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(11, 32, 39), Qt::UTC)) << noon;
+        QTest::newRow("local date-time") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(12, 32, 39))) << noon;
+        QTest::newRow("ISO text in UTC") << QVariant(QStringLiteral("2026-12-15T11:32:39Z")) << noon;
+        QTest::newRow("ISO text with offset") << QVariant(QStringLiteral("2026-12-15T13:32:39+02:00")) << noon;
+        QTest::newRow("SQL text, local") << QVariant(QStringLiteral("2026-12-15 12:32:39")) << noon;
+        QTest::newRow("milliseconds") << QVariant(QStringLiteral("2026-12-15T12:32:39.250")) << noon;
+        QTest::newRow("a date alone") << QVariant(QStringLiteral("2026-12-15")) << QString();
+        QTest::newRow("a code") << QVariant(QStringLiteral("1001")) << QString();
+        QTest::newRow("already shown") << QVariant(noon) << QString();
+        QTest::newRow("a number") << QVariant(20261215) << QString();
+    }
+
+    void dateTimesInLists()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        // A zone rule without the zone files: one hour east, no summer time.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "CET-1");
+        tzset();
+        const QLocale montenegro(QStringLiteral("sr_Latn_ME"));
+        QCOMPARE(DateTimeText::display(value, montenegro), shown);
+        QCOMPARE(DateTimeText::display(value, montenegro).isNull(), shown.isNull());
+
+        // Every list of the program: a view with Qt's own delegate gets the
+        // date-time one when it is first polished; one with its own keeps it.
+        DateTimeViews::install(qApp);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), value);
+        QTableView plain;
+        plain.setLocale(montenegro);
+        plain.setModel(&model);
+        QTableView own;
+        auto *decimals = new DecimalNumberDelegate(&own);
+        own.setItemDelegate(decimals);
+        own.setModel(&model);
+        plain.ensurePolished();
+        own.ensurePolished();
+        auto *dates = qobject_cast<DateTimeDelegate *>(plain.itemDelegate());
+        QVERIFY(dates);
+        QCOMPARE(own.itemDelegate(), decimals);
+        if (!shown.isNull()) {
+            QCOMPARE(dates->displayText(value, montenegro), shown);
+            // Fitted to the shown text, the column cuts nothing.
+            plain.resizeColumnsToContents();
+            QVERIFY(plain.columnWidth(0) > plain.fontMetrics().horizontalAdvance(shown));
+        }
+
+        // The table administration's delegate draws the same text.
+        NullSqlRelationalDelegate relational;
+        QStandardItemModel asShown(1, 1);
+        asShown.setData(asShown.index(0, 0), shown.isNull() ? value : QVariant(shown));
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 200, 30);
+        option.locale = montenegro;
+        option.font = plain.font();
+        option.palette = plain.palette();
+        const auto paint = [&](const QModelIndex &index) {
+            QImage image(200, 30, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            relational.paint(&painter, option, index);
+            return image;
+        };
+        QCOMPARE(paint(model.index(0, 0)), paint(asShown.index(0, 0)));
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
     }
 
     // The record editor of the table administration: a relational model
