@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "Contact.h"
 #include "DbFixture.h"
+#include "DeliveryAddressForm.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
 #include "DocumentGraph.h"
@@ -50,8 +51,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QThreadPool>
@@ -66,10 +69,10 @@ namespace {
 constexpr int saleType = 901;
 
 // A shop as the README's first rows make it, and what a sale may carry: a
-// customer, a refund reason, a tax exemption, a second document type and
-// the payment kinds of the payment keys with two card terminals, a picture
-// still to be downloaded. High ids leave a scenario's own
-// rows alone.
+// customer, a refund reason, a tax exemption, a second document type, the
+// payment kinds of the payment keys with two card terminals, a picture
+// still to be downloaded, and a place to deliver to where the scenario has
+// none. High ids leave a scenario's own rows alone.
 const char *const shop = R"(
 INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
 INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
@@ -87,6 +90,10 @@ INSERT INTO payment_type (id, name, fiscal_id) VALUES (903, 'Virman', 5);
 INSERT INTO document_option (id, document_type_id, name) VALUES (901, 901, 'Povrat robe');
 INSERT INTO tax_exempt (id, code, name) VALUES (901, 'OSL-1', 'Oslobođeno');
 INSERT INTO file (id, name, size, path, version, updated) VALUES (901, 'logo.png', 0, 'logo.png', 1, 0);
+INSERT INTO country (id, name, iso_alpha_2, iso_alpha_3) SELECT 901, 'Crna Gora', 'ME', 'MNE' FROM (SELECT 1) AS one
+  WHERE NOT EXISTS (SELECT 1 FROM country WHERE iso_alpha_2 = 'ME');
+INSERT INTO city (id, country_id, name) SELECT 901, (SELECT id FROM country WHERE iso_alpha_2 = 'ME'), 'Podgorica'
+  FROM (SELECT 1) AS one WHERE NOT EXISTS (SELECT 1 FROM city WHERE name = 'Podgorica');
 )";
 
 // Entries whose work is to do nothing: they pass without showing anything.
@@ -125,9 +132,10 @@ const char *const awaitingMessage[] = {
     "Update manager / Provjera verzije",
 };
 
-bool listed(const char *const *list, size_t size, const QString &name)
+template<size_t N>
+bool listed(const char *const (&list)[N], const QString &name)
 {
-    return std::any_of(list, list + size, [&](const char *entry) { return name == QString::fromUtf8(entry); });
+    return std::any_of(std::begin(list), std::end(list), [&](const char *entry) { return name == QString::fromUtf8(entry); });
 }
 
 // Entries a person reaches after a step of their own, with that step.
@@ -137,11 +145,36 @@ void chooseCardPayment(Retail *screen)
     if (auto *kinds = screen->form()->paymentsForm->findChild<QComboBox *>(QStringLiteral("placanjeComboBox")))
         kinds->setCurrentIndex(kinds->findText(QStringLiteral("Kartica")));
 }
+void typeDeliveryAddress(Retail *screen)
+{
+    // A delivery address is saved, or its edits taken back, after typing it.
+    QWidget *panel = screen->form()->deliveryForm;
+    if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("name")))
+        name->setText(QStringLiteral("Kupac Test"));
+    if (auto *address = panel->findChild<QPlainTextEdit *>(QStringLiteral("address")))
+        address->setPlainText(QStringLiteral("Njegoševa 1"));
+}
 const struct {
     const char *name;
     void (*step)(Retail *);
 } stepsBefore[] = {
     {"Prodaja / Izbor plaćanja / F4", chooseCardPayment},
+    {"Prodaja / revert / [Ctrl+Z] Poništi Izmjene", typeDeliveryAddress},
+    {"Prodaja / save / [Ctrl+S] Sačuvaj", typeDeliveryAddress},
+};
+
+// Entries whose work a person does not see at once, with what they leave.
+bool defaultPlaceStored()
+{
+    // The chosen city and country preselect every address panel built later.
+    const QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+    return settings.contains(QStringLiteral("country/id")) && settings.contains(QStringLiteral("city/id"));
+}
+const struct {
+    const char *name;
+    bool (*done)();
+} quietEntries[] = {
+    {"Prodaja / saveDefault / ...", defaultPlaceStored},
 };
 
 // A screen that is built but cannot be reached says so in one of these ways.
@@ -582,6 +615,10 @@ CompositionTest::Outcome CompositionTest::run(const std::function<void()> &step,
     if (inspect)
         inspect(recorder.windows(), outcome);
     recorder.closeAll();
+    // Work still under way ends here, so that what it shows is not taken
+    // for the next entry's.
+    QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000);
+    QCoreApplication::processEvents();
     for (const LogCapture::Line &line : log.lines()) {
         if (line.type == QtDebugMsg || line.type == QtInfoMsg)
             continue;
@@ -636,16 +673,35 @@ CompositionTest::Outcome CompositionTest::trigger(QAction *action, bool mayShowN
                });
 }
 
+void CompositionTest::stepBefore(const QString &name)
+{
+    for (const auto &before : stepsBefore) {
+        if (name == QString::fromUtf8(before.name))
+            before.step(m_retail);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool CompositionTest::isQuiet(const QString &name)
+{
+    return std::any_of(std::begin(quietEntries), std::end(quietEntries),
+                       [&](const auto &quiet) { return name == QString::fromUtf8(quiet.name); });
+}
+
 QString CompositionTest::judge(const QString &name, const Outcome &outcome)
 {
     qInfo().noquote() << name << "->" << outcome.describe();
+    for (const auto &quiet : quietEntries) {
+        if (name == QString::fromUtf8(quiet.name))
+            return quiet.done() ? QString() : name + QStringLiteral(": left nothing of its work");
+    }
     if (!outcome.warnings.isEmpty())
         return name + QStringLiteral(": ") + outcome.warnings.join(QStringLiteral(" | "));
     // What went wrong where nobody sees it is in the log: said with the fault.
     const QString logged = outcome.logged.isEmpty() ? QString()
                                                     : QStringLiteral(" (logged: ") + outcome.logged.join(QStringLiteral(" | "))
                                                           + QLatin1Char(')');
-    if (listed(awaitingMessage, std::size(awaitingMessage), name)) {
+    if (listed(awaitingMessage, name)) {
         const bool message = !outcome.messages.isEmpty() || outcome.opened.contains(QLatin1String("QMessageBox"));
         if (message)
             return name + QStringLiteral(": shows its failure now (") + outcome.describe()
@@ -654,7 +710,7 @@ QString CompositionTest::judge(const QString &name, const Outcome &outcome)
         m_awaiting << name;
         return QString();
     }
-    if (!outcome.shows() && !listed(doNothing, std::size(doNothing), name))
+    if (!outcome.shows() && !listed(doNothing, name))
         return name + QStringLiteral(": shows nothing") + logged;
     return QString();
 }
@@ -672,7 +728,7 @@ void CompositionTest::everyMenuAndToolBarAction()
             continue;
         const QString text = entry.action->text().remove(QLatin1Char('&'));
         const QString name = entry.menuTitle + QStringLiteral(" / ") + menuEntryName(entry.action);
-        const bool silent = listed(doNothing, std::size(doNothing), name);
+        const bool silent = listed(doNothing, name);
         const bool chosen = entry.action->isCheckable() && entry.action->isChecked();
         QFile::remove(calculator);
         Outcome outcome = trigger(entry.action, silent || chosen);
@@ -719,7 +775,7 @@ void CompositionTest::ownWindowButtons()
             if (label.isEmpty())
                 label = button->objectName();
             const QString name = window->objectName() + QStringLiteral(" / ") + label.simplified();
-            const QString fault = judge(name, run([button] { button->click(); }, listed(doNothing, std::size(doNothing), name)));
+            const QString fault = judge(name, run([button] { button->click(); }, listed(doNothing, name)));
             if (!fault.isEmpty())
                 faults << fault;
         }
@@ -863,12 +919,36 @@ void CompositionTest::salesScreenEntries()
         if (entry.host != m_retail)
             name += entry.host->objectName() + QStringLiteral(" / ");
         name += entryName(entry.action, entry.host);
-        for (const auto &before : stepsBefore) {
-            if (name == QString::fromUtf8(before.name))
-                before.step(m_retail);
-        }
-        QCoreApplication::processEvents();
-        const QString fault = judge(name, trigger(entry.action, listed(doNothing, std::size(doNothing), name)));
+        stepBefore(name);
+        const QString fault = judge(name, trigger(entry.action, listed(doNothing, name)));
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+
+    // The screen's own buttons: new document, clear, the open documents and
+    // their page, the link buttons, the panels' buttons. A button with a
+    // menu is its menu's entries; a field's icon is its action, walked above.
+    // The page of receipts is left out: nothing on the screen shows it.
+    QWidget *receiptsPage = m_retail->findChild<QWidget *>(QStringLiteral("nonFiscalDocuments"));
+    const QList<QAbstractButton *> found = m_retail->findChildren<QAbstractButton *>();
+    for (const QPointer<QAbstractButton> &button : QList<QPointer<QAbstractButton>>(found.cbegin(), found.cend())) {
+        // Qt's own parts of a field, a tab bar or a table are no entries.
+        if (!button || button->inherits("QLineEditIconButton") || button->inherits("QTableCornerButton")
+            || qobject_cast<QTabBar *>(button->parentWidget())
+            || (receiptsPage && receiptsPage->isAncestorOf(button)))
+            continue;
+        if (auto *tool = qobject_cast<QToolButton *>(button.data()); tool && tool->menu())
+            continue;
+        prepareSale(button);
+        if (QTest::currentTestFailed())
+            return;
+        if (!button || !button->isVisible() || !button->isEnabled())
+            continue;
+        QString label = button->text().isEmpty() ? button->toolTip() : button->text();
+        const QString name = screenName + QStringLiteral(" / ") + button->objectName() + QStringLiteral(" / ") + label.simplified();
+        stepBefore(name);
+        const QString fault =
+            judge(name, run([button] { button->click(); }, listed(doNothing, name) || isQuiet(name)));
         if (!fault.isEmpty())
             faults << fault;
     }

@@ -120,6 +120,10 @@ private:
                 const std::function<void(const QList<QPointer<QWidget>> &, Outcome &)> &inspect = {});
     Outcome trigger(QAction *action, bool mayShowNothing);
     Outcome call(QObject *receiver, const char *slot);
+    // The step a person takes before the entry, where it needs one.
+    void stepBefore(const QString &name);
+    // An entry whose work shows nowhere on screen; judged by what it leaves.
+    static bool isQuiet(const QString &name);
     // Judges one entry; empty when it passes.
     QString judge(const QString &name, const Outcome &outcome);
     // The sales screen as a person leaves it before the next entry: a
