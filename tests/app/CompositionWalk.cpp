@@ -96,6 +96,12 @@ INSERT INTO city (id, country_id, name) SELECT 901, (SELECT id FROM country WHER
   FROM (SELECT 1) AS one WHERE NOT EXISTS (SELECT 1 FROM city WHERE name = 'Podgorica');
 )";
 
+// The addresses a script writes as they stand, not as questions the
+// installer asks: the walk keeps off the outside servers there too.
+const char *const closedPeers = R"(
+UPDATE object_property SET value = REPLACE(value, 'https://pelkari.me', 'http://127.0.0.1:1') WHERE value LIKE '%://pelkari.me%';
+)";
+
 // Entries whose work is to do nothing: they pass without showing anything.
 const char *const doNothing[] = {
     // The user menu's password entry: the program has no password dialog.
@@ -547,11 +553,11 @@ void CompositionTest::initTestCase()
         QVERIFY(Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql")));
         QVERIFY2(InstalledTill::installHere(m_scenario, offlineAnswers(Baza::dbType, m_scenario)),
                  qPrintable(Baza::instance()->lastError()));
-        TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), QByteArray(shop), &code);
+        TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), QByteArray(shop) + closedPeers, &code);
     } else {
         const QString file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
         QVERIFY(InstalledTill::install(file, m_scenario, offlineAnswers(QStringLiteral("QSQLITE"), m_scenario)));
-        TestEnv::run(QStringLiteral("sqlite3"), {file}, QByteArray(shop), &code);
+        TestEnv::run(QStringLiteral("sqlite3"), {file}, QByteArray(shop) + closedPeers, &code);
     }
     QCOMPARE(code, 0);
     // The calculator is an outside program: a stand-in notes that it was
@@ -570,6 +576,12 @@ void CompositionTest::initTestCase()
     QCoreApplication::processEvents();
     // An installation with a login lets its administrator in.
     QVERIFY2(LoginAnswer::lastSeen().error.isEmpty(), qPrintable(LoginAnswer::lastSeen().error));
+    // An update manager without an address of its own asks its built-in
+    // server: the closed port here.
+    for (QObject *updater : Object::objectsOfClass(QStringLiteral("Updater"))) {
+        if (!updater->property("url").toString().startsWith(QLatin1String("http://127.0.0.1")))
+            updater->setProperty("url", QStringLiteral("http://127.0.0.1:1/update.php"));
+    }
     // Every component the tables name was made.
     QStringList unmade;
     for (const LogCapture::Line &line : start.lines()) {
