@@ -9,6 +9,8 @@ class PaymentsModel : public QAbstractListModel
     Q_OBJECT
 
 public:
+    explicit PaymentsModel(QObject *parent = nullptr);
+    // The shared one that the receipts' payment lists read their icons from.
     static PaymentsModel *instance();
 
     // Every kind from cash (0) to company card (6).
@@ -18,7 +20,4 @@ public:
 
     static QString label(int kind);
     static QString iconPath(int kind);
-
-private:
-    explicit PaymentsModel(QObject *parent = nullptr);
 };

@@ -2,9 +2,8 @@
 
 #include "Document.h"
 #include "DocumentItemModel.h"
-#include "Object.h"
 #include "OpenDocumentModel.h"
-#include "PaymentTypeModel.h"
+#include "PaymentsModel.h"
 
 #include <QDebug>
 #include <QListView>
@@ -31,12 +30,8 @@ void PosTableViews::showPayments()
     view->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background-color: black; font: bold normal 8pt; border-style: solid; "
         "border-width: 1px; border-radius: 8px; border-color: black; padding: 3px; }"));
-    // The payments model of the sales menus is made by class name when that
-    // library is present; the payment kinds otherwise.
-    QAbstractItemModel *model = nullptr;
-    if (const QMetaObject *meta = Object::metaObjectOfClass(QStringLiteral("PaymentsModel")))
-        model = qobject_cast<QAbstractItemModel *>(meta->newInstance(Q_ARG(QObject *, view)));
-    view->setModel(model ? model : PaymentTypeModel::instance());
+    // A model of its own, which goes with the window.
+    view->setModel(new PaymentsModel(view));
     view->show();
 }
 

@@ -147,8 +147,6 @@ void Retail::construct()
     createDeliveryPanel();
     connect(this, &Retail::tapAndHoldItemEvent, this, &Retail::itemsTableMenu);
 
-    connect(m_form->tab0to1, &QToolButton::clicked, this, [this] { m_form->stackedWidget->setCurrentIndex(2); });
-    connect(m_form->tab2to0, &QToolButton::clicked, this, &Retail::defaultFocus);
     connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
     new OpenDocumentsPage(this);
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
@@ -245,6 +243,30 @@ void Retail::showWaitingDocuments()
     qDebug().noquote() << objectName() << "Otvoreni dokumenti cekaju na zakljucenje";
     m_form->stackedWidget->setCurrentIndex(2);
     m_form->documentTable->selectRow(first);
+}
+
+// The list pages' buttons reach these by their names.
+void Retail::on_tab0to1_clicked()
+{
+    m_form->stackedWidget->setCurrentIndex(2);
+}
+
+void Retail::on_tab1to0_clicked()
+{
+    defaultFocus();
+}
+
+void Retail::on_tab2to0_clicked()
+{
+    defaultFocus();
+}
+
+void Retail::formAdjust()
+{
+}
+
+void Retail::on_sumOpenDocuments_clicked()
+{
 }
 
 PosCore *Retail::pos()

@@ -143,6 +143,14 @@ public slots:
     // them from there.
     void showWaitingDocuments();
 
+    // --- the list pages of the screen
+    void on_tab0to1_clicked();
+    void on_tab1to0_clicked();
+    void on_tab2to0_clicked();
+    // Kept for configurations that call them; they change nothing.
+    void formAdjust();
+    void on_sumOpenDocuments_clicked();
+
     // --- notes, options and links
     void on_noteText_textChanged();
     void on_description_textChanged(const QString &text);

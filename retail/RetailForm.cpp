@@ -47,7 +47,8 @@ ActionLineEdit *summaryField(QWidget *parent, const char *name, const QString &t
     field->setReadOnly(true);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setFocusPolicy(Qt::NoFocus);
-    field->addAction(QIcon(QLatin1String(icon)), QLineEdit::LeadingPosition);
+    if (icon)
+        field->addAction(QIcon(QLatin1String(icon)), QLineEdit::LeadingPosition);
     return field;
 }
 
@@ -310,7 +311,9 @@ void RetailForm::setupUi(QWidget *screen)
     summary->setColumnStretch(1, 70);
     change = summaryField(page, "change", QStringLiteral("Kusur"), ":/RES/Coins.png");
     payed = summaryField(page, "payed", QStringLiteral("Ukupno uplaćeno"), ":/RES/Wallet.png");
-    discount = summaryField(page, "discount", QStringLiteral("[Ctrl+F2]\nPopust"), ":/RES/Discount.png");
+    // Its leading action is the discount itself (the line actions add it):
+    // a picture beside it would be a second icon that does nothing.
+    discount = summaryField(page, "discount", QStringLiteral("[Ctrl+F2]\nPopust"), nullptr);
     ukupno = summaryField(page, "ukupno", QStringLiteral("Vrijednost artikala"), ":/RES/Basket.png");
     ukupno->setReadOnly(false);
     QFont big = ukupno->font();

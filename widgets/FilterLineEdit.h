@@ -8,6 +8,8 @@ class QAction;
 class QActionGroup;
 
 // Filter text with a funnel menu choosing case sensitivity and syntax.
+// The row picker, built below the widgets, makes it by class name: hence
+// the invokable constructor.
 class FilterLineEdit : public ActionLineEdit
 {
     Q_OBJECT
@@ -15,7 +17,7 @@ class FilterLineEdit : public ActionLineEdit
     Q_PROPERTY(QRegExp::PatternSyntax patternSyntax READ patternSyntax WRITE setPatternSyntax)
 
 public:
-    explicit FilterLineEdit(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit FilterLineEdit(QWidget *parent = nullptr);
 
     Qt::CaseSensitivity caseSensitivity() const;
     void setCaseSensitivity(Qt::CaseSensitivity sensitivity);

@@ -33,5 +33,8 @@ INSERT INTO object_property (object_id, name, value) VALUES
   (11, 'address', '/dev/ttyUSB0'),
   (11, 'baudRate', '115200'),
   (11, '', 'start()');
+-- The station's window starts with a login: without a user nobody could
+-- log in and the program would end at once.
+INSERT INTO user (id, name, username, password_hash, flags) VALUES ({{ID Korisnika~1}}, 'Administrator', 'admin', '4f83d921dc1733350d49b28f9231f861', 1);
 -- The versions the schema already holds count as applied from now on.
 UPDATE migration SET apply_time = CAST(strftime('%s', 'now') AS INTEGER) * 1000 WHERE apply_time IS NULL;

@@ -1,47 +1,193 @@
 #include "CompositionWalk.h"
 
 #include "Baza.h"
+#include "Contact.h"
+#include "DbFixture.h"
+#include "DeliveryAddressForm.h"
 #include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentGraph.h"
+#include "DocumentGraphModel.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
+#include "Installment.h"
+#include "InstallmentModel.h"
 #include "IODeviceMonitorForm.h"
 #include "InstalledTill.h"
 #include "ItemPicker.h"
+#include "Launcher.h"
 #include "LogCapture.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "MainWindow.h"
 #include "ModalHelper.h"
+#include "NumpadLineEdit.h"
+#include "PaymentsForm.h"
+#include "PaymentTypeModel.h"
 #include "Object.h"
+#include "Retail.h"
+#include "RetailForm.h"
 #include "SqlScript.h"
-#include "Sync.h"
 #include "SubjectPicker.h"
+#include "Sync.h"
 #include "TestEnv.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTableView>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QtTest>
 
 namespace {
 
-// One item to find, as the README's first rows enter it.
-const char *const firstItem = R"(
+// The shop's document type that takes lines, payments and installments.
+constexpr int saleType = 901;
+
+// A shop as the README's first rows make it, and what a sale may carry: a
+// customer, a refund reason, a tax exemption, a second document type, the
+// payment kinds of the payment keys with two card terminals, a picture
+// still to be downloaded, and a place to deliver to where the scenario has
+// none. High ids leave a scenario's own rows alone.
+const char *const shop = R"(
 INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
 INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
+INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (2, 1, 1, '1002', 'Čaj', 1.20, 'kom');
 INSERT INTO subject (id, type, name, code) VALUES (77, 'customer', 'Kupac Test', 'K77');
+INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, installment, active)
+  VALUES (901, 'Prodaja', 'invoice', 0, 0, 1, 1, 901, 0, 0, 0, 1, 1);
+INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
+  VALUES (902, 'Ponuda', 'offer', 0, 0, 1, 0, 902, 0, 0, 0, 1);
+INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (901, 'Gotovina', 0, 1);
+INSERT INTO payment_type (id, name, fiscal_id, terminal) VALUES (902, 'Kartica', 3, 1);
+INSERT INTO payment_terminal (id, name) VALUES (901, 'Terminal A');
+INSERT INTO payment_terminal (id, name) VALUES (902, 'Terminal B');
+INSERT INTO payment_type (id, name, fiscal_id) VALUES (903, 'Virman', 5);
+INSERT INTO document_option (id, document_type_id, name) VALUES (901, 901, 'Povrat robe');
+INSERT INTO tax_exempt (id, code, name) VALUES (901, 'OSL-1', 'Oslobođeno');
+INSERT INTO file (id, name, size, path, version, updated) VALUES (901, 'logo.png', 0, 'logo.png', 1, 0);
+INSERT INTO country (id, name, iso_alpha_2, iso_alpha_3) SELECT 901, 'Crna Gora', 'ME', 'MNE' FROM (SELECT 1) AS one
+  WHERE NOT EXISTS (SELECT 1 FROM country WHERE iso_alpha_2 = 'ME');
+INSERT INTO city (id, country_id, name) SELECT 901, (SELECT id FROM country WHERE iso_alpha_2 = 'ME'), 'Podgorica'
+  FROM (SELECT 1) AS one WHERE NOT EXISTS (SELECT 1 FROM city WHERE name = 'Podgorica');
 )";
+
+// The addresses a script writes as they stand, not as questions the
+// installer asks: the walk keeps off the outside servers there too.
+const char *const closedPeers = R"(
+UPDATE object_property SET value = REPLACE(value, 'https://pelkari.me', 'http://127.0.0.1:1') WHERE value LIKE '%://pelkari.me%';
+)";
+
+// Entries whose work is to do nothing: they pass without showing anything.
+const char *const doNothing[] = {
+    // The user menu's password entry: the program has no password dialog.
+    "Korisnici / Smjene / Promjena lozinke",
+    // The synchronisation menu's sales history, getHistory(), does nothing.
+    "Sinhronizacija / Istorija prodaje",
+    // The SMS form's search and settings buttons have no action.
+    "SMSForm / search",
+    "SMSForm / settings",
+    // Pictures beside the sales screen's fields, connected to nothing: the
+    // change, the amount paid and the total, the payment amount and the
+    // guarantor's state, the installment count and amount.
+    "Prodaja / change / #1",
+    "Prodaja / payed / #1",
+    "Prodaja / ukupno / #1",
+    "Prodaja / received / Iznos za uplatu",
+    "Prodaja / guarantor / Garant za plaćanje",
+    "Prodaja / count / #2",
+    "Prodaja / amount / #2",
+};
+
+// Entries that fail because a fiscal printer or the central server does not
+// answer (the walk's installation has neither): the failure is to be shown
+// on screen, in the status bar or the sales screen's message line where
+// there is no tray. Until it is, they are listed here and reported; one of
+// them that shows its failure fails the walk, so that it leaves this list.
+const char *const awaitingMessage[] = {
+    "Fiskalni štampac / Fioka za novac",
+    "Fiskalizacija / Fioka za novac",
+    "Fiskalni štampac / Presjek stanja (X)",
+    "Fiskalni štampac / Duplikat poslednjeg računa",
+    "Sinhronizacija / Slanje podataka",
+    "Sinhronizacija / Preuzimanje fajlova",
+    "Update manager / Provjera verzije",
+};
+
+template<size_t N>
+bool listed(const char *const (&list)[N], const QString &name)
+{
+    return std::any_of(std::begin(list), std::end(list), [&](const char *entry) { return name == QString::fromUtf8(entry); });
+}
+
+// Entries a person reaches after a step of their own, with that step.
+void chooseCardPayment(Retail *screen)
+{
+    // The terminal list shows for a kind paid through a terminal.
+    if (auto *kinds = screen->form()->paymentsForm->findChild<QComboBox *>(QStringLiteral("placanjeComboBox")))
+        kinds->setCurrentIndex(kinds->findText(QStringLiteral("Kartica")));
+}
+void typeDeliveryAddress(Retail *screen)
+{
+    // A delivery address is saved, or its edits taken back, after typing it.
+    QWidget *panel = screen->form()->deliveryForm;
+    if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("name")))
+        name->setText(QStringLiteral("Kupac Test"));
+    if (auto *address = panel->findChild<QPlainTextEdit *>(QStringLiteral("address")))
+        address->setPlainText(QStringLiteral("Njegoševa 1"));
+}
+const struct {
+    const char *name;
+    void (*step)(Retail *);
+} stepsBefore[] = {
+    {"Prodaja / Izbor plaćanja / F4", chooseCardPayment},
+    {"Prodaja / revert / [Ctrl+Z] Poništi Izmjene", typeDeliveryAddress},
+    {"Prodaja / save / [Ctrl+S] Sačuvaj", typeDeliveryAddress},
+};
+
+// Entries whose work a person does not see at once, with what they leave.
+bool defaultPlaceStored()
+{
+    // The chosen city and country preselect every address panel built later.
+    const QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
+    return settings.contains(QStringLiteral("country/id")) && settings.contains(QStringLiteral("city/id"));
+}
+const struct {
+    const char *name;
+    bool (*done)();
+} quietEntries[] = {
+    {"Prodaja / saveDefault / ...", defaultPlaceStored},
+};
 
 // A screen that is built but cannot be reached says so in one of these ways.
 bool saysUnreachable(const QString &text)
 {
     static const char *const fragments[] = {"nije dostupna", "nije dostupan u ovoj verziji", "not registered", "ne moze prikljuciti", "se ne moze ukluciti",
-                                            "does not exist", "Ne moze se kreirati objekat"};
+                                            "does not exist", "Ne moze se kreirati objekat", "Cannot create instance"};
     for (const char *fragment : fragments) {
         if (text.contains(QLatin1String(fragment), Qt::CaseInsensitive))
             return true;
@@ -67,7 +213,7 @@ bool absentByDesign(const QString &text)
 }
 
 // Openers that make their window by class name, with the class they must
-// make (the rest of the entries are held to opening some window).
+// make (the rest of the entries are held to showing something).
 QString expectedClass(const QString &menuTitle, const QString &text)
 {
     static const QHash<QString, QString> byText{
@@ -116,7 +262,9 @@ void collectActions(const QList<QAction *> &actions, const QString &title, QList
             collectMenu(action->menu(), entries, seen);
             continue;
         }
-        if (action->isSeparator() || !action->isVisible())
+        // A widget in a tool bar is used as itself (its menus are walked);
+        // its action only places it.
+        if (action->isSeparator() || !action->isVisible() || qobject_cast<QWidgetAction *>(action))
             continue;
         entries.append({action, title});
     }
@@ -164,16 +312,86 @@ bool isComponent(QObject *o)
     return std::find(objects.cbegin(), objects.cend(), o) != objects.cend();
 }
 
+// The installation's own windows a person has in front of them.
+QList<QWidget *> componentWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && isComponent(top))
+            windows << top;
+    }
+    return windows;
+}
+
+// What a person sees of a window, widget by widget: the texts, the pages
+// and the rows of the lists shown. Status bars are read as messages.
+void describe(QWidget *widget, QStringList &state)
+{
+    if (!widget->isVisible() || qobject_cast<QStatusBar *>(widget))
+        return;
+    QString line = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(':') + widget->objectName();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        line += QLatin1Char('=') + label->text();
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        line += QLatin1Char('=') + edit->text();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        line += QLatin1Char('=') + plain->toPlainText();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        line += QLatin1Char('=') + button->text() + (button->isChecked() ? QStringLiteral(" [x]") : QString());
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        line += QLatin1Char('=') + combo->currentText();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
+        line += QLatin1Char('=') + spin->text();
+    else if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        line += QStringLiteral(" rows ") + QString::number(view->model() ? view->model()->rowCount() : -1)
+                + QStringLiteral(" chosen ")
+                + QString::number(view->selectionModel() ? view->selectionModel()->selectedIndexes().size() : 0);
+    else if (auto *stack = qobject_cast<QStackedWidget *>(widget))
+        line += QStringLiteral(" page ") + QString::number(stack->currentIndex());
+    else if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+        line += QStringLiteral(" tab ") + QString::number(tabs->currentIndex());
+    state << line;
+    for (QObject *child : widget->children()) {
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())
+            describe(static_cast<QWidget *>(child), state);
+    }
+}
+
+QStringList screenState()
+{
+    QStringList state;
+    const QList<QWidget *> windows = componentWindows();
+    for (QWidget *window : windows)
+        describe(window, state);
+    // Where the keyboard goes shows too (a cursor, a frame).
+    for (QWidget *window : windows) {
+        if (QWidget *focus = window->focusWidget())
+            state << QStringLiteral("focus:") + focus->objectName();
+    }
+    return state;
+}
+
+// The texts of the status bars: the bar's own message and its labels.
+QHash<QObject *, QString> statusTexts()
+{
+    QHash<QObject *, QString> texts;
+    for (QWidget *window : componentWindows()) {
+        for (QStatusBar *bar : window->findChildren<QStatusBar *>()) {
+            texts.insert(bar, bar->currentMessage());
+            for (QLabel *label : bar->findChildren<QLabel *>())
+                texts.insert(label, label->text());
+        }
+    }
+    return texts;
+}
+
 // Closed loopback addresses for the outside servers, an absent device for
 // the serial lines: the installation runs without its peers.
-QVariantMap offlineAnswers(const QString &scenario)
+QVariantMap offlineAnswers(const QString &engine, const QString &scenario)
 {
-    QFile script(QStringLiteral(":/sql/sql/QSQLITE/") + scenario + QStringLiteral(".sql"));
-    if (!script.open(QIODevice::ReadOnly))
-        return {};
     QVariantMap answers = InstalledTill::offline();
     const QRegularExpression url(QStringLiteral("^(https?|wss?)://[^/]+"));
-    for (const SqlScript::Variable &v : SqlScript::variables(QString::fromUtf8(script.readAll()))) {
+    for (const SqlScript::Variable &v : SqlScript::variables(InstalledTill::scriptText(engine, scenario))) {
         QString value = v.defaultValue;
         if (url.match(value).hasMatch())
             value.replace(url, QStringLiteral("http://127.0.0.1:1"));
@@ -183,6 +401,33 @@ QVariantMap offlineAnswers(const QString &scenario)
             answers.insert(v.label, value);
     }
     return answers;
+}
+
+// How a person names a menu or tool bar entry: its text, else its tool tip
+// (a tool bar button with a picture only), else its object name.
+QString menuEntryName(const QAction *action)
+{
+    QString text = action->text().remove(QLatin1Char('&'));
+    if (text.isEmpty())
+        text = action->toolTip();
+    if (text.isEmpty())
+        text = QLatin1Char('<') + action->objectName() + QStringLiteral(" of ")
+               + (action->parent() ? action->parent()->objectName() : QString()) + QLatin1Char('>');
+    return text.simplified();
+}
+
+// How a person names an entry of the sales screen: its text, else its tool
+// tip, else its key, else its place among the field's pictures ("#1").
+QString entryName(QAction *action, QWidget *host)
+{
+    QString text = action->text().remove(QLatin1Char('&'));
+    if (text.isEmpty())
+        text = action->toolTip();
+    if (text.isEmpty())
+        text = action->shortcut().toString();
+    if (text.isEmpty())
+        text = QLatin1Char('#') + QString::number(host->actions().indexOf(action) + 1);
+    return text.simplified();
 }
 
 } // namespace
@@ -239,11 +484,60 @@ void WindowRecorder::closeAll()
     m_titles.clear();
 }
 
+// --------------------------------------------------------------- ScreenWatch
+
+ScreenWatch::ScreenWatch()
+    : m_state(screenState())
+    , m_statusTexts(statusTexts())
+{
+    for (QObject *o : Object::objectsOfClass(QStringLiteral("Retail"))) {
+        if (auto *screen = qobject_cast<Retail *>(o)) {
+            connect(screen, &Retail::lastErrorChanged, this, [this](const QString &text) {
+                if (!text.isEmpty())
+                    m_messages << text;
+            });
+        }
+    }
+}
+
+QStringList ScreenWatch::messages() const
+{
+    QStringList shown = m_messages;
+    const QHash<QObject *, QString> now = statusTexts();
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!it.value().isEmpty() && it.value() != m_statusTexts.value(it.key()))
+            shown << it.value();
+    }
+    return shown;
+}
+
+bool ScreenWatch::changed() const
+{
+    return screenState() != m_state;
+}
+
 // ----------------------------------------------------------- CompositionTest
 
-CompositionTest::CompositionTest(const QString &scenario)
+CompositionTest::CompositionTest(const QString &scenario, Engine engine)
     : m_scenario(scenario)
+    , m_engine(engine)
 {
+}
+
+CompositionTest::~CompositionTest() = default;
+
+QString CompositionTest::Outcome::describe() const
+{
+    QStringList parts;
+    if (!opened.isEmpty())
+        parts << opened.join(QLatin1Char(','));
+    if (!messages.isEmpty())
+        parts << QLatin1Char('"') + messages.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    if (changed)
+        parts << QStringLiteral("screen changed");
+    if (kept)
+        parts << QStringLiteral("already shown");
+    return parts.join(QStringLiteral("; "));
 }
 
 void CompositionTest::initTestCase()
@@ -251,112 +545,255 @@ void CompositionTest::initTestCase()
     // The program's language and the Montenegrin fiscal entries, as at a
     // start with the default settings.
     QLocale::setDefault(QLocale(QStringLiteral("sr_Latn_ME")));
-    const QString file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
-    QVERIFY(InstalledTill::install(file, m_scenario, offlineAnswers(m_scenario)));
     int code = -1;
-    TestEnv::run(QStringLiteral("sqlite3"), {file}, QByteArray(firstItem), &code);
+    if (m_engine == Mysql) {
+        REQUIRE_MYSQL();
+        m_mysql.reset(new TestEnv::MysqlDatabase(QStringLiteral("walk")));
+        QVERIFY(m_mysql->isValid());
+        DbFixture::useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
+        QVERIFY(Baza::instance()->database().isOpen());
+        QVERIFY(Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql")));
+        QVERIFY2(InstalledTill::installHere(m_scenario, offlineAnswers(Baza::dbType, m_scenario)),
+                 qPrintable(Baza::instance()->lastError()));
+        TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), QByteArray(shop) + closedPeers, &code);
+    } else {
+        const QString file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
+        QVERIFY(InstalledTill::install(file, m_scenario, offlineAnswers(QStringLiteral("QSQLITE"), m_scenario)));
+        TestEnv::run(QStringLiteral("sqlite3"), {file}, QByteArray(shop) + closedPeers, &code);
+    }
     QCOMPARE(code, 0);
+    // The calculator is an outside program: a stand-in notes that it was
+    // started.
+    Launcher::setCalculator(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("echo > '%1'").arg(m_dir.filePath(QStringLiteral("calculator")))});
     LoginAnswer::login(QStringLiteral("admin"), QStringLiteral("vretz"));
     // A till asks at its start whether to pull everything from the central
     // server: not now.
     DialogAnswerer::instance()->answer(QStringLiteral("fullSync"), QStringLiteral("Odustani"));
+    LogCapture start;
+    start.setQuiet(true);
     auto *app = new MainApp;
     app->init();
     QVERIFY2(!app->property("error").isValid(), qPrintable(app->property("error").toString()));
     QCoreApplication::processEvents();
+    // An installation with a login lets its administrator in.
+    QVERIFY2(LoginAnswer::lastSeen().error.isEmpty(), qPrintable(LoginAnswer::lastSeen().error));
+    // An update manager without an address of its own asks its built-in
+    // server: the closed port here.
+    for (QObject *updater : Object::objectsOfClass(QStringLiteral("Updater"))) {
+        if (!updater->property("url").toString().startsWith(QLatin1String("http://127.0.0.1")))
+            updater->setProperty("url", QStringLiteral("http://127.0.0.1:1/update.php"));
+    }
+    // Every component the tables name was made.
+    QStringList unmade;
+    for (const LogCapture::Line &line : start.lines()) {
+        if (line.type != QtDebugMsg && line.type != QtInfoMsg && saysUnreachable(line.text))
+            unmade << line.text;
+    }
+    QVERIFY2(unmade.isEmpty(), qPrintable(unmade.join('\n')));
     // From here on no person answers: every dialog is refused unless a step
     // queues its own answer.
     DialogAnswerer::instance()->setRejectUnanswered(true);
     const QList<QObject *> screens = Object::objectsOfClass(QStringLiteral("Retail"));
-    m_retail = screens.isEmpty() ? nullptr : screens.first();
+    m_retail = screens.isEmpty() ? nullptr : qobject_cast<Retail *>(screens.first());
+}
+
+CompositionTest::Outcome CompositionTest::run(const std::function<void()> &step, bool mayShowNothing,
+                                              const std::function<void(const QList<QPointer<QWidget>> &, Outcome &)> &inspect)
+{
+    Outcome outcome;
+    LogCapture log;
+    log.setQuiet(true);
+    WindowRecorder recorder;
+    ScreenWatch watch;
+    step();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // The answer of a device or a server comes a moment later: waited for
+    // while work is under way in the pool, and a moment beyond.
+    if (!mayShowNothing) {
+        QElapsedTimer idle;
+        idle.start();
+        QTest::qWaitFor(
+            [&] {
+                if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                    idle.restart();
+                return !recorder.classes().isEmpty() || !watch.messages().isEmpty() || watch.changed()
+                       || idle.elapsed() > 200;
+            },
+            5000);
+    }
+    outcome.opened = recorder.classes();
+    outcome.messages = watch.messages();
+    outcome.changed = watch.changed();
+    if (inspect)
+        inspect(recorder.windows(), outcome);
+    recorder.closeAll();
+    // Work still under way ends here, so that what it shows is not taken
+    // for the next entry's.
+    QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000);
+    QCoreApplication::processEvents();
+    for (const LogCapture::Line &line : log.lines()) {
+        if (line.type == QtDebugMsg || line.type == QtInfoMsg)
+            continue;
+        if (saysUnreachable(line.text))
+            outcome.warnings << line.text;
+        else
+            outcome.logged << line.text.simplified().left(160);
+    }
+    return outcome;
 }
 
 CompositionTest::Outcome CompositionTest::call(QObject *receiver, const char *slot)
 {
-    Outcome outcome;
-    LogCapture log;
-    log.setQuiet(true);
-    WindowRecorder recorder;
-    if (!QMetaObject::invokeMethod(receiver, slot, Qt::DirectConnection))
+    bool called = false;
+    Outcome outcome = run([&] { called = QMetaObject::invokeMethod(receiver, slot, Qt::DirectConnection); });
+    if (!called)
         outcome.warnings << QStringLiteral("no slot ") + QLatin1String(slot);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    outcome.opened = recorder.classes();
-    recorder.closeAll();
-    for (const LogCapture::Line &line : log.lines()) {
-        if (line.type != QtDebugMsg && line.type != QtInfoMsg && saysUnreachable(line.text))
-            outcome.warnings << line.text;
-    }
     return outcome;
 }
 
-CompositionTest::Outcome CompositionTest::trigger(QAction *action)
+CompositionTest::Outcome CompositionTest::trigger(QAction *action, bool mayShowNothing)
 {
-    Outcome outcome;
-    LogCapture log;
-    log.setQuiet(true);
-    WindowRecorder recorder;
-    action->trigger();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    outcome.opened = recorder.classes();
-    // The pickers of the windows just opened.
-    for (const QPointer<QWidget> &window : recorder.windows()) {
-        if (!window)
-            continue;
-        const QString cls = QString::fromLatin1(window->metaObject()->className());
-        for (const PickerButton &p : pickerButtons) {
-            if (cls != QLatin1String(p.window))
-                continue;
-            auto *button = window->findChild<QAbstractButton *>(QLatin1String(p.button));
-            if (!button) {
-                outcome.warnings << cls + QStringLiteral(" has no button ") + QLatin1String(p.button);
-                continue;
-            }
-            WindowRecorder inner;
-            button->click();
-            QCoreApplication::processEvents();
-            if (!inner.classes().contains(QLatin1String(p.dialog)))
-                outcome.warnings << cls + QStringLiteral("::") + QLatin1String(p.button) + QStringLiteral(" opened ")
-                                        + inner.classes().join(QLatin1Char(',')) + QStringLiteral(", not ")
-                                        + QLatin1String(p.dialog);
-            inner.closeAll();
-        }
-        if (auto *monitor = qobject_cast<IODeviceMonitorForm *>(window.data())) {
-            if (monitor->device() != action->parent())
-                outcome.warnings << QStringLiteral("the port monitor is attached to another device");
-        }
+    return run([action] { action->trigger(); }, mayShowNothing,
+               [action](const QList<QPointer<QWidget>> &windows, Outcome &outcome) {
+                   // The pickers of the windows just opened.
+                   for (const QPointer<QWidget> &window : windows) {
+                       if (!window)
+                           continue;
+                       const QString cls = QString::fromLatin1(window->metaObject()->className());
+                       for (const PickerButton &p : pickerButtons) {
+                           if (cls != QLatin1String(p.window))
+                               continue;
+                           auto *button = window->findChild<QAbstractButton *>(QLatin1String(p.button));
+                           if (!button) {
+                               outcome.warnings << cls + QStringLiteral(" has no button ") + QLatin1String(p.button);
+                               continue;
+                           }
+                           WindowRecorder inner;
+                           button->click();
+                           QCoreApplication::processEvents();
+                           if (!inner.classes().contains(QLatin1String(p.dialog)))
+                               outcome.warnings << cls + QStringLiteral("::") + QLatin1String(p.button)
+                                                       + QStringLiteral(" opened ") + inner.classes().join(QLatin1Char(','))
+                                                       + QStringLiteral(", not ") + QLatin1String(p.dialog);
+                           inner.closeAll();
+                       }
+                       if (auto *monitor = qobject_cast<IODeviceMonitorForm *>(window.data())) {
+                           if (monitor->device() != action->parent())
+                               outcome.warnings << QStringLiteral("the port monitor is attached to another device");
+                       }
+                   }
+               });
+}
+
+void CompositionTest::stepBefore(const QString &name)
+{
+    for (const auto &before : stepsBefore) {
+        if (name == QString::fromUtf8(before.name))
+            before.step(m_retail);
     }
-    recorder.closeAll();
-    for (const LogCapture::Line &line : log.lines()) {
-        if (line.type != QtDebugMsg && line.type != QtInfoMsg && saysUnreachable(line.text))
-            outcome.warnings << line.text;
+    QCoreApplication::processEvents();
+}
+
+bool CompositionTest::isQuiet(const QString &name)
+{
+    return std::any_of(std::begin(quietEntries), std::end(quietEntries),
+                       [&](const auto &quiet) { return name == QString::fromUtf8(quiet.name); });
+}
+
+QString CompositionTest::judge(const QString &name, const Outcome &outcome)
+{
+    qInfo().noquote() << name << "->" << outcome.describe();
+    for (const auto &quiet : quietEntries) {
+        if (name == QString::fromUtf8(quiet.name))
+            return quiet.done() ? QString() : name + QStringLiteral(": left nothing of its work");
     }
-    return outcome;
+    if (!outcome.warnings.isEmpty())
+        return name + QStringLiteral(": ") + outcome.warnings.join(QStringLiteral(" | "));
+    // What went wrong where nobody sees it is in the log: said with the fault.
+    const QString logged = outcome.logged.isEmpty() ? QString()
+                                                    : QStringLiteral(" (logged: ") + outcome.logged.join(QStringLiteral(" | "))
+                                                          + QLatin1Char(')');
+    if (listed(awaitingMessage, name)) {
+        const bool message = !outcome.messages.isEmpty() || outcome.opened.contains(QLatin1String("QMessageBox"));
+        if (message)
+            return name + QStringLiteral(": shows its failure now (") + outcome.describe()
+                   + QStringLiteral("): take it off the entries awaiting a message");
+        qWarning().noquote() << name << "shows no message for its failure yet" << logged;
+        m_awaiting << name;
+        return QString();
+    }
+    if (!outcome.shows() && !listed(doNothing, name))
+        return name + QStringLiteral(": shows nothing") + logged;
+    return QString();
 }
 
 void CompositionTest::everyMenuAndToolBarAction()
 {
     const QList<Entry> entries = menuEntries();
+    if (entries.isEmpty() && Object::objectsOfClass(QStringLiteral("MainWindow")).isEmpty())
+        QSKIP("this installation has no main window: its own windows are walked");
     QVERIFY(!entries.isEmpty());
     QStringList faults;
-    int walked = 0;
+    const QString calculator = m_dir.filePath(QStringLiteral("calculator"));
     for (const Entry &entry : entries) {
         if (!entry.action || !entry.action->isEnabled() || endsTheRun(entry.action))
             continue;
         const QString text = entry.action->text().remove(QLatin1Char('&'));
-        const QString name = entry.menuTitle + QStringLiteral(" / ") + text;
-        const Outcome outcome = trigger(entry.action);
-        ++walked;
+        const QString name = entry.menuTitle + QStringLiteral(" / ") + menuEntryName(entry.action);
+        const bool silent = listed(doNothing, name);
+        const bool chosen = entry.action->isCheckable() && entry.action->isChecked();
+        QFile::remove(calculator);
+        Outcome outcome = trigger(entry.action, silent || chosen);
+        outcome.kept = chosen && entry.action && entry.action->isChecked();
+        // An outside program shows its own window, not one of this process.
+        if (QTest::qWaitFor([&] { return QFile::exists(calculator); }, outcome.shows() || silent ? 0 : 1000))
+            outcome.opened << QStringLiteral("(outside program)");
+        if (absentByDesign(text))
+            outcome.warnings.clear();
+        const QString fault = judge(name, outcome);
+        if (!fault.isEmpty())
+            faults << fault;
         const QString expected = expectedClass(entry.menuTitle, text);
-        if (!outcome.warnings.isEmpty() && !absentByDesign(text))
-            faults << name + QStringLiteral(": ") + outcome.warnings.join(QStringLiteral(" | "));
         if (!expected.isEmpty() && !outcome.opened.contains(expected))
             faults << name + QStringLiteral(": opened ") + outcome.opened.join(QLatin1Char(',')) + QStringLiteral(", not ")
                           + expected;
-        qInfo().noquote() << name << "->" << outcome.opened.join(QLatin1Char(','));
     }
-    QVERIFY(walked > 0);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void CompositionTest::ownWindowButtons()
+{
+    if (!Object::objectsOfClass(QStringLiteral("MainWindow")).isEmpty())
+        QSKIP("the main window's entries are its menus and tool bars");
+    const QList<QWidget *> windows = componentWindows();
+    QVERIFY2(!windows.isEmpty(), "the installation shows no window");
+    QStringList faults;
+    for (QWidget *window : windows) {
+        const QList<QAbstractButton *> found = window->findChildren<QAbstractButton *>();
+        for (const QPointer<QAbstractButton> &button : QList<QPointer<QAbstractButton>>(found.cbegin(), found.cend())) {
+            // A person writes something before choosing what to do with it.
+            for (QTextEdit *text : window->findChildren<QTextEdit *>()) {
+                if (text->toPlainText().isEmpty())
+                    text->setPlainText(QStringLiteral("Proba"));
+            }
+            for (QLineEdit *line : window->findChildren<QLineEdit *>()) {
+                if (line->text().isEmpty() && !line->isReadOnly())
+                    line->setText(QStringLiteral("067123456"));
+            }
+            QCoreApplication::processEvents();
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            QString label = button->text().isEmpty() ? button->toolTip() : button->text();
+            if (label.isEmpty())
+                label = button->objectName();
+            const QString name = window->objectName() + QStringLiteral(" / ") + label.simplified();
+            const QString fault = judge(name, run([button] { button->click(); }, listed(doNothing, name)));
+            if (!fault.isEmpty())
+                faults << fault;
+        }
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -369,6 +806,167 @@ void CompositionTest::pickersRunTheSearchDialogs()
     QVERIFY(!subject.accepted);
     QCOMPARE(recorder.classes(), (QStringList{"ItemSearchForm", "SubjectSearchForm"}));
     recorder.closeAll();
+}
+
+void CompositionTest::prepareSale(QWidget *host)
+{
+    Retail *screen = m_retail;
+    // A sale just closed may hold the screen while its receipt is under way.
+    QTRY_VERIFY_WITH_TIMEOUT(screen->isEnabled(), 10000);
+    Document *document = screen->document();
+    if (!document || document->isReadOnly()) {
+        screen->on_insert_clicked();
+        document = screen->document();
+    }
+    QVERIFY(document);
+    if (document->typeId() != saleType)
+        screen->changeDocumentType(saleType);
+    if (document->documentItemModel()->rowCount() < 2) {
+        screen->searchItem(QStringLiteral("1001"));
+        screen->searchItem(QStringLiteral("1002"));
+    }
+    QVERIFY2(document->documentItemModel()->rowCount() >= 2, qPrintable(screen->lastError()));
+    if (!document->customerId())
+        document->setCustomerId(77);
+    if (!document->contact()) {
+        auto *contact = new Contact;
+        contact->setValue(QStringLiteral("name"), QStringLiteral("Kontakt Test"));
+        document->setContact(contact);
+    }
+    if (!document->documentOptionId())
+        document->setDocumentOptionId(901);
+    if (!document->taxExemptId())
+        document->setTaxExemptId(901);
+    if (document->documentGraphModel()->rowCount() == 0) {
+        auto *link = new DocumentGraph;
+        link->setParentId(document->id());
+        link->setChildId(document->id());
+        link->setLayer(QStringLiteral("veza"));
+        link->setValue(QStringLiteral("name"), QStringLiteral("Veza"));
+        link->setWeight(1);
+        link->setVersion(1);
+        document->documentGraphModel()->addRow(link);
+    }
+    if (document->documentPaymentModel()->rowCount() == 0) {
+        auto *cash = new DocumentPayment;
+        cash->setPaymentType(PaymentTypeModel::instance()->type(901));
+        cash->setPrice(0.5);
+        cash->setReceived(0.5);
+        document->documentPaymentModel()->addRow(cash);
+    }
+    if (document->installmentModel()->rowCount() == 0) {
+        auto *installment = new Installment;
+        installment->setValue(QStringLiteral("amount"), 1.0);
+        installment->setValue(QStringLiteral("due_date"), QDateTime::currentDateTime().addMonths(1));
+        document->installmentModel()->addRow(installment);
+    }
+    screen->saveDocument();
+    screen->defaultFocus();
+    RetailForm *form = screen->form();
+    form->itemsTable->selectRow(0);
+    if (auto *payments = form->paymentsForm->findChild<QTableView *>(QStringLiteral("payments")))
+        payments->selectRow(0);
+    form->graphTable->setCurrentIndex(form->graphTable->model()->index(0, 0));
+    // The page where the entry is, up to the main window, as a person
+    // opens it first.
+    for (QWidget *w = host; w && !w->isWindow(); w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
+    screen->setLastError(QString());
+    QCoreApplication::processEvents();
+}
+
+void CompositionTest::salesScreenEntries()
+{
+    if (!m_retail)
+        QSKIP("this installation has no sales screen");
+    struct ScreenEntry {
+        QPointer<QAction> action;
+        QPointer<QWidget> host;
+    };
+    QList<ScreenEntry> entries;
+    QSet<QAction *> seen;
+    std::function<void(QAction *, QWidget *)> add = [&](QAction *action, QWidget *host) {
+        if (!action || action->isSeparator() || seen.contains(action))
+            return;
+        seen.insert(action);
+        if (action->menu()) {
+            emit action->menu()->aboutToShow();
+            for (QAction *entry : action->menu()->actions())
+                add(entry, host);
+            return;
+        }
+        entries.append({action, host});
+    };
+    QList<QWidget *> widgets{m_retail};
+    widgets += m_retail->findChildren<QWidget *>();
+    for (QWidget *widget : qAsConst(widgets)) {
+        for (QAction *action : widget->actions())
+            add(action, widget);
+        if (auto *button = qobject_cast<QToolButton *>(widget); button && button->menu()) {
+            emit button->menu()->aboutToShow();
+            for (QAction *action : button->menu()->actions())
+                add(action, button);
+        }
+    }
+    QVERIFY(!entries.isEmpty());
+
+    QStringList faults;
+    const QString screenName = m_retail->objectName();
+    for (const ScreenEntry &entry : qAsConst(entries)) {
+        if (!entry.action || !entry.host)
+            continue;
+        prepareSale(entry.host);
+        if (QTest::currentTestFailed())
+            return;
+        // Reached only where a person sees it: a field the document does not
+        // use (a payment reference) stays hidden with its actions.
+        if (!entry.action->isEnabled() || !entry.action->isVisible() || !entry.host->isVisible())
+            continue;
+        QString name = screenName + QStringLiteral(" / ");
+        if (entry.host != m_retail)
+            name += entry.host->objectName() + QStringLiteral(" / ");
+        name += entryName(entry.action, entry.host);
+        stepBefore(name);
+        const QString fault = judge(name, trigger(entry.action, listed(doNothing, name)));
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+
+    // The screen's own buttons: new document, clear, the open documents and
+    // their page, the link buttons, the panels' buttons. A button with a
+    // menu is its menu's entries; a field's icon is its action, walked above.
+    // The page of receipts is left out: nothing on the screen shows it.
+    QWidget *receiptsPage = m_retail->findChild<QWidget *>(QStringLiteral("nonFiscalDocuments"));
+    const QList<QAbstractButton *> found = m_retail->findChildren<QAbstractButton *>();
+    for (const QPointer<QAbstractButton> &button : QList<QPointer<QAbstractButton>>(found.cbegin(), found.cend())) {
+        // Qt's own parts of a field, a tab bar or a table are no entries.
+        if (!button || button->inherits("QLineEditIconButton") || button->inherits("QTableCornerButton")
+            || qobject_cast<QTabBar *>(button->parentWidget())
+            || (receiptsPage && receiptsPage->isAncestorOf(button)))
+            continue;
+        if (auto *tool = qobject_cast<QToolButton *>(button.data()); tool && tool->menu())
+            continue;
+        prepareSale(button);
+        if (QTest::currentTestFailed())
+            return;
+        if (!button || !button->isVisible() || !button->isEnabled())
+            continue;
+        QString label = button->text().isEmpty() ? button->toolTip() : button->text();
+        const QString name = screenName + QStringLiteral(" / ") + button->objectName() + QStringLiteral(" / ") + label.simplified();
+        stepBefore(name);
+        const QString fault =
+            judge(name, run([button] { button->click(); }, listed(doNothing, name) || isQuiet(name)));
+        if (!fault.isEmpty())
+            faults << fault;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void CompositionTest::salesScreenOpeners()
@@ -384,7 +982,9 @@ void CompositionTest::salesScreenOpeners()
         {"showRemoteStock", "ItemStockForm", false},   // F4
         {"editBarcode", "ItemBarcodeForm", false},     // Ctrl+B
         {"searchCustomer", "SubjectSearchForm", false}, // the customer line
+        {"insertDocumentGraph", "DocumentGraphEdit", false}, // a new link, made by meta-type name
         {"selectGuarantor", "SubjectSearchForm", true}, // the payment panel's guarantor
+        {"paymentWizzard", "PaymentWizardForm", true},  // configuration only, made by meta-type name
     };
     QObject *payments = nullptr;
     for (QObject *child : m_retail->findChildren<QObject *>()) {
@@ -396,6 +996,7 @@ void CompositionTest::salesScreenOpeners()
     for (const auto &opener : openers) {
         QObject *receiver = opener.onPayments ? payments : m_retail;
         QVERIFY2(receiver, opener.slot);
+        prepareSale(m_retail);
         const Outcome outcome = call(receiver, opener.slot);
         QVERIFY2(outcome.warnings.isEmpty(), qPrintable(outcome.warnings.join('\n')));
         QVERIFY2(outcome.opened.contains(QLatin1String(opener.window)),
@@ -454,6 +1055,8 @@ void CompositionTest::stockDialogPicksAnItem()
 // are given up before the pool is waited for.
 void CompositionTest::cleanupTestCase()
 {
+    if (!m_awaiting.isEmpty())
+        qWarning().noquote() << "Entries whose failure is not shown on screen yet:\n  " << m_awaiting.join(QStringLiteral("\n  "));
     Sync::abandonExchanges();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

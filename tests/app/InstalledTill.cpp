@@ -5,21 +5,39 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QStringList>
 
 bool InstalledTill::install(const QString &file, const QString &scenario, const QVariantMap &answers)
 {
     Baza::dbType = QStringLiteral("QSQLITE");
     Baza::dbName = file;
+    return installHere(scenario, answers);
+}
+
+bool InstalledTill::installHere(const QString &scenario, const QVariantMap &answers)
+{
     if (!Baza::instance()->database().isOpen())
         return false;
-    QFile script(QStringLiteral(":/sql/sql/QSQLITE/") + scenario + QStringLiteral(".sql"));
-    if (!script.open(QIODevice::ReadOnly))
+    const QString script = scriptText(Baza::dbType, scenario);
+    if (script.isEmpty())
         return false;
-    for (const SqlScript::Variable &v : SqlScript::variables(QString::fromUtf8(script.readAll())))
+    for (const SqlScript::Variable &v : SqlScript::variables(script))
         Baza::sqlVariables.insert(v.label, answers.value(v.label, v.defaultValue));
     const bool done = Baza::instance()->dbInitScenario(scenario);
     Baza::closeAllConnections();
     return done;
+}
+
+QString InstalledTill::scriptText(const QString &engine, const QString &scenario)
+{
+    QStringList texts;
+    for (const QString &name : scenario.split(QLatin1Char(','))) {
+        QFile script(QStringLiteral(":/sql/sql/") + engine + QLatin1Char('/') + name.trimmed() + QStringLiteral(".sql"));
+        if (!script.open(QIODevice::ReadOnly))
+            return QString();
+        texts << QString::fromUtf8(script.readAll());
+    }
+    return texts.join(QStringLiteral(";\n"));
 }
 
 QVariantMap InstalledTill::offline()

@@ -3,12 +3,21 @@
 #include <QString>
 #include <QVariantMap>
 
-// An SQLite file with a standard installation in it, as the installer's
-// local kind leaves it: the schema, then the scenario with every question
-// answered by its default or by the values given.
+// A standard installation, as the installer's local kind leaves it: the
+// schema, then the scenario (script names joined by commas, as the
+// installer takes them) with every question answered by its default or by
+// the values given.
 namespace InstalledTill {
 
+// Into a new SQLite file.
 bool install(const QString &file, const QString &scenario, const QVariantMap &answers = {});
+// Into the database the database service is set to now, which holds the
+// schema (a fresh database on the test MariaDB).
+bool installHere(const QString &scenario, const QVariantMap &answers = {});
+
+// The scenario's scripts for the engine ("QSQLITE", "QMYSQL") as one text;
+// empty when one of them is missing.
+QString scriptText(const QString &engine, const QString &scenario);
 
 // Values that keep a test off outside servers and serial lines.
 QVariantMap offline();

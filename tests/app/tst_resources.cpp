@@ -1,43 +1,13 @@
 #include "AppResources.h"
 #include "Baza.h"
+#include "ProgramSources.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTranslator>
 #include <QRegularExpression>
 #include <QtTest>
-
-namespace {
-
-// The program's own files: every folder of the checkout but the tests, the
-// benchmarks and build output (tests name made-up paths on purpose).
-QStringList programFiles(const QStringList &suffixes)
-{
-    const QDir root(qEnvironmentVariable("PELKARI_SOURCE_DIR"));
-    const QStringList skipped{"tests", "bench", "build", "build-asan", "run", ".git"};
-    QStringList files;
-    for (const QString &folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (skipped.contains(folder))
-            continue;
-        QDirIterator it(root.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            if (std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString &s) { return file.endsWith(s); }))
-                files << file;
-        }
-    }
-    return files;
-}
-
-QString text(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-} // namespace
 
 class TestAppResources : public QObject
 {
@@ -90,12 +60,12 @@ private slots:
         // Looked for with QFile::exists and used only when a build has them.
         const QStringList probed{":/sql/schema.sql", ":/sql/sql/collector.sql"};
         const QRegularExpression path(QStringLiteral("(?<![\\w])(:/[\\w./+ -]*\\.[A-Za-z0-9]+)(?![\\w])"));
-        const QStringList files = programFiles({".cpp", ".h", ".ui", ".qss", ".sql"});
+        const QStringList files = ProgramSources::files({".cpp", ".h", ".ui", ".qss", ".sql"});
         QVERIFY(files.size() > 100);
         QStringList missing;
         int checked = 0;
         for (const QString &file : files) {
-            auto it = path.globalMatch(text(file));
+            auto it = path.globalMatch(ProgramSources::text(file));
             while (it.hasNext()) {
                 QString name = it.next().captured(1);
                 // Extra slashes after the colon name the same resource.
@@ -112,7 +82,7 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
         // The icon theme's copyright travels with its pictures, and they are
         // real pictures.
-        QVERIFY(text(":/RES/theme/copyright").contains("Tango"));
+        QVERIFY(ProgramSources::text(":/RES/theme/copyright").contains("Tango"));
         for (const char *picture : {":/RES/Basket.png", ":/RES/tax.png", ":/RES/rs232.png", ":/stop.png"})
             QVERIFY2(!QImage(picture).isNull(), picture);
     }
@@ -121,11 +91,11 @@ private slots:
     // backslash and n (the form compiler writes those as they stand).
     void formTextsHoldRealLineBreaks()
     {
-        const QStringList forms = programFiles({".ui"});
+        const QStringList forms = ProgramSources::files({".ui"});
         QVERIFY(!forms.isEmpty());
         const QRegularExpression escaped(QStringLiteral("<string[^>]*>[^<]*\\\\n"));
         for (const QString &form : forms)
-            QVERIFY2(!escaped.match(text(form)).hasMatch(), qPrintable(form));
+            QVERIFY2(!escaped.match(ProgramSources::text(form)).hasMatch(), qPrintable(form));
     }
 };
 

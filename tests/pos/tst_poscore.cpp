@@ -22,7 +22,9 @@
 #include "ItemStockModel.h"
 #include "Object.h"
 #include "Job.h"
+#include "PaymentType.h"
 #include "PaymentTypeModel.h"
+#include "PaymentsModel.h"
 #include "PosCore.h"
 #include "PosCoreInterface.h"
 #include "PosStockInterface.h"
@@ -35,7 +37,11 @@
 #include "TimeSource.h"
 #include "User.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QListView>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -861,6 +867,33 @@ private slots:
         QCOMPARE(SubjectModel::instance()->rowCount(), before + 1);
         QCOMPARE(db.cli(QString("SELECT name FROM subject WHERE id = %1").arg(subject->id())),
                  QStringList{"Novi kupac"});
+    }
+
+    // The payments window shows the payment kinds, each with its picture,
+    // in a model that goes with the window.
+    void paymentsWindow()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        PosCore core;
+        core.paymentView();
+        QListView *view = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *list = qobject_cast<QListView *>(window); list && list->isVisible())
+                view = list;
+        }
+        QVERIFY(view);
+        QCOMPARE(view->viewMode(), QListView::IconMode);
+        QAbstractItemModel *kinds = view->model();
+        QCOMPARE(kinds->rowCount(), PaymentsModel::instance()->rowCount());
+        for (int kind : {int(PaymentType::Cash), int(PaymentType::Card)}) {
+            QCOMPARE(kinds->index(kind, 0).data().toString(), PaymentsModel::label(kind));
+            QVERIFY(!kinds->index(kind, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        }
+        QPointer<QAbstractItemModel> model(kinds);
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!model);
     }
 
     // Each line added shows the current document on the first customer

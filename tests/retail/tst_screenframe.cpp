@@ -19,8 +19,10 @@
 #include "RetailForm.h"
 #include "SaleFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -170,6 +172,59 @@ private slots:
         QVERIFY(screen->isEnabled());
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(screen->focusWidget(), form->searchString);
+    }
+
+    // The list pages: the buttons reach the screen's named slots, as the
+    // component tables may; every way back returns to the document with
+    // the search line focused, also from the page the screen itself never
+    // shows (Esc). Summing the open documents and the form adjustment
+    // change nothing.
+    void listPages()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        QStackedWidget *pages = form->stackedWidget;
+        QApplication::setActiveWindow(screen);
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+
+        form->documentTab->setCurrentIndex(2);
+        form->tab0to1->click();
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("openDocuments"));
+        form->tab2to0->click();
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(form->documentTab->currentIndex(), 0);
+        QCOMPARE(screen->focusWidget(), form->searchString);
+
+        QVERIFY(QMetaObject::invokeMethod(screen, "on_tab0to1_clicked"));
+        QCOMPARE(pages->currentIndex(), 2);
+        QVERIFY(QMetaObject::invokeMethod(screen, "on_tab2to0_clicked"));
+        QCOMPARE(pages->currentIndex(), 0);
+
+        pages->setCurrentWidget(screen->findChild<QWidget *>(QStringLiteral("nonFiscalDocuments")));
+        QCOMPARE(pages->currentIndex(), 1);
+        form->documentTab->setCurrentIndex(2);
+        form->receiptTable->setFocus();
+        QTest::keyClick(form->receiptTable, Qt::Key_Escape);
+        // A button's shortcut clicks it a moment later, as a person sees it.
+        QTRY_COMPARE(pages->currentIndex(), 0);
+        QCOMPARE(form->documentTab->currentIndex(), 0);
+        QCOMPARE(screen->focusWidget(), form->searchString);
+        pages->setCurrentIndex(1);
+        QVERIFY(QMetaObject::invokeMethod(screen, "on_tab1to0_clicked"));
+        QCOMPARE(pages->currentIndex(), 0);
+
+        pages->setCurrentIndex(2);
+        Document *document = screen->document();
+        const QString shown = form->ukupno->text();
+        for (const char *slot : {"formAdjust", "on_sumOpenDocuments_clicked"})
+            QVERIFY(QMetaObject::invokeMethod(screen, slot));
+        form->sumOpenDocuments->click();
+        QCOMPARE(pages->currentIndex(), 2);
+        QCOMPARE(screen->document(), document);
+        QCOMPARE(form->ukupno->text(), shown);
+        QVERIFY(screen->lastError().isEmpty());
     }
 
     // The totals: change and discount stay empty while there is nothing to

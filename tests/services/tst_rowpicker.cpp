@@ -2,10 +2,7 @@
 #include "JSONArrayTableModel.h"
 #include "JSONSelector.h"
 #include "LogCapture.h"
-#include "Object.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -13,50 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExp>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
 
-// Stand-in for the widgets' filter line, shaped like it: a case property,
-// a syntax property of a type the meta-type system does not know, and the
-// syntax menu whose checked entry carries the syntax as data. The dialog
-// finds it through the class registry.
-class FilterLineEdit : public QLineEdit
-{
-    Q_OBJECT
-    Q_PROPERTY(Qt::CaseSensitivity caseSensitivity MEMBER caseSensitivity)
-    Q_PROPERTY(QRegExp::PatternSyntax patternSyntax READ patternSyntax)
-
-public:
-    Q_INVOKABLE explicit FilterLineEdit(QWidget *parent = nullptr)
-        : QLineEdit(parent)
-        , group(new QActionGroup(this))
-    {
-        for (int syntax : {int(QRegExp::FixedString), int(QRegExp::RegExp2), int(QRegExp::Wildcard)}) {
-            QAction *action = group->addAction(QString::number(syntax));
-            action->setCheckable(true);
-            action->setData(syntax);
-        }
-        group->actions().first()->setChecked(true);
-        connect(this, &QLineEdit::textChanged, this, &FilterLineEdit::filterChanged);
-        connect(group, &QActionGroup::triggered, this, &FilterLineEdit::filterChanged);
-    }
-    QRegExp::PatternSyntax patternSyntax() const { return QRegExp::PatternSyntax(group->checkedAction()->data().toInt()); }
-    void choose(QRegExp::PatternSyntax syntax)
-    {
-        for (QAction *action : group->actions())
-            if (action->data().toInt() == int(syntax))
-                action->trigger();
-    }
-    Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive;
-    QActionGroup *group;
-
-signals:
-    void filterChanged();
-};
-
+// The filter line here is the plain line edit the picker falls back to
+// below the widgets; the program's own filter line, made by class name, is
+// tested with the program's registry (tests/app).
 class TestRowPicker : public QObject
 {
     Q_OBJECT
@@ -69,7 +30,6 @@ private slots:
     void filterOnSixthColumn();
     void narrowModelIsNotFiltered();
     void selectionModes();
-    void filterLineFromRegistry();
 
 private:
     void select(JSONSelector &dialog, int row, QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Toggle);
@@ -230,33 +190,6 @@ void TestRowPicker::selectionModes()
     dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.selected.size(), 1);
     QCOMPARE(dialog.selected.at(0).toObject().value("id").toInt(), 2);
-}
-
-void TestRowPicker::filterLineFromRegistry()
-{
-    Object::registerClass(&FilterLineEdit::staticMetaObject);
-    JSONSelector dialog;
-    dialog.setModel(model);
-    auto *edit = qobject_cast<FilterLineEdit *>(dialog.filterEdit());
-    QVERIFY(edit);
-    QCOMPARE(edit->objectName(), QString("filter"));
-    QAbstractItemModel *proxy = dialog.tableView()->model();
-
-    edit->caseSensitivity = Qt::CaseSensitive;
-    edit->setText("^P.*a$");
-    QCOMPARE(proxy->rowCount(), 0);  // fixed text at first
-    edit->choose(QRegExp::RegExp2);
-    QCOMPARE(proxy->rowCount(), 1);
-    QCOMPARE(proxy->index(0, 0).data().toInt(), 2);
-
-    edit->caseSensitivity = Qt::CaseInsensitive;
-    emit edit->filterChanged();
-    QCOMPARE(proxy->rowCount(), 1);  // "pekara Mak" ends in k
-    edit->setText("^p");
-    QCOMPARE(proxy->rowCount(), 2);
-
-    edit->setText("[");  // not a valid pattern: nothing matches
-    QCOMPARE(proxy->rowCount(), 0);
 }
 
 QTEST_MAIN(TestRowPicker)
