@@ -121,6 +121,10 @@ const char *const doNothing[] = {
     "Prodaja / guarantor / Garant za plaćanje",
     "Prodaja / count / #2",
     "Prodaja / amount / #2",
+    // "Štampaj" on the open-documents list with one document chosen (the
+    // list chooses the current one when it shows) does nothing further;
+    // with none chosen it says so on the message line.
+    "Prodaja / printOpenDocument / Štampaj",
 };
 
 // Entries that fail because a fiscal printer or the central server does not
