@@ -1,6 +1,7 @@
 // Program entry: command line and settings file, console or GUI application,
 // one instance per machine, then the application object's start-up.
 #include "AppResources.h"
+#include "AppStyle.h"
 #include "Baza.h"
 #include "CP852TextCodec.h"
 #include "CommandLine.h"
@@ -9,7 +10,6 @@
 #include "Installer.h"
 #include "JobCenter.h"
 #include "MainApp.h"
-#include "MyProxyStyle.h"
 #include "ProgramShutdown.h"
 #include "QuitOnSignal.h"
 #include "ActiveMask.h"
@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -131,15 +130,7 @@ int main(int argc, char *argv[])
     } else {
         auto *gui = new QApplication(argc, argv);
         app.reset(gui);
-        QApplication::setStyle(new MyProxyStyle);
-        QFile qss(cl.styleSheet);
-        if (qss.open(QIODevice::ReadOnly)) {
-            const QByteArray content = qss.readAll();
-            const int zero = content.indexOf('\0');
-            gui->setStyleSheet(QString::fromUtf8(zero < 0 ? content : content.left(zero)));
-        } else {
-            qWarning() << "Nije pronadjen fajl " << cl.styleSheet;
-        }
+        applyAppStyle(gui, cl.styleSheet);
     }
     initAppResources();
 
