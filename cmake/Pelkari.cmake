@@ -5,6 +5,17 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS
   Core Gui Widgets Sql Network SerialPort WebSockets WebChannel Bluetooth
   Xml Multimedia PrintSupport Svg Concurrent Test LinguistTools)
 
+# Pictures come from the Tango icon theme (Debian's tango-icon-theme, public
+# domain): the folders' .qrc files name them under our resource names and
+# rcc reads them from the installed theme; RES/theme.qrc compiles the
+# theme's copyright file in beside them. Our own drawings are SVG files,
+# which Qt's svg image plugin loads under the same names.
+foreach(theme_file /usr/share/icons/Tango/32x32 /usr/share/doc/tango-icon-theme/copyright)
+  if(NOT EXISTS ${theme_file})
+    message(FATAL_ERROR "The Tango icon theme is missing (${theme_file}): run scripts/deps.sh")
+  endif()
+endforeach()
+
 # All targets see the same Qt modules, so they share compile definitions
 # and the tests can reuse one precompiled header.
 add_library(pelkari_qt INTERFACE)

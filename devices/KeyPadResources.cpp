@@ -1,5 +1,7 @@
 #include "KeyPadResources.h"
 
+#include "WidgetKitResources.h"
+
 #include <QtGlobal>
 
 static void initKeyPadResources()
@@ -9,6 +11,6 @@ static void initKeyPadResources()
 
 void KeyPadResources::ensure()
 {
-    static const bool done = (initKeyPadResources(), true);
+    static const bool done = (initKeyPadResources(), WidgetKitResources::ensure(), true);
     Q_UNUSED(done)
 }

@@ -1,5 +1,7 @@
 #include "MasterDataResources.h"
 
+#include "WidgetKitResources.h"
+
 #include <QtGlobal>
 
 static void initMasterDataResources()
@@ -10,6 +12,6 @@ static void initMasterDataResources()
 
 void MasterDataResources::ensure()
 {
-    static const bool done = (initMasterDataResources(), true);
+    static const bool done = (initMasterDataResources(), WidgetKitResources::ensure(), true);
     Q_UNUSED(done)
 }

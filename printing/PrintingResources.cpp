@@ -1,5 +1,7 @@
 #include "PrintingResources.h"
 
+#include "WidgetKitResources.h"
+
 #include <QtGlobal>
 
 static void initPrintingResources()
@@ -9,6 +11,6 @@ static void initPrintingResources()
 
 void PrintingResources::ensure()
 {
-    static const bool done = (initPrintingResources(), true);
+    static const bool done = (initPrintingResources(), WidgetKitResources::ensure(), true);
     Q_UNUSED(done)
 }

@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite libqt5sql5-mysql libqt5sql5-psql
   libqt5serialport5-dev libqt5websockets5-dev libqt5webchannel5-dev
-  qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev
+  qtconnectivity5-dev qtmultimedia5-dev libqt5svg5-dev libqt5svg5
   libssl-dev zlib1g-dev libzint-dev libqrcodegencpp-dev libxlsxwriter-dev libcups2-dev
   mariadb-server mariadb-client sqlite3 libsqlite3-dev postgresql
   python3 python3-lxml python3-crcmod python3-openpyxl python3-aiosmtpd

@@ -2,12 +2,80 @@
 #include "Baza.h"
 #include "ProgramSources.h"
 
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QSet>
 #include <QTranslator>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+namespace {
+
+bool isPicture(const QString &name)
+{
+    static const QStringList suffixes{"png", "svg", "ico", "jpg", "gif", "bmp"};
+    return suffixes.contains(QFileInfo(name).suffix().toLower());
+}
+
+// One picture a .qrc of the program ships: its resource path and the file
+// rcc reads for it.
+struct Picture
+{
+    QString resource;
+    QString source;
+    QString qrc;
+};
+
+// Read from the .qrc files themselves, so that a picture added anywhere is
+// checked without a list kept here.
+QList<Picture> shippedPictures()
+{
+    QList<Picture> pictures;
+    for (const QString &qrc : ProgramSources::files({".qrc"})) {
+        QFile file(qrc);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        QString prefix;
+        while (!xml.atEnd()) {
+            if (!xml.readNextStartElement())
+                continue;
+            if (xml.name() == QLatin1String("qresource")) {
+                prefix = xml.attributes().value("prefix").toString();
+            } else if (xml.name() == QLatin1String("file")) {
+                const QString alias = xml.attributes().value("alias").toString();
+                const QString path = xml.readElementText();
+                const QString name = alias.isEmpty() ? path : alias;
+                if (isPicture(name) || isPicture(path)) {
+                    QString resource = ":/" + prefix + "/" + name;
+                    resource.replace(QRegularExpression("/{2,}"), "/");
+                    pictures << Picture{resource, QFileInfo(QFileInfo(qrc).dir(), path).absoluteFilePath(), qrc};
+                }
+            }
+        }
+    }
+    return pictures;
+}
+
+int distinctColours(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            colours.insert(line[x]);
+    }
+    return colours.size();
+}
+
+} // namespace
 
 class TestAppResources : public QObject
 {
@@ -80,11 +148,59 @@ private slots:
         QVERIFY(checked > 100);
         missing.removeDuplicates();
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join('\n')));
-        // The icon theme's copyright travels with its pictures, and they are
-        // real pictures.
+    }
+
+    // Every picture shipped is a real one: a Tango icon read from the
+    // installed theme (its copyright compiled in beside it) or a drawing of
+    // ours in SVG, which Qt loads under the .png name the code uses. The
+    // only raster files of our own are the colour swatches of the access
+    // forms and the chart the test ticket prints. A generated stand-in, a
+    // flat square with a dot, has two or three colours.
+    void everyPictureIsReal()
+    {
+        initAppResources();
         QVERIFY(ProgramSources::text(":/RES/theme/copyright").contains("Tango"));
-        for (const char *picture : {":/RES/Basket.png", ":/RES/tax.png", ":/RES/rs232.png", ":/stop.png"})
-            QVERIFY2(!QImage(picture).isNull(), picture);
+        const QList<Picture> pictures = shippedPictures();
+        QVERIFY(pictures.size() > 100);
+        const QString tango = QStringLiteral("/usr/share/icons/Tango/");
+        const QRegularExpression swatch(QStringLiteral("^:/color/(box|star)_\\w+\\.png$"));
+        QHash<QString, QString> sourceOf;
+        QStringList faults;
+        for (const Picture &picture : pictures) {
+            const QString where = picture.resource + "  (" + QFileInfo(picture.qrc).fileName() + ")";
+            const bool isSwatch = swatch.match(picture.resource).hasMatch();
+            const bool ours = picture.source.startsWith(QDir(qEnvironmentVariable("PELKARI_SOURCE_DIR")).absolutePath());
+            if (!picture.source.startsWith(tango) && !picture.source.endsWith(".svg") && !isSwatch
+                && picture.resource != ":/RES/thermaltest.png")
+                faults << where + ": neither a Tango icon nor a drawing of ours (" + picture.source + ")";
+            if (!ours && !picture.source.startsWith(tango))
+                faults << where + ": read from outside the checkout and the theme";
+            // One name, one picture, whichever library's file serves it.
+            const QString source = QFileInfo(picture.source).canonicalFilePath();
+            if (sourceOf.contains(picture.resource) && sourceOf.value(picture.resource) != source)
+                faults << where + ": another .qrc ships a different picture under this name";
+            sourceOf.insert(picture.resource, source);
+            const QImage image(picture.resource);
+            if (image.isNull() || QPixmap(picture.resource).isNull()
+                || QIcon(picture.resource).pixmap(16, 16).isNull()) {
+                faults << where + ": does not load";
+                continue;
+            }
+            if (!isSwatch && distinctColours(image) <= 3)
+                faults << where + QStringLiteral(": %1 colours, a stand-in").arg(distinctColours(image));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+        // No picture lies in the checkout that no .qrc ships: a stand-in
+        // left behind when its name got a real picture.
+        QSet<QString> shipped;
+        for (const Picture &picture : pictures)
+            shipped.insert(QFileInfo(picture.source).canonicalFilePath());
+        QStringList unshipped;
+        for (const QString &file : ProgramSources::files({".png", ".svg", ".ico", ".jpg", ".gif", ".bmp"}))
+            if (!shipped.contains(QFileInfo(file).canonicalFilePath()))
+                unshipped << file;
+        QVERIFY2(unshipped.isEmpty(), qPrintable(unshipped.join('\n')));
     }
 
     // A line break in a form's text is a real one, never the two characters

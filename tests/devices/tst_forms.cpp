@@ -2,6 +2,7 @@
 // what they show.
 #include "DisplayForm.h"
 #include "TruckScaleForm.h"
+#include "WidgetKitResources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,8 @@ class TestForms : public QObject
     Q_OBJECT
 
 private slots:
-    // The icon comes from formicons.qrc, linked from the tests' own library.
-    void initTestCase() { Q_INIT_RESOURCE(formicons); }
+    // The form's icon is the widget kit's.
+    void initTestCase() { WidgetKitResources::ensure(); }
 
     void truckScaleLayout()
     {

@@ -41,7 +41,6 @@ private:
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(linetable);
         UsersResources::ensure();
         MasterDataResources::ensure();
         m_fixture.reset(new LinesFixture(DbFixture::Sqlite));
