@@ -8,6 +8,7 @@
 #include "Object.h"
 #include "Prijava.h"
 #include "ScreenFit.h"
+#include "ScreenNotices.h"
 #include "Shift.h"
 #include "TimeSource.h"
 #include "User.h"
@@ -82,20 +83,22 @@ void MainWindow::setUpForm()
     statusBar()->addWidget(m_sizeLabel, 1);
     connect(User::current(), &User::changed, this, &MainWindow::updateUserInfo);
     updateUserInfo();
-    // Failures of synchronisation and update checks are shown here, where
+    // Failures of synchronisation and update checks, of devices and the
+    // balloons a desktop without a tray cannot show are shown here, where
     // they take no keyboard from the cashier.
     if (JobCenter *center = JobCenter::current())
-        connect(center, &JobCenter::backgroundJobFinished, this, &MainWindow::showBackgroundResult);
+        connect(center, &JobCenter::backgroundJobFinished, this, &MainWindow::showStatusLine);
+    connect(ScreenNotices::instance(), &ScreenNotices::posted, this, &MainWindow::showStatusLine);
 }
 
-void MainWindow::showBackgroundResult(const QString &name, const QString &error)
+void MainWindow::showStatusLine(const QString &name, const QString &error)
 {
     if (error.isEmpty())
-        m_backgroundFailures.remove(name);
+        m_statusLines.remove(name);
     else
-        m_backgroundFailures.insert(name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
-                                              + QStringLiteral(": ") + error);
-    const QStringList lines = m_backgroundFailures.values();
+        m_statusLines.insert(name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
+                                       + QStringLiteral(": ") + error);
+    const QStringList lines = m_statusLines.values();
     m_middleLabel->setText(lines.join(QStringLiteral("  |  ")));
     m_middleLabel->setToolTip(lines.join(QLatin1Char('\n')));
 }

@@ -75,9 +75,10 @@ private:
     void addButtonToolBar();
     // Hides the tray icon and ends the event loop, also one not yet running.
     void exitApplication();
-    // The status area lists the background jobs whose last run failed; a
-    // later good run of the same job takes its line away.
-    void showBackgroundResult(const QString &name, const QString &error);
+    // The status area lists the background jobs whose last run failed and
+    // the latest notice of each source (ScreenNotices); a later good run of
+    // the same job, or an empty notice, takes its line away.
+    void showStatusLine(const QString &name, const QString &error);
 
     std::unique_ptr<UserMessagesForm> m_userMessages;
     QString m_icon;
@@ -87,5 +88,5 @@ private:
     QLabel *m_middleLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
     bool m_exiting = false;
-    QMap<QString, QString> m_backgroundFailures;
+    QMap<QString, QString> m_statusLines;
 };

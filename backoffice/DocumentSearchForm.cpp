@@ -664,24 +664,22 @@ void DocumentSearchForm::summary()
 
 void DocumentSearchForm::advanceReference()
 {
-    Document *advance = currentDocument();
-    if (!advance) {
-        qCritical() << "Nije odabran dokument";
+    Document *advance = chosenDocument();
+    if (!advance)
         return;
-    }
     if (advance->typeId() != 13) {
-        qCritical() << "Dokument mora biti vrste Avans (refundacija)";
+        tell(tr("Dokument mora biti vrste Avans (refundacija)"));
         release(advance);
         return;
     }
     if (advance->documentOptionId() == 0) {
-        qCritical() << "Dokument mora biti vrste Avans REFUNDACIJA";
+        tell(tr("Dokument mora biti vrste Avans REFUNDACIJA"));
         release(advance);
         return;
     }
     Document *current = PosLink::currentDocument();
     if (!current) {
-        qCritical() << "Nema tekuceg dokumenta za realizaciju avansa";
+        tell(tr("Nema tekuceg dokumenta za realizaciju avansa"));
         release(advance);
         return;
     }
@@ -713,23 +711,26 @@ void DocumentSearchForm::advanceReference()
 
 void DocumentSearchForm::complete()
 {
-    Document *document = currentDocument();
+    Document *document = chosenDocument();
     if (!document)
         return;
     if (withCtrl()) {
         // A fiscalized or synchronised document is on record elsewhere: it
         // cannot be taken back into the sales screen.
         if (document->status() == QLatin1String("open")) {
-            qCritical() << tr("Dokument je već označen kao otvoren");
+            tell(tr("Dokument je već označen kao otvoren"));
         } else if (document->fiscalId() != 0 || !document->fiscal()->signature().isEmpty()) {
-            qCritical() << tr("Dokument je fiskalizovan, ne može se otvoriti.");
+            tell(tr("Dokument je fiskalizovan, ne može se otvoriti."));
         } else if (document->remoteId() != 0) {
-            qCritical() << tr("Dokument je sinhronizovan, ne može se otvoriti.");
+            tell(tr("Dokument je sinhronizovan, ne može se otvoriti."));
         } else if (confirm(tr("Da li želite da otvorite dokument?\n(Potrebno je resetovati aplikaciju da bi se pojavio "
                               "u listama)"),
                            tr("Otvoriti dokument"))) {
             document->setStatus(QStringLiteral("open"));
-            document->dbSave();
+            if (!saved(document)) {
+                release(document);
+                return;
+            }
             const int id = document->id();
             if (OpenDocumentModel *open = PosLink::openDocuments()) {
                 if (!open->rowsById.contains(id))
@@ -741,83 +742,88 @@ void DocumentSearchForm::complete()
             emit dataChanged();
         }
     } else if (document->status() == QLatin1String("ok")) {
-        qCritical() << tr("Dokument je već označen kao završen");
+        tell(tr("Dokument je već označen kao završen"));
     } else if (document->status() == QLatin1String("open")) {
-        qCritical() << tr("Otvorene dokumente možete zaključiti preko glavne forme za prodaju");
+        tell(tr("Otvorene dokumente možete zaključiti preko glavne forme za prodaju"));
     } else if (confirm(tr("Da li želite da zaključite dokument?\nDokument će se uključiti u pregled prodaje"),
                        tr("Zaključi dokument"))) {
         document->setStatus(QStringLiteral("ok"));
         document->generateNumber();
-        document->dbSave();
-        qDebug() << "MarkOK" << "Dokument: " << document->id();
-        emit dataChanged();
+        if (saved(document)) {
+            qDebug() << "MarkOK" << "Dokument: " << document->id();
+            emit dataChanged();
+        }
     }
     release(document);
 }
 
 void DocumentSearchForm::deleteDocument()
 {
-    Document *document = currentDocument();
+    Document *document = chosenDocument();
     if (!document)
         return;
     if (document->status() == QLatin1String("deleted"))
-        qCritical() << tr("Dokument je već označen kao obrisan");
+        tell(tr("Dokument je već označen kao obrisan"));
     else if (!document->code().isEmpty())
-        qCritical() << tr("Dokument je iskoristio redni broj, ne može se obrisati.");
+        tell(tr("Dokument je iskoristio redni broj, ne može se obrisati."));
     else if (document->fiscalId() != 0 || document->remoteId() != 0)
-        qCritical() << tr("Dokument je fiskalizovan, ne može se obrisati.");
+        tell(tr("Dokument je fiskalizovan, ne može se obrisati."));
     else if (confirm(tr("Da li želite da obrišete dokument?\nDokument se neće uključiti u pregled prodaje"),
                      tr("Obriši dokument"))) {
         document->setStatus(QStringLiteral("deleted"));
-        document->dbSave();
-        qDebug() << "MarkDeleted" << "Dokument: " << document->id();
-        emit dataChanged();
+        if (saved(document)) {
+            qDebug() << "MarkDeleted" << "Dokument: " << document->id();
+            emit dataChanged();
+        }
     }
     release(document);
 }
 
 void DocumentSearchForm::syncronize()
 {
-    Document *document = currentDocument();
+    Document *document = chosenDocument();
     if (!document)
         return;
     // A document marked as synchronised is never pushed to the server:
     // only an administrator may say so, or take it back.
     if (!AdminRight::check(objectName(), tr("oznaka sinhronizacije dokumenta"))) {
+        tell(tr("Potrebna su administratorska prava: oznaka sinhronizacije dokumenta"));
         release(document);
         return;
     }
     if (!withCtrl()) {
-        if (document->remoteId() != 0)
-            qCritical() << tr("Dokument je već sinhronizovan");
-        else if (confirm(tr("Da li želite da označite dokument kao sinhronizovan?"), tr("Označi kao sihronizovan"))) {
+        if (document->remoteId() != 0) {
+            tell(tr("Dokument je već sinhronizovan"));
+        } else if (confirm(tr("Da li želite da označite dokument kao sinhronizovan?"), tr("Označi kao sihronizovan"))) {
             document->setRemoteId(-1);
-            document->dbSave();
-            qDebug() << "MarkRemoteId" << "Dokument: " << document->id();
-            emit dataChanged();
+            if (saved(document)) {
+                qDebug() << "MarkRemoteId" << "Dokument: " << document->id();
+                emit dataChanged();
+            }
         }
     } else if (document->remoteId() == 0) {
-        qCritical() << tr("Dokument nije sinhronizovan");
+        tell(tr("Dokument nije sinhronizovan"));
     } else if (confirm(tr("Da li želite da označite dokument kao NEsinhronizovan?"), tr("Označi kao NEsihronizovan"))) {
         document->setRemoteId(0);
-        document->dbSave();
-        qDebug() << "UnarkRemoteId" << "Dokument: " << document->id();
-        emit dataChanged();
+        if (saved(document)) {
+            qDebug() << "UnarkRemoteId" << "Dokument: " << document->id();
+            emit dataChanged();
+        }
     }
     release(document);
 }
 
 void DocumentSearchForm::on_generateCode_clicked()
 {
-    Document *document = currentDocument();
+    Document *document = chosenDocument();
     if (!document)
         return;
-    if (document->number() != 0)
-        qCritical() << tr("Dokument ima generisan broj");
-    else if (confirm(tr("Da li želite da generišete broj za dokument?"), tr("Generiši broj dokumenta"))) {
+    if (document->number() != 0) {
+        tell(tr("Dokument ima generisan broj"));
+    } else if (confirm(tr("Da li želite da generišete broj za dokument?"), tr("Generiši broj dokumenta"))) {
         document->generateNumber();
-        document->dbSave();
-        emit dataChanged();
+        if (saved(document))
+            emit dataChanged();
     }
     release(document);
 }
@@ -912,6 +918,24 @@ void DocumentSearchForm::previewReport(int report)
     }
     if (!missing.isEmpty())
         tell(tr("Štampa (PDF) nije moguća:\n") + missing.join(QLatin1Char('\n')));
+}
+
+Document *DocumentSearchForm::chosenDocument()
+{
+    Document *document = currentDocument();
+    if (!document)
+        tell(tr("Niste odabrali dokument"));
+    return document;
+}
+
+bool DocumentSearchForm::saved(Document *document)
+{
+    if (document->dbSave())
+        return true;
+    tell(tr("Dokument %1 nije sačuvan: %2").arg(document->id()).arg(document->lastError()));
+    // What was refused does not stay in the document shown elsewhere.
+    document->discardChanges();
+    return false;
 }
 
 void DocumentSearchForm::tell(const QString &text)

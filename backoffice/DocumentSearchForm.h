@@ -89,6 +89,11 @@ private:
     static void failJob(Job *job, const QString &text);
     // A refused action: logged, and shown to the user who asked for it.
     void tell(const QString &text);
+    // The one chosen document, or null after telling the user to choose.
+    Document *chosenDocument();
+    // Saves a change the user asked for; false (told, the change dropped)
+    // when the table refused it.
+    bool saved(Document *document);
     static void addRelation(Document *parent, const QString &layer, const Document *source);
 
     QGridLayout *m_filterGrid = nullptr;

@@ -14,6 +14,7 @@
 #include "ItemModel.h"
 #include "Job.h"
 #include "PaymentType.h"
+#include "ScreenNotices.h"
 #include "TimeSource.h"
 #include "User.h"
 #include "UserModel.h"
@@ -681,6 +682,7 @@ void FiscalPrinter::onTimer()
     checkReceiptDeadline();
     if (m_awaitDrain && commandQueue.isEmpty() && bufferSize() == 0 && !m_waitingResponse) {
         m_awaitDrain = false;
+        ScreenNotices::post(objectName(), QString());
         emit commandsDrained(true);
     }
     if (devicePending()) {
@@ -792,7 +794,9 @@ void FiscalPrinter::receiptTimedOut()
 void FiscalPrinter::cancelAll()
 {
     QMutexLocker locker(&m_lock);
-    qWarning() << objectName() << "Stampa prekinuta obrisano " << commandQueue.size() + bufferSize() << "naredbi";
+    const int dropped = commandQueue.size() + bufferSize();
+    const bool lostWork = dropped > 0 || m_currentReceipt || !m_itemsToVerify.isEmpty() || !m_itemsToProgram.isEmpty();
+    qWarning() << objectName() << "Stampa prekinuta obrisano " << dropped << "naredbi";
     commandQueue.clear();
     delete m_current;
     m_current = nullptr;
@@ -805,13 +809,26 @@ void FiscalPrinter::cancelAll()
         notifyItemVerified(m_itemsToVerify.take(m_itemsToVerify.firstKey()), false);
     while (!m_itemsToProgram.isEmpty())
         notifyItemVerified(m_itemsToProgram.take(m_itemsToProgram.firstKey()), false);
+    // The notice below speaks for the receipt as well.
+    m_cancelling = true;
     completeReceipt(false);
+    m_cancelling = false;
     if (m_waitingResponse)
         setWaitingResponse(false);
+    if (lostWork) {
+        tellScreen(QStringLiteral("Stampa prekinuta obrisano %1 naredbi").arg(dropped));
+        emit error();
+    }
     if (m_awaitDrain) {
         m_awaitDrain = false;
         emit commandsDrained(false);
     }
+}
+
+void FiscalPrinter::tellScreen(const QString &failure)
+{
+    const QString reason = lastError();
+    ScreenNotices::post(objectName(), reason.isEmpty() ? failure : failure + QStringLiteral(": ") + reason);
 }
 
 void FiscalPrinter::prependLastCommand()
@@ -1022,10 +1039,14 @@ void FiscalPrinter::completeReceipt(bool success)
         receipt->setPrinting(false);
         receipt->setQueued(false);
         receipt->notifyCompleted();
+        // The device works: an earlier failure no longer stands.
+        ScreenNotices::post(objectName(), QString());
         return;
     }
     if (!receipt) {
         qWarning() << objectName() << "Racun BEZ DOKUMENTA nije odstampan ";
+        if (!m_cancelling)
+            tellScreen(QStringLiteral("Racun BEZ DOKUMENTA nije odstampan"));
         return;
     }
     qCritical().noquote() << objectName() << tr("Racun nije odstampan %1").arg(receipt->id);
@@ -1234,7 +1255,7 @@ void FiscalPrinter::askZReport()
     QPushButton *report = box.addButton(QStringLiteral("Z Izvjestaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == report)
-        runUserReport(&FiscalPrinter::zReport, QStringLiteral("Z izvještaj"));
+        runForUser(&FiscalPrinter::zReport, QStringLiteral("Z izvještaj nije izvršen"));
 }
 
 void FiscalPrinter::askXReport()
@@ -1249,53 +1270,61 @@ void FiscalPrinter::askXReport()
     QPushButton *print = box.addButton(QStringLiteral("Štampaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == readOnly)
-        runUserReport(&FiscalPrinter::xReportInfo, QStringLiteral("Presjek stanja"));
+        runForUser(&FiscalPrinter::xReportInfo, QStringLiteral("Presjek stanja nije izvršen"));
     else if (box.clickedButton() == print)
-        runUserReport(&FiscalPrinter::xReport, QStringLiteral("Presjek stanja"));
+        runForUser(&FiscalPrinter::xReport, QStringLiteral("Presjek stanja nije izvršen"));
 }
 
-void FiscalPrinter::runUserReport(void (FiscalPrinter::*report)(), const QString &title)
+void FiscalPrinter::runForUser(void (FiscalPrinter::*command)(), const QString &failure)
 {
-    bool queued = false;
-    runInWorker([&] {
-        setLastError(QString());
-        (this->*report)();
-        queued = !commandQueue.isEmpty() || bufferSize() > 0;
-        if (queued)
-            m_awaitDrain = true;
-    });
-    if (!queued) {
-        // Nothing went to the device: the driver refused the report.
+    // Carried into the worker, not awaited: the screen hears of a failure
+    // through a queued call and never waits for the device.
+    const QPointer<FiscalPrinter> self(this);
+    const auto body = [self, command, failure] {
+        if (self)
+            self->startUserCommand(command, failure);
+    };
+    if (QThread::currentThread() == thread() || !thread()->isRunning())
+        body();
+    else
+        QMetaObject::invokeMethod(this, body, Qt::QueuedConnection);
+}
+
+void FiscalPrinter::startUserCommand(void (FiscalPrinter::*command)(), const QString &failure)
+{
+    setLastError(QString());
+    (this->*command)();
+    if (commandQueue.isEmpty() && bufferSize() == 0) {
+        // Nothing went to the device: the driver refused the command.
         if (!lastError().isEmpty())
-            tellReportFailed(title, lastError());
+            tellUserFailed(failure, lastError());
         return;
     }
-    // The answer comes from the worker thread once the device is done or the
-    // driver gave up (after its retries); the user hears of a failure then.
-    // The answer is queued to the GUI thread: the printer may be gone by
-    // the time it runs, and the connection with it.
+    // The answer comes once the device is done or the driver gave up
+    // (after its retries); the user hears of a failure then.
+    m_awaitDrain = true;
     auto once = std::make_shared<QMetaObject::Connection>();
-    const QPointer<FiscalPrinter> self(this);
-    *once = connect(this, &FiscalPrinter::commandsDrained, qApp, [self, once, title](bool success) {
+    *once = connect(this, &FiscalPrinter::commandsDrained, this, [this, once, failure](bool success) {
         QObject::disconnect(*once);
-        if (!self)
-            return;
-        const QString reason = self->lastError();
-        if (!success && !reason.isEmpty())
-            self->tellReportFailed(title, reason);
-    }, Qt::QueuedConnection);
+        if (!success && !lastError().isEmpty())
+            tellUserFailed(failure, lastError());
+    }, Qt::DirectConnection);
 }
 
-void FiscalPrinter::tellReportFailed(const QString &title, const QString &reason)
+void FiscalPrinter::tellUserFailed(const QString &failure, const QString &reason)
 {
-    const QString text = title + QStringLiteral(" nije izvršen: ") + reason;
+    const QString text = failure + QStringLiteral(": ") + reason;
     qCritical().noquote() << objectName() << text;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QMessageBox box(QMessageBox::Warning, objectName(), text, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("reportFailed"));
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    // The box belongs to the GUI thread, whichever thread heard the answer.
+    const QString title = objectName();
+    QMetaObject::invokeMethod(qApp, [title, text] {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("commandFailed"));
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    }, Qt::QueuedConnection);
 }
 
 void FiscalPrinter::fiscalClosure(double total, int number)

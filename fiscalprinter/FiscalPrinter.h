@@ -130,6 +130,12 @@ public:
     // Never call it while holding lock().
     void runInWorker(const std::function<void()> &operation);
 
+    // A command the user asked for (a report, a copy, the drawer, the tax
+    // rates): run in the printer's thread and, when the device refuses or
+    // drops it, the user is told "<failure>: <reason>" in a box (only the
+    // log without a GUI). Returns at once.
+    void runForUser(void (FiscalPrinter::*command)(), const QString &failure);
+
     // The texts a non-fiscal receipt is printed with, one per line.
     QStringList receiptLines(const FPReceipt *receipt, bool preview) const;
 
@@ -344,10 +350,10 @@ private:
     void connectFiscalPeriods();
     void askZReport();
     void askXReport();
-    // Runs a report the user asked for and, when the device does not carry
-    // it out, tells the user why (a box on the screen, the log without one).
-    void runUserReport(void (FiscalPrinter::*report)(), const QString &title);
-    void tellReportFailed(const QString &title, const QString &reason);
+    void startUserCommand(void (FiscalPrinter::*command)(), const QString &failure);
+    void tellUserFailed(const QString &failure, const QString &reason);
+    // What the device dropped goes to the screen, with lastError's reason.
+    void tellScreen(const QString &failure);
     bool fiscalizeCash(Document *document, int kind);
     // Runs an operation that queues device commands in the worker and
     // waits until the device answered them all (false: refused, nothing
@@ -414,6 +420,8 @@ private:
     // work cycle notices it where the timer does not run.
     QDateTime m_receiptDeadline;
     bool m_awaitDrain = false;
+    // cancelAll tells the screen itself what it dropped.
+    bool m_cancelling = false;
 
     QMap<int, QString> m_statusNames;
     QMap<int, QVariant> m_statusValues;

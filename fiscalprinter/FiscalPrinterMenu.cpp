@@ -83,20 +83,27 @@ void FiscalPrinterMenu::setPrinter(QString path)
     connect(printer, SIGNAL(working()), &m_statusIcon, SLOT(clock()));
     connect(printer, SIGNAL(error()), &m_statusIcon, SLOT(error()));
 
+    // The device's commands run in the printer's thread; one it refuses or
+    // drops is told on the screen, not only in the log.
+    const auto command = [printer](QAction *action, void (FiscalPrinter::*operation)(), const QString &failure) {
+        QObject::connect(action, &QAction::triggered, printer, [printer, operation, failure] {
+            printer->runForUser(operation, failure);
+        });
+    };
     QAction *x = addMenuAction(tr("Presjek stanja (&X)"), tr("Presjek stanja (X)"),
                                QIcon(QStringLiteral(":/RES/x_green.png")));
-    connect(x, SIGNAL(triggered()), printer, SLOT(xReport()));
+    command(x, &FiscalPrinter::xReport, tr("Presjek stanja (X) nije izvršen"));
     QAction *z = addMenuAction(tr("Dnevni izvještaj (&Z)"), tr("Dnevni izvještaj (Z)"),
                                QIcon(QStringLiteral(":/RES/z_gold.png")));
     connect(z, &QAction::triggered, this, &FiscalPrinterMenu::zReportShowDialog);
     addSeparator();
     QAction *copy = addMenuAction(tr("&Duplikat poslednjeg računa"), tr("Duplikat poslednjeg računa"),
                                   QIcon(QStringLiteral(":/RES/Copy.png")));
-    connect(copy, SIGNAL(triggered()), printer, SLOT(lastReceiptCopy()));
+    command(copy, &FiscalPrinter::lastReceiptCopy, tr("Duplikat poslednjeg računa nije odštampan"));
     addSeparator();
     QAction *drawer = addMenuAction(tr("&Fioka za novac"), tr("Otvori fioku za novac"),
                                     QIcon(QStringLiteral(":/RES/drawer.png")));
-    connect(drawer, SIGNAL(triggered()), printer, SLOT(openDrawer()));
+    command(drawer, &FiscalPrinter::openDrawer, tr("Fioka za novac nije otvorena"));
     addSeparator();
     QAction *status = addMenuAction(tr("&Status"), tr("Status fiskalnog štampača"), m_statusIcon.icon());
     connect(status, &QAction::triggered, this, &FiscalPrinterMenu::showInfoForm);
@@ -121,7 +128,7 @@ void FiscalPrinterMenu::zReportShowDialog()
     QPushButton *report = box.addButton(tr("Z Izvjestaj"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == report)
-        QMetaObject::invokeMethod(m_printer, "zReport", Qt::AutoConnection);
+        m_printer->runForUser(&FiscalPrinter::zReport, tr("Dnevni izvještaj (Z) nije izvršen"));
 }
 
 void FiscalPrinterMenu::showInfoForm()
@@ -168,8 +175,10 @@ void FiscalPrinterMenu::mapTaxes()
 {
     auto *form = new FiscalPrinterTaxForm;
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // Bound like the control form's page: the device's groups show and
+    // both buttons reach it, with its failures on the form.
     if (Fiscalizer *fiscalizer = Fiscalizer::instance())
-        connect(form, SIGNAL(getTaxRates()), fiscalizer, SLOT(getTaxRates()));
+        form->setFiscalizer(fiscalizer);
     form->show();
 }
 

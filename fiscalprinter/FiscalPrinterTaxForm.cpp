@@ -2,6 +2,7 @@
 
 #include "FiscalPrinter.h"
 #include "FiscalTaxModel.h"
+#include "MessageLine.h"
 #include "Fiscalizer.h"
 #include "Tax.h"
 #include "TaxModel.h"
@@ -77,6 +78,9 @@ FiscalPrinterTaxForm::FiscalPrinterTaxForm(QWidget *parent)
     layout->addLayout(mapRow);
     m_dbTax = taxTable(this, "dbTax");
     layout->addWidget(m_dbTax);
+    // Why a button did nothing, where the user looks.
+    m_message = new MessageLine(this);
+    layout->addWidget(m_message);
 
     m_fpTax->setModel(FiscalTaxModel::instance());
     m_dbTax->setModel(TaxModel::instance());
@@ -92,13 +96,28 @@ void FiscalPrinterTaxForm::setFiscalizer(Fiscalizer *fp)
     m_fiscalizer = fp;
     if (!fp)
         return;
-    connect(this, SIGNAL(getTaxRates()), fp, SLOT(getTaxRates()));
-    if (qobject_cast<FiscalPrinter *>(fp)) {
+    if (auto *printer = qobject_cast<FiscalPrinter *>(fp)) {
         // A printer sends the database's map itself, and its device's
-        // groups are shown here.
-        connect(this, SIGNAL(setTaxRates()), fp, SLOT(setTaxRates()));
+        // groups are shown here. Its commands run in its own thread; one
+        // the device refuses or drops is told to the user.
+        connect(this, &FiscalPrinterTaxForm::getTaxRates, printer, [printer] {
+            printer->runForUser(&FiscalPrinter::getTaxRates, tr("Porezi nisu učitani sa fiskalnog uređaja"));
+        });
+        connect(this, &FiscalPrinterTaxForm::setTaxRates, printer, [printer] {
+            printer->runForUser(&FiscalPrinter::setTaxRates, tr("Porezi nisu poslati fiskalnom uređaju"));
+        });
         followPrinterTaxes(fp);
+        return;
     }
+    connect(this, SIGNAL(getTaxRates()), fp, SLOT(getTaxRates()));
+    // An electronic fiscalizer answers in this thread: its error shows here.
+    connect(fp, &Object::lastErrorChanged, m_message, &MessageLine::tell);
+}
+
+void FiscalPrinterTaxForm::refuse(const QString &text)
+{
+    qCritical().noquote() << text;
+    m_message->tell(text);
 }
 
 void FiscalPrinterTaxForm::followPrinterTaxes(QObject *printerObject)
@@ -123,14 +142,17 @@ void FiscalPrinterTaxForm::followPrinterTaxes(QObject *printerObject)
 
 void FiscalPrinterTaxForm::on_getTaxRates_clicked()
 {
+    m_message->tell(QString());
     emit getTaxRates();
 }
 
 void FiscalPrinterTaxForm::on_setTaxRate_clicked()
 {
+    m_message->tell(QString());
     TaxModel *taxes = TaxModel::instance();
     if (!taxes->generateFiscalMap()) {
         qWarning() << objectName() << "Fiskalne stope nisu ispravno mapirane";
+        m_message->tell(tr("Fiskalne stope nisu ispravno mapirane: ista poreska grupa je data različitim stopama"));
         return;
     }
     qDebug() << objectName() << taxes->fiscalMap;
@@ -144,15 +166,16 @@ void FiscalPrinterTaxForm::dbTaxSave()
     const QModelIndexList dbRows = m_dbTax->selectionModel() ? m_dbTax->selectionModel()->selectedRows()
                                                               : QModelIndexList();
     const auto done = [this] { m_dbTax->resizeColumnToContents(1); };
+    m_message->tell(QString());
     if (deviceRows.size() != 1) {
-        qCritical() << "Nije odabran zapis poreza sa fiskalnog uređaja";
+        refuse(tr("Nije odabran zapis poreza sa fiskalnog uređaja"));
         return done();
     }
     const int group = int(deviceRows.first().siblingAtColumn(0).data(Qt::EditRole).toDouble());
     const double devicePercent = FiscalTaxModel::instance()->value(group);
     qDebug() << "FP - Odabrana poreska stopa " << group << "vrijednosti " << devicePercent;
     if (dbRows.size() != 1) {
-        qCritical() << "Nije odabran zapis poreza iz baze podataka";
+        refuse(tr("Nije odabran zapis poreza iz baze podataka"));
         return done();
     }
     TaxModel *taxes = TaxModel::instance();
@@ -164,10 +187,14 @@ void FiscalPrinterTaxForm::dbTaxSave()
     qDebug() << "FP - Odabrana poreska stopa " << taxId << "vrijednosti " << dbPercent;
     if (!samePercent(devicePercent, dbPercent)) {
         qCritical() << "Odabrane poreske stope se ne poklapaju FP: " << devicePercent << " DB: " << dbPercent;
+        m_message->tell(tr("Odabrane poreske stope se ne poklapaju FP: %1 DB: %2").arg(devicePercent).arg(dbPercent));
         return done();
     }
     tax->setTaxGroup(group);
-    tax->dbSave();
+    if (!tax->dbSave()) {
+        refuse(tr("Poreska grupa nije sačuvana: %1").arg(tax->lastError()));
+        return done();
+    }
     taxes->replaceRow(taxId, tax);
     done();
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class Fiscalizer;
+class MessageLine;
 class QTableView;
 class QToolButton;
 
@@ -19,6 +20,8 @@ public:
 
     QTableView *fpTaxView() const { return m_fpTax; }
     QTableView *dbTaxView() const { return m_dbTax; }
+    // The form's message line: why the last button did nothing.
+    MessageLine *messageLabel() const { return m_message; }
 
 signals:
     void getTaxRates();
@@ -34,8 +37,10 @@ private slots:
 
 private:
     void followPrinterTaxes(QObject *printer);
+    void refuse(const QString &text);
 
     QPointer<Fiscalizer> m_fiscalizer;
     QTableView *m_fpTax = nullptr;
     QTableView *m_dbTax = nullptr;
+    MessageLine *m_message = nullptr;
 };

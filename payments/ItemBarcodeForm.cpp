@@ -2,6 +2,7 @@
 
 #include "ActiveIcon.h"
 #include "KeyToolButton.h"
+#include "MessageLine.h"
 #include "Baza.h"
 #include "Item.h"
 #include "ItemBarcode.h"
@@ -79,6 +80,11 @@ ItemBarcodeForm::ItemBarcodeForm(QWidget *parent)
                                  QStringLiteral("Enter"), QString());
     inner->addWidget(m_insert, 0, 3, 2, 1);
     grid->addWidget(group, 2, 0, 1, 3);
+    // The shortcut answers the keypad's Enter; the main keyboard's Enter
+    // (a scanner's too) ends the barcode field.
+    connect(m_barcodeEdit, &QLineEdit::returnPressed, this, &ItemBarcodeForm::on_insert_clicked);
+    m_message = new MessageLine(this);
+    grid->addWidget(m_message, 3, 0, 1, 3);
 
     m_barcodes = new QSqlQueryModel(this);
     m_icon = new ActiveIcon(this);
@@ -152,21 +158,28 @@ void ItemBarcodeForm::on_search_clicked()
         m_itemName->setText(QStringLiteral("Odaberite artikal..."));
 }
 
+void ItemBarcodeForm::refuse(const QString &reason)
+{
+    qCritical() << objectName() << reason.toUtf8().constData();
+    m_message->tell(reason);
+}
+
 void ItemBarcodeForm::on_insert_clicked()
 {
     if (m_itemId == 0) {
-        qCritical() << objectName() << "Morate odabrati artikal";
+        refuse(QStringLiteral("Morate odabrati artikal"));
         return;
     }
     if (m_barcode.isEmpty()) {
-        qCritical() << objectName() << "Morate unijeti barkod";
+        refuse(QStringLiteral("Morate unijeti barkod"));
         return;
     }
     const double quantity = m_quantity->doubleValue();
     if (quantity <= 0) {
-        qCritical() << objectName() << "Morate unijeti faktor konverzije";
+        refuse(QStringLiteral("Morate unijeti faktor konverzije"));
         return;
     }
+    m_message->tell(QString());
     m_icon->clock();
     auto *record = new ItemBarcode;
     record->setValue(QStringLiteral("item_id"), m_itemId);
@@ -177,8 +190,13 @@ void ItemBarcodeForm::on_insert_clicked()
     record->addObserver(this);
     PosStockInterface *core = PosStockInterface::current();
     const bool stored = core && core->insertItemBarcode(record);
+    // A core that hands the barcode to the central server stores nothing
+    // here while the server does not answer: the cashier reads why.
+    QString reason;
     if (!core)
-        qCritical() << objectName() << "Kasa nije podesena, barkod nije sacuvan";
+        reason = QStringLiteral("Kasa nije podesena");
+    else if (!stored)
+        reason = core->lastError().isEmpty() ? record->lastError() : core->lastError();
     record->removeObserver(this);
     if (record->observerCount() == 0)
         delete record;
@@ -187,5 +205,6 @@ void ItemBarcodeForm::on_insert_clicked()
         close();
     } else {
         m_icon->error();
+        refuse(QStringLiteral("Barkod nije sačuvan") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     }
 }

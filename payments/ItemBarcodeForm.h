@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ActiveIcon;
+class MessageLine;
 class NumpadLineEdit;
 class QLabel;
 class QLineEdit;
@@ -14,7 +15,7 @@ class QToolButton;
 // A small window in which the cashier gives an item one more barcode with
 // the quantity one scan of it stands for. It shows the item's barcodes and
 // hands the new one to the point-of-sale core, which stores it locally or
-// on the central server.
+// on the central server; what was not stored, and why, shows in the form.
 class ItemBarcodeForm : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,9 @@ public slots:
     void on_barcode_textChanged(const QString &text);
 
 private:
+    // Nothing stored: the reason is logged and shown in the form.
+    void refuse(const QString &reason);
+
     QString m_barcode;
     int m_itemId = 0;
     QSqlQueryModel *m_barcodes = nullptr;
@@ -50,4 +54,5 @@ private:
     QLineEdit *m_barcodeEdit = nullptr;
     NumpadLineEdit *m_quantity = nullptr;
     QToolButton *m_insert = nullptr;
+    MessageLine *m_message = nullptr;
 };

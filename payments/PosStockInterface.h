@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ItemBarcode;
 class ItemStockModel;
 
@@ -20,6 +22,8 @@ public:
     // Stores a new extra barcode (locally or on the central server) and
     // answers whether that worked; the caller keeps the record.
     virtual bool insertItemBarcode(ItemBarcode *barcode) = 0;
+    // Why the last operation failed, for the user who asked for it.
+    virtual QString lastError() const = 0;
 
     // The process-wide core; null until one registered itself.
     static PosStockInterface *current();

@@ -83,7 +83,7 @@ public:
     int companyId() const override;
     bool requireStock() const override { return m_requireStock; }
     bool busy() const { return m_busy; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const override { return m_lastError; }
     QString printer() const { return m_printer; }
     Card *currentCard() const { return m_currentCard; }
 

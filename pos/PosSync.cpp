@@ -405,8 +405,11 @@ void PosSync::pushBody(bool all)
         const int documentsLeft =
             ServerReplyCheck::unanswered(reply.value(QStringLiteral("document")), sentDocuments).size();
         if (shiftsLeft + documentsLeft > 0) {
+            // A row the server refused keeps its reason beside this one.
+            const QString refused = lastError();
             setLastError(tr("Server nije potvrdio poslate smjene (%1) i dokumente (%2)")
-                             .arg(QString::number(shiftsLeft), QString::number(documentsLeft)));
+                             .arg(QString::number(shiftsLeft), QString::number(documentsLeft))
+                         + (refused.isEmpty() ? QString() : QStringLiteral("; ") + refused));
             result += shiftsLeft + documentsLeft;
         }
     }

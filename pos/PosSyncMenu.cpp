@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -126,14 +127,32 @@ Subject *PosSyncMenu::customer(bool *owned)
 }
 
 // A pulled document fills the current one, which must hold nothing yet.
-Document *PosSyncMenu::emptyCurrentDocument() const
+Document *PosSyncMenu::emptyCurrentDocument()
 {
     Document *document = m_core ? m_core->currentDocument() : nullptr;
     if (document && document->hasRecords()) {
-        qCritical().noquote() << objectName() << "Prije preuzimanja dokument mora biti prazan";
+        tell(tr("Prije preuzimanja dokument mora biti prazan"));
         return nullptr;
     }
     return document;
+}
+
+void PosSyncMenu::tell(const QString &text)
+{
+    qCritical().noquote() << objectName() << text;
+    QMessageBox box(QMessageBox::Warning, objectName(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("posSyncMessage"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+void PosSyncMenu::pull(const QString &type, int id, int typeId, int customerId)
+{
+    m_core->pullDocumentJob(type, id, typeId, customerId);
+    // The exchange cleared the core's error first: what it holds now is
+    // this request's.
+    if (!m_core->lastError().isEmpty())
+        tell(tr("Preuzimanje dokumenta sa servera nije uspjelo: %1").arg(m_core->lastError()));
 }
 
 void PosSyncMenu::getProinvoice()
@@ -150,7 +169,7 @@ void PosSyncMenu::getProinvoice()
         const int customerId = subject->id();
         if (owned)
             delete subject;
-        m_core->pullDocumentJob(QString(), 0, 4, customerId);
+        pull(QString(), 0, 4, customerId);
         return;
     }
     if (owned)
@@ -158,10 +177,12 @@ void PosSyncMenu::getProinvoice()
     int id = 0;
     if (!askId(tr("Učitaj Predračun"), objectName() + tr(": Učitavanje predračuna"), tr("Unesite id predračuna"), &id))
         return;
-    if (id != 0)
-        m_core->pullDocumentJob(QString(), id, 4);
-    else
+    if (id != 0) {
+        pull(QString(), id, 4);
+    } else {
         qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze predračuni";
+        tell(tr("Nije unesen id predračuna"));
+    }
 }
 
 void PosSyncMenu::getInvoice()
@@ -170,7 +191,7 @@ void PosSyncMenu::getInvoice()
         return;
     int id = 0;
     if (askId(tr("Učitaj račun"), objectName() + tr(": Učitavanje računa"), tr("Unesite id računa "), &id))
-        m_core->pullDocumentJob(QStringLiteral("invoice"), id);
+        pull(QStringLiteral("invoice"), id);
 }
 
 void PosSyncMenu::getService()
@@ -180,7 +201,7 @@ void PosSyncMenu::getService()
     int id = 0;
     if (askId(tr("Učitaj nalog za servis"), objectName() + tr(": Učitavanje naloga za servis"),
               tr("Unesite id naloga za servis"), &id))
-        m_core->pullDocumentJob(QStringLiteral("service"), id);
+        pull(QStringLiteral("service"), id);
     if (Document *document = m_core->currentDocument())
         document->isValid();
 }
@@ -201,7 +222,7 @@ void PosSyncMenu::getTrial()
         const int customerId = subject->id();
         if (owned)
             delete subject;
-        m_core->pullDocumentJob(QString(), 0, 7, customerId);
+        pull(QString(), 0, 7, customerId);
         return;
     }
     if (owned)
@@ -209,10 +230,12 @@ void PosSyncMenu::getTrial()
     int id = 0;
     if (!askId(tr("Učitaj Revers"), objectName() + tr(": Učitavanje reversa"), tr("Unesite id reversa"), &id))
         return;
-    if (id != 0)
-        m_core->pullDocumentJob(QString(), id);
-    else
+    if (id != 0) {
+        pull(QString(), id);
+    } else {
         qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze reversi";
+        tell(tr("Nije unesen id reversa"));
+    }
 }
 
 void PosSyncMenu::getHistory()

@@ -46,7 +46,11 @@ private:
     bool askId(const QString &okText, const QString &title, const QString &label, int *id);
     // The current document's customer, or the one chosen in the search.
     Subject *customer(bool *owned);
-    Document *emptyCurrentDocument() const;
+    Document *emptyCurrentDocument();
+    // A refusal or a failed take-over, where the cashier looks: a box.
+    void tell(const QString &text);
+    // Asks the server for documents and tells the cashier when it failed.
+    void pull(const QString &type, int id, int typeId = 0, int customerId = 0);
 
     QString m_path;
     QPointer<PosSync> m_core;

@@ -169,15 +169,19 @@ bool isFiscalized(const Document *document)
 
 // The confirmation an element of a push reply carries; false, after
 // logging the reason (the server's own text and failed query when it gave
-// them), when it confirms nothing.
-bool confirmationOf(const QJsonValue &value, const char *refusal, ServerReplyCheck::Confirmation *confirmation)
+// them), when it confirms nothing. *refused then says which row and why.
+bool confirmationOf(const QJsonValue &value, const char *refusal, ServerReplyCheck::Confirmation *confirmation,
+                    QString *refused)
 {
     QString reason;
     if (ServerReplyCheck::confirmation(value, confirmation, &reason))
         return true;
     const QJsonObject error = value.toObject().value(QStringLiteral("error")).toObject();
-    qWarning().noquote() << refusal << value.toObject().value(QStringLiteral("id")).toVariant().toString() << reason
-                         << "\r\n u upitu \r\n" << error.value(QStringLiteral("query")).toString();
+    const QString id = value.toObject().value(QStringLiteral("id")).toVariant().toString();
+    qWarning().noquote() << refusal << id << reason << "\r\n u upitu \r\n"
+                         << error.value(QStringLiteral("query")).toString();
+    *refused = QString::fromUtf8(refusal).trimmed() + QLatin1Char(' ') + id + QStringLiteral(" (") + reason
+        + QLatin1Char(')');
     return false;
 }
 
@@ -189,7 +193,10 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
-        if (!confirmationOf(value, "Sinhronizacija smjene nije uspjela id: \r\n", &confirmation)) {
+        QString refused;
+        if (!confirmationOf(value, "Sinhronizacija smjene nije uspjela id: \r\n", &confirmation, &refused)) {
+            // The push job reports the core's lastError: the server's reason.
+            refuse(refused);
             ++failures;
             continue;
         }
@@ -197,6 +204,7 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
         Shift *shift = m_core->pendingShifts.value(id);
         if (!shift) {
             qWarning().noquote() << "Sinhronizovana smjena " << id << "koji nije u listi za sinhronizaciju";
+            refuse(QStringLiteral("Sinhronizovana smjena %1 koja nije u listi za sinhronizaciju").arg(id));
             ++failures;
             continue;
         }
@@ -223,7 +231,10 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
-        if (!confirmationOf(value, "Sinhronizacija dokumenta nije uspjela id:\r\n", &confirmation)) {
+        QString refused;
+        if (!confirmationOf(value, "Sinhronizacija dokumenta nije uspjela id:\r\n", &confirmation, &refused)) {
+            // The push job reports the core's lastError: the server's reason.
+            refuse(refused);
             ++failures;
             continue;
         }
@@ -231,6 +242,7 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
         Document *document = m_core->pendingDocuments.value(id);
         if (!document) {
             qWarning().noquote() << "Sinhronizovan dokument " << id << "koji nije u listi za sinhronizaciju";
+            refuse(QStringLiteral("Sinhronizovan dokument %1 koji nije u listi za sinhronizaciju").arg(id));
             ++failures;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "Discount.h"
 #include "DiscountModel.h"
 #include "LineEdit.h"
+#include "MessageLine.h"
 #include "NumpadLineEdit.h"
 
 #include <QAction>
@@ -146,6 +147,9 @@ void AddDiscountForm::buildForm()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 10);
+    // Why Add did not take the discount, where the cashier looks.
+    m_message = new MessageLine(this);
+    layout->addWidget(m_message);
     layout->addLayout(buttons, 1);
 
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_percent), static_cast<QLineEdit *>(m_amount),
@@ -238,12 +242,14 @@ void AddDiscountForm::on_add_clicked()
 {
     const int row = sourceRow(m_list->currentIndex().row());
     Discount *base = row < 0 ? nullptr : m_model->at(row);
-    if (base) {
+    if (!base) {
+        refuse(m_filtered->rowCount() == 0 ? tr("Za odabrane stavke nema popusta, popust nije dodat")
+                                           : tr("Nije odabran popust iz liste, popust nije dodat"));
+    } else {
         if (!m_reference->isReadOnly() && m_reference->text().isEmpty()) {
             m_reference->setProperty("requiredField", true);
-            qCritical() << objectName()
-                        << tr("Za primijenu popusta `%1` obavezno je unijeti polje referenca: `%2`")
-                               .arg(base->name(), m_reference->placeholderText());
+            refuse(tr("Za primijenu popusta `%1` obavezno je unijeti polje referenca: `%2`")
+                       .arg(base->name(), m_reference->placeholderText()));
             m_reference->setFocus();
             m_reference->selectAll();
         } else {
@@ -259,7 +265,7 @@ void AddDiscountForm::on_add_clicked()
             m_result->setCollectionId(base->collectionId());
             if (m_result->value(QStringLiteral("percent")).toDouble() == 0
                 && m_result->value(QStringLiteral("amount")).toDouble() == 0) {
-                qCritical() << "Nije dozvoljen popust 0%, popust možete ukloniti na 'Poništi popuste'";
+                refuse(QStringLiteral("Nije dozvoljen popust 0%, popust možete ukloniti na 'Poništi popuste'"), false);
             } else {
                 selectedDiscount = m_result;
                 accept();
@@ -269,6 +275,15 @@ void AddDiscountForm::on_add_clicked()
     // The style sheet draws the red border from the property.
     m_reference->style()->unpolish(m_reference);
     m_reference->style()->polish(m_reference);
+}
+
+void AddDiscountForm::refuse(const QString &reason, bool withName)
+{
+    if (withName)
+        qCritical().noquote() << objectName() << reason;
+    else
+        qCritical().noquote() << reason;
+    m_message->tell(reason);
 }
 
 void AddDiscountForm::on_remove_clicked()

@@ -9,6 +9,7 @@ class LineEdit;
 class NumpadLineEdit;
 class QButtonGroup;
 class QGroupBox;
+class MessageLine;
 class QListView;
 class QRadioButton;
 class QSortFilterProxyModel;
@@ -47,6 +48,8 @@ private:
     void buildForm();
     int sourceRow(int filteredRow) const;
     void moveTo(int row);
+    // Add did not accept: the reason is logged and shown in the dialog.
+    void refuse(const QString &reason, bool withName = true);
 
     Discount *m_result;
     DiscountModel *m_model;
@@ -61,4 +64,5 @@ private:
     QRadioButton *m_applyReplace = nullptr;
     QRadioButton *m_applyBase = nullptr;
     QRadioButton *m_applyDiscount = nullptr;
+    MessageLine *m_message = nullptr;
 };

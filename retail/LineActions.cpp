@@ -246,8 +246,13 @@ void LineActions::selectDiscount()
     if (dialog->exec() == QDialog::Accepted) {
         Discount *discount = dialog->selectedDiscount;
         PosCore *core = m_screen.pos();
-        if (!discount || !core || core->checkoutDiscountJob(discount))
+        if (!discount || !core || core->checkoutDiscountJob(discount)) {
             document()->documentItemModel()->applyDiscount(discount, selected);
+        } else {
+            const QString reason = core->lastError();
+            m_screen.setLastError(QStringLiteral("Popust %1 nije odobren").arg(discount->name())
+                                  + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        }
     }
     dialog->deleteLater();
     m_screen.saveDocument();
@@ -311,6 +316,7 @@ void LineActions::editItemTaxExempt()
     if (chooseTaxExempt(&exempt, &chosen)) {
         if (!exempt) {
             qWarning() << "Nije odabran razlog oslobadjanja " << chosen;
+            m_screen.setLastError(QStringLiteral("Nije odabran razlog oslobađanja od PDV-a, stavke nisu izmijenjene"));
         } else {
             qDebug() << "Oslobadjanje od PDV-a" << exempt->id() << "za stavke, redovi" << rows;
             for (int row : rows) {
@@ -330,20 +336,28 @@ void LineActions::deleteItem()
         return;
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        qWarning() << "Nije odabran artikal za brisanje";
+        m_screen.setLastError(QStringLiteral("Nije odabran artikal za brisanje"));
         return;
     }
     qDebug() << "Brisanje stavki dokumenta, redovi" << rows;
     DocumentItemModel *lines = document()->documentItemModel();
+    QString kept;
     for (int i = rows.size() - 1; i >= 0; --i) {
         const int row = rows.at(i);
         qDebug() << "brisem red" << row;
         DocumentItem *line = lines->at(row);
-        if (line && line->dbDelete())
+        if (!line)
+            continue;
+        if (line->dbDelete())
             removeModelRow(lines, row);
+        else
+            kept = QStringLiteral("Stavka %1 nije obrisana: %2").arg(line->name(), line->lastError());
     }
     m_screen.saveDocument();
     m_screen.selectLastItem();
+    // Shown after the save, which clears the line when it succeeds.
+    if (!kept.isEmpty())
+        m_screen.setLastError(kept);
 }
 
 void LineActions::selectAllItems()

@@ -348,8 +348,10 @@ void PaymentsForm::deleteAll()
 void PaymentsForm::paymentWizzard()
 {
     // The wizard belongs to the review screens, built above this library.
-    if (!ReviewWindow::open("PaymentWizardForm"))
+    if (!ReviewWindow::open("PaymentWizardForm")) {
         qWarning() << objectName() << "PaymentWizardForm nije dostupan";
+        emit refused(QStringLiteral("Čarobnjak plaćanja nije dostupan"));
+    }
 }
 
 void PaymentsForm::on_reference_textChanged(const QString &text)
@@ -670,15 +672,21 @@ void PaymentsForm::deleteSelected()
     }
     if (rows.isEmpty()) {
         qWarning() << objectName() << "Nije odabrano placanje za brisanje";
+        emit refused(QStringLiteral("Nije odabrano plaćanje za brisanje"));
         return;
     }
     std::sort(rows.begin(), rows.end());
     int remaining = rows.size();
+    QString kept;
     for (int i = rows.size() - 1; i >= 0; --i) {
         qDebug() << objectName() << "brisem placanje" << remaining--;
         DocumentPayment *payment = m_paymentModel->at(rows.at(i));
-        if (!payment || !payment->dbDelete())
+        if (!payment)
             continue;
+        if (!payment->dbDelete()) {
+            kept = QStringLiteral("Plaćanje nije obrisano: ") + payment->lastError();
+            continue;
+        }
         removeModelRow(m_paymentModel, rows.at(i));
     }
     // Cash that paid a share next to a deleted payment pays more now.
@@ -688,6 +696,8 @@ void PaymentsForm::deleteSelected()
     repaintData();
     selectLastRow();
     m_received->selectAll();
+    if (!kept.isEmpty())
+        refuse(kept);
 }
 
 void PaymentsForm::clear()

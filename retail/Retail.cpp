@@ -1447,7 +1447,7 @@ bool Retail::bookUser()
         dialog.exec();
         if (dialog.userId == 0) {
             qWarning() << "Korisnik se nije uspjesno prijavio";
-            qWarning() << "Neuspjesan izbor korisnika";
+            setLastError(QStringLiteral("Dokument nije zaključen: korisnik se nije prijavio"));
             return false;
         }
         // A successful login continues the close, booked to that user.
@@ -1459,7 +1459,7 @@ bool Retail::bookUser()
     select.exec();
     User *chosen = select.selectedUser();
     if (!chosen) {
-        qWarning() << "Korisnik nije odabran";
+        setLastError(QStringLiteral("Dokument nije zaključen: korisnik nije odabran"));
         return false;
     }
     if (login) {
@@ -1468,7 +1468,7 @@ bool Retail::bookUser()
         dialog.exec();
         if (dialog.userId == 0) {
             qWarning() << "Korisnik se nije uspjesno prijavio";
-            qWarning() << "Neuspjesan izbor korisnika";
+            setLastError(QStringLiteral("Dokument nije zaključen: korisnik se nije prijavio"));
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "SystemTrayIcon.h"
 
 #include "Object.h"
+#include "ScreenNotices.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -173,7 +174,7 @@ void SystemTrayIcon::addAction(QString path)
 
 void SystemTrayIcon::showDebugMessage(QString text)
 {
-    showMessage(QStringLiteral("Poruka"), text, QSystemTrayIcon::Information, 10000);
+    showBalloon(QStringLiteral("Poruka"), text, QSystemTrayIcon::Information);
 }
 
 void SystemTrayIcon::showInfoMessage(QString text)
@@ -183,10 +184,21 @@ void SystemTrayIcon::showInfoMessage(QString text)
 
 void SystemTrayIcon::showWarningMessage(QString text)
 {
-    showMessage(QStringLiteral("Upozorenje"), text, QSystemTrayIcon::Warning, 10000);
+    showBalloon(QStringLiteral("Upozorenje"), text, QSystemTrayIcon::Warning);
 }
 
 void SystemTrayIcon::showCriticalMessage(QString text)
 {
-    showMessage(QStringLiteral("Greska"), text, QSystemTrayIcon::Critical, 10000);
+    showBalloon(QStringLiteral("Greska"), text, QSystemTrayIcon::Critical);
+}
+
+void SystemTrayIcon::showBalloon(const QString &title, const QString &text, MessageIcon icon)
+{
+    // A kiosk till or a bare window manager has no tray: a balloon would
+    // show nowhere, so the text goes to the main window's status bar.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !isVisible()) {
+        ScreenNotices::post(title, text);
+        return;
+    }
+    showMessage(title, text, icon, 10000);
 }

@@ -9,7 +9,7 @@ class QWidget;
 
 // The application's tray icon: shows and hides the main window (or every
 // top-level window), carries configured menus and actions, and shows log
-// messages as balloons.
+// messages as balloons (in the status bar where the desktop has no tray).
 class SystemTrayIcon : public QSystemTrayIcon
 {
     Q_OBJECT
@@ -53,6 +53,7 @@ public slots:
 
 private:
     void build();
+    void showBalloon(const QString &title, const QString &text, MessageIcon icon);
 
     QString m_defaultIcon;
     QString m_widget = QLatin1String("");

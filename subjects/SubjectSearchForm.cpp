@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScroller>
@@ -156,8 +157,18 @@ void SubjectSearchForm::on_insert_clicked()
             return;
         }
         qDebug().noquote() << objectName() << "Korisnik potvrdio dodavanje subjekta";
-        if (SubjectStore::insert(subject))
+        QString reason;
+        if (SubjectStore::insert(subject, &reason))
             break;
+        // The form comes back with the entries; first the user reads why
+        // nothing was stored.
+        m_icon->error();
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("Subjekat nije sačuvan")
+                            + (reason.isEmpty() ? QString() : QStringLiteral(":\n") + reason),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("subjectNotStored"));
+        box.exec();
     }
     m_icon->success();
     const QString name = subject->name();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QObject;
 class Subject;
 
@@ -10,8 +12,9 @@ class Subject;
 class SubjectStore
 {
 public:
-    // True when the subject was stored. On false the reason is logged.
-    static bool insert(Subject *subject);
+    // True when the subject was stored. On false the reason is logged and
+    // given in *reason.
+    static bool insert(Subject *subject, QString *reason = nullptr);
 
     // The installation's point-of-sale core: the registered component that
     // answers the class test "PosCore"; null when there is none.

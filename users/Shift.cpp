@@ -209,7 +209,7 @@ int Shift::openDocumentCount()
     return query.value(0).toInt();
 }
 
-void Shift::endShift()
+bool Shift::endShift()
 {
     QSqlQuery query = sqlQuery(Baza::instance()->database());
     const bool own = hasTillColumn();
@@ -217,36 +217,32 @@ void Shift::endShift()
                   + (own ? QStringLiteral(" AND ") + ownRows : QString()) + QStringLiteral(" ORDER BY id"));
     if (own)
         query.addBindValue(till());
-    if (!execQuery(query)) {
-        qCritical().noquote() << QStringLiteral("Greška završavanja smjene: ") + query.lastError().text();
-        return;
-    }
+    if (!execQuery(query))
+        return failed(QStringLiteral("Greška završavanja smjene: ") + query.lastError().text());
     while (query.next()) {
         Record row;
         row.setTableName(QStringLiteral("shift"));
         row.fromSqlRecord(query.record());
         row.setValue(QStringLiteral("end"), TimeSource::now());
         row.setValue(QStringLiteral("remote_version"), QVariant());
-        if (!row.dbUpdate()) {
-            qCritical().noquote() << QStringLiteral("Greška završavanja smjene: ") + row.lastError();
-            return;
-        }
+        if (!row.dbUpdate())
+            return failed(QStringLiteral("Greška završavanja smjene: ") + row.lastError());
         const int userId = row.value(QStringLiteral("active_user_id")).toInt();
         qInfo().noquote() << QStringLiteral("Korisnik: ")
                 + userNameOf(userId != 0 ? userId : row.value(QStringLiteral("user_id")).toInt())
                 + QStringLiteral(" završio smjenu");
     }
+    return true;
 }
 
-void Shift::startShift()
+bool Shift::startShift()
 {
     User *session = User::current();
     // user_id names who opened the shift: nobody logged in opens none.
-    if (session->id() == 0) {
-        qCritical() << "Nije prijavljen korisnik, nova smjena nije otvorena";
-        return;
-    }
-    endShift();
+    if (session->id() == 0)
+        return failed(QStringLiteral("Nije prijavljen korisnik, nova smjena nije otvorena"));
+    if (!endShift())
+        return false;
     Record row;
     row.setTableName(QStringLiteral("shift"));
     row.setValue(QStringLiteral("user_id"), session->id());
@@ -254,12 +250,18 @@ void Shift::startShift()
     row.setValue(QStringLiteral("start"), TimeSource::now());
     if (hasTillColumn())
         row.setValue(tillColumn, till());
-    if (!row.dbInsert()) {
-        qCritical().noquote() << QStringLiteral("Greška otvaranja smjene: ") + row.lastError();
-        return;
-    }
+    if (!row.dbInsert())
+        return failed(QStringLiteral("Greška otvaranja smjene: ") + row.lastError());
     currentShift()->loadLast();
     qInfo().noquote() << QStringLiteral("Korisnik: ") + session->username() + QStringLiteral(" preuzeo smjenu");
+    return true;
+}
+
+bool Shift::failed(const QString &reason)
+{
+    qCritical().noquote() << reason;
+    setLastError(reason);
+    return false;
 }
 
 void Shift::setExitRequest(bool request)

@@ -66,10 +66,13 @@ public slots:
     void setExitRequest(bool request);
     void userLeave(int userId);
     void markForSync();
-    void endShift();
-    void startShift();
+    // False, with the reason in lastError, when the table refused.
+    bool endShift();
+    bool startShift();
 
 private:
+    // Logs the reason and keeps it in lastError; answers false.
+    bool failed(const QString &reason);
     // Whether the table has the till column (older databases lack it).
     static bool hasTillColumn();
     static QString userNameOf(int userId);

@@ -104,11 +104,21 @@ void UserMenu::takeOver(int userId)
     Shift *shift = Shift::instance();
     // Without an open shift there is nothing to take over: the user opens one.
     if (!shift->isOpen()) {
-        shift->startShift();
+        if (!shift->startShift())
+            tell(shift->lastError());
         return;
     }
     shift->setActiveUserId(userId);
-    shift->dbSave();
+    if (!shift->dbSave())
+        tell(QStringLiteral("Smjena nije preuzeta: ") + shift->lastError());
+}
+
+void UserMenu::tell(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Korisnici / Smjene"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("shiftFailed"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
 }
 
 void UserMenu::on_actionPrijava_korisnika_triggered()
@@ -134,7 +144,8 @@ void UserMenu::on_actionSmjena_triggered()
 {
     if (const int id = login()) {
         User::current()->load(id);
-        Shift::instance()->startShift();
+        if (!Shift::instance()->startShift())
+            tell(Shift::instance()->lastError());
     }
 }
 
@@ -164,7 +175,11 @@ void UserMenu::on_actionKraj_smjene_triggered()
         if (box.clickedButton() != end)
             return;
     }
-    Shift::instance()->endShift();
+    // A shift the table did not end stays open: the program goes on.
+    if (!Shift::instance()->endShift()) {
+        tell(Shift::instance()->lastError());
+        return;
+    }
     emit exitRequest();
 }
 

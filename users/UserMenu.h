@@ -33,4 +33,6 @@ private:
     static int login(const QString &cancelText = QString());
     // The user who logged in takes over the current shift.
     static void takeOver(int userId);
+    // A shift the table refused, in a box for the user who asked.
+    static void tell(const QString &text);
 };

@@ -1,7 +1,10 @@
 #include "InstalledTill.h"
 
 #include "Baza.h"
+#include "LoginAnswer.h"
+#include "MainApp.h"
 #include "SqlScript.h"
+#include "TestEnv.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -45,4 +48,27 @@ QVariantMap InstalledTill::offline()
     return {{QStringLiteral("Url za sinhronizaciju"), QStringLiteral("http://127.0.0.1:1/sync")},
             {QStringLiteral("Url za nove verzije"), QStringLiteral("http://127.0.0.1:1/update.php")},
             {QStringLiteral("Serijski port za fiskalni stampac"), QStringLiteral("/dev/pelkari-nema")}};
+}
+
+const char *const InstalledTill::readmeRows = R"(
+INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
+INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
+INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
+  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
+INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
+)";
+
+bool InstalledTill::addRows(const QString &file, const QByteArray &sql)
+{
+    int code = -1;
+    TestEnv::run(QStringLiteral("sqlite3"), {file}, sql, &code);
+    return code == 0;
+}
+
+QString InstalledTill::start()
+{
+    LoginAnswer::login(QStringLiteral("admin"), QStringLiteral("vretz"));
+    auto *app = new MainApp;
+    app->init();
+    return app->property("error").toString();
 }

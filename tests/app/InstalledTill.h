@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,5 +22,14 @@ QString scriptText(const QString &engine, const QString &scenario);
 
 // Values that keep a test off outside servers and serial lines.
 QVariantMap offline();
+
+// The rows the README has a newcomer add with sqlite3: a tax, the item
+// 1001 "Kafa" at 1.50, the document type "Prodaja" and cash.
+extern const char *const readmeRows;
+// Runs the SQL on the file with the sqlite3 command line, as a user would.
+bool addRows(const QString &file, const QByteArray &sql);
+// The standard installations' administrator logs in and the program starts
+// on the installed file as main starts it. Empty, or why it did not.
+QString start();
 
 } // namespace InstalledTill

@@ -154,16 +154,6 @@ int runChild(const QString &dir, const QString &db, const QString &window, const
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
-// The README's first rows: a tax, an item, a sales type that is not
-// fiscal, cash.
-const char *const firstItem = R"(
-INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
-INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
-INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
-  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
-INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
-)";
-
 } // namespace
 
 class TestExitWithWindows : public QObject
@@ -183,9 +173,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(InstalledTill::install(m_installed.filePath("pos.sqlite"), "pos", InstalledTill::offline()));
-        int code = -1;
-        TestEnv::run("sqlite3", {m_installed.filePath("pos.sqlite")}, firstItem, &code);
-        QCOMPARE(code, 0);
+        QVERIFY(InstalledTill::addRows(m_installed.filePath("pos.sqlite"), InstalledTill::readmeRows));
     }
 
     void exitsCleanly_data()

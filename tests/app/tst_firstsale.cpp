@@ -7,6 +7,7 @@
 #include "Baza.h"
 #include "DialogAnswerer.h"
 #include "DocumentTypeModel.h"
+#include "InstalledTill.h"
 #include "ItemModel.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
@@ -30,15 +31,6 @@
 #include <QtTest>
 
 namespace {
-
-// The lines the README gives, as the newcomer pastes them into sqlite3.
-const char *const firstItem = R"(
-INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
-INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
-INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
-  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
-INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
-)";
 
 QStringList sqlite(const QString &file, const QString &sql)
 {
@@ -105,7 +97,7 @@ private slots:
         // The README's lines. The program reads them at its next start; here
         // the running one reads the same tables again, which is what reaches
         // the document the screen is on.
-        QCOMPARE(sqlite(file, firstItem), QStringList());
+        QCOMPARE(sqlite(file, InstalledTill::readmeRows), QStringList());
         TaxModel::instance()->load();
         ItemModel::instance()->load();
         PaymentTypeModel::instance()->load();

@@ -287,27 +287,23 @@ private slots:
         if (ctrl)
             holdCtrl(form, true);
         LogCapture log;
-        // What the printing and fiscalizing buttons refuse is told on screen.
-        const bool shown = slot.startsWith(QLatin1String("on_"));
+        // Every refusal is told on screen, not only in the log.
         const int answeredBefore = DialogAnswerer::instance()->answered().size();
         QString told;
-        if (shown) {
-            DialogAnswerer::instance()->answer(QStringLiteral("documentSearchMessage"), QStringLiteral("Ok"));
-            QTimer::singleShot(0, form, [&told] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                    told = box->text();
-            });
-        }
+        DialogAnswerer::instance()->answer(QStringLiteral("documentSearchMessage"), QStringLiteral("Ok"));
+        QTimer::singleShot(0, form, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                told = box->text();
+        });
         run(form, slot.toLatin1().constData());
         if (ctrl && form)
             holdCtrl(form, false);
         QVERIFY2(log.contains(QtCriticalMsg, message), qPrintable(log.dump()));
         QCOMPARE(db.cli("SELECT id, status, remote_id, number FROM document ORDER BY id"), before);
         QVERIFY(core.fiscalized.isEmpty());
-        QCOMPARE(DialogAnswerer::instance()->answered().size() - answeredBefore, shown ? 1 : 0);
+        QCOMPARE(DialogAnswerer::instance()->answered().size() - answeredBefore, 1);
         QCOMPARE(DialogAnswerer::instance()->pending(), 0);
-        if (shown)
-            QVERIFY2(told.contains(message), qPrintable(told));
+        QVERIFY2(told.contains(message), qPrintable(told));
         delete form;
     }
 

@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "FailureBox.h"
 #include "FiscalPrinterForm.h"
 #include "FiscalPrinterKlenForm.h"
 #include "FiscalPrinterMenu.h"
@@ -378,13 +379,7 @@ void TestForms::reportNotCarriedOutIsTold()
     m_fp->xReportUser();
     QCOMPARE(DialogAnswerer::instance()->pending(), 0);
     QString told;
-    ModalHelper::onNextModal([&told](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        QVERIFY(box);
-        QCOMPARE(box->objectName(), QStringLiteral("reportFailed"));
-        told = box->text();
-        box->accept();
-    });
+    readFailureBox(&told);
     for (int i = 0; i < 50 && told.isEmpty(); ++i) {
         now = now.addSecs(30);
         TimeSource::setNow(now);

@@ -2,6 +2,8 @@
 #include "FiscalPrinterStateModel.h"
 #include "ImitatedPrinter.h"
 #include "LogCapture.h"
+#include "ScreenNotices.h"
+#include "TimeSource.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -22,6 +24,7 @@ private slots:
     void pausedCycleDoesNothing();
     void cancelAllOnIdlePrinter();
     void cancelAllDropsCommandsAndItems();
+    void droppedWorkReachesTheScreen();
     void busyAnnouncesWorkingAndReady();
     void stateModel();
     void translateStopsAtZero();
@@ -187,6 +190,59 @@ void TestPrinterBase::cancelAllDropsCommandsAndItems()
     QVERIFY(!fp.waitingResponse());
     QCOMPARE(waiting.count(), 1);
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Stampa prekinuta obrisano  4 naredbi")));
+}
+
+// What the printer drops reaches the screen's notices (the main window's
+// status bar) with the reason, under the printer's name; an idle cancel
+// says nothing, and a receipt the device prints again takes the notice away.
+void TestPrinterBase::droppedWorkReachesTheScreen()
+{
+    ImitatedPrinter fp;
+    fp.setObjectName(QStringLiteral("FP"));
+    QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+    QSignalSpy errors(&fp, &FiscalPrinter::error);
+    LogCapture log;
+    log.setQuiet(true);
+    fp.cancelAll();
+    QVERIFY(notices.isEmpty());
+
+    fp.silent = true;
+    fp.queueCommand(QStringLiteral("A"), 1);
+    fp.queueCommand(QStringLiteral("B"), 2);
+    QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    for (int i = 0; i < 50 && notices.isEmpty(); ++i) {
+        now = now.addSecs(2);
+        TimeSource::setNow(now);
+        fp.cycle(); // sent, sent again, given up
+    }
+    TimeSource::setNow(QDateTime());
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.first(), (QVariantList{QStringLiteral("FP"),
+                                            QStringLiteral("Stampa prekinuta obrisano 2 naredbi: ") + fp.lastError()}));
+    QVERIFY(!fp.lastError().isEmpty());
+    QCOMPARE(errors.count(), 1);
+
+    // A device that fails a command outside any receipt.
+    fp.setLastError(QStringLiteral("Greska uredjaja: Depozit"));
+    fp.completeReceipt(false);
+    QCOMPARE(notices.last(), (QVariantList{QStringLiteral("FP"), QStringLiteral("Racun BEZ DOKUMENTA nije odstampan: "
+                                                                                "Greska uredjaja: Depozit")}));
+
+    fp.silent = false;
+    FPReceipt receipt;
+    receipt.id = 1;
+    receipt.fiscal = false;
+    FPSale sale;
+    sale.item = 1;
+    sale.quantity = 1;
+    sale.price = 2;
+    receipt.sales << sale;
+    QSignalSpy completed(&receipt, &FPReceipt::completed);
+    fp.printReceipt(&receipt);
+    fp.cycle();
+    fp.completeReceipt(true); // the driver ends the ticket
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(notices.last(), (QVariantList{QStringLiteral("FP"), QString()}));
 }
 
 void TestPrinterBase::busyAnnouncesWorkingAndReady()

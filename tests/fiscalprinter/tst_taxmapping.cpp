@@ -1,5 +1,7 @@
 #include "FiscalPrinterTaxForm.h"
+#include "FailureBox.h"
 #include "FiscalTaxModel.h"
+#include "MessageLine.h"
 #include "ImitatedPrinter.h"
 #include "RSFiscalizer.h"
 #include "SdcImitation.h"
@@ -112,9 +114,13 @@ void TestTaxMapping::nothingSelected()
     LogCapture log;
     form.dbTaxSave();
     QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Nije odabran zapis poreza sa fiskalnog uređaja")));
+    // Said on the form too, where the operator looks.
+    QCOMPARE(form.messageLabel()->text(), QStringLiteral("Nije odabran zapis poreza sa fiskalnog uređaja"));
+    QVERIFY(form.messageLabel()->isVisibleTo(&form));
     selectRow(form.fpTaxView(), 0);
     form.dbTaxSave();
     QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Nije odabran zapis poreza iz baze podataka")));
+    QCOMPARE(form.messageLabel()->text(), QStringLiteral("Nije odabran zapis poreza iz baze podataka"));
     QCOMPARE(m_db->cli(QStringLiteral("SELECT tax_group FROM tax")), QStringList{QStringLiteral("5")});
 }
 
@@ -130,13 +136,20 @@ void TestTaxMapping::sendingRatesNeedsConsistentGroups()
     LogCapture log;
     form.findChild<QAbstractButton *>(QStringLiteral("setTaxRate"))->click();
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("Fiskalne stope nisu ispravno mapirane")));
+    QVERIFY(form.messageLabel()->text().startsWith(QStringLiteral("Fiskalne stope nisu ispravno mapirane")));
     QCOMPARE(sent.count(), 0);
     QVERIFY(m_db->exec(QStringLiteral("UPDATE tax SET tax_group = 3 WHERE id = 2")));
     TaxModel::instance()->at(1)->setTaxGroup(3);
+    // A printer takes the request itself; this model cannot, and the
+    // operator is told so.
+    QString told;
+    readFailureBox(&told);
     form.findChild<QAbstractButton *>(QStringLiteral("setTaxRate"))->click();
     QCOMPARE(sent.count(), 1);
-    // A printer takes the request itself.
+    QVERIFY(form.messageLabel()->isHidden());
     QCOMPARE(fp.lastError(), QStringLiteral("Komanda nije implementirana za ovaj model stampaca"));
+    QTRY_COMPARE(told, QStringLiteral("Porezi nisu poslati fiskalnom uređaju: "
+                                      "Komanda nije implementirana za ovaj model stampaca"));
 }
 
 void TestTaxMapping::printerGroupsAreShown()

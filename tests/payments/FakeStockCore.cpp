@@ -15,8 +15,10 @@ FakeStockCore::~FakeStockCore()
 
 bool FakeStockCore::insertItemBarcode(ItemBarcode *barcode)
 {
-    if (!barcode->dbSave())
+    if (!barcode->dbSave()) {
+        m_lastError = barcode->lastError();
         return false;
+    }
     stored.append(barcode->id());
     return true;
 }

@@ -17,6 +17,7 @@ public:
     ItemStockModel *remoteStockModel() const override { return m_model; }
     void refreshStock() override { ++refreshes; }
     bool insertItemBarcode(ItemBarcode *barcode) override;
+    QString lastError() const override { return m_lastError; }
 
     int refreshes = 0;
     // Ids of the barcode rows stored so far.
@@ -24,4 +25,5 @@ public:
 
 private:
     ItemStockModel *m_model;
+    QString m_lastError;
 };

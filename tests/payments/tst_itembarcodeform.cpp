@@ -33,6 +33,13 @@ QString itemName(QWidget *form)
     return form->findChild<QLabel *>(QStringLiteral("itemName"))->text();
 }
 
+// The form's message line, while it shows.
+QString told(QWidget *form)
+{
+    auto *label = form->findChild<QLabel *>(QStringLiteral("message"));
+    return label && label->isVisibleTo(form) ? label->text() : QString();
+}
+
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -77,6 +84,7 @@ private slots:
         LogCapture log;
         form->on_insert_clicked();
         QVERIFY2(log.contains(QtCriticalMsg, "ItemBarcodeForm\" " + message), qPrintable(log.dump()));
+        QCOMPARE(told(form), message);
         QVERIFY(core.stored.isEmpty());
         flushDeletes();
         QVERIFY(form && form->isVisible());
@@ -100,7 +108,8 @@ private slots:
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("barcode"))->text(), QStringLiteral(" 3870002"));
         setQuantity(form, QStringLiteral("0.5"));
         form->show();
-        form->on_insert_clicked();
+        // Enter in the barcode field (a scanner ends with it) confirms.
+        QTest::keyClick(form->findChild<QLineEdit *>(QStringLiteral("barcode")), Qt::Key_Return);
         QCOMPARE(core.stored.size(), 1);
         QCOMPARE(db.cli(QString("SELECT item_id, barcode, %1, package FROM item_barcode WHERE id = %2")
                             .arg(db.whole("quantity * 1000"))
@@ -120,6 +129,9 @@ private slots:
         form->on_insert_clicked();
         flushDeletes();
         QVERIFY(form && form->isVisible());
+        // The cashier reads that it was not stored, and the table's reason.
+        QVERIFY2(told(form).startsWith(QString::fromUtf8("Barkod nije sačuvan: ")), qPrintable(told(form)));
+        QVERIFY2(told(form).size() > 25, qPrintable(told(form)));
         QCOMPARE(core.stored.size(), 1);
         QCOMPARE(db.cli("SELECT COUNT(*) FROM item_barcode"), QStringList{"2"});
         delete form;

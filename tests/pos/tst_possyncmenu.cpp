@@ -111,9 +111,12 @@ private slots:
         // Estimates and trials want an empty document: the one with the
         // invoice's line is refused before any request.
         LogCapture log;
+        const int boxes = DialogAnswerer::instance()->answered().count("posSyncMessage");
         menu.getProinvoice();
         menu.getTrial();
         QCOMPARE(log.count(QtCriticalMsg, "Prije preuzimanja dokument mora biti prazan"), 2);
+        // The cashier reads the refusal, not only the log.
+        QCOMPARE(DialogAnswerer::instance()->answered().count("posSyncMessage"), boxes + 2);
         QCOMPARE(current->typeId(), 1);
 
         // An estimate for the customer already on the document: no dialog,

@@ -282,6 +282,11 @@ private slots:
             QTest::newRow(qPrintable(QString("remote_id %1").arg(remote)))
                 << "push" << QByteArray(R"({"document": [{"id": %ID%, "remote_id": )") + remote + "}]}" << 200 << 0
                 << unconfirmed;
+        // A refusal the server explains leaves its reason to the cashier.
+        QTest::newRow("refused with the server's reason")
+            << "push"
+            << QByteArray(R"({"document": [{"id": %ID%, "remote_id": 0, "error": {"text": "Duplikat broja", "query": "INSERT"}}]})")
+            << 200 << 0 << "Sinhronizacija dokumenta nije uspjela id: %ID% (Duplikat broja)";
         QTest::newRow("number as text") << "push" << QByteArray(R"({"document": [{"id": %ID%, "remote_id": 77, "number": "9"}]})")
                                         << 200 << 0 << unconfirmed;
     }
@@ -308,6 +313,7 @@ private slots:
             Sync::instance()->setMaxReplySize(10000);
 
         till.answer(body.replace("%ID%", QByteArray::number(till.sale()->id())), status);
+        error.replace("%ID%", QString::number(till.sale()->id()));
         // No reason left over from the reply before counts for this one.
         till.core().setLastError(QString());
         const TillState before = till.state();

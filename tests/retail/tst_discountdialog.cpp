@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "MasterFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
@@ -27,6 +28,13 @@ void click(QWidget *form, const char *name)
 int currentRow(QWidget *form)
 {
     return form->findChild<QListView *>(QStringLiteral("Lista popusta"))->currentIndex().row();
+}
+
+// The dialog's own line: why Add took nothing.
+QString message(QWidget *form)
+{
+    auto *label = form->findChild<QLabel *>(QStringLiteral("message"));
+    return label && label->isVisibleTo(form) ? label->text() : QString();
 }
 
 void press(QWidget *form, const char *widget, int key)
@@ -59,8 +67,13 @@ private slots:
             AddDiscountForm form;
             form.show();
             QCOMPARE(currentRow(&form), -1);
-            click(&form, "add");
+            QVERIFY(message(&form).isEmpty());
+            // A percent typed with nothing to apply it to: the cashier reads why
+            // the dialog stays.
+            field(&form, "percent")->setText("10");
+            QTest::keyClick(field(&form, "percent"), Qt::Key_Return);
             QVERIFY(form.isVisible());
+            QCOMPARE(message(&form), QStringLiteral("Za odabrane stavke nema popusta, popust nije dodat"));
             QCOMPARE(form.selectedDiscount, static_cast<Discount *>(nullptr));
             click(&form, "remove");
             QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -111,8 +124,21 @@ private slots:
         LogCapture log;
         click(&form, "add");
         QVERIFY2(log.contains(QtCriticalMsg, "Nije dozvoljen popust 0%"), qPrintable(log.dump()));
+        QVERIFY(message(&form).startsWith(QStringLiteral("Nije dozvoljen popust 0%")));
         QVERIFY(form.isVisible());
         QVERIFY(form.result() != QDialog::Accepted);
+
+        // The list holds discounts, but none is chosen.
+        auto *list = form.findChild<QListView *>(QStringLiteral("Lista popusta"));
+        list->setCurrentIndex(QModelIndex());
+        QCOMPARE(currentRow(&form), -1);
+        amount->setText("2.5");
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(message(&form), QStringLiteral("Nije odabran popust iz liste, popust nije dodat"));
+        form.nextDiscount();
+        form.nextDiscount();
+        QCOMPARE(currentRow(&form), 1);
 
         amount->setText("2.5");
         QTest::keyClick(amount, Qt::Key_Return);
@@ -140,6 +166,7 @@ private slots:
                               "Za primijenu popusta `Kartica` obavezno je unijeti polje referenca: `broj kartice`"),
                  qPrintable(log.dump()));
         QCOMPARE(reference->property("requiredField").toBool(), true);
+        QVERIFY(message(&form).contains(QStringLiteral("obavezno je unijeti polje referenca")));
         QVERIFY(form.isVisible());
 
         reference->setText("KRT-77");

@@ -262,9 +262,13 @@ private slots:
         {
             LogCapture log;
             QSignalSpy changed(sale.form.data(), &PaymentsForm::paymentsChanged);
+            QSignalSpy refused(sale.form.data(), &PaymentsForm::refused);
             QMetaObject::invokeMethod(sale.form.data(), "deleteSelected");
             QVERIFY(log.contains(QtWarningMsg, "Nije odabrano placanje za brisanje"));
             QCOMPARE(changed.count(), 0);
+            // The sales screen shows what the panel refuses.
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(refused.first().first().toString(), QStringLiteral("Nije odabrano plaćanje za brisanje"));
         }
         table->selectRow(0);
         QMetaObject::invokeMethod(sale.form.data(), "deleteSelected");

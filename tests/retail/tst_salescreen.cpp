@@ -174,6 +174,7 @@ private slots:
         table->clearSelection();
         sale.screen()->deleteItem();
         QCOMPARE(lines(sale)->rowCount(), 3);
+        QCOMPARE(sale.screen()->lastError(), QStringLiteral("Nije odabran artikal za brisanje"));
         table->selectRow(0);
         table->selectionModel()->select(table->model()->index(2, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);

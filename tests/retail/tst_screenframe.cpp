@@ -303,6 +303,8 @@ private slots:
         LogCapture log;
         actions.last()->trigger();
         QVERIFY(log.contains(QtWarningMsg, "Nije odabran razlog oslobadjanja"));
+        QCOMPARE(screen->lastError(),
+                 QStringLiteral("Nije odabran razlog oslobađanja od PDV-a, stavke nisu izmijenjene"));
         QCOMPARE(lines->at(1)->taxExemptId(), 0);
         pickListRow(0, true);
         screen->editItemTaxExempt();

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "Object.h"
+#include "ScreenNotices.h"
 #include "SystemTrayIcon.h"
 #include "TempWorkDir.h"
 
@@ -182,6 +183,25 @@ private slots:
         QVERIFY(!tray.icon().isNull());
         tray.showDefaultIcon(); // no default path: an empty icon
         QVERIFY(tray.icon().isNull());
+    }
+
+    // A desktop without a tray (offscreen is one) would show a balloon
+    // nowhere: its title and text go to the screen's notices instead.
+    void balloonsWithoutTrayBecomeNotices()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        LogCapture capture;
+        capture.setQuiet(true);
+        SystemTrayIcon tray;
+        tray.setVisible(true);
+        QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+        tray.showWarningMessage("Fiskalni stampac ne odgovara");
+        tray.showCriticalMessage("Baza nije dostupna");
+        tray.showInfoMessage("Sinhronizacija gotova");
+        QCOMPARE(notices.count(), 3);
+        QCOMPARE(notices.at(0), (QVariantList{"Upozorenje", "Fiskalni stampac ne odgovara"}));
+        QCOMPARE(notices.at(1), (QVariantList{"Greska", "Baza nije dostupna"}));
+        QCOMPARE(notices.at(2), (QVariantList{"Poruka", "Sinhronizacija gotova"}));
     }
 };
 

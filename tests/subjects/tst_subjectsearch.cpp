@@ -2,6 +2,7 @@
 // choosing from the input line, and adding a subject on the spot through
 // the edit dialog, stored locally or handed to the point-of-sale core.
 #include "ActiveIcon.h"
+#include "DialogAnswerer.h"
 #include "LogCapture.h"
 #include "MasterFixture.h"
 #include "Object.h"
@@ -275,11 +276,15 @@ private slots:
             EditFormDriver::fillAndAccept(form, "Zeta Trade", "02999999");
         };
         LogCapture log;
+        // Between the two tries the user reads why the first was not stored.
+        DialogAnswerer::instance()->answer("subjectNotStored", "Ok");
         picker.button("insert")->click();
         QCOMPARE(driver.shown, 2);
         QVERIFY(titled);
         QVERIFY(clockShown);
         QVERIFY(log.contains(QtCriticalMsg, "Subjekat nije unesen u bazu"));
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(DialogAnswerer::instance()->answered().last(), QStringLiteral("subjectNotStored"));
         QCOMPARE(log.count("Korisnik potvrdio dodavanje subjekta"), 2);
         QVERIFY(!picker.insertIcon()->isBlinking()); // steady check mark
 
@@ -321,8 +326,11 @@ private slots:
         EditFormDriver driver;
         driver.steps << [](SubjectEditForm *form) { EditFormDriver::fillAndAccept(form, "Preko servera", "777"); };
         driver.steps << [](SubjectEditForm *form) { EditFormDriver::fillAndAccept(form, "Preko servera", "778"); };
+        // The core's refusal is read before the second try.
+        DialogAnswerer::instance()->answer("subjectNotStored", "Ok");
         picker.button("insert")->click();
         QCOMPARE(driver.shown, 2);
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
         QCOMPARE(core.received, (QStringList{"Preko servera", "Preko servera"}));
         // The core decides where the subject goes; the picker saved nothing.
         QCOMPARE(db.cli("SELECT COUNT(*) FROM subject WHERE name = 'Preko servera'"), QStringList{"0"});

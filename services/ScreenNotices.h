@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Failures the user should read on the screen though no window was opened
+// for them: a device that dropped what it was asked, a tray balloon on a
+// desktop without a tray. Anyone posts, from any thread; the main window
+// keeps the latest notice of each source in its status bar, where it takes
+// no keyboard from the cashier.
+//
+// The one centre lives in the application's thread, so a notice posted
+// from a worker thread reaches the GUI queued.
+class ScreenNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ScreenNotices *instance();
+    // An empty text takes the source's notice away.
+    static void post(const QString &source, const QString &text);
+
+signals:
+    void posted(QString source, QString text);
+
+private:
+    explicit ScreenNotices(QObject *parent = nullptr);
+};

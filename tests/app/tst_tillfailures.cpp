@@ -1,0 +1,267 @@
+// What a cashier reads when something fails at the "pos" till as the
+// program composes it: a fiscal printer with no device on its serial line,
+// a central server that does not answer, a desktop without a system tray.
+// Every message is looked for where the cashier looks: the status bar, a
+// box, a form's own message line.
+#include "InstalledTill.h"
+#include "MainWindow.h"
+#include "NumpadLineEdit.h"
+#include "Object.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "TempWorkDir.h"
+#include "TestEnv.h"
+#include "TimeSource.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Plays the cashier at the dialogs the program opens: each dialog that
+// shows takes the next step (matched by object name or class), and the
+// texts of message boxes are kept by object name.
+class Cashier : public QObject
+{
+public:
+    using Step = std::function<void(QDialog *)>;
+
+    Cashier() { qApp->installEventFilter(this); }
+    ~Cashier() override { qApp->removeEventFilter(this); }
+
+    void then(const QString &dialog, Step step) { m_steps.append({dialog, step}); }
+    bool done() const { return m_steps.isEmpty(); }
+    QString boxText(const QString &name) const { return m_texts.value(name); }
+
+    // A button by its object name or its text.
+    static void press(QWidget *dialog, const char *button)
+    {
+        for (QAbstractButton *candidate : dialog->findChildren<QAbstractButton *>()) {
+            if (candidate->objectName() == QLatin1String(button) || candidate->text() == QLatin1String(button)) {
+                candidate->click();
+                return;
+            }
+        }
+        QFAIL(button);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || event->type() != QEvent::Show || !dialog->isWindow())
+            return false;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            m_texts.insert(box->objectName(), box->text());
+        QPointer<QDialog> target(dialog);
+        QTimer::singleShot(0, this, [this, target] {
+            if (!target || !target->isVisible())
+                return;
+            if (m_steps.isEmpty() || !(target->objectName() == m_steps.first().first
+                                       || target->inherits(qPrintable(m_steps.first().first)))) {
+                qWarning() << "unexpected dialog" << target->objectName() << target->metaObject()->className();
+                target->reject();
+                return;
+            }
+            m_steps.takeFirst().second(target);
+        });
+        return false;
+    }
+
+private:
+    QList<QPair<QString, Step>> m_steps;
+    QHash<QString, QString> m_texts;
+};
+
+QAction *action(QObject *menuComponent, const QString &text)
+{
+    auto *menu = qobject_cast<QMenu *>(menuComponent);
+    if (!menu)
+        return nullptr;
+    for (QAction *candidate : menu->actions()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestTillFailures : public QObject
+{
+    Q_OBJECT
+
+    TempWorkDir m_dir;
+    QString m_file;
+    QDateTime m_now;
+    MainWindow *m_window = nullptr;
+    Retail *m_screen = nullptr;
+
+    QString statusBar() const { return m_window->findChild<QLabel *>("statusMessage")->text(); }
+
+    void scan(const QString &code)
+    {
+        m_screen->form()->searchString->setText(code);
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+    }
+
+    QString sql(const QString &query)
+    {
+        int code = -1;
+        const QString out = QString::fromUtf8(TestEnv::run("sqlite3", {m_file, query}, QByteArray(), &code)).trimmed();
+        return code == 0 ? out : QStringLiteral("sqlite3 failed");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+        m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
+        TimeSource::setNow(m_now);
+        m_file = m_dir.filePath("pelkari.sqlite");
+        QVERIFY(InstalledTill::install(m_file, "pos", InstalledTill::offline()));
+        QVERIFY(InstalledTill::addRows(m_file, InstalledTill::readmeRows));
+        const QString failed = InstalledTill::start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_window = qobject_cast<MainWindow *>(Object::findObject("/gui"));
+        m_screen = qobject_cast<Retail *>(Object::findObject("/gui/tab/1h/1retail"));
+        QVERIFY(m_window && m_screen);
+        m_screen->setUserConfirm(false);
+        m_window->show();
+    }
+
+    // The shipped till sends every error to the tray's balloon; a kiosk
+    // till has no tray (offscreen has none either): the error stands in
+    // the status bar.
+    void errorsWithoutTrayInStatusBar()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        qCritical() << "Proba: stampac bez papira";
+        QTRY_VERIFY2(statusBar().contains("Upozorenje: Proba: stampac bez papira"), qPrintable(statusBar()));
+    }
+
+    // The operator's commands of the fiscal printer menu reach a printer
+    // that never answers: after the driver's retries the cashier reads
+    // what was not done and why, and the status bar keeps what the printer
+    // dropped.
+    void printerCommandsThatFailAreTold_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("X") << "Presjek stanja (&X)" << "Presjek stanja (X) nije izvršen";
+        QTest::newRow("Z") << "Dnevni izvještaj (&Z)" << "Dnevni izvještaj (Z) nije izvršen";
+        QTest::newRow("copy") << "&Duplikat poslednjeg računa" << "Duplikat poslednjeg računa nije odštampan";
+        QTest::newRow("drawer") << "&Fioka za novac" << "Fioka za novac nije otvorena";
+    }
+    void printerCommandsThatFailAreTold()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, failure);
+        QAction *command = action(Object::findObject("/fp-menu"), entry);
+        QVERIFY2(command, qPrintable(entry));
+        Cashier cashier;
+        if (entry.contains("(&Z)"))
+            cashier.then("zReportConfirmation", [](QDialog *box) { Cashier::press(box, "Z Izvjestaj"); });
+        cashier.then("commandFailed", [](QDialog *box) { box->accept(); });
+        command->trigger();
+        // The device's reply deadlines run on the program's clock.
+        for (int i = 0; i < 100 && !cashier.done(); ++i) {
+            m_now = m_now.addSecs(30);
+            TimeSource::setNow(m_now);
+            QTest::qWait(60);
+        }
+        QVERIFY(cashier.done());
+        QCOMPARE(cashier.boxText("commandFailed"), failure + ": Fiskalni stampac ne odgovara na komandu");
+        QVERIFY2(statusBar().contains(QRegularExpression(
+                     "FP700: Stampa prekinuta obrisano \\d+ naredbi: Fiskalni stampac ne odgovara na komandu")),
+                 qPrintable(statusBar()));
+    }
+
+    // Taking a server document over needs an empty document: the refusal
+    // is said, not only logged.
+    void takeOverRefusedOnAFilledDocument()
+    {
+        scan("1001");
+        QTRY_COMPARE(m_screen->form()->itemsTable->model()->rowCount(), 1);
+        QAction *estimate = action(Object::findObject("/pos-sync-menu"), QString::fromUtf8("Učitaj predračun"));
+        QVERIFY(estimate);
+        Cashier cashier;
+        cashier.then("posSyncMessage", [](QDialog *box) { box->accept(); });
+        estimate->trigger();
+        QVERIFY(cashier.done());
+        QCOMPARE(cashier.boxText("posSyncMessage"), QStringLiteral("Prije preuzimanja dokument mora biti prazan"));
+        QCOMPARE(m_screen->form()->itemsTable->model()->rowCount(), 1);
+    }
+
+    // The synchronising till stores a new barcode on the central server
+    // only: with the server gone nothing is stored, and the barcode form
+    // says so and why. Enter in the barcode field confirms.
+    void barcodeNotStoredWithoutServer()
+    {
+        if (m_screen->form()->itemsTable->model()->rowCount() == 0)
+            scan("1001");
+        m_screen->form()->itemsTable->selectRow(0);
+        QVERIFY(QMetaObject::invokeMethod(m_screen, "editBarcode"));
+        QWidget *form = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == "ItemBarcodeForm" && top->isVisible())
+                form = top;
+        }
+        QVERIFY(form);
+        auto *barcode = form->findChild<QLineEdit *>("barcode");
+        barcode->setText("3870009990001");
+        QTest::keyClick(barcode, Qt::Key_Return);
+        auto *message = form->findChild<QLabel *>("message");
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY2(message->text().startsWith(QString::fromUtf8("Barkod nije sačuvan: ")), qPrintable(message->text()));
+        QVERIFY2(message->text().size() > 25, qPrintable(message->text())); // the reason follows
+        QVERIFY(form->isVisible());
+        QCOMPARE(sql("SELECT COUNT(*) FROM item_barcode"), QStringLiteral("0"));
+        form->close();
+    }
+
+    // A new customer goes to the central server too: the cashier reads
+    // why it was not stored, and the entries come back for another try.
+    void customerNotStoredWithoutServer()
+    {
+        const QString before = sql("SELECT COUNT(*) FROM subject");
+        Cashier cashier;
+        cashier.then("SubjectSearchForm", [](QDialog *search) {
+            Cashier::press(search, "insert");
+            search->reject();
+        });
+        cashier.then("SubjectEditForm", [](QDialog *edit) {
+            edit->findChild<QLineEdit *>("name")->setText("Novi Kupac");
+            edit->findChild<QLineEdit *>("code")->setText("02000999");
+            Cashier::press(edit, "accept");
+        });
+        cashier.then("subjectNotStored", [](QDialog *box) { box->accept(); });
+        cashier.then("SubjectEditForm", [](QDialog *edit) {
+            QCOMPARE(edit->findChild<QLineEdit *>("name")->text(), QStringLiteral("Novi Kupac"));
+            edit->reject();
+        });
+        QVERIFY(QMetaObject::invokeMethod(m_screen, "searchCustomer"));
+        QVERIFY(cashier.done());
+        const QString told = cashier.boxText("subjectNotStored");
+        QVERIFY2(told.startsWith(QString::fromUtf8("Subjekat nije sačuvan:\n")), qPrintable(told));
+        QVERIFY2(told.size() > 25, qPrintable(told));
+        QCOMPARE(sql("SELECT COUNT(*) FROM subject"), before);
+    }
+};
+
+QTEST_MAIN(TestTillFailures)
+#include "tst_tillfailures.moc"
