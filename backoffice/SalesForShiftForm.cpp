@@ -344,10 +344,10 @@ void SalesForShiftForm::period(QDateTime *start, QDateTime *end) const
     }
     case 1: {
         const int row = m_selectShift->currentIndex();
+        // The model's record holds what its data gives: local time already.
         const QSqlRecord shift = row >= 0 ? m_shiftModel->record(row) : QSqlRecord();
-        const QString driver = m_shiftModel->database().driverName();
-        *start = StoredTime::read(driver, shift.value(QStringLiteral("start")));
-        *end = StoredTime::read(driver, shift.value(QStringLiteral("end")));
+        *start = shift.value(QStringLiteral("start")).toDateTime();
+        *end = shift.value(QStringLiteral("end")).toDateTime();
         break;
     }
     default:

@@ -74,6 +74,32 @@ bool readOffset(const QString &text, int at, int *seconds)
     return qAbs(*seconds) <= largestOffset;
 }
 
+int localOffsetAt(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).offsetFromUtc();
+}
+
+// A local date and time as a moment. The C library picks either pass of an
+// hour that an autumn change repeats, depending on what it computed before;
+// here it is always the first, the earlier moment. A time that a spring
+// change skips is none.
+QDateTime localMoment(const QDate &date, const QTime &time)
+{
+    const qint64 wall = QDateTime(date, QTime(time.hour(), time.minute(), time.second()), Qt::UTC).toSecsSinceEpoch();
+    qint64 moment = 0;
+    bool found = false;
+    for (const int offset : {localOffsetAt(wall - 86400), localOffsetAt(wall), localOffsetAt(wall + 86400)}) {
+        const qint64 candidate = wall - offset;
+        if (localOffsetAt(candidate) == offset && (!found || candidate < moment)) {
+            moment = candidate;
+            found = true;
+        }
+    }
+    if (!found)
+        return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(moment * 1000 + time.msec(), Qt::LocalTime);
+}
+
 // The one form, read without the general parse: every stored row of an
 // SQLite date-time column takes this way.
 QDateTime readStoredText(const QString &text)
@@ -169,10 +195,8 @@ QDateTime StoredTime::read(const QString &driverName, const QVariant &stored)
             return QDateTime(value.date(), value.time(), Qt::UTC).toLocalTime();
         return value.isValid() ? value.toLocalTime() : QDateTime();
     }
-    case QMetaType::QDate: {
-        const QDateTime midnight(stored.toDate(), QTime(0, 0));
-        return midnight.isValid() ? midnight : QDateTime();
-    }
+    case QMetaType::QDate:
+        return stored.toDate().isValid() ? localMoment(stored.toDate(), QTime(0, 0)) : QDateTime();
     case QMetaType::QString:
     case QMetaType::QByteArray:
         return parse(stored.toString());
@@ -196,10 +220,8 @@ QDateTime StoredTime::parse(const QString &input)
     const QDate date(year, month, day);
     if (!date.isValid())
         return QDateTime();
-    if (text.size() == 10) {
-        const QDateTime midnight(date, QTime(0, 0));
-        return midnight.isValid() ? midnight : QDateTime();
-    }
+    if (text.size() == 10)
+        return localMoment(date, QTime(0, 0));
     if (!isAt(text, 10, 'T') && !isAt(text, 10, ' '))
         return QDateTime();
     const int hour = digits(text, 11, 2);
@@ -230,12 +252,9 @@ QDateTime StoredTime::parse(const QString &input)
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
         return QDateTime();
-    if (at == text.size()) {
-        // No zone: the till's own local time, as rows without one were
-        // written. A time the spring change skips is no time at all.
-        const QDateTime local(date, time, Qt::LocalTime);
-        return local.isValid() ? local : QDateTime();
-    }
+    // No zone: the till's own local time, as rows without one were written.
+    if (at == text.size())
+        return localMoment(date, time);
     if (isAt(text, at, 'Z'))
         return at + 1 == text.size() ? QDateTime(date, time, Qt::UTC).toLocalTime() : QDateTime();
     int offset = 0;

@@ -86,13 +86,12 @@ QList<Writer> writers()
              payment.setDueDate(at);
              return saved(payment);
          }},
-        {"installment", {"due_date", "payment_date"},
+        {"installment", {"due_date"},
          [](int, const QDateTime &at) {
              Installment installment;
              installment.setValue(QStringLiteral("document_id"), 1);
              installment.setValue(QStringLiteral("amount"), 1);
              installment.setValue(QStringLiteral("due_date"), at);
-             installment.setValue(QStringLiteral("payment_date"), at);
              return saved(installment);
          }},
         {"document_item", {"produced", "expires"},

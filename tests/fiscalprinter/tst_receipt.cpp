@@ -453,8 +453,9 @@ void TestReceipt::storage()
     QCOMPARE(db.cli("SELECT type, code, supplier_id, user_id, customer_id, status FROM document WHERE id = " + id),
              QStringList{"invoice|R-1|1|7|NULL|open"});
     const QString issued = db.master().isSqlite() ? QStringLiteral("2026-10-25T01:30:15Z") : QStringLiteral("2026-10-25 01:30:15");
+    const QStringList dates{issued, issued, issued, issued};
     QCOMPARE(db.cli("SELECT issue_date, receipt_date, due_date, payment_date FROM document WHERE id = " + id),
-             QStringList{QStringList{issued, issued, issued, issued}.join('|')});
+             QStringList(dates.join('|')));
     QCOMPARE(db.cli("SELECT item_id, description, " + db.master().whole("quantity * 100") + ", "
                     + db.master().whole("price * 100") + ", " + db.master().whole("discount * 100")
                     + ", tax_id FROM document_item WHERE document_id = " + id),
