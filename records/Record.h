@@ -47,6 +47,7 @@ public:
     virtual void setValue(const QString &column, const QVariant &value);
     virtual void fromJson(const QJsonObject &object);
     virtual QJsonObject toJson() const;
+    // A row as a driver gives it; date-time columns become local time.
     virtual Record *fromSqlRecord(const QSqlRecord &row);
     virtual void dbLoad(int id);
     virtual void dbLoadLast();

@@ -4,7 +4,6 @@
 
 #include "Baza.h"
 #include "ColumnKinds.h"
-#include "SqlQuery.h"
 
 #include <QDebug>
 #include <QHash>
