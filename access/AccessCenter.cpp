@@ -12,6 +12,7 @@
 #include "OpenDocumentModel.h"
 #include "PresenceModel.h"
 #include "SqlTransaction.h"
+#include "StoredTime.h"
 #include "Subject.h"
 #include "SubjectGraph.h"
 #include "SubjectGraphModel.h"
@@ -446,7 +447,7 @@ Access *AccessCenter::accessRequest(QJsonObject request)
     QDateTime accessTime;
     const bool timeGiven = request.contains(QStringLiteral("access_time"));
     if (timeGiven) {
-        accessTime = QDateTime::fromString(request.value(QStringLiteral("access_time")).toString(), Qt::ISODateWithMs);
+        accessTime = StoredTime::parse(request.value(QStringLiteral("access_time")).toString());
         timeValid = accessTime.isValid();
         // The column needs a time: a refused event keeps when it was heard.
         if (!timeValid)

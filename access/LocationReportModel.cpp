@@ -1,8 +1,8 @@
 #include "LocationReportModel.h"
 
 #include "Baza.h"
-#include "Record.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -134,14 +134,13 @@ bool LocationReportModel::run(int kind, const QDateTime &from, const QDateTime &
     m_headers = headersOf(kind);
 
     QSqlDatabase db = Baza::instance()->database();
+    m_driverName = db.driverName();
     QSqlQuery query = sqlQuery(db);
     query.setForwardOnly(true);
     bool ran = query.prepare(sql);
     if (ran) {
-        // SQLite keeps date-times as ISO text with their offset; the bounds
-        // must be written the same way to compare as text.
-        query.bindValue(QStringLiteral(":pFrom"), Record::storedDateTime(db, from));
-        query.bindValue(QStringLiteral(":pUntil"), Record::storedDateTime(db, until));
+        query.bindValue(QStringLiteral(":pFrom"), StoredTime::bound(db, from));
+        query.bindValue(QStringLiteral(":pUntil"), StoredTime::bound(db, until));
         ran = execQuery(query);
     }
     if (!ran) {
@@ -220,7 +219,7 @@ QVariant LocationReportModel::data(const QModelIndex &index, int role) const
         return QVariant();
     // Read lazily: a long report is mostly never looked at row by row.
     if (isDateTime(index.column()))
-        return value.toDateTime().toLocalTime();
+        return StoredTime::read(m_driverName, value);
     if (role == Qt::DisplayRole && isMinutes(index.column()))
         return QString::number(value.toDouble(), 'f', 2);
     return value;

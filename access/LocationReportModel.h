@@ -57,6 +57,8 @@ private:
     bool isDateTime(int column) const;
 
     int m_kind = ByEvent;
+    // The driver the rows came from: how their date-times read.
+    QString m_driverName;
     QStringList m_headers;
     QVector<QVector<QVariant>> m_rows;
     QString m_lastError;

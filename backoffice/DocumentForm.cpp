@@ -1,5 +1,7 @@
 #include "DocumentForm.h"
 
+#include "StoredTimeModel.h"
+
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QDateTimeEdit>
@@ -61,7 +63,8 @@ DocumentForm::DocumentForm(QWidget *parent)
     layout->addWidget(print);
     QMetaObject::connectSlotsByName(this);
 
-    m_model = new QSqlRelationalTableModel(this);
+    // Its issue date is shown and edited as local time.
+    m_model = new StoredTimeModel<QSqlRelationalTableModel>(this);
     m_model->setTable(QStringLiteral("document"));
     const int customerColumn = m_model->fieldIndex(QStringLiteral("customer_id"));
     const int supplierColumn = m_model->fieldIndex(QStringLiteral("supplier_id"));

@@ -27,6 +27,8 @@
 #include "Report.h"
 #include "ReportModel.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
+#include "StoredTimeModel.h"
 #include "Subject.h"
 #include "SubjectPicker.h"
 #include "TableView.h"
@@ -104,7 +106,9 @@ DocumentSearchForm::DocumentSearchForm(QWidget *parent)
         ":dtStart OR :dtStart IS NULL) AND (t.total >= :priceMin OR :priceMin = 0 OR :priceMin IS NULL) AND "
         "(t.total <= :priceMax OR :priceMax = 0 OR :priceMax IS NULL) ORDER BY d.issue_date desc"));
 
-    m_model = new QSqlQueryModel(this);
+    auto *model = new StoredTimeModel<QSqlQueryModel>(this);
+    model->setDateTimeColumns({QStringLiteral("Datum")});
+    m_model = model;
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
@@ -321,8 +325,8 @@ void DocumentSearchForm::runFilter(const QDateTime &start, const QDateTime &end)
     m_query.bindValue(QStringLiteral(":pCustomer"),
                       m_selectedCustomerId ? QVariant(m_selectedCustomerId) : QVariant(QVariant::Int));
     m_query.bindValue(QStringLiteral(":pSupplier"), QVariant(QVariant::Int));
-    m_query.bindValue(QStringLiteral(":dtStart"), start);
-    m_query.bindValue(QStringLiteral(":dtEnd"), end);
+    m_query.bindValue(QStringLiteral(":dtStart"), StoredTime::bound(m_query.driver(), start));
+    m_query.bindValue(QStringLiteral(":dtEnd"), StoredTime::bound(m_query.driver(), end));
     m_query.bindValue(QStringLiteral(":priceMin"), m_priceMin->text().toDouble());
     m_query.bindValue(QStringLiteral(":priceMax"), m_priceMax->text().toDouble());
     if (!execQuery(m_query))

@@ -4,6 +4,8 @@
 #include "Item.h"
 #include "ItemPicker.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
+#include "StoredTimeModel.h"
 #include "ToolButtons.h"
 
 #include <QDateTimeEdit>
@@ -88,7 +90,9 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
         ":item) OR :item IS NULL) AND di.quantity <> 0 AND d.status = 'ok'"));
     m_query.bindValue(QStringLiteral(":home"), home);
 
-    m_model = new QSqlQueryModel(this);
+    auto *model = new StoredTimeModel<QSqlQueryModel>(this);
+    model->setDateTimeColumns({QStringLiteral("datum dokumenta")});
+    m_model = model;
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_table->setModel(m_proxy);
@@ -108,8 +112,8 @@ void ItemHistoryForm::setItem(int itemId, const QString &name)
 
 void ItemHistoryForm::on_showHistory_clicked()
 {
-    m_query.bindValue(QStringLiteral(":minDate"), m_dtStart->dateTime());
-    m_query.bindValue(QStringLiteral(":maxDate"), m_dtEnd->dateTime());
+    m_query.bindValue(QStringLiteral(":minDate"), StoredTime::bound(m_query.driver(), m_dtStart->dateTime()));
+    m_query.bindValue(QStringLiteral(":maxDate"), StoredTime::bound(m_query.driver(), m_dtEnd->dateTime()));
     m_query.bindValue(QStringLiteral(":item"), m_itemId ? QVariant(m_itemId) : QVariant(QVariant::Int));
     if (!execQuery(m_query))
         qWarning() << objectName() << "Greska ucitavanja kartice artikla" << m_query.executedQuery();

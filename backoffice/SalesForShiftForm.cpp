@@ -12,6 +12,8 @@
 #include "Object.h"
 #include "PosLink.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
+#include "StoredTimeModel.h"
 #include "TableView.h"
 #include "TaxSumModel.h"
 #include "TimeSource.h"
@@ -139,7 +141,7 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
                          "count(DISTINCT d.id) AS cnt ")
         + payments + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.remote_id IS NULL) as NSync"));
 
-    m_shiftModel = new QSqlRelationalTableModel(this);
+    m_shiftModel = new StoredTimeModel<QSqlRelationalTableModel>(this);
     m_shiftModel->setTable(QStringLiteral("shift"));
     m_shiftModel->setRelation(2, QSqlRelation(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("username")));
     m_shiftModel->setSort(m_shiftModel->fieldIndex(QStringLiteral("id")), Qt::DescendingOrder);
@@ -342,6 +344,7 @@ void SalesForShiftForm::period(QDateTime *start, QDateTime *end) const
     }
     case 1: {
         const int row = m_selectShift->currentIndex();
+        // The model's record holds what its data gives: local time already.
         const QSqlRecord shift = row >= 0 ? m_shiftModel->record(row) : QSqlRecord();
         *start = shift.value(QStringLiteral("start")).toDateTime();
         *end = shift.value(QStringLiteral("end")).toDateTime();
@@ -362,8 +365,9 @@ void SalesForShiftForm::on_filter_clicked()
     period(&start, &end);
     const QString format = QStringLiteral("yyyy-MM-dd_HH_mm_ss");
     m_items->setProperty("file", start.toString(format) + QStringLiteral("-") + end.toString(format));
-    const QVariant minDate = start.isValid() ? QVariant(start) : QVariant(QVariant::DateTime);
-    const QVariant maxDate = end.isValid() ? QVariant(end) : QVariant(QVariant::DateTime);
+    // Invalid ends are bound as null: that side of the period stays open.
+    const QVariant minDate = StoredTime::bound(m_itemsQuery.driver(), start);
+    const QVariant maxDate = StoredTime::bound(m_itemsQuery.driver(), end);
     for (QSqlQuery *query : {&m_itemsQuery, &m_paymentsQuery, &m_summaryQuery}) {
         query->bindValue(QStringLiteral(":minDate"), minDate);
         query->bindValue(QStringLiteral(":maxDate"), maxDate);
@@ -599,8 +603,8 @@ void SalesForShiftForm::on_fReport_clicked()
     }
     const int width = m_fiscalPrinter->property("textSize").toInt();
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    const QDateTime minDate = m_itemsQuery.boundValue(QStringLiteral(":minDate")).toDateTime();
-    QDateTime maxDate = m_itemsQuery.boundValue(QStringLiteral(":maxDate")).toDateTime();
+    const QDateTime minDate = StoredTime::read(m_itemsQuery.driver(), m_itemsQuery.boundValue(QStringLiteral(":minDate")));
+    QDateTime maxDate = StoredTime::read(m_itemsQuery.driver(), m_itemsQuery.boundValue(QStringLiteral(":maxDate")));
     if (!maxDate.isValid())
         maxDate = TimeSource::now();
     QStringList lines{QStringLiteral("Pregled prodaje"), QStringLiteral("Od ") + minDate.toString(format),

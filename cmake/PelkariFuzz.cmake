@@ -1,7 +1,7 @@
 # Fuzz targets: a parser's entry under libFuzzer, run by CTest for a
 # bounded time. The project's compiler may not be clang, so a fuzzer is
 # compiled by clang directly from the few plain sources it needs (Qt Core,
-# and Qt Xml with XML). Without clang's libFuzzer the same entry runs under a seeded
+# and Qt Xml with XML, Qt Sql with SQL). Without clang's libFuzzer the same entry runs under a seeded
 # random driver instead, linked against the folder's library.
 find_program(PELKARI_CLANGXX NAMES clang++ clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
 set(PELKARI_HAVE_LIBFUZZER FALSE)
@@ -21,7 +21,7 @@ endif()
 set(PELKARI_FUZZ_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support/fuzz)
 set(PELKARI_FUZZ_RANDOM_DRIVER ${PELKARI_FUZZ_SUPPORT_DIR}/random_driver.cpp)
 
-# pelkari_fuzzer(<name> LABEL <label> ENTRY <source> CORPUS <dir> [SECONDS <n>] [XML] [JSON]
+# pelkari_fuzzer(<name> LABEL <label> ENTRY <source> CORPUS <dir> [SECONDS <n>] [XML] [JSON] [SQL]
 #                SOURCES <plain sources>... INCLUDES <dirs>... LIBS <fallback libs>...)
 # JSON readers run without leak checks: Qt 5.15's JSON parser itself loses
 # a few bytes on some malformed documents (QJsonDocument::fromJson alone
@@ -29,7 +29,7 @@ set(PELKARI_FUZZ_RANDOM_DRIVER ${PELKARI_FUZZ_SUPPORT_DIR}/random_driver.cpp)
 # Registers the CTest test <label>_<name>_fuzzer; the seed corpus lies
 # beside the entry, new finds go to a work corpus in the build folder.
 function(pelkari_fuzzer name)
-  cmake_parse_arguments(ARG "XML;JSON" "LABEL;ENTRY;CORPUS;SECONDS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XML;JSON;SQL" "LABEL;ENTRY;CORPUS;SECONDS" "SOURCES;INCLUDES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
   endif()
@@ -42,6 +42,9 @@ function(pelkari_fuzzer name)
     set(qt_modules Qt5::Core)
     if(ARG_XML)
       list(APPEND qt_modules Qt5::Xml)
+    endif()
+    if(ARG_SQL)
+      list(APPEND qt_modules Qt5::Sql)
     endif()
     set(qt_includes)
     set(qt_libraries)

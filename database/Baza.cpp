@@ -191,7 +191,7 @@ QSqlDatabase Baza::database()
     if (db.isOpen())
         return db;
     qWarning() << objectName() << "Konekcija nije otvorena, otvaram" << name;
-    if (db.open())
+    if (openSession(db))
         return db;
     qCritical() << objectName() << "Ne mogu da otvorim novu konekciju, vracam default";
     // The default connection belongs to the main thread; a worker keeps its own.
@@ -335,7 +335,7 @@ bool Baza::openConnection(const QString &name)
     qDebug() << "Otvaranje konekcije sa bazom podataka" << describe(db);
     QElapsedTimer timer;
     timer.start();
-    if (!db.open())
+    if (!openSession(db))
         return false;
     qDebug() << objectName() << "Konekcija otvorena za " << timer.elapsed() << "ms";
     if (sqlite && !memory)
@@ -347,6 +347,22 @@ bool Baza::openConnection(const QString &name)
             dbExecFile(memoryDbScript);
     }
     return true;
+}
+
+bool Baza::openSession(QSqlDatabase &db)
+{
+    if (!db.open())
+        return false;
+    if (db.driverName() == QLatin1String("QMYSQL"))
+        useUtcSession(db);
+    return true;
+}
+
+void Baza::useUtcSession(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SET time_zone = '+00:00'")))
+        qCritical() << objectName() << "Vremenska zona sesije nije postavljena na UTC" << query.lastError().text();
 }
 
 void Baza::useWriteAheadLog(const QSqlDatabase &db)
@@ -546,7 +562,7 @@ bool Baza::dbConnectRoot()
         db.setUserName(user);
         db.setPassword(password);
         qDebug() << "Otvaranje konekcije sa bazom podataka (root)" << describe(db);
-        if (db.open())
+        if (openSession(db))
             return true;
         qCritical() << objectName() << db.lastError().text();
         setLastError(db.lastError().text());
@@ -754,12 +770,18 @@ void Baza::translateFieldColumn(QAbstractItemModel *model, const QString &table)
 
 QSqlRelationalTableModel *Baza::relationalTableModel(QString table)
 {
+    return relationalTableModel(table, [](const QSqlDatabase &db) { return new QSqlRelationalTableModel(nullptr, db); });
+}
+
+QSqlRelationalTableModel *Baza::relationalTableModel(
+    const QString &table, const std::function<QSqlRelationalTableModel *(const QSqlDatabase &)> &make)
+{
     if (QSqlRelationalTableModel *model = relationalModels.value(table))
         return model;
     if (!onOwnThread())
         qWarning() << objectName() << "relationalTableModel called off the main thread" << table;
     QSqlDatabase db = onOwnThread() ? database() : QSqlDatabase::database();
-    auto *model = new QSqlRelationalTableModel(nullptr, db);
+    QSqlRelationalTableModel *model = make(db);
     model->setTable(table);
     // Rows whose key is empty or dangling stay visible.
     model->setJoinMode(QSqlRelationalTableModel::LeftJoin);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QSqlError;
 class QSqlRelationalTableModel;
@@ -68,6 +70,12 @@ public:
     static constexpr const char *rootUserVariable = "PELKARI_DB_ROOT_USER";
     static constexpr const char *rootPasswordVariable = "PELKARI_DB_ROOT_PASSWORD";
 
+    // The one model of a table that every view shares, made by `make` when
+    // the table has none yet: the record layer gives one that shows and
+    // writes date-times in their stored form. Main thread only.
+    QSqlRelationalTableModel *relationalTableModel(const QString &table,
+                                                   const std::function<QSqlRelationalTableModel *(const QSqlDatabase &)> &make);
+
 signals:
     void napraviTabele();
 
@@ -104,6 +112,11 @@ private:
     bool setupAllowed() const;
     bool openConnection(const QString &name);
     void useWriteAheadLog(const QSqlDatabase &db);
+    // MariaDB sessions run in UTC: DATETIME columns hold UTC (StoredTime),
+    // and NOW(), column defaults and TIMESTAMP columns must agree with them.
+    void useUtcSession(const QSqlDatabase &db);
+    // Opens a connection and gives it the session settings every one needs.
+    bool openSession(QSqlDatabase &db);
     void initNewSqliteFile(const QString &name);
     void removeStaleConnection(const QString &name);
     static QString describe(const QSqlDatabase &db);

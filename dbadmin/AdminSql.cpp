@@ -2,8 +2,10 @@
 
 #include "Baza.h"
 #include "Record.h"
+#include "StoredTimeModel.h"
 
 #include <QSqlDatabase>
+#include <QSqlRelationalTableModel>
 
 QStringList AdminSql::tables()
 {
@@ -38,4 +40,10 @@ QString AdminSql::quoted(const QString &name, QSqlDriver::IdentifierType type)
 QString AdminSql::qualified(const QString &table, const QString &field)
 {
     return AdminSql::table(table) + QLatin1Char('.') + AdminSql::field(field);
+}
+
+QSqlRelationalTableModel *AdminSql::tableModel(const QString &table)
+{
+    return Baza::instance()->relationalTableModel(
+        table, [](const QSqlDatabase &db) { return new StoredTimeModel<QSqlRelationalTableModel>(nullptr, db); });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlRelationalTableModel;
+
 // Schema look-ups and identifier quoting shared by the table administration
 // screens: names reach SQL only after the schema knows them, quoted by the
 // driver of the main thread's connection.
@@ -24,6 +26,9 @@ public:
     static QString field(const QString &name) { return quoted(name, QSqlDriver::FieldName); }
     // `table`.`field`, as a relational model's joins need it.
     static QString qualified(const QString &table, const QString &field);
+    // The shared model of a table, its date-time columns shown and written
+    // as StoredTime keeps them.
+    static QSqlRelationalTableModel *tableModel(const QString &table);
     // A model filter that holds for no row, for filters that cannot match.
     static QString noRows() { return QStringLiteral("0 = 1"); }
 };

@@ -126,7 +126,7 @@ void RecordSelectForm::setTableName(QString tableName)
 {
     if (tableName == m_tableName)
         return;
-    QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(tableName);
+    QSqlRelationalTableModel *model = AdminSql::tableModel(tableName);
     setModel(model);
     if (!model->select()) {
         qCritical().noquote() << objectName() << "Greska izbora tabele" << tableName;

@@ -83,7 +83,7 @@ void TableAdministrationForm::setTableName(QString tableName)
 {
     if (tableName != m_tableName) {
         m_tableName = tableName;
-        m_model = Baza::instance()->relationalTableModel(tableName);
+        m_model = AdminSql::tableModel(tableName);
         ui->recordSelectForm->setModel(m_model);
         ui->recordEditForm->setModel(m_model);
 

@@ -1,10 +1,12 @@
 #include "ValueLogger.h"
 
 #include "Baza.h"
+#include "StoredTime.h"
 #include "TimeSource.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -44,10 +46,10 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Local date and time of a write, as both engines take a DATETIME.
-QString recordDate()
+// The time of a write, in the engine's stored form.
+QVariant recordDate(const QSqlDatabase &db)
 {
-    return TimeSource::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return StoredTime::bound(db, TimeSource::now());
 }
 
 } // namespace
@@ -179,11 +181,12 @@ bool ValueLogger::appendRow()
         setLastError(QStringLiteral("Varijabla nije pravilno postavljena"));
         return false;
     }
-    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    const QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
     query.prepare(QStringLiteral("INSERT INTO variable_record (variable_id, record_date, `value`)  "
                                  "Values( :pVarId, :pDate, :pValue)"));
     query.bindValue(QStringLiteral(":pVarId"), m_variableId);
-    query.bindValue(QStringLiteral(":pDate"), recordDate());
+    query.bindValue(QStringLiteral(":pDate"), recordDate(db));
     query.bindValue(QStringLiteral(":pValue"), m_value);
     if (!execQuery(query)) {
         setLastError(QStringLiteral("Greška unosa variable %1 %2").arg(quoted(m_name), query.lastError().text()));
@@ -199,9 +202,10 @@ bool ValueLogger::rewriteRow()
     // match no row).
     if (m_recordId == 0)
         return true;
-    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    const QSqlDatabase db = Baza::instance()->database();
+    QSqlQuery query = sqlQuery(db);
     query.prepare(QStringLiteral("UPDATE variable_record SET record_date = :pDate, `value` = :pValue WHERE id = :pId"));
-    query.bindValue(QStringLiteral(":pDate"), recordDate());
+    query.bindValue(QStringLiteral(":pDate"), recordDate(db));
     query.bindValue(QStringLiteral(":pValue"), m_value);
     query.bindValue(QStringLiteral(":pId"), m_recordId);
     if (!execQuery(query)) {

@@ -2,12 +2,16 @@
 
 #include "Baza.h"
 #include "StatementCache.h"
+#include "StoredTime.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QMutex>
 #include <QPair>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTime>
 #include <QVariant>
 
 namespace {
@@ -43,8 +47,9 @@ bool highestStored(QSqlQuery &query, int typeCode, int year, int *highest, QStri
     const QString statement = QStringLiteral("SELECT max(d.number) FROM document d INNER JOIN document_type dt "
                                              "ON dt.id = d.type_id WHERE dt.code = ? AND d.issue_date >= ? "
                                              "AND d.issue_date < ?");
-    const QString from = QString::number(year).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
-    const QString to = QString::number(year + 1).rightJustified(4, QLatin1Char('0')) + QStringLiteral("-01-01");
+    // The year is the till's local one, bound as the stored form of its ends.
+    const QVariant from = StoredTime::bound(query.driver(), QDateTime(QDate(year, 1, 1), QTime(0, 0)));
+    const QVariant to = StoredTime::bound(query.driver(), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)));
     if (!run(query, statement, {typeCode, from, to}, error))
         return false;
     *highest = query.next() ? query.value(0).toInt() : 0;

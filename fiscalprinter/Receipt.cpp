@@ -25,6 +25,7 @@
 #include "ReceiptPaymentsModel.h"
 #include "Record.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
 #include "Tax.h"
 #include "TimeSource.h"
 
@@ -563,7 +564,7 @@ bool Receipt::loadDocumentById(int id)
     type = documentRecord.value(QStringLiteral("type")).toString();
     documentId = documentRecord.value(QStringLiteral("id")).toInt();
     description = documentRecord.value(QStringLiteral("description")).toString();
-    issueDate = documentRecord.value(QStringLiteral("issue_date")).toDateTime();
+    issueDate = StoredTime::read(db.driverName(), documentRecord.value(QStringLiteral("issue_date")));
 
     auto subjectId = [&db](const QVariant &id) {
         if (id.isNull())
@@ -665,7 +666,7 @@ bool Receipt::save()
     query.bindValue(QStringLiteral(":pDescription"), description);
     // The time is bound rather than left to the server's NOW(), which
     // SQLite lacks, in the form the document's own saves write.
-    const QVariant now = Record::storedDateTime(db, issueDate);
+    const QVariant now = StoredTime::bound(db, issueDate);
     query.bindValue(QStringLiteral(":pIssued"), now);
     query.bindValue(QStringLiteral(":pReceived"), now);
     query.bindValue(QStringLiteral(":pDue"), now);
@@ -673,7 +674,7 @@ bool Receipt::save()
     query.bindValue(QStringLiteral(":pStatus"), m_status);
     query.bindValue(QStringLiteral(":pDeliveryTypeId"), idOrNull(deliveryType ? deliveryType->id() : 0));
     query.bindValue(QStringLiteral(":pDeliveryAddressId"), idOrNull(deliveryAddress ? deliveryAddress->id() : 0));
-    query.bindValue(QStringLiteral(":pDeliveryDate"), deliveryType ? Record::storedDateTime(db, QDateTime(deliveryDate, QTime(0, 0)))
+    query.bindValue(QStringLiteral(":pDeliveryDate"), deliveryType ? StoredTime::bound(db, QDateTime(deliveryDate, QTime(0, 0)))
                                                                    : QVariant(QVariant::DateTime));
     query.bindValue(QStringLiteral(":pNote"), textOrNull(note));
     if (!query.exec()) {

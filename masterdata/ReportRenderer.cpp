@@ -1,6 +1,7 @@
 #include "ReportRenderer.h"
 
 #include "Baza.h"
+#include "StoredTime.h"
 
 #include <QDateTime>
 #include <QPagedPaintDevice>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -65,8 +67,16 @@ bool ReportRenderer::fetch()
             return false;
         }
         QList<QSqlRecord> &rows = m_rows[definition.name];
-        while (query.next())
-            rows.append(query.record());
+        const QString driver = StoredTime::driverName(query.driver());
+        while (query.next()) {
+            QSqlRecord row = query.record();
+            // A date-time the driver made reads as local time, as texts do below.
+            for (int i = 0; i < row.count(); ++i) {
+                if (row.value(i).userType() == QMetaType::QDateTime)
+                    row.setValue(i, StoredTime::read(driver, row.value(i)));
+            }
+            rows.append(row);
+        }
     }
     for (const ReportTemplate::Band &band : m_definition.bands()) {
         if (band.kind == ReportTemplate::Band::Detail && !m_rows.contains(band.query)) {
@@ -84,9 +94,9 @@ QString ReportRenderer::formatted(const QVariant &value, const QString &format) 
     if (format.startsWith(QLatin1String("number:")))
         return QString::number(value.toDouble(), 'f', format.mid(7).toInt());
     if (format.startsWith(QLatin1String("date:"))) {
-        QDateTime moment = value.toDateTime();
-        if (!moment.isValid())
-            moment = QDateTime::fromString(value.toString(), Qt::ISODate);
+        // Printed in local time, whatever form the text was stored in.
+        const QDateTime moment = value.userType() == QMetaType::QDateTime ? value.toDateTime().toLocalTime()
+                                                                            : StoredTime::parse(value.toString());
         return moment.isValid() ? moment.toString(format.mid(5)) : value.toString();
     }
     return value.toString();

@@ -1,6 +1,7 @@
 #include "CashFlowModel.h"
 
 #include "SqlQuery.h"
+#include "StoredTime.h"
 #include "TimeSource.h"
 
 #include <QDebug>
@@ -40,8 +41,8 @@ void CashFlowModel::load(QDateTime start, QDateTime stop, int homeId)
 {
     if (!stop.isValid())
         stop = TimeSource::now();
-    m_query.bindValue(QStringLiteral(":minDate"), start);
-    m_query.bindValue(QStringLiteral(":maxDate"), stop);
+    m_query.bindValue(QStringLiteral(":minDate"), StoredTime::bound(m_query.driver(), start));
+    m_query.bindValue(QStringLiteral(":maxDate"), StoredTime::bound(m_query.driver(), stop));
     m_query.bindValue(QStringLiteral(":homeId"), homeId);
     if (!execQuery(m_query))
         qWarning() << "Greska pretrage toka gotivine za period" << m_query.lastError().text()

@@ -1,6 +1,7 @@
 #include "PaymentSumModel.h"
 
 #include "SqlQuery.h"
+#include "StoredTime.h"
 
 #include <QDebug>
 
@@ -18,8 +19,8 @@ PaymentSumModel::PaymentSumModel(QObject *parent)
 
 void PaymentSumModel::load(QDateTime start, QDateTime stop, int homeId)
 {
-    m_query.bindValue(QStringLiteral(":minDate"), start);
-    m_query.bindValue(QStringLiteral(":maxDate"), stop);
+    m_query.bindValue(QStringLiteral(":minDate"), StoredTime::bound(m_query.driver(), start));
+    m_query.bindValue(QStringLiteral(":maxDate"), StoredTime::bound(m_query.driver(), stop));
     m_query.bindValue(QStringLiteral(":homeId"), homeId);
     if (!execQuery(m_query))
         qWarning() << "Greska pretrage modela sume placanja za period" << m_query.executedQuery();

@@ -1,6 +1,7 @@
 #include "TaxSumModel.h"
 
 #include "SqlQuery.h"
+#include "StoredTime.h"
 
 #include <QDebug>
 
@@ -23,8 +24,8 @@ TaxSumModel::TaxSumModel(QObject *parent)
 
 void TaxSumModel::load(const QDateTime &start, const QDateTime &stop, int homeId)
 {
-    m_query.bindValue(QStringLiteral(":minDate"), start);
-    m_query.bindValue(QStringLiteral(":maxDate"), stop);
+    m_query.bindValue(QStringLiteral(":minDate"), StoredTime::bound(m_query.driver(), start));
+    m_query.bindValue(QStringLiteral(":maxDate"), StoredTime::bound(m_query.driver(), stop));
     m_query.bindValue(QStringLiteral(":homeId"), homeId);
     if (!execQuery(m_query))
         qWarning() << "Greska pretrage modela poreza za period" << m_query.executedQuery();

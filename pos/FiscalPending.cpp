@@ -2,6 +2,7 @@
 
 #include "SqlQuery.h"
 #include "StatementCache.h"
+#include "StoredTime.h"
 #include "TimeSource.h"
 
 #include <QSqlError>
@@ -10,12 +11,11 @@
 bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
                            QString *error)
 {
-    // Whole seconds: both engines store them alike.
-    QDateTime now = TimeSource::now();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     return StatementCache::executed(db,
                QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
-               {documentId, till, now, reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)}, error)
+               {documentId, till, StoredTime::bound(db, TimeSource::now()),
+                reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)},
+               error)
            != nullptr;
 }
 
@@ -52,7 +52,7 @@ bool FiscalPending::ofTill(const QSqlDatabase &db, const QString &till, QList<Ma
     while (query->next()) {
         Mark mark;
         mark.documentId = query->value(0).toInt();
-        mark.startedAt = query->value(1).toDateTime();
+        mark.startedAt = StoredTime::read(db.driverName(), query->value(1));
         mark.reference = query->value(2).toString();
         marks->append(mark);
     }

@@ -21,6 +21,7 @@
 #include "PaymentTypeModel.h"
 #include "PosSync.h"
 #include "ServerReplyCheck.h"
+#include "StoredTime.h"
 #include "Subject.h"
 
 #include <QDebug>
@@ -193,6 +194,12 @@ QString ServerDocumentReader::linesProblem(const QJsonObject &e)
             return QObject::tr("stavka %1: neispravna kolicina %2")
                 .arg(row, quantity.isDouble() ? QString::number(quantity.toDouble(), 'g', 6)
                                               : quantity.toVariant().toString());
+        for (const char *key : {"produced", "expires"}) {
+            const QJsonValue date = line.value(QLatin1String(key));
+            if (!date.isUndefined() && !date.isNull()
+                && (!date.isString() || (!StoredTime::isNone(date.toString()) && !StoredTime::parse(date.toString()).isValid())))
+                return QObject::tr("stavka %1: neispravan datum %2").arg(row, QLatin1String(key));
+        }
         for (const char *key : {"price", "discount", "item_stock_quantity", "item_stock_reserve"}) {
             const QJsonValue number = line.value(QLatin1String(key));
             if (!number.isUndefined() && !number.isNull()
@@ -256,8 +263,8 @@ void ServerDocumentReader::addLine(Document *doc, const QJsonObject &e, bool res
     line->setQuantity(e.value(QStringLiteral("quantity")).toDouble());
     line->setDot(e.value(QStringLiteral("dot")).toVariant().toString());
     line->setBatch(e.value(QStringLiteral("batch")).toVariant().toString());
-    line->setProduced(e.value(QStringLiteral("produced")).toVariant().toDateTime());
-    line->setExpires(e.value(QStringLiteral("expires")).toVariant().toDateTime());
+    line->setProduced(StoredTime::parse(e.value(QStringLiteral("produced")).toString()));
+    line->setExpires(StoredTime::parse(e.value(QStringLiteral("expires")).toString()));
 
     const double sent = e.value(QStringLiteral("price")).toDouble();
     const double own = item->price();

@@ -1,5 +1,7 @@
 #include "ServerReplyCheck.h"
 
+#include "StoredTime.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,7 +108,9 @@ QList<int> ServerReplyCheck::unanswered(const QJsonValue &confirmations, const Q
 bool ServerReplyCheck::issueDate(const QJsonObject &document, qint64 *seconds, QString *reason)
 {
     const QJsonValue value = document.value(QStringLiteral("issue_date"));
-    const QDate date = value.isString()
+    // The day as written; the whole text must read as a date-time the
+    // store takes, or the sale would be stored without one.
+    const QDate date = value.isString() && StoredTime::parse(value.toString()).isValid()
         ? QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"))
         : QDate();
     const qint64 at = date.isValid() ? QDateTime(date, QTime(0, 0)).toSecsSinceEpoch() : 0;

@@ -44,9 +44,9 @@ public:
     // The ids of `sent` that no element of the confirmations names.
     static QList<int> unanswered(const QJsonValue &confirmations, const QList<int> &sent);
 
-    // The local midnight of a pulled document's "issue_date" ("yyyy-MM-dd",
-    // more text after the date is ignored) as seconds since the epoch;
-    // false, with the reason, when it has none or it is not a date the
-    // relation row can hold.
+    // The local midnight of a pulled document's "issue_date" (the day it
+    // names) as seconds since the epoch; false, with the reason, when it has
+    // none, it is no date-time the store reads, or the relation row cannot
+    // hold the day.
     static bool issueDate(const QJsonObject &document, qint64 *seconds, QString *reason);
 };

@@ -16,6 +16,7 @@
 #include "ReceiptOutput.h"
 #include "Subject.h"
 #include "SqlQuery.h"
+#include "StoredTime.h"
 #include "SubjectModel.h"
 #include "TaxSumModel.h"
 #include "TimeSource.h"
@@ -200,8 +201,8 @@ QByteArray EFIThermalPrinter::footerData()
 void EFIThermalPrinter::bindValues(QSqlQuery *qry, QDateTime start, QDateTime stop, int homeId)
 {
     qDebug() << "Filtriranje " << start << stop << homeId;
-    qry->bindValue(QStringLiteral(":minDate"), start);
-    qry->bindValue(QStringLiteral(":maxDate"), stop);
+    qry->bindValue(QStringLiteral(":minDate"), StoredTime::bound(qry->driver(), start));
+    qry->bindValue(QStringLiteral(":maxDate"), StoredTime::bound(qry->driver(), stop));
     qry->bindValue(QStringLiteral(":homeId"), homeId);
     if (!qry->exec())
         qWarning() << "Greska filtriranja " << qry->lastError().text() << qry->executedQuery();

@@ -1,7 +1,8 @@
 #include "ColumnKinds.h"
 
+#include "StoredTime.h"
+
 #include <QDate>
-#include <QDateTime>
 #include <QJsonValue>
 #include <QTime>
 
@@ -24,13 +25,10 @@ bool readsAsColumnDate(const QString &text, ColumnKinds::Kind kind)
         return true;
     if (kind == ColumnKinds::Time)
         return QTime::fromString(value, Qt::ISODateWithMs).isValid() || QTime::fromString(value, QStringLiteral("HH:mm")).isValid();
-    if (QDate::fromString(value.left(10), Qt::ISODate).isValid() && value.size() == 10)
-        return true;
     if (kind == ColumnKinds::Date)
-        return false;
-    return QDateTime::fromString(value, Qt::ISODateWithMs).isValid()
-        || QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
-        || QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid();
+        return value.size() == 10 && QDate::fromString(value, Qt::ISODate).isValid();
+    // Exactly what the store reads back: a row accepted here is written.
+    return StoredTime::parse(value).isValid();
 }
 
 QString shownValue(const QJsonValue &value)

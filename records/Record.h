@@ -47,6 +47,7 @@ public:
     virtual void setValue(const QString &column, const QVariant &value);
     virtual void fromJson(const QJsonObject &object);
     virtual QJsonObject toJson() const;
+    // A row as a driver gives it; date-time columns become local time.
     virtual Record *fromSqlRecord(const QSqlRecord &row);
     virtual void dbLoad(int id);
     virtual void dbLoadLast();
@@ -122,11 +123,6 @@ public:
     bool deleteFromTable();
     // Forgets every stored value and pending change.
     void clearValues();
-    // A date-time as a row write stores it: on SQLite the one text form of
-    // every date-time column ("2026-03-01T10:09:26+01:00", "...Z" at offset
-    // 0), elsewhere the value itself. Code that writes date-times with its
-    // own statements binds this, so a column never holds two forms.
-    static QVariant storedDateTime(const QSqlDatabase &db, const QDateTime &value);
 
     // --- schema cache (process-wide)
     static void registerColumnType(const QString &table, const QString &column, int type);
@@ -135,6 +131,10 @@ public:
     static QStringList columns(const QString &table);
     static int columnType(const QString &table, const QString &column);
     static bool hasColumn(const QString &table, const QString &column);
+    // The columns of a table that hold date-times (declared DATETIME or
+    // TIMESTAMP, or registered as date-times): written and read through
+    // StoredTime.
+    static QSet<QString> dateTimeColumns(const QString &table);
     static void clearColumnCache();
 
     // The row as compact JSON with secret columns masked, for log lines.
@@ -167,6 +167,7 @@ public:
         QHash<QString, int> types;
         // The typed columns with Latin-1 names, in column-name order.
         QVector<LatinColumn> latinColumns;
+        QSet<QString> dateTimeColumns;
     };
 
 private:
@@ -183,8 +184,14 @@ private:
     // does must override fromJson too). False when a member needs the
     // general way.
     bool fillEmpty(const QJsonObject &object, const TableSchema &schema);
+    // The value an insert or update binds for a column: date-time columns
+    // go through StoredTime. A date-time column given something that is no
+    // date-time gets the reason in *error instead.
     static QVariant writeValue(const QString &driverName, const QString &column, const QVariant &value,
-                               const TableSchema &schema);
+                               const TableSchema &schema, QString *error);
+    // A value that cannot be written: nothing is executed, the row keeps its
+    // pending changes.
+    bool refuseWrite(const QString &error);
 
     void loadFirstRow(QSqlQuery &query, bool executed, const QString &what, const QString &statement);
     void reportWriteFailure(const QSqlQuery &query) const;

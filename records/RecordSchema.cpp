@@ -3,6 +3,7 @@
 #include "Record.h"
 
 #include "Baza.h"
+#include "ColumnKinds.h"
 
 #include <QDebug>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QVector>
 
 #include <algorithm>
@@ -25,6 +27,9 @@ struct SchemaCache
     QHash<QString, QSet<QString>> columnSets;
     QHash<QString, QHash<QString, int>> types;
     QHash<QString, QVector<Record::LatinColumn>> latinColumns;
+    // Columns that hold date-times, by their declared type: SQLite reports
+    // them as text, so the type map alone does not know them.
+    QHash<QString, QSet<QString>> dateTimes;
 };
 
 SchemaCache &cache()
@@ -47,6 +52,21 @@ bool hasTypeMap(const QString &table)
     return c.types.contains(table);
 }
 
+// The columns SQLite declares as DATETIME or TIMESTAMP; its driver reports
+// every one of them as text.
+QSet<QString> declaredDateTimes(const QSqlDatabase &db, const QString &table)
+{
+    QSet<QString> names;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName))))
+        return names;
+    while (query.next()) {
+        if (ColumnKinds::kindOf(query.value(2).toString()) == ColumnKinds::DateTime)
+            names.insert(query.value(1).toString());
+    }
+    return names;
+}
+
 } // namespace
 
 void Record::registerColumnType(const QString &table, const QString &column, int type)
@@ -57,6 +77,8 @@ void Record::registerColumnType(const QString &table, const QString &column, int
     if (types.contains(column))
         return;
     types.insert(column, type);
+    if (type == QMetaType::QDateTime)
+        c.dateTimes[table].insert(column);
     QVector<Record::LatinColumn> &latin = c.latinColumns[table];
     if (!isLatin1(column))
         return;
@@ -71,15 +93,27 @@ void Record::loadTableSchema(const QString &table)
     const QSqlRecord description = db.driver() ? db.driver()->record(table) : QSqlRecord();
     QStringList names;
     names.reserve(description.count());
+    QSet<QString> dateTimes;
     for (int i = 0; i < description.count(); ++i) {
         const QSqlField field = description.field(i);
         names.append(field.name());
         registerColumnType(table, field.name(), int(field.type()));
+        if (field.type() == QVariant::DateTime)
+            dateTimes.insert(field.name());
     }
+    if (!names.isEmpty() && db.driverName() == QLatin1String("QSQLITE"))
+        dateTimes.unite(declaredDateTimes(db, table));
     SchemaCache &c = cache();
     QWriteLocker locker(&c.lock);
+    // A column registered as a date-time is one whatever its declaration.
+    const QHash<QString, int> types = c.types.value(table);
+    for (const QString &name : qAsConst(names)) {
+        if (types.value(name) == QMetaType::QDateTime)
+            dateTimes.insert(name);
+    }
     c.columnSets.insert(table, QSet<QString>(names.cbegin(), names.cend()));
     c.columns.insert(table, names);
+    c.dateTimes.insert(table, dateTimes);
 }
 
 void Record::loadSchema()
@@ -145,7 +179,17 @@ Record::TableSchema Record::tableSchema(const QString &table, bool needColumns)
     SchemaCache &c = cache();
     QReadLocker locker(&c.lock);
     return TableSchema{c.columns.value(table), c.columnSets.value(table), c.types.value(table),
-                       c.latinColumns.value(table)};
+                       c.latinColumns.value(table), c.dateTimes.value(table)};
+}
+
+QSet<QString> Record::dateTimeColumns(const QString &table)
+{
+    // As for the types: a table known by its registered types is not read.
+    if (!hasColumnList(table) && !hasTypeMap(table))
+        loadTableSchema(table);
+    SchemaCache &c = cache();
+    QReadLocker locker(&c.lock);
+    return c.dateTimes.value(table);
 }
 
 void Record::clearColumnCache()

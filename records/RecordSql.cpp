@@ -6,13 +6,14 @@
 #include "SqlCondition.h"
 #include "SqlQuery.h"
 #include "StatementCache.h"
+#include "StoredTime.h"
 
-#include <QChar>
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -61,51 +62,6 @@ QString displayName(const QString &table)
     return translatedName(Baza::instance(), table, 0);
 }
 
-void putDigits(QChar *&out, int value, int digits)
-{
-    for (int i = digits - 1; i >= 0; --i) {
-        out[i] = QLatin1Char(char('0' + value % 10));
-        value /= 10;
-    }
-    out += digits;
-}
-
-// What QDateTime::toString(Qt::ISODate) gives for a date-time with a fixed
-// offset (or UTC), without its general formatting: a batch writes one per
-// row and date-time column. Anything out of the plain range goes to Qt.
-QString isoText(const QDateTime &dt)
-{
-    const QDate date = dt.date();
-    const QTime time = dt.time();
-    const int offset = dt.offsetFromUtc();
-    const bool utc = dt.timeSpec() == Qt::UTC;
-    if (date.year() < 0 || date.year() > 9999 || (!utc && dt.timeSpec() != Qt::OffsetFromUTC)
-        || qAbs(offset) >= 100 * 3600)
-        return dt.toString(Qt::ISODate);
-    QString text(utc ? 20 : 25, Qt::Uninitialized);
-    QChar *out = text.data();
-    putDigits(out, date.year(), 4);
-    *out++ = QLatin1Char('-');
-    putDigits(out, date.month(), 2);
-    *out++ = QLatin1Char('-');
-    putDigits(out, date.day(), 2);
-    *out++ = QLatin1Char('T');
-    putDigits(out, time.hour(), 2);
-    *out++ = QLatin1Char(':');
-    putDigits(out, time.minute(), 2);
-    *out++ = QLatin1Char(':');
-    putDigits(out, time.second(), 2);
-    if (utc) {
-        *out = QLatin1Char('Z');
-        return text;
-    }
-    *out++ = QLatin1Char(offset >= 0 ? '+' : '-');
-    putDigits(out, qAbs(offset) / 3600, 2);
-    *out++ = QLatin1Char(':');
-    putDigits(out, (qAbs(offset) / 60) % 60, 2);
-    return text;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- loading
@@ -114,8 +70,24 @@ Record *Record::fromSqlRecord(const QSqlRecord &row)
 {
     m_changes.clear();
     m_values.clear();
-    for (int i = 0; i < row.count(); ++i)
-        m_values.insert(row.fieldName(i), row.isNull(i) ? QVariant() : row.value(i));
+    // Date-times become local time here, whatever form the driver gives
+    // them in: everything above the record layer sees them so.
+    const QSet<QString> dateTimes = dateTimeColumns(m_tableName);
+    QString driverName;
+    for (int i = 0; i < row.count(); ++i) {
+        const QString name = row.fieldName(i);
+        QVariant value = row.isNull(i) ? QVariant() : row.value(i);
+        const bool driverDateTime = value.userType() == QMetaType::QDateTime;
+        if (value.isValid() && (driverDateTime || dateTimes.contains(name))) {
+            if (driverDateTime && driverName.isNull())
+                driverName = Baza::instance()->database().driverName();
+            const QDateTime local = StoredTime::read(driverName, value);
+            // What cannot be read stays as it is: nothing stored is lost.
+            if (local.isValid())
+                value = local;
+        }
+        m_values.insert(name, value);
+    }
     m_state = InStep;
     return this;
 }
@@ -245,25 +217,43 @@ bool Record::writesColumns(const QStringList &columns) const
 }
 
 QVariant Record::writeValue(const QString &driverName, const QString &column, const QVariant &v,
-                            const TableSchema &schema)
+                            const TableSchema &schema, QString *error)
 {
-    if (driverName == sqliteDriver && v.isValid() && schema.types.value(column) == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        // An unreadable date-time is no value, not an empty text.
-        if (!dt.isValid())
-            return QVariant(QVariant::String);
-        return isoText(dt.toOffsetFromUtc(dt.offsetFromUtc()));
+    if (!v.isValid() || !schema.dateTimeColumns.contains(column))
+        return v;
+    switch (v.userType()) {
+    case QMetaType::QDateTime:
+        // An invalid date-time is no value, not an empty text.
+        return StoredTime::bound(driverName, v.toDateTime());
+    case QMetaType::QDate:
+        return StoredTime::bound(driverName, v.isNull() ? QDateTime() : QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString text = v.toString();
+        if (v.isNull() || StoredTime::isNone(text))
+            return StoredTime::bound(driverName, QDateTime());
+        const QDateTime value = StoredTime::parse(text);
+        if (value.isValid())
+            return StoredTime::bound(driverName, value);
+        break;
     }
-    return v;
+    default:
+        if (v.isNull())
+            return StoredTime::bound(driverName, QDateTime());
+        break;
+    }
+    QString shown = v.toString();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    *error = QStringLiteral("kolona %1: vrijednost \"%2\" nije datum").arg(column, shown);
+    return QVariant();
 }
 
-QVariant Record::storedDateTime(const QSqlDatabase &db, const QDateTime &value)
+bool Record::refuseWrite(const QString &error)
 {
-    if (db.driverName() != sqliteDriver)
-        return value;
-    if (!value.isValid())
-        return QVariant(QVariant::String);
-    return isoText(value.toOffsetFromUtc(value.offsetFromUtc()));
+    warnWriteFailure(error);
+    m_lastError = error;
+    return false;
 }
 
 namespace {
@@ -325,7 +315,11 @@ bool Record::dbInsert(QSqlQuery *prepared)
         if (schema.columnSet.contains(it.key())) {
             placeholder.resize(0);
             placeholder.append(QLatin1Char(':')).append(it.key());
-            prepared->bindValue(placeholder, writeValue(driverName, it.key(), it.value(), schema), QSql::In);
+            QString error;
+            const QVariant bound = writeValue(driverName, it.key(), it.value(), schema, &error);
+            if (!error.isEmpty())
+                return refuseWrite(error);
+            prepared->bindValue(placeholder, bound, QSql::In);
         }
     }
     if (!execQuery(*prepared)) {
@@ -393,8 +387,13 @@ bool Record::dbUpdate()
     QSqlQuery &query = *statement;
     const QString driverName = db.driverName();
     int at = 0;
-    for (const QString &column : written)
-        query.bindValue(at++, writeValue(driverName, column, value(column), schema), QSql::In);
+    for (const QString &column : written) {
+        QString error;
+        const QVariant bound = writeValue(driverName, column, value(column), schema, &error);
+        if (!error.isEmpty())
+            return refuseWrite(error);
+        query.bindValue(at++, bound, QSql::In);
+    }
     query.bindValue(at, rowId);
 
     bool ok = execQuery(query);

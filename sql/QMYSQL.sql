@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20221214223000');
+INSERT INTO `migration` (`version`) VALUES ('20230105090100');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -169,7 +169,7 @@ CREATE TABLE `file` (
   `size` int(11) NOT NULL DEFAULT 0,
   `data` mediumblob DEFAULT NULL,
   `path` varchar(255) NOT NULL,
-  `modified` timestamp NULL DEFAULT CURRENT_TIMESTAMP,
+  `modified` datetime NULL DEFAULT UTC_TIMESTAMP(),
   `version` int(11) DEFAULT NULL,
   `updated` int(11) DEFAULT NULL,
   PRIMARY KEY (`id`)
@@ -404,9 +404,9 @@ CREATE TABLE `user` (
   `version` int(11) DEFAULT NULL,
   `password_bcrypt` int(11) DEFAULT NULL,
   `remember_token` varchar(100) DEFAULT NULL,
-  `created_at` timestamp NULL DEFAULT NULL,
-  `updated_at` timestamp NULL DEFAULT NULL,
-  `email_verified_at` timestamp NULL DEFAULT NULL,
+  `created_at` datetime NULL DEFAULT NULL,
+  `updated_at` datetime NULL DEFAULT NULL,
+  `email_verified_at` datetime NULL DEFAULT NULL,
   PRIMARY KEY (`id`),
   UNIQUE KEY `user__username` (`username`),
   UNIQUE KEY `user__email` (`email`),
@@ -504,7 +504,7 @@ CREATE TABLE `payment` (
   `received` decimal(10,2) DEFAULT NULL,
   `price` decimal(10,2) NOT NULL,
   `reference` varchar(45) CHARACTER SET utf8 COLLATE utf8_bin DEFAULT NULL,
-  `due_date` datetime DEFAULT CURRENT_TIMESTAMP,
+  `due_date` datetime DEFAULT UTC_TIMESTAMP(),
   PRIMARY KEY (`id`),
   KEY `payment__document_id` (`document_id`),
   KEY `payment__terminal_id` (`terminal_id`),
@@ -553,7 +553,7 @@ CREATE TABLE `access` (
   `user_id` int(11) NULL,
   `enter_area_id` int(11) NULL,
   `leave_area_id` int(11) NULL,
-  `access_time` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  `access_time` datetime NOT NULL DEFAULT UTC_TIMESTAMP(),
   `session` int(11) NULL,
   `boot_offset` int(11) NULL,
   `granted` int(11) NULL,

@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20221214223000', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20230105090100', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -156,7 +156,7 @@ CREATE TABLE `file` (
   `size` INT NOT NULL DEFAULT 0,
   `data` BLOB DEFAULT NULL,
   `path` VARCHAR(255) NOT NULL,
-  `modified` DATETIME DEFAULT CURRENT_TIMESTAMP,
+  `modified` DATETIME DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
   `version` INT DEFAULT NULL,
   `updated` INT DEFAULT NULL
 );

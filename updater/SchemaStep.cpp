@@ -244,6 +244,11 @@ QList<SchemaStep> buildChain()
         patch("20221103141500"),
         patch("20221201090000"),
         patch("20221214223000"),
+        // Date-times to UTC in one stored form. The local step converts and
+        // records the version in one transaction; its own text is nothing.
+        inl("20230105090000", "SELECT 1;", S::StoredTimeForm),
+        // MariaDB: TIMESTAMP columns to DATETIME holding UTC, defaults in UTC.
+        patch("20230105090100"),
     };
 }
 

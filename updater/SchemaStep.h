@@ -9,7 +9,7 @@
 // again after a partial failure; the few steps an SQLite database of the
 // patch era still meets carry SQLite's own text beside them.
 struct SchemaStep {
-    enum Local { None, DeleteReports, DeleteReportsNewer, MoveLegacyConfig };
+    enum Local { None, DeleteReports, DeleteReportsNewer, MoveLegacyConfig, StoredTimeForm };
 
     QString version;
     Local local = None;

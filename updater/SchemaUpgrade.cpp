@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "LegacyConfigMove.h"
 #include "Record.h"
+#include "StoredTimeUpgrade.h"
 #include "Updater.h"
 
 #include <QDebug>
@@ -60,6 +61,8 @@ bool SchemaUpgrade::runLocal(const SchemaStep &step)
         return true;
     case SchemaStep::MoveLegacyConfig:
         return LegacyConfigMove(m_updater->objectName()).run();
+    case SchemaStep::StoredTimeForm:
+        return StoredTimeUpgrade(step.version, m_updater->objectName()).run();
     }
     return true;
 }

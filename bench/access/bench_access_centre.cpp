@@ -35,6 +35,7 @@
 #include "CheckpointServer.h"
 #include "Object.h"
 #include "Record.h"
+#include "StoredTime.h"
 #include "WebSocket.h"
 #include "WebSocketServer.h"
 
@@ -214,7 +215,7 @@ Floor floorRun(int samples, int gapMs = 0)
         insert.addBindValue(subject);
         insert.addBindValue(AccessBenchData::firstCheckpoint);
         insert.addBindValue(AccessBenchData::firstArea);
-        insert.addBindValue(Record::storedDateTime(db, QDateTime::currentDateTime()));
+        insert.addBindValue(StoredTime::bound(db, QDateTime::currentDateTime()));
         insert.addBindValue(AccessBenchData::cardCode(subject));
         insert.addBindValue(subject);
         if (!insert.exec()) {

@@ -13,7 +13,7 @@
 // server; scripts/test.sh shows how to start a throw-away one by hand.
 #include "Baza.h"
 #include "LocationReportModel.h"
-#include "Record.h"
+#include "StoredTime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -148,8 +148,8 @@ Figures runFloor(int kind, bool sqlite, const QDateTime &from, const QDateTime &
         std::fprintf(stderr, "floor: %s\n", qPrintable(query.lastError().text()));
         return figures;
     }
-    query.bindValue(QStringLiteral(":pFrom"), Record::storedDateTime(db, from));
-    query.bindValue(QStringLiteral(":pUntil"), Record::storedDateTime(db, until));
+    query.bindValue(QStringLiteral(":pFrom"), StoredTime::bound(db, from));
+    query.bindValue(QStringLiteral(":pUntil"), StoredTime::bound(db, until));
     if (!query.exec()) {
         std::fprintf(stderr, "floor: %s\n", qPrintable(query.lastError().text()));
         return figures;

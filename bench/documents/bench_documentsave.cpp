@@ -20,6 +20,7 @@
 #include "PaymentTypeModel.h"
 #include "Record.h"
 #include "Shift.h"
+#include "StoredTime.h"
 #include "TaxModel.h"
 
 #include <QCoreApplication>
@@ -161,7 +162,7 @@ double plainInserts(int documents)
     timer.start();
     for (int n = 0; n < documents; ++n) {
         db.transaction();
-        doc.addBindValue(QDateTime::currentDateTime());
+        doc.addBindValue(StoredTime::bound(db, QDateTime::currentDateTime()));
         doc.exec();
         const QVariant id = doc.lastInsertId();
         for (int i = 1; i <= 5; ++i) {

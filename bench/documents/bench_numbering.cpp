@@ -47,7 +47,7 @@ bool addDocuments(bool sqlite, int from, int to)
     if (sqlite)
         return run(QStringLiteral("INSERT INTO document (type_id, type, status, number, code, issue_date, supplier_id) "
                                   "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                                  "SELECT 1, 'invoice', 'ok', i, 'B.1.%3.' || i, '%3-01-01 08:00:00', 1 FROM n")
+                                  "SELECT 1, 'invoice', 'ok', i, 'B.1.%3.' || i, '%3-01-01T08:00:00Z', 1 FROM n")
                        .arg(from)
                        .arg(to)
                        .arg(year));

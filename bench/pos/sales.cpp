@@ -212,7 +212,7 @@ bool storeHistory(int documents)
     if (query.exec(QStringLiteral("INSERT INTO document (type_id, type, status, number, code, issue_date, supplier_id, "
                                   "company_id, shift_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
                                   "n WHERE i < %1) SELECT 1, 'invoice', 'ok', i, 'P01.1.%2.' || i, "
-                                  "date('%2-01-01', '+' || (i % 365) || ' days') || ' 10:00:00', 1, 1, 1 FROM n")
+                                  "date('%2-01-01', '+' || (i % 365) || ' days') || 'T10:00:00Z', 1, 1, 1 FROM n")
                        .arg(documents)
                        .arg(year)))
         return true;

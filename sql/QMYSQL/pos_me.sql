@@ -109,7 +109,7 @@ INSERT INTO city (country_id, name) VALUES
 INSERT INTO subject (id, type, name) VALUES ({{ID Preduzeca~234123}}, 'company', '{{Preduzeca~Preduzece}}');
 INSERT INTO subject (id, type, name) VALUES ({{ID Magacina~-358}}, 'store', 'Magacin');
 INSERT INTO user (id, name, username, password_hash, flags) VALUES ({{ID Korisnika~1339}}, 'Administrator', 'admin', '4f83d921dc1733350d49b28f9231f861', 1);
-INSERT INTO shift (number, user_id, start) VALUES (1, {{ID Korisnika~1339}}, NOW());
+INSERT INTO shift (number, user_id, start) VALUES (1, {{ID Korisnika~1339}}, UTC_TIMESTAMP());
 INSERT INTO report (type, code, name, path) VALUES
   ('lime', 'invoice', 'Račun', '/data/report/invoice.lrxml'),
   ('lime', 'invoice-tax-free', 'Račun bez PDV-a', '/data/report/invoice-tax-free.lrxml'),

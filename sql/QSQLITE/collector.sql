@@ -77,7 +77,7 @@ INSERT INTO subject (id, type, name) VALUES ({{ID Magacina~-237}}, 'store', 'Mag
 INSERT INTO user (id, name, username, password_hash, flags) VALUES ({{ID Korisnika~3680}}, 'Administrator', 'admin', '4f83d921dc1733350d49b28f9231f861', 1);
 -- The start in the form every date-time column holds (local time and its
 -- offset, "Z" at offset 0), as the program writes it.
-INSERT INTO shift (number, user_id, start) VALUES (1, {{ID Korisnika~3680}}, strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime') || (SELECT CASE WHEN o = 0 THEN 'Z' ELSE (CASE WHEN o < 0 THEN '-' ELSE '+' END) || printf('%02d:%02d', abs(o) / 60, abs(o) % 60) END FROM (SELECT CAST(round((julianday('now', 'localtime') - julianday('now')) * 1440) AS INTEGER) AS o)));
+INSERT INTO shift (number, user_id, start) VALUES (1, {{ID Korisnika~3680}}, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'));
 INSERT INTO report (type, code, name, path) VALUES
   ('lime', 'invoice', 'Račun', '/data/report/invoice.lrxml'),
   ('lime', 'invoice-tax-free', 'Račun bez PDV-a', '/data/report/invoice-tax-free.lrxml'),

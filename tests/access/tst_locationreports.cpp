@@ -8,6 +8,7 @@
 #include "ModalHelper.h"
 #include "Object.h"
 #include "Record.h"
+#include "StoredTime.h"
 #include "SumByLocationForm.h"
 #include "TableView.h"
 #include "TempWorkDir.h"
@@ -96,7 +97,7 @@ private:
     static QVariant idOrNull(int id) { return id ? QVariant(id) : QVariant(QVariant::Int); }
     static QVariant dateTime(const QDateTime &dt)
     {
-        return Record::storedDateTime(Baza::instance()->database(), dt);
+        return StoredTime::bound(Baza::instance()->database(), dt);
     }
     static bool store(const char *sql, const QVariantList &values)
     {

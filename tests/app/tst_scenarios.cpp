@@ -10,6 +10,7 @@
 #include "Record.h"
 #include "RegisteredClasses.h"
 #include "SqlScript.h"
+#include "StoredTime.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -121,9 +122,10 @@ private slots:
         QSqlQuery query(Baza::instance()->database());
         QVERIFY(query.exec("SELECT start FROM shift") && query.next());
         const QString text = query.value(0).toString();
-        const QDateTime start = QDateTime::fromString(text, Qt::ISODate);
+        QVERIFY2(StoredTime::isStoredText(text), qPrintable(text));
+        const QDateTime start = StoredTime::parse(text);
         QVERIFY2(start.isValid(), qPrintable(text));
-        QCOMPARE(Record::storedDateTime(Baza::instance()->database(), start).toString(), text);
+        QCOMPARE(StoredTime::text(start), text);
         QVERIFY(qAbs(start.secsTo(QDateTime::currentDateTime())) < 120);
     }
 

@@ -1,9 +1,11 @@
 #include "SalesData.h"
 
 #include "MasterFixture.h"
+#include "StoredTime.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -43,7 +45,8 @@ bool addDocument(int id, int typeId, const char *status, int store, const QDateT
     static const char *kinds[] = {"", "invoice", "estimate", "", "", "", "", "", "", "deposit", "withdraw"};
     return run(QStringLiteral("INSERT INTO document (id, type_id, type, status, supplier_id, issue_date) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
-               {id, typeId, QString::fromLatin1(kinds[typeId]), QString::fromLatin1(status), store, issued});
+               {id, typeId, QString::fromLatin1(kinds[typeId]), QString::fromLatin1(status), store,
+                StoredTime::bound(QSqlDatabase::database(), issued)});
 }
 
 bool addPayment(int documentId, int paymentTypeId, double price)

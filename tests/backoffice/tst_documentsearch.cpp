@@ -19,6 +19,7 @@
 #include "LogCapture.h"
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
+#include "StoredTime.h"
 #include "TableView.h"
 #include "TempWorkDir.h"
 #include "XlsxCheck.h"
@@ -69,7 +70,7 @@ int storeDocument(const QString &status, const QDateTime &issued, QList<double> 
     // The save dates a new document now; the test's period is set after.
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE document SET issue_date = ? WHERE id = ?"));
-    query.addBindValue(issued);
+    query.addBindValue(StoredTime::bound(query.driver(), issued));
     query.addBindValue(document.id());
     return query.exec() ? document.id() : 0;
 }

@@ -9,14 +9,17 @@
 #include "MasterFixture.h"
 #include "Object.h"
 #include "PointOfSale.h"
+#include "Record.h"
 #include "SalesData.h"
 #include "SalesForShiftForm.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -91,6 +94,62 @@ private slots:
         QCOMPARE(all->receiptCount(), 4);
         delete form;
         delete all;
+    }
+
+    // Montenegro's clocks go back at 2026-10-25 01:00 UTC (03:00 to 02:00):
+    // local 02:10 and 02:50 come twice. The day's report and the two shifts
+    // on either side of the change count each sale once, on both engines.
+    void autumnChangeCountsEachSaleOnce_data() { DbFixture::addEngineRows(); }
+    void autumnChangeCountsEachSaleOnce()
+    {
+        qputenv("TZ", "Europe/Podgorica");
+        tzset();
+        const auto restoreZone = qScopeGuard([] {
+            qputenv("TZ", "UTC");
+            tzset();
+        });
+        MASTER_FIXTURE(db);
+        QVERIFY2(addMaster(db), qPrintable(db.error()));
+        QVERIFY(db.exec("INSERT INTO user (id, username, password_hash) VALUES (1, 'kasir', 'x')"));
+        const QDateTime change(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC);
+        // Minutes from the change: the first two fall on October 24 in UTC,
+        // the last on October 26 in local time.
+        const QList<int> minutes{-130, -110, -50, -10, 10, 50, 1290, 1330};
+        for (int i = 0; i < minutes.size(); ++i) {
+            const QDateTime at = change.addSecs(minutes.at(i) * 60).toLocalTime();
+            QVERIFY(addDocument(i + 1, 1, "ok", 10, at) && addPayment(i + 1, 1, 1) && addLine(i + 1, 1, 1, 0, 1));
+        }
+        // The shift before the change and the one after it, written as the
+        // program writes shifts.
+        for (const auto &period : {qMakePair(change.addSecs(-3 * 3600), change), qMakePair(change, QDateTime())}) {
+            Record shift;
+            shift.setTableName(QStringLiteral("shift"));
+            shift.setValue(QStringLiteral("user_id"), 1);
+            shift.setValue(QStringLiteral("start"), period.first.toLocalTime());
+            shift.setValue(QStringLiteral("end"), period.second.isValid() ? QVariant(period.second.toLocalTime()) : QVariant());
+            QVERIFY2(shift.dbSave(), qPrintable(shift.lastError()));
+        }
+
+        QPointer<SalesForShiftForm> form = new SalesForShiftForm(10);
+        form->findChild<QDateTimeEdit *>(QStringLiteral("dtStart"))->setDateTime(QDateTime(QDate(2026, 10, 25), QTime(0, 0)));
+        QCOMPARE(form->findChild<QDateTimeEdit *>(QStringLiteral("dtEnd"))->dateTime(),
+                 QDateTime(QDate(2026, 10, 26), QTime(0, 0)));
+        QCOMPARE(form->receiptCount(), 7); // 25 hours of a local day: all but the last sale
+
+        // The shifts list the newest first.
+        auto *period = form->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        auto *shifts = form->findChild<QComboBox *>(QStringLiteral("selectShift"));
+        period->setCurrentIndex(1);
+        shifts->setCurrentIndex(1);
+        QCOMPARE(form->receiptCount(), 4);
+        shifts->setCurrentIndex(0);
+        QCOMPARE(form->receiptCount(), 4);
+        // The shift shows its start in local time: 00:00 of October 25.
+        auto *shiftTable = qobject_cast<QSqlTableModel *>(shifts->model());
+        QVERIFY(shiftTable);
+        const QModelIndex start = shiftTable->index(1, shiftTable->fieldIndex(QStringLiteral("start")));
+        QCOMPARE(start.data().toDateTime(), QDateTime(QDate(2026, 10, 25), QTime(0, 0)));
+        delete form;
     }
 
     void mismatchTexts_data()

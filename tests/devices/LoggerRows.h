@@ -7,7 +7,8 @@
 class DbFixture;
 
 // What the value logger tables hold for one name, read back by the
-// program's connection (numbers) and by the engine's own client (dates).
+// program's connection (numbers) and by the engine's own client (dates, given
+// back in local time).
 namespace LoggerRows {
 
 QList<double> values(const QString &name);

@@ -19,9 +19,9 @@
 #include "ReceiptItemsModel.h"
 #include "ReceiptModel.h"
 #include "ReceiptPaymentsModel.h"
+#include "TimeSource.h"
 
 #include <QSignalSpy>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -443,17 +443,19 @@ void TestReceipt::storage()
     line.setDiscountAmount(-0.50);
     receipt.addItem(line);
     receipt.appendPayment(paid(1, 4.50));
-    QVERIFY(receipt.save());
+    // Dated now, in UTC, as the document's own saves write it.
+    TimeSource::setNow(QDateTime(QDate(2026, 10, 25), QTime(1, 30, 15, 500), Qt::UTC));
+    const bool saved = receipt.save();
+    TimeSource::reset();
+    QVERIFY(saved);
     QVERIFY(receipt.documentId > 0);
     const QString id = QString::number(receipt.documentId);
     QCOMPARE(db.cli("SELECT type, code, supplier_id, user_id, customer_id, status FROM document WHERE id = " + id),
              QStringList{"invoice|R-1|1|7|NULL|open"});
-    if (db.master().isSqlite()) {
-        // The one form of the date-time columns, as the document's own saves write it.
-        const QString issued = db.cli("SELECT issue_date FROM document WHERE id = " + id).value(0);
-        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d)$").match(issued).hasMatch(),
-                 qPrintable(issued));
-    }
+    const QString issued = db.master().isSqlite() ? QStringLiteral("2026-10-25T01:30:15Z") : QStringLiteral("2026-10-25 01:30:15");
+    const QStringList dates{issued, issued, issued, issued};
+    QCOMPARE(db.cli("SELECT issue_date, receipt_date, due_date, payment_date FROM document WHERE id = " + id),
+             QStringList(dates.join('|')));
     QCOMPARE(db.cli("SELECT item_id, description, " + db.master().whole("quantity * 100") + ", "
                     + db.master().whole("price * 100") + ", " + db.master().whole("discount * 100")
                     + ", tax_id FROM document_item WHERE document_id = " + id),

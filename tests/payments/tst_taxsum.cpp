@@ -2,6 +2,7 @@
 // the period's bounds, the store, and exempt lines apart from taxed ones.
 #include "LogCapture.h"
 #include "MasterFixture.h"
+#include "StoredTime.h"
 #include "TaxSumModel.h"
 
 #include <QSqlError>
@@ -24,7 +25,7 @@ bool addDocument(int id, int typeId, const char *status, int store, const QDateT
     query.addBindValue(typeId);
     query.addBindValue(QString::fromLatin1(status));
     query.addBindValue(store);
-    query.addBindValue(issued);
+    query.addBindValue(StoredTime::bound(query.driver(), issued));
     if (!query.exec()) {
         qWarning() << query.lastError().text();
         return false;

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QPair>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimeZone>
@@ -156,36 +157,56 @@ void RecordDbSuite::insertReadsBack()
     winter.setValue("created", QDateTime(QDate(2026, 1, 15), QTime(8, 0, 0)));
     QVERIFY(winter.dbSave());
 
+    // Both engines hold UTC to the second: SQLite in the one text form,
+    // MariaDB as DATETIME fields.
     const QString sql = QStringLiteral("SELECT name, price, qty, created, day, pin FROM rt_item WHERE id = %1");
     if (m_db->isSqlite()) {
-        QCOMPARE(m_db->cli(sql.arg(summer.id())), QStringList{"Čaj|2.5|3|2026-07-01T14:03:11+02:00|2026-01-15|4711"});
-        QCOMPARE(m_db->cli(sql.arg(winter.id())), QStringList{"Zima|NULL|NULL|2026-01-15T08:00:00+01:00|NULL|NULL"});
-        TestItem utc;
-        utc.setValue("created", QDateTime(QDate(2026, 1, 15), QTime(8, 0, 0), Qt::UTC));
-        QVERIFY(utc.dbSave());
-        QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(utc.id())),
-                 QStringList{"2026-01-15T08:00:00Z"});
-        // Offsets of every shape read back as Qt's own ISO text of the
-        // same moment (minutes only, like Qt; Z for offset zero).
+        QCOMPARE(m_db->cli(sql.arg(summer.id())), QStringList{"Čaj|2.5|3|2026-07-01T12:03:11Z|2026-01-15|4711"});
+        QCOMPARE(m_db->cli(sql.arg(winter.id())), QStringList{"Zima|NULL|NULL|2026-01-15T07:00:00Z|NULL|NULL"});
+        // Every shape of offset and zone, milliseconds and the far ends of
+        // the range: the same moment, UTC, whole seconds.
         const QDateTime moment(QDate(2026, 7, 1), QTime(23, 59, 59), Qt::UTC);
-        const QList<QDateTime> moments{
-            moment.toOffsetFromUtc(5 * 3600 + 45 * 60), moment.toOffsetFromUtc(-(3 * 3600 + 30 * 60)),
-            moment.toOffsetFromUtc(-30 * 60), moment.toOffsetFromUtc(3600 + 30 * 60 + 17),
-            moment.toOffsetFromUtc(14 * 3600), moment.toTimeZone(QTimeZone("America/New_York")),
-            QDateTime(QDate(1, 1, 1), QTime(0, 0, 1), Qt::UTC), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
-            QDateTime(QDate(2026, 3, 29), QTime(3, 0, 0, 999))};
-        for (const QDateTime &dt : moments) {
+        const QList<QPair<QDateTime, QString>> moments{
+            {QDateTime(QDate(2026, 1, 15), QTime(8, 0, 0), Qt::UTC), "2026-01-15T08:00:00Z"},
+            {moment.toOffsetFromUtc(5 * 3600 + 45 * 60), "2026-07-01T23:59:59Z"},
+            {moment.toOffsetFromUtc(-(3 * 3600 + 30 * 60)), "2026-07-01T23:59:59Z"},
+            {moment.toTimeZone(QTimeZone("America/New_York")), "2026-07-01T23:59:59Z"},
+            {QDateTime(QDate(1, 1, 1), QTime(0, 0, 1), Qt::UTC), "0001-01-01T00:00:01Z"},
+            {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), "9999-12-31T22:59:59Z"},
+            {QDateTime(QDate(2026, 3, 29), QTime(3, 0, 0, 999)), "2026-03-29T01:00:00Z"}};
+        for (const auto &m : moments) {
             TestItem row;
-            row.setValue("created", dt);
+            row.setValue("created", m.first);
             QVERIFY2(row.dbSave(), qPrintable(row.lastError()));
-            const QString expected = dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODate);
-            QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(row.id())),
-                     QStringList{expected});
+            QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(row.id())), QStringList{m.second});
+            // Read back as local time of the same second.
+            TestItem back;
+            back.dbLoad(row.id());
+            QCOMPARE(back.value("created").toDateTime().timeSpec(), Qt::LocalTime);
+            QCOMPARE(back.value("created").toDateTime().toSecsSinceEpoch(), m.first.toSecsSinceEpoch());
         }
     } else {
-        QCOMPARE(m_db->cli(sql.arg(summer.id())), QStringList{"Čaj|2.5|3|2026-07-01 14:03:11|2026-01-15|4711"});
-        QCOMPARE(m_db->cli(sql.arg(winter.id())), QStringList{"Zima|NULL|NULL|2026-01-15 08:00:00|NULL|NULL"});
+        QCOMPARE(m_db->cli(sql.arg(summer.id())), QStringList{"Čaj|2.5|3|2026-07-01 12:03:11|2026-01-15|4711"});
+        QCOMPARE(m_db->cli(sql.arg(winter.id())), QStringList{"Zima|NULL|NULL|2026-01-15 07:00:00|NULL|NULL"});
     }
+    TestItem loaded;
+    loaded.dbLoad(summer.id());
+    QCOMPARE(loaded.value("created").toDateTime(), QDateTime(QDate(2026, 7, 1), QTime(14, 3, 11)));
+    QCOMPARE(loaded.value("created").toDateTime().timeSpec(), Qt::LocalTime);
+
+    // A text that is no date-time is refused, not stored in a form of its own.
+    TestItem bad;
+    bad.setValue("name", "bad");
+    bad.setValue("created", "15.12.2026 11:25");
+    QVERIFY(!bad.dbSave());
+    QVERIFY2(bad.lastError().contains("nije datum"), qPrintable(bad.lastError()));
+    QCOMPARE(bad.state(), int(Record::New));
+    QCOMPARE(m_db->cli("SELECT COUNT(*) FROM rt_item WHERE name = 'bad'"), QStringList{"0"});
+    // Text in an older form is written in the one form.
+    bad.setValue("created", "2026-12-15T12:51:32+01:00");
+    QVERIFY2(bad.dbSave(), qPrintable(bad.lastError()));
+    QCOMPARE(m_db->cli(QString("SELECT created FROM rt_item WHERE id = %1").arg(bad.id())),
+             QStringList{m_db->isSqlite() ? "2026-12-15T11:51:32Z" : "2026-12-15 11:51:32"});
 
     // A row that brings its own id keeps it.
     TestItem own;
@@ -260,7 +281,7 @@ void RecordDbSuite::updateReadsBack()
     QCOMPARE(row.state(), int(Record::Changed)); // "extra" was new; an update keeps the state
     QVERIFY(!row.isModified());
     QCOMPARE(m_db->cli(QString("SELECT name, created FROM rt_item WHERE id = %1").arg(row.id())),
-             QStringList{m_db->isSqlite() ? "Sok|2026-03-29T01:30:00+01:00" : "Sok|2026-03-29 01:30:00"});
+             QStringList{m_db->isSqlite() ? "Sok|2026-03-29T00:30:00Z" : "Sok|2026-03-29 00:30:00"});
 
     // Only columns of the table: nothing to write runs nothing.
     row.setValue("extra", "y");

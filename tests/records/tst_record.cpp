@@ -42,7 +42,8 @@ JsonRow loadedRow()
     sql.append(field("qty", QVariant::Int, 3));
     sql.append(field("name", QVariant::String, QStringLiteral("Kafa")));
     sql.append(field("day", QVariant::Date, QDate(2026, 7, 1)));
-    sql.append(field("created", QVariant::DateTime, QDateTime(QDate(2026, 7, 1), QTime(14, 3, 11))));
+    // As SQLite keeps it: UTC in the one stored form; the row holds local time.
+    sql.append(field("created", QVariant::String, QStringLiteral("2026-07-01T12:03:11Z")));
     sql.append(field("note", QVariant::String, QVariant()));
     JsonRow row;
     row.fromSqlRecord(sql);

@@ -21,6 +21,7 @@
 #include "RetailForm.h"
 #include "SaleFixture.h"
 #include "StatusIcons.h"
+#include "StoredTime.h"
 #include "Subject.h"
 #include "SubjectSearchForm.h"
 
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(sale.db().cli(QStringLiteral("SELECT a.name, d.delivery_type_id, d.delivery_date FROM document d "
                                               "JOIN address a ON a.id = d.delivery_address_id WHERE d.id = %1")
                                    .arg(document->id())),
-                 QStringList({"Ana Anić|1|2026-03-01"}));
+                 QStringList({"Ana Anić|1|" + StoredTime::text(QDateTime(QDate(2026, 3, 1), QTime(0, 0)))}));
 
         // Rejected: back to the lines, the document saved as it stands.
         tabs->setCurrentWidget(tabs->findChild<QWidget *>("delivery"));

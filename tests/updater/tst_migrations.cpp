@@ -16,15 +16,15 @@ private slots:
     {
         ENGINE_FIXTURE(db);
         Updater updater;
-        QVERIFY(UpdaterFixture::exec({"INSERT INTO migration (version) VALUES ('20230101000000')"}));
+        QVERIFY(UpdaterFixture::exec({"INSERT INTO migration (version) VALUES ('20240101000000')"}));
         LogCapture log;
         QSignalSpy changed(&updater, &Updater::dbVersionChanged);
         updater.loadMigrations();
         // Schema seed and the new row: one signal per row, the newest so far.
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().first().toString(), QString("20230101000000"));
+        QCOMPARE(changed.last().first().toString(), QString("20240101000000"));
         QVERIFY(log.contains(QtCriticalMsg, "Verzija nije primijenjena "));
-        QVERIFY(updater.isApplied("20230101000000"));
+        QVERIFY(updater.isApplied("20240101000000"));
 
         // An emptied map is loaded again before it answers.
         updater.resetDbVersion();
@@ -41,31 +41,31 @@ private slots:
         LogCapture log;
 
         // Applied once, with its apply time in the engine's own unit.
-        QVERIFY(updater.patchDatabase("20230101000000", "CREATE TABLE p_one (id INT);INSERT INTO p_one VALUES (1)"));
+        QVERIFY(updater.patchDatabase("20240101000000", "CREATE TABLE p_one (id INT);INSERT INTO p_one VALUES (1)"));
         const QString stamp = db.engine() == DbFixture::Sqlite ? "1700000000000" : "1700000000";
-        QCOMPARE(db.clientRows("SELECT apply_time FROM migration WHERE version = '20230101000000'"), QStringList{stamp});
-        QCOMPARE(updater.dbVersion(), QString("20230101000000"));
+        QCOMPARE(db.clientRows("SELECT apply_time FROM migration WHERE version = '20240101000000'"), QStringList{stamp});
+        QCOMPARE(updater.dbVersion(), QString("20240101000000"));
 
         // Already applied: nothing runs, yet it counts as success.
-        QVERIFY(updater.patchDatabase("20230101000000", "INSERT INTO p_one VALUES (2)"));
+        QVERIFY(updater.patchDatabase("20240101000000", "INSERT INTO p_one VALUES (2)"));
         QVERIFY(log.contains(QtWarningMsg, "Verzina je vec primijenjena"));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{"1"});
 
         // A failing statement: reported, not recorded, and tried again next time.
-        QVERIFY(!updater.patchDatabase("20230102000000", "INSERT INTO p_one VALUES (3);INSERT INTO p_two VALUES (1)"));
-        QVERIFY(!updater.isApplied("20230102000000"));
-        QVERIFY(!UpdaterFixture::versions(db).contains("20230102000000"));
+        QVERIFY(!updater.patchDatabase("20240102000000", "INSERT INTO p_one VALUES (3);INSERT INTO p_two VALUES (1)"));
+        QVERIFY(!updater.isApplied("20240102000000"));
+        QVERIFY(!UpdaterFixture::versions(db).contains("20240102000000"));
         // SQLite takes the whole patch back; MariaDB keeps what went through,
         // which is why its patches are written to run again.
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{db.engine() == DbFixture::Sqlite ? "1" : "2"});
         QVERIFY(UpdaterFixture::exec({"CREATE TABLE p_two (id INT)"}));
-        QVERIFY(updater.patchDatabase("20230102000000", "INSERT INTO p_two VALUES (1)"));
-        QVERIFY(updater.isApplied("20230102000000"));
+        QVERIFY(updater.patchDatabase("20240102000000", "INSERT INTO p_two VALUES (1)"));
+        QVERIFY(updater.isApplied("20240102000000"));
 
         // After forgetting the map the statements run again; the row that is
         // already there still counts as recorded.
         updater.resetDbVersion();
-        QVERIFY(updater.patchDatabase("20230102000000", "INSERT INTO p_two VALUES (2)"));
+        QVERIFY(updater.patchDatabase("20240102000000", "INSERT INTO p_two VALUES (2)"));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_two"), QStringList{"2"});
         updater.loadMigrations();
 
@@ -74,7 +74,7 @@ private slots:
         updater.setDbVersion("20210101000000");
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), QString("20210101000000"));
-        QCOMPARE(updater.dbVersion(), QString("20230102000000"));
+        QCOMPARE(updater.dbVersion(), QString("20240102000000"));
     }
 
     void versionTextIsBound_data() { DbFixture::addEngineRows(); }

@@ -204,7 +204,7 @@ private slots:
             log.setQuiet(true);
             again.resetDbVersion();
             const QStringList scripts = QDir(":/sql/sql/" + driver(engine) + "/patch").entryList({"*.sql"}, QDir::Files, QDir::Name);
-            QCOMPARE(scripts.size(), engine == DbFixture::Sqlite ? 42 : 48);
+            QCOMPARE(scripts.size(), engine == DbFixture::Sqlite ? 43 : 49);
             for (const QString &script : scripts)
                 QVERIFY2(again.patchDatabase(script.left(14)), qPrintable(script + "\n" + log.dump()));
             QVERIFY2(!log.contains(QtCriticalMsg, ""), qPrintable(log.dump()));

@@ -37,8 +37,8 @@ private slots:
         QTest::newRow("nothing before 0") << QStringList() << "0" << "20220330203500" << "0" << false;
         const QString latest = Updater::latestDbVersion;
         QTest::newRow("database newer") << QStringList{"20170710170324", latest} << latest << latest << latest << false;
-        QTest::newRow("newer than the build") << QStringList{"20230101000000"} << "20230101000000" << "20230101000000"
-                                              << "20230101000001" << true;
+        QTest::newRow("newer than the build") << QStringList{"20240101000000"} << "20240101000000" << "20240101000000"
+                                              << "20240101000001" << true;
     }
     void versions()
     {
