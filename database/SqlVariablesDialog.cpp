@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 SqlVariablesDialog::SqlVariablesDialog(const QList<SqlScript::Variable> &variables, QWidget *parent)
@@ -42,8 +43,17 @@ SqlVariablesDialog::SqlVariablesDialog(const QList<SqlScript::Variable> &variabl
 
     QSize size = form->sizeHint() + QSize(40, 40);
     size.setWidth(qMax(500, size.width()));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // The window manager's title bar and border come on top of the
+        // dialog: a dialog as high as the work area would push its bottom
+        // (and the scroll bar's end) off the screen.
+        const QRect area = screen->availableGeometry();
+        const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+        size = size.boundedTo(area.size() - QSize(2 * frame, 2 * frame));
+        resize(size);
+        move(area.left() + (area.width() - size.width()) / 2, area.top() + qMax(frame, (area.height() - size.height()) / 2));
+        return;
+    }
     resize(size);
 }
 

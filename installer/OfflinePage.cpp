@@ -24,6 +24,9 @@ OfflinePage::OfflinePage(QWidget *parent)
     scenario->setEditable(true);
     scenario->addItems({QStringLiteral("pos_rs"), QStringLiteral("pos_me"), QStringLiteral("pos"), QStringLiteral("collector")});
     scenario->setCurrentIndex(0);
+    // What is typed stays as typed: an inline completion would turn "pos"
+    // into "pos_rs" (the first name it starts) and install another till.
+    scenario->setCompleter(nullptr);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);

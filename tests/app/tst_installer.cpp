@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
@@ -55,6 +56,12 @@ private slots:
         QCOMPARE(combo->currentText(), QString("pos_rs"));
         QVERIFY(combo->isEditable());
         QCOMPARE(w.button(QWizard::FinishButton)->text(), QString("Potvrdi"));
+        // Typed names stay as typed, though longer names begin with them.
+        QApplication::setActiveWindow(&w);
+        combo->lineEdit()->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), "pos");
+        QCOMPARE(combo->currentText(), QString("pos"));
     }
 
     // A scenario without a script is named in a message and the wizard stays

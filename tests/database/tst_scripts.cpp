@@ -12,7 +12,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -269,6 +271,30 @@ private slots:
         QCOMPARE(Baza::sqlVariables.value("Naziv").toString(), QString("treci"));
         QCOMPARE(rows(fx.db(), "SELECT COUNT(*) FROM sequence WHERE name LIKE 'treci%'"), QStringList{"0"});
         Baza::sqlVariables.clear();
+    }
+
+    // A scenario asks for thirty values: the dialog scrolls, and it stays
+    // inside the work area with room left for the window manager's title
+    // bar, so that its bottom and the scroll bar's end are on the screen.
+    void longDialogFitsTheWorkArea()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        QString script;
+        for (int i = 0; i < 30; ++i)
+            script += QString("INSERT INTO sequence (name, value) VALUES ('v%1', {{Vrijednost %1~%1}});").arg(i);
+        QRect shown;
+        onNextDialog([&](QDialog *dialog) {
+            shown = dialog->geometry();
+            dialog->reject();
+        });
+        QVERIFY(!Baza::instance()->dbExec(script));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY2(shown.top() - titleBar >= area.top() && shown.bottom() <= area.bottom(),
+                 qPrintable(QString("dialog %1,%2 %3x%4 in %5x%6").arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                .arg(shown.height()).arg(area.width()).arg(area.height())));
+        QVERIFY(shown.width() >= 500);
     }
 
     void secretsStayOutOfTheLog()
