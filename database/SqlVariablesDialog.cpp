@@ -21,6 +21,8 @@ SqlVariablesDialog::SqlVariablesDialog(const QList<SqlScript::Variable> &variabl
         auto *edit = new QLineEdit(v.defaultValue, form);
         edit->setObjectName(v.label);
         edit->setMinimumHeight(35);
+        // A long default (an address) shows from its start.
+        edit->setCursorPosition(0);
         QString label = v.label;
         if (label.startsWith(QLatin1Char('*'))) {
             label.remove(0, 1);

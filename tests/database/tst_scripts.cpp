@@ -284,8 +284,12 @@ private slots:
         for (int i = 0; i < 30; ++i)
             script += QString("INSERT INTO sequence (name, value) VALUES ('v%1', {{Vrijednost %1~%1}});").arg(i);
         QRect shown;
+        bool fromStart = true;
         onNextDialog([&](QDialog *dialog) {
             shown = dialog->geometry();
+            // Long defaults (addresses) show from their start.
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                fromStart = fromStart && edit->cursorPosition() == 0;
             dialog->reject();
         });
         QVERIFY(!Baza::instance()->dbExec(script));
@@ -295,6 +299,7 @@ private slots:
                  qPrintable(QString("dialog %1,%2 %3x%4 in %5x%6").arg(shown.x()).arg(shown.y()).arg(shown.width())
                                 .arg(shown.height()).arg(area.width()).arg(area.height())));
         QVERIFY(shown.width() >= 500);
+        QVERIFY(fromStart);
     }
 
     void secretsStayOutOfTheLog()
