@@ -4,10 +4,14 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QVector>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <dlfcn.h>
@@ -124,6 +128,45 @@ struct Sentinel
 
 thread_local QHash<QString, Sentinel> sentinels;
 
+// MariaDB statements of a connection the client lost and opened again
+// under the same handle. Letting go of one sends its close with its old
+// id to the new connection, whose own statements are numbered afresh: the
+// close would end a live statement of the same number there (the next run
+// of that one then finds it unknown). They are held until the program
+// closes the handle, which lets them go without a word to the server.
+struct Retired
+{
+    QPointer<QSqlDriver> driver;
+    void *handle = nullptr;
+    QSqlQuery query;
+};
+
+thread_local QVector<Retired> retired;
+
+void *mysqlHandle(const QSqlDriver *driver)
+{
+    return driver ? handleOf<void>(driver->handle(), "MYSQL*") : nullptr;
+}
+
+void retire(const QSqlQuery &query)
+{
+    QSqlDriver *driver = const_cast<QSqlDriver *>(query.driver());
+    void *mysql = mysqlHandle(driver);
+    if (!mysql || !driver->isOpen())
+        return; // closed: nothing reaches a server any more
+    retired.append(Retired{driver, mysql, query});
+}
+
+// Those whose handle the program has closed since (or dropped) go now.
+void releaseRetired()
+{
+    retired.erase(std::remove_if(retired.begin(), retired.end(),
+                                 [](const Retired &old) {
+                                     return !old.driver || !old.driver->isOpen() || mysqlHandle(old.driver) != old.handle;
+                                 }),
+                  retired.end());
+}
+
 // The place to keep statements of this MariaDB connection at, or none
 // (generation 0) when the client library cannot tell a lost connection.
 Place mariadbPlace(const QSqlDatabase &db)
@@ -135,6 +178,8 @@ Place mariadbPlace(const QSqlDatabase &db)
     if (sentinel.query && sentinel.connection == connection && sentinel.query->driver() == db.driver()
         && mariadbStatementLive(sentinel.query->result()->handle()))
         return Place{connection, sentinel.generation};
+    if (sentinel.query && sentinel.query->driver() == db.driver())
+        retire(*sentinel.query);
     ++sentinel.generation;
     sentinel.connection = connection;
     sentinel.query = std::make_shared<QSqlQuery>(sqlQuery(db));
@@ -165,11 +210,21 @@ bool usable(const Kept &kept, const QSqlDatabase &db, const Place &place)
     // A statement without rows shows its own mark as well.
     return handleOf<void>(handle, "MYSQL_STMT*") == nullptr || mariadbStatementLive(handle);
 }
+
+// A kept statement the cache lets go: one of an earlier MariaDB connection
+// on the same handle is retired (above); others go at once.
+void letGo(const Kept &kept, const QSqlDatabase &db, const Place &place)
+{
+    if (kept.place.generation != 0 && kept.query->driver() == db.driver() && !(kept.place == place))
+        retire(*kept.query);
+}
 }
 
 std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, const QString &text, bool *ok)
 {
     const bool sqlite = isSqlite(db);
+    if (!retired.isEmpty())
+        releaseRetired();
     const Place place = sqlite || !isMysql(db) ? Place{} : mariadbPlace(db);
     const bool keep = sqlite || place.generation != 0;
     const QString key = keep ? db.connectionName() + QLatin1Char('\n') + text : QString();
@@ -189,8 +244,13 @@ std::shared_ptr<QSqlQuery> StatementCache::prepared(const QSqlDatabase &db, cons
     const auto held = statements.constFind(key);
     if (held != statements.constEnd() && held->query.use_count() > 1)
         return query; // the cached one is busy: this one stays the caller's
-    if (held == statements.constEnd() && statements.size() >= limit)
+    if (held == statements.constEnd() && statements.size() >= limit) {
+        for (const Kept &old : qAsConst(statements))
+            letGo(old, db, place);
         statements.clear();
+    } else if (held != statements.constEnd()) {
+        letGo(*held, db, place);
+    }
     statements.insert(key, made);
     return query;
 }
@@ -209,7 +269,15 @@ bool StatementCache::preparedAgain(QSqlQuery &query)
     for (int i = 0; i < count; ++i)
         values.append(query.boundValue(i));
     qWarning().noquote() << "Server ne poznaje pripremljenu naredbu, priprema se ponovo:" << query.lastError().text();
-    if (!query.prepare(text))
+    // A statement of its own: preparing this one again would first close
+    // its old id on the new connection.
+    QSqlQuery fresh(query.driver()->createResult());
+    fresh.setForwardOnly(query.isForwardOnly());
+    fresh.setNumericalPrecisionPolicy(query.numericalPrecisionPolicy());
+    const bool ok = fresh.prepare(text);
+    retire(query);
+    query = fresh;
+    if (!ok)
         return false;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));

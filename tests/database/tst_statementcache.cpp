@@ -33,7 +33,10 @@ bool write(const QSqlDatabase &db, int id)
     const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(db, insert, &ok);
     query->bindValue(0, id);
     query->bindValue(1, QStringLiteral("red %1").arg(id));
-    return ok && query->exec();
+    if (ok && query->exec())
+        return true;
+    qWarning().noquote() << "write" << id << "failed:" << query->lastError().text();
+    return false;
 }
 
 // The statement for one text, handed out again while it is free; while it
