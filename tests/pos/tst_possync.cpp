@@ -14,6 +14,7 @@
 #include "DocumentPaymentModel.h"
 #include "Fiscal.h"
 #include "FixedClock.h"
+#include "LogCapture.h"
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
 #include "PosSync.h"
@@ -63,10 +64,14 @@ private slots:
         core.setUrl(server.url());
 
         QScopedPointer<Document> sale(SyncSales::sale(1));
+        LogCapture log;
         QVERIFY(core.completeDocument(sale.data()));
         core.waitForJob();
         QCOMPARE(commands(server.requests(1)), QStringList{"push"});
         QVERIFY2(core.lastError().isEmpty(), qPrintable(core.lastError()));
+        // The pool thread keeps to its own connection, also as it lets go
+        // of its statements.
+        QVERIFY(!log.contains("does not belong to the calling thread"));
         QVERIFY(core.pendingDocuments.isEmpty());
         QVERIFY(core.pendingShifts.isEmpty());
         QCOMPARE(db.cli("SELECT remote_id > 10000 FROM document WHERE status = 'ok'"), QStringList{"1"});
