@@ -576,12 +576,21 @@ void PosSync::startLazy()
     Job *job = Job::create(objectName() + QStringLiteral(": Preuzimanje velikih objekata/slika"));
     job->setTotal(total);
     int done = 0;
+    // A file the server did not give is a failure of the download, with
+    // the reason of the last one: the job does not end as if all came.
+    int failed = 0;
+    QString reason;
     while (!lazyFiles.isEmpty()) {
         const int id = lazyFiles.takeFirst();
-        pullFileJob(id);
+        if (pullFileJob(id) != 0) {
+            ++failed;
+            reason = lastError();
+        }
         job->setCompleted(++done);
     }
-    job->setErrorCount(0);
+    job->setErrorCount(failed);
+    if (failed)
+        job->Object::setLastError(reason);
     job->setCompleted(total);
     job->finish();
 }
