@@ -1313,12 +1313,17 @@ void FiscalPrinter::startUserCommand(void (FiscalPrinter::*command)(), const QSt
 
 void FiscalPrinter::tellUserFailed(const QString &failure, const QString &reason)
 {
+    tellCommandFailed(objectName(), failure, reason);
+}
+
+void FiscalPrinter::tellCommandFailed(const QString &device, const QString &failure, const QString &reason)
+{
     const QString text = failure + QStringLiteral(": ") + reason;
-    qCritical().noquote() << objectName() << text;
+    qCritical().noquote() << device << text;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     // The box belongs to the GUI thread, whichever thread heard the answer.
-    const QString title = objectName();
+    const QString title = device;
     QMetaObject::invokeMethod(qApp, [title, text] {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("commandFailed"));

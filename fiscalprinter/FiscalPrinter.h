@@ -135,6 +135,10 @@ public:
     // drops it, the user is told "<failure>: <reason>" in a box (only the
     // log without a GUI). Returns at once.
     void runForUser(void (FiscalPrinter::*command)(), const QString &failure);
+    // The box of such a command that failed, "<failure>: <reason>", titled
+    // with the device's name; also for a device that is no fiscal printer
+    // (a ticket printer's drawer). From any thread.
+    static void tellCommandFailed(const QString &device, const QString &failure, const QString &reason);
 
     // The texts a non-fiscal receipt is printed with, one per line.
     QStringList receiptLines(const FPReceipt *receipt, bool preview) const;

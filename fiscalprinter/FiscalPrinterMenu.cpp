@@ -185,9 +185,17 @@ void FiscalPrinterMenu::mapTaxes()
 void FiscalPrinterMenu::openDrawer()
 {
     QObject *found = Object::findObject(m_printerPath);
-    if (!found || !Object::answers(found, QStringLiteral("TicketPrinter")))
+    auto *printer = qobject_cast<Object *>(found);
+    if (!printer || !Object::answers(found, QStringLiteral("TicketPrinter")))
         return;
+    // The cashier waits for the drawer: a printer that could not send the
+    // command says why, in the box of the printer's failed commands.
+    printer->setLastError(QString());
     QMetaObject::invokeMethod(found, "openDrawer", Qt::DirectConnection);
+    if (!printer->lastError().isEmpty()) {
+        FiscalPrinter::tellCommandFailed(printer->objectName(), tr("Fioka za novac nije otvorena"), printer->lastError());
+        return;
+    }
     qDebug() << objectName() << "Poslata komanda otvori fioku";
 }
 

@@ -40,6 +40,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <optional>
+
 namespace {
 // A job that reports one exchange: started with total 1, finished by the
 // caller; freed once finished.
@@ -323,25 +325,27 @@ void PosSync::pushBody(bool all)
 
     // The statements and the handle go before the thread's connection is
     // closed: one still held makes Qt warn that the connection is in use.
-    QSqlQuery shifts = sqlQuery(db);
-    QSqlQuery documents = sqlQuery(db);
+    // They are reset, not assigned an empty statement, whose making would
+    // reach for the main thread's default connection from this thread.
+    std::optional<QSqlQuery> shifts(sqlQuery(db));
+    std::optional<QSqlQuery> documents(sqlQuery(db));
     const auto release = [&] {
-        shifts = QSqlQuery();
-        documents = QSqlQuery();
+        shifts.reset();
+        documents.reset();
         db = QSqlDatabase();
     };
-    if (!shifts.exec(all ? QStringLiteral("select * from shift")
-                         : QStringLiteral("select * from shift where remote_version IS NULL"))) {
-        const QString error = tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts.lastError().text());
+    if (!shifts->exec(all ? QStringLiteral("select * from shift")
+                          : QStringLiteral("select * from shift where remote_version IS NULL"))) {
+        const QString error = tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts->lastError().text());
         release();
         giveUp(error);
         return;
     }
     qDebug().noquote() << objectName() << "Ucitavanje smjena za sinhronizaciju ";
     QList<Shift *> loadedShifts;
-    while (shifts.next()) {
+    while (shifts->next()) {
         auto *shift = new Shift;
-        shift->fromSqlRecord(shifts.record());
+        shift->fromSqlRecord(shifts->record());
         loadedShifts << shift;
     }
 
@@ -349,8 +353,8 @@ void PosSync::pushBody(bool all)
                                   "document_type.id where status = 'ok' and document_type.sync != 0");
     if (!all)
         text += QStringLiteral("  AND status = 'ok' and remote_id IS NULL");
-    if (!documents.exec(text)) {
-        const QString error = tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents.lastError().text());
+    if (!documents->exec(text)) {
+        const QString error = tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents->lastError().text());
         qDeleteAll(loadedShifts);
         release();
         giveUp(error);
@@ -358,9 +362,9 @@ void PosSync::pushBody(bool all)
     }
     qDebug().noquote() << objectName() << "Ucitavanje dokumenata za sinhronizaciju ";
     QList<int> ids;
-    while (documents.next())
-        ids << documents.value(QStringLiteral("id")).toInt();
-    documents.finish();
+    while (documents->next())
+        ids << documents->value(QStringLiteral("id")).toInt();
+    documents->finish();
     QList<Document *> loadedDocuments;
     for (int id : qAsConst(ids)) {
         auto *document = new Document;
@@ -572,12 +576,21 @@ void PosSync::startLazy()
     Job *job = Job::create(objectName() + QStringLiteral(": Preuzimanje velikih objekata/slika"));
     job->setTotal(total);
     int done = 0;
+    // A file the server did not give is a failure of the download, with
+    // the reason of the last one: the job does not end as if all came.
+    int failed = 0;
+    QString reason;
     while (!lazyFiles.isEmpty()) {
         const int id = lazyFiles.takeFirst();
-        pullFileJob(id);
+        if (pullFileJob(id) != 0) {
+            ++failed;
+            reason = lastError();
+        }
         job->setCompleted(++done);
     }
-    job->setErrorCount(0);
+    job->setErrorCount(failed);
+    if (failed)
+        job->Object::setLastError(reason);
     job->setCompleted(total);
     job->finish();
 }

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -200,7 +201,14 @@ void TicketPrinter::openDrawer()
 {
     const QByteArray command = cmdDrawer();
     if (command.isEmpty()) {
-        qCritical() << objectName() << "Nije podešen drawerPin (2 ili 5) za otvaranje fioke";
+        setLastError(QStringLiteral("Nije podešen drawerPin (2 ili 5) za otvaranje fioke"));
+        return;
+    }
+    // The drawer hangs on the printer: with no queue named and no port
+    // wired to `sent` (the port left off in the configuration) the command
+    // would reach nothing, and the one who asked would never learn it.
+    if (m_localPrinter.isEmpty() && !isSignalConnected(QMetaMethod::fromSignal(&TicketPrinter::sent))) {
+        setLastError(QStringLiteral("Štampač nije povezan ni sa jednim portom"));
         return;
     }
     write(command);

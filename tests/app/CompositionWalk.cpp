@@ -18,6 +18,7 @@
 #include "IODeviceMonitorForm.h"
 #include "InstalledTill.h"
 #include "ItemPicker.h"
+#include "JobCenter.h"
 #include "Launcher.h"
 #include "LogCapture.h"
 #include "LoginAnswer.h"
@@ -30,10 +31,12 @@
 #include "Object.h"
 #include "Retail.h"
 #include "RetailForm.h"
+#include "ScreenNotices.h"
 #include "SqlScript.h"
 #include "SubjectPicker.h"
 #include "Sync.h"
 #include "TestEnv.h"
+#include "TimeSource.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,6 +52,7 @@
 #include <QTableView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSettings>
@@ -106,6 +110,11 @@ UPDATE object_property SET value = REPLACE(value, 'https://pelkari.me', 'http://
 const char *const doNothing[] = {
     // The user menu's password entry: the program has no password dialog.
     "Korisnici / Smjene / Promjena lozinke",
+    // The fiscal printer menu's own drawer entry opens a ticket printer's
+    // drawer; with a fiscal printer bound (only then the menu holds a
+    // second drawer entry, the printer's "Otvori fioku za novac") it does
+    // nothing.
+    "Fiskalni štampac / Fioka za novac (Fioka za novac)",
     // The synchronisation menu's sales history, getHistory(), does nothing.
     "Sinhronizacija / Istorija prodaje",
     // The SMS form's search and settings buttons have no action.
@@ -125,21 +134,6 @@ const char *const doNothing[] = {
     // list chooses the current one when it shows) does nothing further;
     // with none chosen it says so on the message line.
     "Prodaja / printOpenDocument / Štampaj",
-};
-
-// Entries that fail because a fiscal printer or the central server does not
-// answer (the walk's installation has neither): the failure is to be shown
-// on screen, in the status bar or the sales screen's message line where
-// there is no tray. Until it is, they are listed here and reported; one of
-// them that shows its failure fails the walk, so that it leaves this list.
-const char *const awaitingMessage[] = {
-    "Fiskalni štampac / Fioka za novac",
-    "Fiskalizacija / Fioka za novac",
-    "Fiskalni štampac / Presjek stanja (X)",
-    "Fiskalni štampac / Duplikat poslednjeg računa",
-    "Sinhronizacija / Slanje podataka",
-    "Sinhronizacija / Preuzimanje fajlova",
-    "Update manager / Provjera verzije",
 };
 
 template<size_t N>
@@ -502,6 +496,13 @@ ScreenWatch::ScreenWatch()
             });
         }
     }
+    const auto notice = [this](const QString &, const QString &text) {
+        if (!text.isEmpty())
+            m_notices << text;
+    };
+    connect(ScreenNotices::instance(), &ScreenNotices::posted, this, notice);
+    if (JobCenter *center = JobCenter::current())
+        connect(center, &JobCenter::backgroundJobFinished, this, notice);
 }
 
 QStringList ScreenWatch::messages() const
@@ -512,12 +513,56 @@ QStringList ScreenWatch::messages() const
         if (!it.value().isEmpty() && it.value() != m_statusTexts.value(it.key()))
             shown << it.value();
     }
+    // A notice counts where a status bar shows it.
+    for (const QString &notice : m_notices) {
+        const bool inBar = std::any_of(now.cbegin(), now.cend(), [&](const QString &text) { return text.contains(notice); });
+        if (inBar && !shown.contains(notice))
+            shown << notice;
+    }
     return shown;
 }
 
 bool ScreenWatch::changed() const
 {
     return screenState() != m_state;
+}
+
+// ----------------------------------------------------------------- WorkWatch
+
+WorkWatch::WorkWatch()
+{
+    // The states by which a component says it is at work; a device's come
+    // from its own thread, queued.
+    static const char *const states[] = {"busy", "waitingResponse"};
+    const QMetaMethod changed = metaObject()->method(metaObject()->indexOfSlot("stateChanged(bool)"));
+    for (QObject *component : Object::objects()) {
+        const QMetaObject *meta = component->metaObject();
+        for (const char *state : states) {
+            const QMetaProperty property = meta->property(meta->indexOfProperty(state));
+            if (!property.isValid() || !property.hasNotifySignal() || property.notifySignal().parameterCount() != 1)
+                continue;
+            connect(component, property.notifySignal(), this, changed);
+            if (property.read(component).toBool())
+                m_working.insert({component, property.notifySignalIndex()});
+        }
+    }
+}
+
+QStringList WorkWatch::names() const
+{
+    QStringList names;
+    for (const auto &state : m_working)
+        names << state.first->objectName();
+    return names;
+}
+
+void WorkWatch::stateChanged(bool working)
+{
+    const QPair<QObject *, int> state{sender(), senderSignalIndex()};
+    if (working)
+        m_working.insert(state);
+    else
+        m_working.remove(state);
 }
 
 // ----------------------------------------------------------- CompositionTest
@@ -576,12 +621,18 @@ void CompositionTest::initTestCase()
     DialogAnswerer::instance()->answer(QStringLiteral("fullSync"), QStringLiteral("Odustani"));
     LogCapture start;
     start.setQuiet(true);
+    // The job centre comes before the program's components, as main makes
+    // it: jobs get their windows, background failures the status bar.
+    JobCenter::instance();
     auto *app = new MainApp;
     app->init();
     QVERIFY2(!app->property("error").isValid(), qPrintable(app->property("error").toString()));
     QCoreApplication::processEvents();
     // An installation with a login lets its administrator in.
     QVERIFY2(LoginAnswer::lastSeen().error.isEmpty(), qPrintable(LoginAnswer::lastSeen().error));
+    // Without a login the answer is not kept for the walk's own login
+    // entries: they are refused like every dialog nobody expects.
+    LoginAnswer::withdraw();
     // An update manager without an address of its own asks its built-in
     // server: the closed port here.
     for (QObject *updater : Object::objectsOfClass(QStringLiteral("Updater"))) {
@@ -598,6 +649,7 @@ void CompositionTest::initTestCase()
     // From here on no person answers: every dialog is refused unless a step
     // queues its own answer.
     DialogAnswerer::instance()->setRejectUnanswered(true);
+    m_work.reset(new WorkWatch);
     const QList<QObject *> screens = Object::objectsOfClass(QStringLiteral("Retail"));
     m_retail = screens.isEmpty() ? nullptr : qobject_cast<Retail *>(screens.first());
 }
@@ -606,37 +658,29 @@ CompositionTest::Outcome CompositionTest::run(const std::function<void()> &step,
                                               const std::function<void(const QList<QPointer<QWidget>> &, Outcome &)> &inspect)
 {
     Outcome outcome;
+    // The program's own message handler goes on routing what it hears
+    // (warnings to the tray or, without one, to the status bar).
     LogCapture log;
-    log.setQuiet(true);
     WindowRecorder recorder;
     ScreenWatch watch;
     step();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    // The answer of a device or a server comes a moment later: waited for
-    // while work is under way in the pool, and a moment beyond.
-    if (!mayShowNothing) {
-        QElapsedTimer idle;
-        idle.start();
-        QTest::qWaitFor(
-            [&] {
-                if (QThreadPool::globalInstance()->activeThreadCount() > 0)
-                    idle.restart();
-                return !recorder.classes().isEmpty() || !watch.messages().isEmpty() || watch.changed()
-                       || idle.elapsed() > 200;
-            },
-            5000);
-    }
+    // The answer of a device or a server comes later: the walk waits as a
+    // person does, until the work has ended, and a moment beyond when
+    // nothing has shown yet.
+    awaitWork([&] {
+        return mayShowNothing || !recorder.classes().isEmpty() || !watch.messages().isEmpty() || watch.changed();
+    });
     outcome.opened = recorder.classes();
     outcome.messages = watch.messages();
     outcome.changed = watch.changed();
     if (inspect)
         inspect(recorder.windows(), outcome);
     recorder.closeAll();
-    // Work still under way ends here, so that what it shows is not taken
-    // for the next entry's.
-    QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000);
-    QCoreApplication::processEvents();
+    // Work the closed windows leave ends here, so that what it shows is not
+    // taken for the next entry's.
+    awaitWork([] { return true; });
     for (const LogCapture::Line &line : log.lines()) {
         if (line.type == QtDebugMsg || line.type == QtInfoMsg)
             continue;
@@ -646,6 +690,44 @@ CompositionTest::Outcome CompositionTest::run(const std::function<void()> &step,
             outcome.logged << line.text.simplified().left(160);
     }
     return outcome;
+}
+
+void CompositionTest::awaitWork(const std::function<bool()> &answered)
+{
+    // A device's reply deadlines run on the program's clock: while a
+    // component waits for its device the clock is moved on, a second at a
+    // turn, so that the answer or the time-out (a command's half minute of
+    // retries, a receipt's minute) comes in a moment. It is not held at
+    // some bound: a clock that stood still would leave a deadline ahead
+    // for ever. Once the work has ended the real time returns.
+    bool moved = false;
+    bool worked = false;
+    QElapsedTimer idle;
+    idle.start();
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const bool waiting = m_work && m_work->busy();
+            if (waiting) {
+                TimeSource::advance(1000);
+                moved = true;
+            }
+            if (waiting || QThreadPool::globalInstance()->activeThreadCount() > 0) {
+                worked = true;
+                idle.restart();
+                return false;
+            }
+            // What the ended work shows comes queued: a moment for it.
+            if (answered())
+                return !worked || idle.elapsed() > 100;
+            return idle.elapsed() > 200;
+        },
+        15000);
+    if (moved)
+        TimeSource::reset();
+    if (!ended)
+        qWarning().noquote() << "Still at work after the wait:" << (m_work ? m_work->names().join(QLatin1Char(',')) : QString())
+                             << QThreadPool::globalInstance()->activeThreadCount() << "pool threads";
+    QCoreApplication::processEvents();
 }
 
 CompositionTest::Outcome CompositionTest::call(QObject *receiver, const char *slot)
@@ -719,15 +801,6 @@ QString CompositionTest::judge(const QString &name, const Outcome &outcome)
     const QString logged = outcome.logged.isEmpty() ? QString()
                                                     : QStringLiteral(" (logged: ") + outcome.logged.join(QStringLiteral(" | "))
                                                           + QLatin1Char(')');
-    if (listed(awaitingMessage, name)) {
-        const bool message = !outcome.messages.isEmpty() || outcome.opened.contains(QLatin1String("QMessageBox"));
-        if (message)
-            return name + QStringLiteral(": shows its failure now (") + outcome.describe()
-                   + QStringLiteral("): take it off the entries awaiting a message");
-        qWarning().noquote() << name << "shows no message for its failure yet" << logged;
-        m_awaiting << name;
-        return QString();
-    }
     if (!outcome.shows() && !listed(doNothing, name))
         return name + QStringLiteral(": shows nothing") + logged;
     return QString();
@@ -739,13 +812,23 @@ void CompositionTest::everyMenuAndToolBarAction()
     if (entries.isEmpty() && Object::objectsOfClass(QStringLiteral("MainWindow")).isEmpty())
         QSKIP("this installation has no main window: its own windows are walked");
     QVERIFY(!entries.isEmpty());
+    // Two entries of a menu may read alike (the menu's own drawer and the
+    // printer's): both are named with their status tips as well.
+    QHash<QString, int> alike;
+    for (const Entry &entry : entries) {
+        if (entry.action)
+            ++alike[entry.menuTitle + QStringLiteral(" / ") + menuEntryName(entry.action)];
+    }
     QStringList faults;
     const QString calculator = m_dir.filePath(QStringLiteral("calculator"));
     for (const Entry &entry : entries) {
         if (!entry.action || !entry.action->isEnabled() || endsTheRun(entry.action))
             continue;
         const QString text = entry.action->text().remove(QLatin1Char('&'));
-        const QString name = entry.menuTitle + QStringLiteral(" / ") + menuEntryName(entry.action);
+        QString name = entry.menuTitle + QStringLiteral(" / ") + menuEntryName(entry.action);
+        const QString tip = entry.action->statusTip();
+        if (alike.value(name) > 1 && !tip.isEmpty())
+            name += QStringLiteral(" (") + tip + QLatin1Char(')');
         const bool silent = listed(doNothing, name);
         const bool chosen = entry.action->isCheckable() && entry.action->isChecked();
         QFile::remove(calculator);
@@ -1059,8 +1142,6 @@ void CompositionTest::stockDialogPicksAnItem()
 // are given up before the pool is waited for.
 void CompositionTest::cleanupTestCase()
 {
-    if (!m_awaiting.isEmpty())
-        qWarning().noquote() << "Entries whose failure is not shown on screen yet:\n  " << m_awaiting.join(QStringLiteral("\n  "));
     Sync::abandonExchanges();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

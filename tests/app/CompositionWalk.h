@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -63,6 +64,31 @@ private:
     QStringList m_messages;
     QStringList m_state;
     QHash<QObject *, QString> m_statusTexts;
+    // Notices handed to the status bar meanwhile: one posted again with the
+    // text it already shows is the step's answer all the same.
+    QStringList m_notices;
+};
+
+// The components at work on something whose end a person waits for, by
+// their `busy` or `waitingResponse` state: a fiscal printer awaiting its
+// device's reply, a core whose receipt is queued. Their work ends in an
+// answer or in a time-out measured on the program's clock.
+class WorkWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    WorkWatch();
+
+    bool busy() const { return !m_working.isEmpty(); }
+    QStringList names() const;
+
+private slots:
+    void stateChanged(bool working);
+
+private:
+    // The component and the index of its property whose state is set.
+    QSet<QPair<QObject *, int>> m_working;
 };
 
 // One standard installation as the program composes it: the scenario
@@ -121,6 +147,9 @@ private:
     // and the warnings of the unreachable kind logged meanwhile.
     Outcome run(const std::function<void()> &step, bool mayShowNothing = false,
                 const std::function<void(const QList<QPointer<QWidget>> &, Outcome &)> &inspect = {});
+    // Waits until the work under way has ended; then at once when the step
+    // has answered, else a moment more.
+    void awaitWork(const std::function<bool()> &answered);
     Outcome trigger(QAction *action, bool mayShowNothing);
     Outcome call(QObject *receiver, const char *slot);
     // The step a person takes before the entry, where it needs one.
@@ -139,5 +168,5 @@ private:
     TempWorkDir m_dir;
     std::unique_ptr<TestEnv::MysqlDatabase> m_mysql;
     Retail *m_retail = nullptr;
-    QStringList m_awaiting;
+    std::unique_ptr<WorkWatch> m_work;
 };

@@ -38,9 +38,16 @@ class TicketPrinter : public Object
 
 public:
     int drawerOpened = 0;
+    // Why the drawer command could not go out (no port wired), if it could not.
+    QString refusal;
 
 public slots:
-    void openDrawer() { ++drawerOpened; }
+    void openDrawer()
+    {
+        ++drawerOpened;
+        if (!refusal.isEmpty())
+            setLastError(refusal);
+    }
 };
 
 namespace {
@@ -292,6 +299,13 @@ void TestForms::menuWithTicketPrinter()
     QCOMPARE(changed.count(), 1);
     menu.openDrawer();
     QCOMPARE(ticket.drawerOpened, 1);
+    // A command the printer could not send is told to the cashier waiting
+    // for the drawer, with the printer's reason.
+    ticket.refusal = QStringLiteral("Štampač nije povezan ni sa jednim portom");
+    QString told;
+    readFailureBox(&told);
+    menu.openDrawer();
+    QTRY_COMPARE(told, QStringLiteral("Fioka za novac nije otvorena: Štampač nije povezan ni sa jednim portom"));
     LogCapture log;
     menu.setPrinter(QStringLiteral("/plain"));
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("NIJE FISKALNI STAMPAC")));

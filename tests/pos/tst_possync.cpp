@@ -1,7 +1,8 @@
 // The synchronising core end to end against the central-server stand-in:
 // a completed sale pushed and confirmed, online validation, fiscalization
 // through the server (answer, refusal, silence), a pulled document taken
-// over once, cards, and files of a reply kept inside the data folder.
+// over once, cards, files of a reply kept inside the data folder, and a
+// file download that counts the files it did not get.
 #include "Card.h"
 #include "CentralServer.h"
 #include "Document.h"
@@ -13,7 +14,11 @@
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
 #include "Fiscal.h"
+#include "FileModel.h"
 #include "FixedClock.h"
+#include "Job.h"
+#include "JobCenter.h"
+#include "LogCapture.h"
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
 #include "PosSync.h"
@@ -63,10 +68,14 @@ private slots:
         core.setUrl(server.url());
 
         QScopedPointer<Document> sale(SyncSales::sale(1));
+        LogCapture log;
         QVERIFY(core.completeDocument(sale.data()));
         core.waitForJob();
         QCOMPARE(commands(server.requests(1)), QStringList{"push"});
         QVERIFY2(core.lastError().isEmpty(), qPrintable(core.lastError()));
+        // The pool thread keeps to its own connection, also as it lets go
+        // of its statements.
+        QVERIFY(!log.contains("does not belong to the calling thread"));
         QVERIFY(core.pendingDocuments.isEmpty());
         QVERIFY(core.pendingShifts.isEmpty());
         QCOMPARE(db.cli("SELECT remote_id > 10000 FROM document WHERE status = 'ok'"), QStringList{"1"});
@@ -247,6 +256,34 @@ private slots:
         QCOMPARE(core.lastError(), QStringLiteral("Greska citanja kartice: Kartica nije pronadjena"));
         QCOMPARE(cards.count(), 1);
         delete core.currentCard();
+    }
+
+    // The file download counts the files the server did not give: its job
+    // ends failed with the server's reason, not as if all had come.
+    void lazyDownloadCountsMissingFiles()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        TempWorkDir dir;
+        QVERIFY(db.exec("INSERT INTO file (id, name, size, path, version, updated) VALUES "
+                        "(901, 'a.png', 0, 'a.png', 1, 0), (902, 'b.png', 0, 'b.png', 1, 0)"));
+        FileModel::instance()->load();
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        int errors = -1;
+        QString reason;
+        const QMetaObject::Connection created = connect(JobCenter::current(), &JobCenter::jobCreated, this, [&](Job *job) {
+            connect(job, &Job::finished, this, [&errors, &reason, job] {
+                errors = job->errorCount();
+                reason = job->lastError();
+            });
+        });
+        core.startLazy();
+        disconnect(created);
+        QCOMPARE(errors, 2);
+        QVERIFY2(reason.contains("Fajl nije pronadjen"), qPrintable(reason));
     }
 
     // Files of a reply are written only inside the folder of the server's

@@ -150,6 +150,22 @@ private slots:
         QCOMPARE(log.contains(QtCriticalMsg, "Nije podešen drawerPin (2 ili 5) za otvaranje fioke"), sent.isEmpty());
     }
 
+    // A printer whose port is left off (nothing wired to `sent`, no queue)
+    // cannot open the drawer, and says so; wired, it sends the command.
+    void drawerWithoutPortIsRefused()
+    {
+        TicketPrinter printer;
+        LogCapture log;
+        log.setQuiet(true);
+        printer.openDrawer();
+        QCOMPARE(printer.lastError(), QStringLiteral("Štampač nije povezan ni sa jednim portom"));
+        QSignalSpy spy(&printer, &TicketPrinter::sent);
+        printer.setLastError(QString());
+        printer.openDrawer();
+        QCOMPARE(joined(spy), QByteArray::fromHex("1b703032c8"));
+        QVERIFY(printer.lastError().isEmpty());
+    }
+
     void writeCountsWithoutReceiver()
     {
         TicketPrinter printer;

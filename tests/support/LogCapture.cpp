@@ -18,7 +18,12 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     QMutexLocker lock(&activeMutex);
-    qInstallMessageHandler(m_previous);
+    // A handler installed meanwhile (the program's own, made while the
+    // capture ran) stays: taking it away would cut the program's routing
+    // of messages to its windows for the rest of the test.
+    const QtMessageHandler current = qInstallMessageHandler(m_previous);
+    if (current != &LogCapture::handler)
+        qInstallMessageHandler(current);
     active = m_outer;
 }
 

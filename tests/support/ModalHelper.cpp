@@ -1,6 +1,7 @@
 #include "ModalHelper.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -8,15 +9,21 @@ namespace ModalHelper {
 
 namespace {
 
-void poll(std::function<QWidget *()> find, std::function<void(QWidget *)> action, int triesLeft)
+// Time enough for a dialog that a step opens at once, even under load.
+constexpr int patience = 20000;
+// A real timer between looks, so that a local loop waiting meanwhile is
+// not kept spinning.
+constexpr int interval = 5;
+
+void poll(std::function<QWidget *()> find, std::function<void(QWidget *)> action, QDeadlineTimer deadline, int delay)
 {
-    QTimer::singleShot(0, qApp, [find, action, triesLeft] {
+    QTimer::singleShot(delay, qApp, [find, action, deadline] {
         if (QWidget *widget = find()) {
             action(widget);
             return;
         }
-        if (triesLeft > 0)
-            poll(find, action, triesLeft - 1);
+        if (!deadline.hasExpired())
+            poll(find, action, deadline, interval);
     });
 }
 
@@ -24,12 +31,22 @@ void poll(std::function<QWidget *()> find, std::function<void(QWidget *)> action
 
 void onNextModal(std::function<void(QWidget *)> action)
 {
-    poll([] { return QApplication::activeModalWidget(); }, action, 1000);
+    poll([] { return QApplication::activeModalWidget(); }, action, QDeadlineTimer(patience), 0);
 }
 
 void onNextPopup(std::function<void(QWidget *)> action)
 {
-    poll([] { return QApplication::activePopupWidget(); }, action, 1000);
+    poll([] { return QApplication::activePopupWidget(); }, action, QDeadlineTimer(patience), 0);
+}
+
+void onModal(std::function<bool(QWidget *)> matches, std::function<void(QWidget *)> action, int msecs)
+{
+    poll(
+        [matches] {
+            QWidget *widget = QApplication::activeModalWidget();
+            return widget && matches(widget) ? widget : nullptr;
+        },
+        action, QDeadlineTimer(msecs), 0);
 }
 
 } // namespace ModalHelper

@@ -12,16 +12,20 @@ namespace LoginAnswer {
 namespace {
 
 Seen seen;
+// The answer now awaited: a later call (or withdraw) takes the place of
+// one whose dialog has not come yet.
+int generation = 0;
 
 void answer(bool typeUser, const QString &username, const QString &password, bool cancel)
 {
     seen = Seen();
-    ModalHelper::onNextModal([=](QWidget *widget) {
-        auto *dialog = qobject_cast<Prijava *>(widget);
-        if (!dialog) {
-            widget->close();
-            return;
-        }
+    // The login dialog comes once the start-up has made the program's
+    // components, however long that takes on a loaded machine; a program
+    // without a login leaves the helper to lapse.
+    const int mine = ++generation;
+    const auto isLogin = [mine](QWidget *widget) { return mine == generation && qobject_cast<Prijava *>(widget); };
+    ModalHelper::onModal(isLogin, [=](QWidget *widget) {
+        auto *dialog = static_cast<Prijava *>(widget);
         auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("Korisnik"));
         auto *pass = dialog->findChild<QLineEdit *>(QStringLiteral("Lozinka"));
         auto *cancelButton = dialog->findChild<QPushButton *>(QStringLiteral("Odustani"));
@@ -40,7 +44,7 @@ void answer(bool typeUser, const QString &username, const QString &password, boo
         seen.error = dialog->findChild<QLabel *>(QStringLiteral("error"))->text();
         if (dialog->isVisible())
             cancelButton->click();
-    });
+    }, 60000);
 }
 
 } // namespace
@@ -58,6 +62,11 @@ void password(const QString &password)
 void cancel()
 {
     answer(false, QString(), QString(), true);
+}
+
+void withdraw()
+{
+    ++generation;
 }
 
 Seen lastSeen()

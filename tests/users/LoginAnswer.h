@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Answers the next login dialog once its modal loop runs.
+// Answers the next login dialog once its modal loop runs; a later call
+// takes the place of an answer whose dialog has not come yet.
 namespace LoginAnswer {
 
 // What the answered dialog showed before it was filled in.
@@ -22,6 +23,9 @@ void login(const QString &username, const QString &password);
 void password(const QString &password);
 // Presses the cancel button.
 void cancel();
+// The answer still awaited is given up (a program without a login): a
+// login dialog shown later is left to whoever else answers it.
+void withdraw();
 Seen lastSeen();
 
 } // namespace LoginAnswer
