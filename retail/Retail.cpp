@@ -113,6 +113,9 @@ Retail::Retail()
 
 Retail::~Retail()
 {
+    // It watches the form's list and pages: it goes before the form, so
+    // that the children deleted after this body reach no freed form.
+    delete m_openDocuments;
     // The lines and payments belong to the document; the views let go of
     // them before the document can go.
     m_form->itemsTable->setModel(nullptr);
@@ -148,7 +151,7 @@ void Retail::construct()
     connect(this, &Retail::tapAndHoldItemEvent, this, &Retail::itemsTableMenu);
 
     connect(m_form->documentTable, &QTableView::doubleClicked, m_form->selectDocument, &QToolButton::click);
-    new OpenDocumentsPage(this);
+    m_openDocuments = new OpenDocumentsPage(this);
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::refused, this, [this](const QString &reason) { setLastError(reason); });

@@ -22,6 +22,7 @@ class DocumentItem;
 class DocumentTypeTabs;
 class Item;
 class LineActions;
+class OpenDocumentsPage;
 class PaymentShortcuts;
 class PosCore;
 class QAction;
@@ -276,6 +277,7 @@ private:
     void setReady(bool ready);
 
     RetailForm *m_form = nullptr;
+    OpenDocumentsPage *m_openDocuments = nullptr;
     StatusIcons *m_icons = nullptr;
     // The bodies of the line, payment-key and type/tab slots.
     std::unique_ptr<LineActions> m_lines;
