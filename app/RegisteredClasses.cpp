@@ -28,6 +28,7 @@
 #include "UdpSocket.h"
 #include "WebSocket.h"
 
+#include "FilterLineEdit.h"
 #include "GraphicsSelector.h"
 #include "WidgetKitClasses.h"
 
@@ -218,6 +219,8 @@ void registerCreatableClasses()
         &IODeviceMonitorForm::staticMetaObject,
         // the tools menu opens the CRC calculator by class name
         &CrcKalkulator::staticMetaObject,
+        // the row picker (services) makes its filter line by class name
+        &FilterLineEdit::staticMetaObject,
         // floor plan
         &GraphicsSelector::staticMetaObject,
         // network servers

@@ -1,7 +1,6 @@
 #include "WidgetKitClasses.h"
 
 #include "DigitalValueForm.h"
-#include "FilterLineEdit.h"
 #include "HBoxLayout.h"
 #include "HelpMenu.h"
 #include "LayoutForm.h"
@@ -19,8 +18,6 @@ void WidgetKitClasses::registerAll()
                                   &TabWidget::staticMetaObject, &Splitter::staticMetaObject,
                                   &StackedWidget::staticMetaObject, &LayoutForm::staticMetaObject,
                                   &ToolsMenu::staticMetaObject, &HelpMenu::staticMetaObject,
-                                  &DigitalValueForm::staticMetaObject, &SoundEffect::staticMetaObject,
-                                  // the row picker's filter line, made by name from below
-                                  &FilterLineEdit::staticMetaObject})
+                                  &DigitalValueForm::staticMetaObject, &SoundEffect::staticMetaObject})
         Object::registerClass(mo);
 }
