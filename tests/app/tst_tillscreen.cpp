@@ -29,7 +29,6 @@
 #include "ScreenFit.h"
 #include "TaxModel.h"
 #include "TempWorkDir.h"
-#include "TestEnv.h"
 #include "TimeSource.h"
 
 #include <QAbstractItemModel>
@@ -50,13 +49,10 @@
 namespace {
 
 // The README's first rows, with a name as long as names at a till get.
-const char *const firstItem = R"(
-INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
-INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa espresso sa mlijekom', 1.50, 'kom');
-INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
-  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
-INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
-)";
+QByteArray firstItem()
+{
+    return QByteArray(InstalledTill::readmeRows).replace("'Kafa'", "'Kafa espresso sa mlijekom'");
+}
 
 // What a window manager leaves of 1366×768 for the window's content: the
 // window opens at its designed width of 1200, less its frame, the task bar
@@ -160,9 +156,7 @@ private slots:
     // The README's rows, read by the running program as at its next start.
     void readmeRows()
     {
-        int code = -1;
-        TestEnv::run("sqlite3", {m_file}, firstItem, &code);
-        QCOMPARE(code, 0);
+        QVERIFY(InstalledTill::addRows(m_file, firstItem()));
         TaxModel::instance()->load();
         ItemModel::instance()->load();
         PaymentTypeModel::instance()->load();
