@@ -190,8 +190,10 @@ QDateTime StoredTime::read(const QString &driverName, const QVariant &stored)
     case QMetaType::QDateTime: {
         const QDateTime value = stored.toDateTime();
         // MariaDB's fields are UTC; the driver made them local time, which
-        // for the hour a spring change skips is not even valid.
-        if (driverName == mysqlName)
+        // for the hour a spring change skips is not even valid. Only the
+        // driver's own values are local time: one read already (a model's
+        // edit cache holds what its views were given) carries its offset.
+        if (driverName == mysqlName && value.timeSpec() == Qt::LocalTime)
             return QDateTime(value.date(), value.time(), Qt::UTC).toLocalTime();
         return value.isValid() ? value.toLocalTime() : QDateTime();
     }

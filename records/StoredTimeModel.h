@@ -38,7 +38,9 @@ public:
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || !m_columns.contains(index.column()))
             return value;
         const QDateTime local = StoredTime::read(m_driverName, value);
-        return local.isValid() ? QVariant(local) : value;
+        // With its offset, not as local time: a table model's edit cache is
+        // filled from this, and read again it must stay the same moment.
+        return local.isValid() ? QVariant(local.toOffsetFromUtc(local.offsetFromUtc())) : value;
     }
 
     // A date-time column takes a date-time or a text in a form StoredTime

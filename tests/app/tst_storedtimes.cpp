@@ -17,12 +17,16 @@
 #include "MasterFixture.h"
 #include "Record.h"
 #include "StoredTime.h"
+#include "StoredTimeModel.h"
+#include "TestEnv.h"
 #include "TimeSource.h"
 #include "User.h"
 #include "ValueLogger.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlTableModel>
 #include <QtTest>
 
 #include <ctime>
@@ -293,6 +297,44 @@ private slots:
         QCOMPARE(read.at(0), read.at(1));
         for (int i = 0; i < moments.size(); ++i)
             QCOMPARE(read.at(0).at(2 * i).toSecsSinceEpoch(), moments.at(i).toSecsSinceEpoch());
+    }
+
+    // A table model fills its edit cache from what its views were shown: a
+    // row with one cell edited still shows, and stores, its own moments.
+    void editedRowKeepsItsMoments()
+    {
+        setZone("Europe/Podgorica");
+        for (DbFixture::Engine engine : {DbFixture::Sqlite, DbFixture::Mysql}) {
+            if (engine == DbFixture::Mysql && !TestEnv::hasMysql())
+                continue;
+            MasterFixture db(engine);
+            QVERIFY2(db.isValid(), qPrintable(db.error()));
+            QVERIFY(db.exec("INSERT INTO subject (id, name) VALUES (1, 'Radnja')"));
+            const QDateTime at(QDate(2026, 7, 1), QTime(10, 0), Qt::UTC);
+            Document sale;
+            sale.setSupplierId(1);
+            sale.setStatus(QStringLiteral("ok"));
+            sale.setValue(QStringLiteral("code"), QStringLiteral("R-1"));
+            sale.setIssueDate(at.toLocalTime());
+            QVERIFY2(sale.dbSave(), qPrintable(sale.lastError()));
+
+            StoredTimeModel<QSqlTableModel> model(nullptr, Baza::instance()->database());
+            model.setTable(QStringLiteral("document"));
+            model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+            QVERIFY2(model.select(), qPrintable(model.lastError().text()));
+            const int date = model.fieldIndex(QStringLiteral("issue_date"));
+            const int note = model.fieldIndex(QStringLiteral("description"));
+            QVERIFY(date >= 0 && note >= 0);
+            QCOMPARE(model.index(0, date).data().toDateTime(), at);
+            QVERIFY(model.setData(model.index(0, note), QStringLiteral("izmjena")));
+            QCOMPARE(model.index(0, date).data().toDateTime(), at);
+            // The date cell committed as shown stores the same moment.
+            QVERIFY(model.setData(model.index(0, date), model.index(0, date).data()));
+            QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
+            Document loaded;
+            loaded.dbLoad(sale.id());
+            QCOMPARE(loaded.issueDate(), at);
+        }
     }
 };
 
