@@ -493,8 +493,8 @@ bool PosCore::insertSubject(Subject *s)
         return false;
     if (!s->dbSave()) {
         qCritical().noquote() << objectName() << "Subjekat nije unesen u bazu " << s;
-        // The screen that asked tells the user why.
-        setLastError(QStringLiteral("Subjekat nije sačuvan: ") + s->lastError());
+        // The screen that asked tells the user it was not stored, and why.
+        setLastError(s->lastError());
         return false;
     }
     subjects()->addRow(s);
@@ -507,7 +507,7 @@ bool PosCore::insertItemBarcode(ItemBarcode *ibc)
         return false;
     if (!ibc->dbSave()) {
         qCritical().noquote() << objectName() << "Barkod nije sacuvan " << ibc;
-        setLastError(QStringLiteral("Barkod nije sačuvan: ") + ibc->lastError());
+        setLastError(ibc->lastError());
         return false;
     }
     itemBarcodes()->addRow(ibc);
