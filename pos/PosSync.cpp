@@ -510,7 +510,7 @@ void PosSync::stockBody(bool)
 
 // ------------------------------------------------------------ commands in the caller's thread
 
-void PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
+int PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
 {
     Job *job = exchangeJob(objectName() + QStringLiteral(": Sinhronizacija dokumenta ") + type);
     lamp(m_downloadIcon, "clock");
@@ -531,6 +531,7 @@ void PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
     const int result = sync(request);
     showResult(m_downloadIcon, result == 0);
     endJob(job, result, lastError());
+    return result;
 }
 
 int PosSync::pullCardJob(QString code, QString type)

@@ -88,7 +88,7 @@ public slots:
     void pull();
     void timepull(int from, int to);
     void cloneJob();
-    void pullDocumentJob(QString type = QString(), int id = 0, int typeId = 0, int customerId = 0);
+    int pullDocumentJob(QString type = QString(), int id = 0, int typeId = 0, int customerId = 0);
     int pullCardJob(QString code, QString type = QStringLiteral("barcode"));
     int pullFileJob(int id);
     void prepareLazy();

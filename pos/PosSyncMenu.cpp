@@ -148,10 +148,9 @@ void PosSyncMenu::tell(const QString &text)
 
 void PosSyncMenu::pull(const QString &type, int id, int typeId, int customerId)
 {
-    m_core->pullDocumentJob(type, id, typeId, customerId);
-    // The exchange cleared the core's error first: what it holds now is
-    // this request's.
-    if (!m_core->lastError().isEmpty())
+    // Judged by its own result: the core's error is shared with the push
+    // that runs in the pool after every sale.
+    if (m_core->pullDocumentJob(type, id, typeId, customerId) != 0)
         tell(tr("Preuzimanje dokumenta sa servera nije uspjelo: %1").arg(m_core->lastError()));
 }
 
