@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QResizeEvent>
@@ -152,12 +153,10 @@ bool MainWindow::loginAndShift()
     }
     if (userId == 0)
         return false;
-    User::current()->load(userId);
-    if (shift->isOpen()) {
-        shift->setActiveUserId(userId);
-        shift->dbSave();
-    } else {
-        shift->startShift();
+    if (!shift->takeOver(userId)) {
+        QMessageBox box(QMessageBox::Warning, tr("Korisnici / Smjene"), shift->lastError(), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("shiftFailed"));
+        box.exec();
     }
     if (const User *now = shift->activeUser())
         User::current()->load(now->id());

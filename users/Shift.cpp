@@ -257,6 +257,16 @@ bool Shift::startShift()
     return true;
 }
 
+bool Shift::takeOver(int userId)
+{
+    User::current()->load(userId);
+    // Without an open shift there is nothing to take over: the user opens one.
+    if (!isOpen())
+        return startShift();
+    setActiveUserId(userId);
+    return dbSave() || failed(QStringLiteral("Smjena nije preuzeta: ") + lastError());
+}
+
 bool Shift::failed(const QString &reason)
 {
     qCritical().noquote() << reason;

@@ -59,6 +59,10 @@ public:
     static QString till();
     static void setTill(const QString &till);
 
+    // The user logged in takes the shift over, or opens one when none is
+    // open; false, with the reason in lastError, when it was not stored.
+    bool takeOver(int userId);
+
 signals:
     void exitRequest();
 

@@ -100,17 +100,8 @@ int UserMenu::login(const QString &cancelText)
 
 void UserMenu::takeOver(int userId)
 {
-    User::current()->load(userId);
-    Shift *shift = Shift::instance();
-    // Without an open shift there is nothing to take over: the user opens one.
-    if (!shift->isOpen()) {
-        if (!shift->startShift())
-            tell(shift->lastError());
-        return;
-    }
-    shift->setActiveUserId(userId);
-    if (!shift->dbSave())
-        tell(QStringLiteral("Smjena nije preuzeta: ") + shift->lastError());
+    if (!Shift::instance()->takeOver(userId))
+        tell(Shift::instance()->lastError());
 }
 
 void UserMenu::tell(const QString &text)
@@ -132,7 +123,8 @@ void UserMenu::on_actionOdjava_korisnika_triggered()
     Shift *shift = Shift::instance();
     if (shift->isOpen()) {
         shift->setActiveUserId(0);
-        shift->dbSave();
+        if (!shift->dbSave())
+            tell(QStringLiteral("Odjava nije upisana u smjenu: ") + shift->lastError());
     }
     if (const int id = login(tr("Odjavi")))
         takeOver(id);
