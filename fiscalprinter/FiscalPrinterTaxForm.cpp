@@ -109,9 +109,13 @@ void FiscalPrinterTaxForm::setFiscalizer(Fiscalizer *fp)
         followPrinterTaxes(fp);
         return;
     }
-    connect(this, SIGNAL(getTaxRates()), fp, SLOT(getTaxRates()));
-    // An electronic fiscalizer answers in this thread: its error shows here.
-    connect(fp, &Object::lastErrorChanged, m_message, &MessageLine::tell);
+    // An electronic fiscalizer answers in this thread: the error it is left
+    // with, this request's, shows here (also the same one a second time).
+    connect(this, &FiscalPrinterTaxForm::getTaxRates, fp, [this, fp] {
+        fp->setLastError(QString());
+        fp->getTaxRates();
+        m_message->tell(fp->lastError());
+    });
 }
 
 void FiscalPrinterTaxForm::refuse(const QString &text)

@@ -53,6 +53,7 @@ private slots:
     void sendingRatesNeedsConsistentGroups();
     void printerGroupsAreShown();
     void controllerRatesAreShown();
+    void controllerFailureShownEachTime();
 
 private:
     QScopedPointer<MasterFixture> m_db;
@@ -191,6 +192,27 @@ void TestTaxMapping::controllerRatesAreShown()
     QCOMPARE(FiscalTaxModel::instance()->value(0x0415), 10.0);
     QCOMPARE(TaxRateTable::shared()->value(0x0415), 10.0);
     FiscalTaxModel::instance()->clear();
+}
+
+// A controller that does not answer: each click says so, the second one
+// (the same failure again) too.
+void TestTaxMapping::controllerFailureShownEachTime()
+{
+    TempWorkDir dir;
+    LogCapture log;
+    log.setQuiet(true);
+    FiscalPrinterTaxForm form;
+    RSFiscalizer rs;
+    rs.setUrl(QStringLiteral("http://127.0.0.1:1"));
+    form.setFiscalizer(&rs);
+    auto *message = form.findChild<MessageLine *>();
+    QVERIFY(message);
+    auto *load = form.findChild<QAbstractButton *>(QStringLiteral("getTaxRates"));
+    for (int click = 0; click < 2; ++click) {
+        load->click();
+        QVERIFY2(!message->text().isEmpty(), qPrintable(QStringLiteral("click %1 shows nothing").arg(click + 1)));
+        QCOMPARE(message->text(), rs.lastError());
+    }
 }
 
 QTEST_MAIN(TestTaxMapping)
