@@ -233,6 +233,8 @@ void TicketPrinter::rawPrint(QByteArray data)
         return;
     }
     qCritical() << objectName() << "WINDOWS ERROR" << error;
+    // Whoever waits on the printer (the drawer, a ticket) reads why.
+    setLastError(QStringLiteral("Štampač %1 nije primio podatke: %2").arg(m_localPrinter, error));
     emit ticketFailed();
 }
 

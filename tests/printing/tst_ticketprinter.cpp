@@ -268,6 +268,8 @@ private slots:
         QCOMPARE(completed.count(), 0);
         QVERIFY(log.contains(QtCriticalMsg, "WINDOWS ERROR"));
         QCOMPARE(log.contains(QtDebugMsg, "OpenPrinter failed"), openFailed);
+        // The one waiting on the printer (the drawer entry) reads why.
+        QVERIFY2(printer.lastError().contains(QStringLiteral("nije primio podatke")), qPrintable(printer.lastError()));
     }
 
     void partlyTakenJobFails()
