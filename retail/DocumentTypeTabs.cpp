@@ -99,9 +99,13 @@ void DocumentTypeTabs::focusPage(int index)
     } else {
         page->setFocus(Qt::OtherFocusReason);
         // The first control of the page that takes the keyboard; the
-        // page's scroll area and frames take none.
+        // page's scroll area and frames take none, nor a hidden or disabled
+        // control.
+        const auto takesKeys = [page](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page);
+        };
         QWidget *next = page->nextInFocusChain();
-        while (next && next != page && page->isAncestorOf(next) && !(next->focusPolicy() & Qt::TabFocus))
+        while (next && next != page && page->isAncestorOf(next) && !takesKeys(next))
             next = next->nextInFocusChain();
         if (next && next != page && page->isAncestorOf(next))
             next->setFocus(Qt::OtherFocusReason);

@@ -196,7 +196,7 @@ void SystemTrayIcon::showBalloon(const QString &title, const QString &text, Mess
 {
     // A kiosk till or a bare window manager has no tray: a balloon would
     // show nowhere, so the text goes to the main window's status bar.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || !isVisible()) {
+    if (!isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
         ScreenNotices::post(title, text);
         return;
     }

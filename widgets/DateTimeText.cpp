@@ -13,6 +13,24 @@ const QRegularExpression &isoDateTime()
     return pattern;
 }
 
+// The locale's short date and its time to the second. Its long time format
+// names the time zone as well; the lists need the time alone. Worked out
+// once per locale: every painted cell asks (views paint in the GUI thread
+// only).
+QString displayFormat(const QLocale &locale)
+{
+    static QString name;
+    static QString format;
+    if (format.isEmpty() || locale.name() != name) {
+        static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+        QString time = locale.timeFormat(QLocale::LongFormat);
+        time.remove(zone);
+        name = locale.name();
+        format = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
+    }
+    return format;
+}
+
 } // namespace
 
 QDateTime DateTimeText::moment(const QVariant &value)
@@ -33,9 +51,5 @@ QString DateTimeText::display(const QVariant &value, const QLocale &locale)
     const QDateTime at = moment(value);
     if (!at.isValid())
         return QString();
-    // The locale's long time format names the time zone; the lists need the
-    // time alone.
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
-    return locale.toString(at.toLocalTime(), locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed());
+    return locale.toString(at.toLocalTime(), displayFormat(locale));
 }
