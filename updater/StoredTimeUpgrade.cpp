@@ -223,7 +223,11 @@ bool StoredTimeUpgrade::convertMysqlColumn(QSqlDatabase &db, const QString &tabl
         return fail(name + QStringLiteral(": neispravan raspon ") + lowText + QStringLiteral(" - ") + highText);
 
     // One statement: each value moves by the offset its local time had.
-    const QList<Change> changes = offsetChanges(low, high);
+    // Changes are looked for up to a horizon: later values are stand-ins
+    // for "never" (9999-12-31), and a walk to them would make thousands of
+    // branches; they take the offset the last change before it left.
+    const QDateTime horizon = QDateTime::currentDateTimeUtc().addYears(25);
+    const QList<Change> changes = offsetChanges(low, qMin(high, horizon));
     QString moved;
     QVariantList values;
     const QString shift = QStringLiteral("DATE_SUB(%1, INTERVAL ? SECOND)").arg(quoted);

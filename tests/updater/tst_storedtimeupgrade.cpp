@@ -106,7 +106,9 @@ private slots:
             "SET foreign_key_checks = 0",
             "INSERT INTO document (id, issue_date, due_date) VALUES"
             " (1, '2026-12-15 12:51:32', NULL), (2, '2026-07-01 14:03:11', '2026-10-25 02:30:00'),"
-            " (3, '2026-10-25 03:30:00', '2026-03-29 03:30:00'), (4, '2026-03-29 01:30:00', '2027-01-01 00:00:00')",
+            " (3, '2026-10-25 03:30:00', '2026-03-29 03:30:00'), (4, '2026-03-29 01:30:00', '2027-01-01 00:00:00'),"
+            // "Never": far beyond the changes looked for, in winter time.
+            " (5, '2026-12-15 12:00:00', '9999-12-31 23:00:00')",
             // The older program wrote TIMESTAMPs in a session of the till's zone.
             "SET time_zone = '+01:00'",
             "INSERT INTO access (id, access_time) VALUES (1, '2026-12-15 12:00:00')",
@@ -114,7 +116,8 @@ private slots:
             "SET foreign_key_checks = 1"}));
         const QStringList converted{"1\t2026-12-15 11:51:32\tNULL", "2\t2026-07-01 12:03:11\t2026-10-25 00:30:00",
                                     "3\t2026-10-25 02:30:00\t2026-03-29 01:30:00",
-                                    "4\t2026-03-29 00:30:00\t2026-12-31 23:00:00"};
+                                    "4\t2026-03-29 00:30:00\t2026-12-31 23:00:00",
+                                    "5\t2026-12-15 11:00:00\t9999-12-31 22:00:00"};
         {
             Updater updater;
             QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
