@@ -132,13 +132,14 @@ thread_local QHash<QString, Sentinel> sentinels;
 // under the same handle. Letting go of one sends its close with its old
 // id to the new connection, whose own statements are numbered afresh: the
 // close would end a live statement of the same number there (the next run
-// of that one then finds it unknown). They are held until the program
-// closes the handle, which lets them go without a word to the server.
+// of that one then finds it unknown). They are held, one group per handle,
+// until the program closes the handle, which lets them go without a word
+// to the server.
 struct Retired
 {
     QPointer<QSqlDriver> driver;
     void *handle = nullptr;
-    QSqlQuery query;
+    QVector<QSqlQuery> queries;
 };
 
 thread_local QVector<Retired> retired;
@@ -154,15 +155,22 @@ void retire(const QSqlQuery &query)
     void *mysql = mysqlHandle(driver);
     if (!mysql || !driver->isOpen())
         return; // closed: nothing reaches a server any more
-    retired.append(Retired{driver, mysql, query});
+    for (Retired &group : retired) {
+        if (group.driver == driver && group.handle == mysql) {
+            group.queries.append(query);
+            return;
+        }
+    }
+    retired.append(Retired{driver, mysql, {query}});
 }
 
 // Those whose handle the program has closed since (or dropped) go now.
 void releaseRetired()
 {
     retired.erase(std::remove_if(retired.begin(), retired.end(),
-                                 [](const Retired &old) {
-                                     return !old.driver || !old.driver->isOpen() || mysqlHandle(old.driver) != old.handle;
+                                 [](const Retired &group) {
+                                     return !group.driver || !group.driver->isOpen()
+                                            || mysqlHandle(group.driver) != group.handle;
                                  }),
                   retired.end());
 }
