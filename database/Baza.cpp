@@ -187,7 +187,9 @@ QSqlDatabase Baza::database()
     }
     if (!QSqlDatabase::contains(name))
         return onOwnThread() ? QSqlDatabase::database() : QSqlDatabase();
-    QSqlDatabase db = QSqlDatabase::database(name, true);
+    // Not opened by Qt: a connection closed meanwhile opens again with its
+    // session's settings (the UTC time zone), as a new one does.
+    QSqlDatabase db = QSqlDatabase::database(name, false);
     if (db.isOpen())
         return db;
     qWarning() << objectName() << "Konekcija nije otvorena, otvaram" << name;

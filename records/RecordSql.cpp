@@ -73,15 +73,14 @@ Record *Record::fromSqlRecord(const QSqlRecord &row)
     // Date-times become local time here, whatever form the driver gives
     // them in: everything above the record layer sees them so.
     const QSet<QString> dateTimes = dateTimeColumns(m_tableName);
-    QString driverName;
     for (int i = 0; i < row.count(); ++i) {
         const QString name = row.fieldName(i);
         QVariant value = row.isNull(i) ? QVariant() : row.value(i);
         const bool driverDateTime = value.userType() == QMetaType::QDateTime;
         if (value.isValid() && (driverDateTime || dateTimes.contains(name))) {
-            if (driverDateTime && driverName.isNull())
-                driverName = Baza::instance()->database().driverName();
-            const QDateTime local = StoredTime::read(driverName, value);
+            // A driver hands over a QDateTime only from MariaDB; the
+            // connection's kind is the program's, known without asking it.
+            const QDateTime local = StoredTime::read(driverDateTime ? Baza::dbType : QString(), value);
             // What cannot be read stays as it is: nothing stored is lost.
             if (local.isValid())
                 value = local;
