@@ -1,5 +1,7 @@
 #include "DateTimeText.h"
 
+#include "StoredTime.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -39,11 +41,12 @@ QDateTime DateTimeText::moment(const QVariant &value)
         return value.toDateTime();
     if (value.type() != QVariant::String)
         return QDateTime();
-    QString text = value.toString().trimmed();
+    // Read as the database layer reads it (the hour an autumn change
+    // repeats included); a date alone is no date-time here.
+    const QString text = value.toString().trimmed();
     if (!isoDateTime().match(text).hasMatch())
         return QDateTime();
-    text[10] = QLatin1Char('T');
-    return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return StoredTime::parse(text);
 }
 
 QString DateTimeText::display(const QVariant &value, const QLocale &locale)
