@@ -84,4 +84,97 @@ INSERT INTO report (type, code, name, path) VALUES
   ('lime', 'return', 'Povrat', '/data/report/return.lrxml'),
   ('lime', 'trial', 'Probni račun', '/data/report/trial.lrxml'),
   ('lime', 'deposit', 'Depozit', '/data/report/deposit.lrxml'),
-  ('lime', 'items', 'Spisak artikala', '/data/report/item-list.lrxml');
+  ('lime', 'items', 'Spisak artikala', '/data/report/item-list.lrxml'),
+  ('lime', 'estimate', 'Predračun', '/data/report/estimate-no-discount.lrxml');
+-- Standard document and payment types. A database that already holds types
+-- keeps them as they are (they may be its owner's own): each table is filled
+-- only while it is empty. Report templates and the tax exemption are looked
+-- up by their code, so a type names one that exists or none (0).
+--
+-- How the switches are chosen, so that the fixed uses work:
+--   * Sales invoices (1, 2, 3, 8, 15) share the number series 1, carry lines
+--     that must be paid (item 3), take payments and go to the central server
+--     after closing (sync 1). Type 1 alone offers the instalment plan. The
+--     invoice template prints by itself only for a sale with a customer
+--     (report = the first template), the other templates after every close.
+--   * Type 2 sells without tax: it needs a customer and carries the note and
+--     the exemption (VAT_CL30) that the sales screen puts on the document.
+--   * Type 3 takes goods back into stock (stock 1), the inventory 5 states
+--     the counted quantity (stock 2), the other sales take from it (-1).
+--   * Deposit 9 and withdrawal 10 are numbered in series of their own and
+--     carry no lines, so that the fiscal period's start and end make them.
+--   * Orders 11 and the types the program gives itself (8, 12, 14, 15, 17,
+--     18, deposits) stay out of the sales screen's type menu (active 2)
+--     while counting as active elsewhere (copies 17 in the review screen).
+--   * Estimates, inventories, item lists, trials and orders take no payment.
+--   * This till has no fiscal device: nothing is fiscal (fiscal 0), so no
+--     sale waits for a fiscal period, and deposits and withdrawals are
+--     recorded as documents only. Training (16) and copies (17) are the
+--     Serbian controller's: not offered.
+INSERT INTO tax_exempt (code, name)
+SELECT t.code, t.name FROM (SELECT 'VAT_CL30' AS code, 'Posebna oslobođenja (identifikaciona kartica)' AS name) t
+WHERE NOT EXISTS (SELECT 1 FROM tax_exempt WHERE code = 'VAT_CL30');
+INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync,
+                           contact, installment, price, note, active, exempt)
+SELECT t.id, t.name, t.type, t.customer, t.stock, t.item, t.payment, t.code,
+       COALESCE((SELECT MIN(r.id) FROM report r WHERE r.code = t.rep), 0), t.fiscal, t.sync,
+       0, t.installment, 0, t.note, t.active,
+       COALESCE((SELECT MIN(e.id) FROM tax_exempt e WHERE e.code = t.exempt), 0)
+FROM (
+  SELECT 1 AS id, 'RAČUN' AS `name`, 'invoice' AS `type`, 0 AS customer, -1 AS stock, 3 AS item, 1 AS payment, 1 AS code, 'invoice' AS rep, 0 AS fiscal, 1 AS sync, 1 AS installment, NULL AS note, 1 AS active, NULL AS exempt
+  UNION ALL
+  SELECT 2, 'RAČUN BEZ PDV-A', 'invoice', 1, -1, 3, 1, 1, 'invoice-tax-free', 0, 1, 0, 'Kupac je na osnovu cl. 25 stav 1 tacka 8 Zakona o PDV-u oslobodjen pdv-a na osnovu identifikacione kartice', 1, 'VAT_CL30'
+  UNION ALL
+  SELECT 3, 'POVRAT OD KUPCA', 'invoice', 0, 1, 3, 1, 1, 'return', 0, 1, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 4, 'PREDRAČUN', 'estimate', 0, 0, 1, 0, 4, 'estimate', 0, 1, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 5, 'POPIS', 'inventory', 0, 2, 1, 0, 5, NULL, 0, 1, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 6, 'LISTA ARTIKALA', 'items', 0, 0, 1, 0, 0, 'items', 0, 0, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 7, 'REVERS', 'trial', 1, 0, 1, 0, 0, 'trial', 0, 1, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 8, 'RAČUN - REALIZACIJA REVERSA', 'invoice', 1, -1, 3, 1, 1, 'invoice', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 9, 'DEPOZIT', 'deposit', 0, 0, 0, 0, 9, 'deposit', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 10, 'ISPLATA PROMETA', 'withdraw', 0, 0, 0, 0, 10, 'deposit', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 11, 'NARUDŽBA', 'order', 0, 0, 1, 0, 11, NULL, 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 12, 'SUMARNI RAČUN', 'summary', 1, 0, 3, 1, 12, 'invoice', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 13, 'AVANSNI RAČUN', 'advance', 0, 0, 2, 1, 13, 'invoice', 0, 1, 0, NULL, 1, NULL
+  UNION ALL
+  SELECT 14, 'KOREKTIVNI RAČUN', 'corrective', 0, 0, 3, 1, 14, 'invoice', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 15, 'RAČUN - NALOG ZA SERVIS', 'invoice', 1, -1, 3, 1, 1, 'invoice', 0, 1, 0, NULL, 2, NULL
+  UNION ALL
+  SELECT 16, 'RAČUN OBUKE', 'invoice', 0, 0, 3, 1, 16, NULL, 0, 0, 0, NULL, 0, NULL
+  UNION ALL
+  SELECT 17, 'KOPIJA RAČUNA', 'invoice', 0, 0, 3, 1, 17, 'invoice', 0, 0, 0, NULL, 0, NULL
+  UNION ALL
+  SELECT 18, 'NALOG ZA SERVIS', 'service', 1, 0, 1, 0, 18, NULL, 0, 1, 0, NULL, 2, NULL
+) t
+WHERE NOT EXISTS (SELECT 1 FROM document_type);
+-- Card payments name the terminal that took them: one to start with.
+INSERT INTO payment_terminal (id, name)
+SELECT t.id, t.name FROM (SELECT 1 AS id, 'POS terminal' AS name) t
+WHERE NOT EXISTS (SELECT 1 FROM payment_terminal);
+INSERT INTO payment_type (id, name, active, fiscal_id, terminal, reference, client, guarantor, contact, installment, `change`, remote_id, due_date, sole, version)
+SELECT t.id, t.name, t.active, t.fiscal_id, t.terminal, t.reference, t.client, t.guarantor, t.contact, t.installment, t.`change`, t.remote_id, t.due_date, t.sole, t.version
+FROM (
+  SELECT 1 AS id, 'Gotovina' AS `name`, 1 AS active, 0 AS fiscal_id, 0 AS terminal, 0 AS reference, 0 AS client, 0 AS guarantor, 0 AS contact, 0 AS installment, 1 AS `change`, 1 AS remote_id, 0 AS due_date, 0 AS sole, NULL AS version
+  UNION ALL
+  SELECT 2, 'Virman', 1, 4, 0, 0, 1, 0, 0, 0, 0, 2, 1, 1, NULL
+  UNION ALL
+  SELECT 3, 'Kartica', 1, 3, 1, 1, 0, 0, 0, 0, 0, 3, 0, 0, NULL
+  UNION ALL
+  SELECT 4, 'Virman/Rate', 1, 4, 0, 0, 1, 0, 1, 1, 0, 2, 1, 1, NULL
+  UNION ALL
+  SELECT 5, 'Kartica/Rate', 1, 3, 1, 1, 0, 0, 0, 1, 0, 3, 0, 0, NULL
+  UNION ALL
+  SELECT 6, 'Vaučer', 1, 5, 0, 1, 0, 0, 0, 0, 0, 5, 0, 0, NULL
+) t
+WHERE NOT EXISTS (SELECT 1 FROM payment_type);
