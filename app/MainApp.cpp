@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
 #include <QWidget>
@@ -170,7 +171,9 @@ void MainApp::init()
         if (!accepted) {
             // Said so that the person who cancelled understands it; the
             // database's own error only when there is one.
-            const QString dbError = QSqlDatabase::database().lastError().text().trimmed();
+            // Read, not opened: the installer may have replaced the connection.
+            const QSqlDatabase current = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            const QString dbError = current.lastError().text().trimmed();
             QString text = QStringLiteral("Greska instalacije:\r\nInstalacija nije završena, u bazi nema nijedne "
                                           "komponente programa. Pokrenite program ponovo i završite instalaciju.");
             if (!dbError.isEmpty())

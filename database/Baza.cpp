@@ -2,9 +2,11 @@
 
 #include "AdminRight.h"
 #include "DisplayNames.h"
+#include "MariadbClient.h"
 #include "RootLogin.h"
 #include "SqlScript.h"
 #include "SqlScriptRunner.h"
+#include "SqlTransaction.h"
 #include "SqlVariablesDialog.h"
 #include "TimeSource.h"
 
@@ -186,18 +188,31 @@ QSqlDatabase Baza::database()
             return QSqlDatabase::database(name, false);
     }
     if (!QSqlDatabase::contains(name))
-        return onOwnThread() ? QSqlDatabase::database() : QSqlDatabase();
-    // Not opened by Qt: a connection closed meanwhile opens again with its
-    // session's settings (the UTC time zone), as a new one does.
+        return onOwnThread() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+                             : QSqlDatabase();
+    // Never opened by Qt: a connection closed meanwhile, or one the server
+    // ended, opens again with its session's settings (the UTC time zone),
+    // as a new one does.
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (db.isOpen())
-        return db;
-    qWarning() << objectName() << "Konekcija nije otvorena, otvaram" << name;
+    if (db.isOpen()) {
+        if (!MariadbClient::sessionEnded(db))
+            return db;
+        if (SqlTransaction::isOpenOn(name)) {
+            qWarning() << objectName() << "Server je prekinuo vezu usred transakcije, nova se otvara kad se ona zavrsi"
+                       << name;
+            return db;
+        }
+        qWarning() << objectName() << "Server je prekinuo vezu, otvaram novu" << name;
+        db.close();
+    } else {
+        qWarning() << objectName() << "Konekcija nije otvorena, otvaram" << name;
+    }
     if (openSession(db))
         return db;
-    qCritical() << objectName() << "Ne mogu da otvorim novu konekciju, vracam default";
-    // The default connection belongs to the main thread; a worker keeps its own.
-    return onOwnThread() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), true) : db;
+    qCritical() << objectName() << "Ne mogu da otvorim novu konekciju" << name << db.lastError().text();
+    // Closed, not opened by Qt without the session's settings: every
+    // statement on it fails until the next call here opens it.
+    return db;
 }
 
 bool Baza::createThreadConnection()
@@ -268,7 +283,11 @@ QString Baza::connectOptions()
 {
     bool ok = false;
     const int seconds = dbConnectTimeout.toInt(&ok);
-    QString options = QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1");
+    // No MYSQL_OPT_RECONNECT: a session the client opened again by itself
+    // would lack the settings openSession gives (a TIMESTAMP converted there
+    // takes the server's zone), and statements after a lost one would run
+    // on. database() opens a lost connection again itself.
+    QString options = QStringLiteral("CLIENT_FOUND_ROWS");
     if (ok && seconds > 0)
         options += QStringLiteral(";MYSQL_OPT_CONNECT_TIMEOUT=") + QString::number(seconds);
     return options;
@@ -355,16 +374,24 @@ bool Baza::openSession(QSqlDatabase &db)
 {
     if (!db.open())
         return false;
-    if (db.driverName() == QLatin1String("QMYSQL"))
-        useUtcSession(db);
+    if (db.driverName() == QLatin1String("QMYSQL") && !useUtcSession(db)) {
+        // A session in another zone would read and write every date-time
+        // shifted: none at all is better.
+        db.close();
+        return false;
+    }
     return true;
 }
 
-void Baza::useUtcSession(const QSqlDatabase &db)
+bool Baza::useUtcSession(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SET time_zone = '+00:00'")))
-        qCritical() << objectName() << "Vremenska zona sesije nije postavljena na UTC" << query.lastError().text();
+    if (query.exec(QStringLiteral("SET time_zone = '+00:00'")))
+        return true;
+    const QString error = QStringLiteral("Vremenska zona sesije nije postavljena na UTC: ") + query.lastError().text();
+    qCritical().noquote() << objectName() << error;
+    setLastError(error);
+    return false;
 }
 
 void Baza::useWriteAheadLog(const QSqlDatabase &db)

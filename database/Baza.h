@@ -114,8 +114,9 @@ private:
     void useWriteAheadLog(const QSqlDatabase &db);
     // MariaDB sessions run in UTC: DATETIME columns hold UTC (StoredTime),
     // and NOW(), column defaults and TIMESTAMP columns must agree with them.
-    void useUtcSession(const QSqlDatabase &db);
-    // Opens a connection and gives it the session settings every one needs.
+    bool useUtcSession(const QSqlDatabase &db);
+    // Opens a connection and gives it the session settings every one needs;
+    // false, and closed, when either fails.
     bool openSession(QSqlDatabase &db);
     void initNewSqliteFile(const QString &name);
     void removeStaleConnection(const QString &name);

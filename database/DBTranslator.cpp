@@ -17,7 +17,7 @@ DBTranslator::DBTranslator(QObject *parent)
 
 void DBTranslator::load()
 {
-    QSqlTableModel model(nullptr, QSqlDatabase::database());
+    QSqlTableModel model(nullptr, Baza::instance()->database());
     model.setTable(QStringLiteral("translation"));
     if (!model.select()) {
         qWarning() << tr("translation table not found");
@@ -69,7 +69,7 @@ QString DBTranslator::translate(const char *context, const char *sourceText,
 // One insert per unknown text; the table is read only once, at start.
 void DBTranslator::storeNewText(const QString &context, const QString &comment, const QString &text) const
 {
-    QSqlQuery query = sqlQuery(QSqlDatabase::database());
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
     if (!query.prepare(QStringLiteral("INSERT INTO translation (language, context, comment, text, translation)"
                                       " VALUES (?, ?, ?, ?, ?)"))) {
         qWarning() << query.lastError().text();

@@ -9,15 +9,21 @@
 namespace {
 
 // A worker thread without a connection of its own must not fall back to the
-// main thread's default connection: it gets its own from Baza instead.
+// main thread's default connection: it gets its own from Baza instead. The
+// main thread gets its connection from Baza as well: Qt's own fallback
+// would open a closed one without the session's settings.
 QSqlDatabase connectionFor(const QSqlDatabase &db, const char *message)
 {
     if (db.isValid())
         return db;
     Baza *baza = Baza::instance();
-    if (QThread::currentThread() == baza->thread())
-        return db; // the query falls back to the default connection itself
-    qCritical() << message << db << QThread::currentThread();
+    if (QThread::currentThread() != baza->thread()) {
+        qCritical() << message << db << QThread::currentThread();
+        return baza->database();
+    }
+    // Before the first connection there is nothing to open again.
+    if (!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)))
+        return db;
     return baza->database();
 }
 

@@ -1,6 +1,7 @@
 #include "SqlScriptRunner.h"
 
 #include "Job.h"
+#include "MariadbClient.h"
 #include "SqlQuery.h"
 #include "SqlQuoteTracker.h"
 
@@ -9,11 +10,36 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// MariaDB's and its client's numbers for a session that ended under the
+// statement.
+constexpr int serverShutdown = 1053;
+constexpr int connectionKilled = 1927;
+constexpr int idleTimeout = 4031;
+constexpr int serverGone = 2006;
+constexpr int serverLost = 2013;
+
+} // namespace
 
 SqlScriptRunner::SqlScriptRunner(const QString &logName, const QStringList &secrets)
     : m_logName(logName)
     , m_secrets(secrets)
 {
+}
+
+bool SqlScriptRunner::connectionLost(const QSqlError &error)
+{
+    switch (error.nativeErrorCode().toInt()) {
+    case serverShutdown:
+    case connectionKilled:
+    case idleTimeout:
+    case serverGone:
+    case serverLost:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> &pieces)
@@ -23,10 +49,6 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
     Job *job = Job::create(QStringLiteral("Izvršavanje upita"));
     job->setObjectName(job->name());
     job->setTotal(pieces.size());
-    auto fail = [job](const QString &error) {
-        job->setErrorCount(job->errorCount() + 1);
-        job->setLastError(error);
-    };
     // The quotes of the pending text are followed piece by piece, so the
     // check stays linear in the script.
     SqlQuoteTracker quotes(db.driverName() == QLatin1String("QMYSQL"));
@@ -49,14 +71,20 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
         const QString statement = pending.trimmed();
         pending.clear();
         quotes.reset();
-        if (!statement.isEmpty() && !execute(db, statement))
-            fail(m_lastError);
+        if (!statement.isEmpty() && !execute(db, statement)) {
+            job->setErrorCount(job->errorCount() + 1);
+            job->setLastError(m_lastError);
+            qCritical().noquote() << m_logName << "Skripta prekinuta, preostali upiti nisu izvrseni";
+            job->finish();
+            return false;
+        }
         job->increment();
     }
     if (!pending.trimmed().isEmpty()) {
         ++m_errorCount;
         m_lastError = QStringLiteral("Nezavrsen navodnik na kraju skripte, upit nije izvrsen");
-        fail(m_lastError);
+        job->setErrorCount(job->errorCount() + 1);
+        job->setLastError(m_lastError);
         qCritical().noquote() << m_logName << m_lastError << SqlScript::masked(pending.trimmed(), m_secrets);
     }
     job->finish();
@@ -71,7 +99,8 @@ bool SqlScriptRunner::execute(const QSqlDatabase &db, const QString &statement)
         return true;
     }
     const QString error = SqlScript::masked(query.lastError().text(), m_secrets);
-    if (statement.startsWith(QLatin1String("--"))) {
+    if (statement.startsWith(QLatin1String("--")) && !connectionLost(query.lastError())
+        && !MariadbClient::sessionEnded(db)) {
         qWarning().noquote() << m_logName << "Skip executing query " << SqlScript::masked(statement, m_secrets) << error;
         return true;
     }

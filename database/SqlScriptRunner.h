@@ -5,9 +5,14 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+class QSqlError;
+
 // Executes the pieces of one script statement by statement on a connection,
-// reporting progress as a job. A failing statement does not stop the run
-// but makes it fail; statements that start with "--" only warn.
+// reporting progress as a job. The first failing statement ends the run:
+// what follows was written for the state the failed one should have left,
+// and after a lost connection it would not even run in the same session.
+// A failing statement that starts with "--" only warns, unless its failure
+// was the connection's.
 class SqlScriptRunner
 {
 public:
@@ -18,6 +23,9 @@ public:
 
     int errorCount() const { return m_errorCount; }
     QString lastError() const { return m_lastError; }
+
+    // The error says the session is gone (lost, killed, the server going down).
+    static bool connectionLost(const QSqlError &error);
 
 private:
     bool execute(const QSqlDatabase &db, const QString &statement);

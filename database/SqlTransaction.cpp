@@ -3,7 +3,15 @@
 #include "SqlQuery.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSqlError>
+
+namespace {
+
+// Open transactions by connection name; connections belong to one thread.
+thread_local QHash<QString, int> t_open;
+
+} // namespace
 
 SqlTransaction::SqlTransaction(const QSqlDatabase &db)
     : m_db(db)
@@ -13,17 +21,32 @@ SqlTransaction::SqlTransaction(const QSqlDatabase &db)
         m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!m_active)
             m_error = begin.lastError().text();
-        return;
+    } else {
+        m_active = m_db.transaction();
+        if (!m_active)
+            m_error = m_db.lastError().text();
     }
-    m_active = m_db.transaction();
-    if (!m_active)
-        m_error = m_db.lastError().text();
+    if (m_active)
+        ++t_open[m_db.connectionName()];
 }
 
 SqlTransaction::~SqlTransaction()
 {
     if (m_active)
         rollback();
+}
+
+bool SqlTransaction::isOpenOn(const QString &connectionName)
+{
+    return t_open.value(connectionName) > 0;
+}
+
+void SqlTransaction::end()
+{
+    m_active = false;
+    const auto open = t_open.find(m_db.connectionName());
+    if (open != t_open.end() && --open.value() <= 0)
+        t_open.erase(open);
 }
 
 bool SqlTransaction::commit()
@@ -33,7 +56,7 @@ bool SqlTransaction::commit()
             m_error = QStringLiteral("transakcija nije započeta");
         return false;
     }
-    m_active = false;
+    end();
     if (m_db.commit())
         return true;
     m_error = m_db.lastError().text();
@@ -48,7 +71,7 @@ void SqlTransaction::rollback()
 {
     if (!m_active)
         return;
-    m_active = false;
+    end();
     if (!m_db.rollback())
         qWarning() << "Greska poziva Rollback operacije " << m_db.lastError().text();
 }

@@ -8,6 +8,11 @@
 // lock as it begins (BEGIN IMMEDIATE): a save that reads before it writes
 // then never finds its snapshot outdated by another connection's commit,
 // which the busy time-out could not wait out.
+//
+// While it is open, Baza does not open its connection again when the
+// server ends it: the statements still to come would run in a new session
+// outside the transaction and stay there, while what went before is gone.
+// They fail instead, until the transaction is ended.
 class SqlTransaction
 {
 public:
@@ -24,7 +29,12 @@ public:
     void rollback();
     QString error() const { return m_error; }
 
+    // Whether one is open on the calling thread's connection of that name.
+    static bool isOpenOn(const QString &connectionName);
+
 private:
+    void end();
+
     QSqlDatabase m_db;
     bool m_active = false;
     QString m_error;

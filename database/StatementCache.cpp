@@ -1,5 +1,6 @@
 #include "StatementCache.h"
 
+#include "MariadbClient.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -12,10 +13,6 @@
 #include <QVector>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <dlfcn.h>
-#endif
 
 namespace {
 // A few dozen shapes cover a till; more only come from rare writes.
@@ -60,57 +57,22 @@ T *handleOf(const QVariant &handle, const char *type)
     return *static_cast<T *const *>(handle.constData());
 }
 
-// What the MariaDB client library says of a connection and its statements,
-// asked without a round trip; null where the library does not say.
-struct MariadbClient
-{
-    unsigned long (*threadId)(void *) = nullptr;
-    int (*socket)(void *) = nullptr;
-    unsigned int (*statementError)(void *) = nullptr;
-
-    bool known() const { return threadId && socket && statementError; }
-};
-
-const MariadbClient &mariadbClient()
-{
-#ifdef Q_OS_UNIX
-    static const MariadbClient client = [] {
-        MariadbClient found;
-        // The client library the driver plugin brought in, not a copy of our own.
-        if (void *loaded = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD)) {
-            found.threadId = reinterpret_cast<unsigned long (*)(void *)>(dlsym(loaded, "mysql_thread_id"));
-            found.socket = reinterpret_cast<int (*)(void *)>(dlsym(loaded, "mysql_get_socket"));
-            found.statementError = reinterpret_cast<unsigned int (*)(void *)>(dlsym(loaded, "mysql_stmt_errno"));
-        }
-        return found;
-    }();
-#else
-    static const MariadbClient client;
-#endif
-    return client;
-}
-
 // The server's id of the connection a MariaDB handle holds now, or 0 when
 // the client library cannot say or knows the connection lost: the next
 // prepare then opens a new one.
 unsigned long serverConnection(const QSqlDatabase &db)
 {
-    const MariadbClient &client = mariadbClient();
-    void *mysql = db.driver() ? handleOf<void>(db.driver()->handle(), "MYSQL*") : nullptr;
-    if (!client.known() || !mysql || client.socket(mysql) < 0)
-        return 0;
-    return client.threadId(mysql);
+    return MariadbClient::serverConnection(MariadbClient::connection(db));
 }
 
-// A MariaDB statement still prepared on the server. The client opens a
-// lost connection again by itself (the connection option asks it to),
-// under the same handle and perhaps under the same id after a server
-// restart; it then marks every statement of the old connection with the
-// lost connection's error, which only a new prepare clears.
+// A MariaDB statement still prepared on the server. A connection opened
+// again under the same handle (by the program, or by a client that
+// reconnects by itself) leaves every statement of the old one marked with
+// the lost connection's error, which only a new prepare clears.
 bool mariadbStatementLive(const QVariant &handle)
 {
-    void *statement = handleOf<void>(handle, "MYSQL_STMT*");
-    return statement && mariadbClient().statementError(statement) == 0;
+    void *statement = MariadbClient::statement(handle);
+    return statement && MariadbClient::statementError(statement) == 0;
 }
 
 // A statement of the cache's own on every MariaDB connection it keeps
@@ -146,7 +108,7 @@ thread_local QVector<Retired> retired;
 
 void *mysqlHandle(const QSqlDriver *driver)
 {
-    return driver ? handleOf<void>(driver->handle(), "MYSQL*") : nullptr;
+    return MariadbClient::connection(driver);
 }
 
 void retire(const QSqlQuery &query)

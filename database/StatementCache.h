@@ -14,8 +14,9 @@ class QSqlQuery;
 // while a till writes the same shapes sale after sale; on MariaDB every
 // prepare is one more round trip to the server. A statement whose
 // connection was closed (SQLite then finalizes it), dropped, or lost and
-// opened again by the MariaDB client is prepared again, and so is one whose
-// last run failed. Other engines get a statement of their own every time.
+// opened again under the same handle (by the program, or by a client that
+// reconnects by itself) is prepared again, and so is one whose last run
+// failed. Other engines get a statement of their own every time.
 class StatementCache
 {
 public:

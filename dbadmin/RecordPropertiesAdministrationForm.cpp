@@ -2,6 +2,7 @@
 #include "ui_RecordPropertiesAdministrationForm.h"
 
 #include "AdminSql.h"
+#include "Baza.h"
 #include "WidgetKitResources.h"
 
 #include <QDebug>
@@ -76,7 +77,7 @@ void RecordPropertiesAdministrationForm::setTableName(QString tableName)
     }
     m_tableName = tableName;
     setEnabled(true);
-    m_model = new QSqlTableModel(this, QSqlDatabase::database());
+    m_model = new QSqlTableModel(this, Baza::instance()->database());
     m_model->setTable(companion);
     ui->table->setModel(m_model);
     setTableHeader();

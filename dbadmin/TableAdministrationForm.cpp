@@ -17,7 +17,7 @@ TableAdministrationForm::TableAdministrationForm(QWidget *parent)
     ui->setupUi(this);
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 2);
-    m_model = new QSqlRelationalTableModel(this, QSqlDatabase::database());
+    m_model = new QSqlRelationalTableModel(this, Baza::instance()->database());
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, ui->recordEditForm, &RecordEditForm::setCurrentRow);
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, this, &TableAdministrationForm::currentRowChanged);
     AdminRight::guard(this);

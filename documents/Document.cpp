@@ -764,29 +764,30 @@ bool Document::dbSave()
         return false;
     QSqlDatabase db = Baza::instance()->database();
     int errors = 0;
-    const bool inTransaction = db.transaction();
-    if (inTransaction) {
+    // Its rows save through their own calls for the connection; while it is
+    // open a connection the server ended is not opened again under them.
+    SqlTransaction transaction(db);
+    if (transaction.isActive()) {
         saveRows(errors);
     } else {
         // Rows written outside a transaction could not be taken back when
         // a later one fails: nothing is written.
-        const QString reason = db.lastError().text();
+        const QString reason = transaction.error();
         qCritical() << "greska START/BEGIN TRANSACTION " << reason;
         noteSaveFailure(errors, QStringLiteral("Transakcija nije započeta"), reason);
     }
 
     bool saved = false;
     if (errors == 0) {
-        if (db.commit()) {
+        if (transaction.commit()) {
             saved = true;
         } else {
-            const QString reason = db.lastError().text();
+            const QString reason = transaction.error();
             qCritical() << "greska unosa racuna u bazu (commit)" << reason;
             noteSaveFailure(errors, QStringLiteral("Dokument nije upisan (commit)"), reason);
         }
     }
-    if (!saved && inTransaction && !db.rollback())
-        qCritical() << "Greska poziva Rollback operacije " << db.lastError().text();
+    transaction.rollback();
     endSave(saved);
     return saved;
 }

@@ -25,6 +25,7 @@
 #include "ReceiptPaymentsModel.h"
 #include "Record.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "StoredTime.h"
 #include "Tax.h"
 #include "TimeSource.h"
@@ -612,15 +613,11 @@ bool Receipt::loadDocumentById(int id)
 
 // ------------------------------------------------------------ storage
 
-bool Receipt::rollback(QSqlQuery *query)
+bool Receipt::rollback(SqlTransaction &transaction)
 {
-    Q_UNUSED(query)
     documentId = 0;
-    QSqlDatabase db = Baza::instance()->database();
-    if (db.rollback())
-        qDebug() << "DB ROLLBACK";
-    else
-        qCritical() << "Greska poziva Rollback operacije " << db.lastError().text();
+    transaction.rollback();
+    qDebug() << "DB ROLLBACK";
     return false;
 }
 
@@ -632,18 +629,18 @@ bool Receipt::save()
     }
     issueDate = TimeSource::now();
     QSqlDatabase db = Baza::instance()->database();
-    // The driver's own transaction calls: the same on both engines.
-    if (!db.transaction()) {
-        qCritical() << "greska unosa racuna u bazu (transakcija) " << db.lastError().text();
-        return rollback(nullptr);
+    SqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        qCritical() << "greska unosa racuna u bazu (transakcija) " << transaction.error();
+        return rollback(transaction);
     }
     if (deliveryAddress && !deliveryAddress->dbSave()) {
         qCritical() << "greska unosa nacina isporuke " << deliveryAddress->lastError();
-        return rollback(nullptr);
+        return rollback(transaction);
     }
     if (contact && !contact->dbSave()) {
         qCritical() << "greska unosa kontakt informacija " << contact->lastError();
-        return rollback(nullptr);
+        return rollback(transaction);
     }
 
     QSqlQuery query = sqlQuery(db);
@@ -679,7 +676,7 @@ bool Receipt::save()
     query.bindValue(QStringLiteral(":pNote"), textOrNull(note));
     if (!query.exec()) {
         qCritical() << "greska unosa racuna u bazu (dokument) " << query.lastError().text() << query.lastQuery();
-        return rollback(&query);
+        return rollback(transaction);
     }
     documentId = query.lastInsertId().toInt();
 
@@ -702,7 +699,7 @@ bool Receipt::save()
         if (!lineQuery.exec()) {
             qCritical() << "greska unosa artikla racuna u bazu " << lineQuery.lastError().text()
                         << lineQuery.lastQuery();
-            return rollback(&lineQuery);
+            return rollback(transaction);
         }
         line.setDocumentItemId(lineQuery.lastInsertId().toUInt());
         if (line.hasDiscountModel()) {
@@ -710,7 +707,7 @@ bool Receipt::save()
             discounts->setDocumentItemId(int(line.documentItemId()));
             if (!discounts->dbSave()) {
                 qCritical() << "greska unosa artikla racuna u bazu (popusti)" << line.documentItemId();
-                return rollback(nullptr);
+                return rollback(transaction);
             }
         }
     }
@@ -729,7 +726,7 @@ bool Receipt::save()
         if (!paymentQuery.exec()) {
             qCritical() << "greska unosa placanja racuna u bazu " << paymentQuery.lastError().text()
                         << paymentQuery.lastQuery();
-            return rollback(&paymentQuery);
+            return rollback(transaction);
         }
     }
 
@@ -737,7 +734,7 @@ bool Receipt::save()
         m_installments->setDocumentId(documentId);
         if (!m_installments->dbSave()) {
             qCritical() << "greska unosa rata " << documentId;
-            return rollback(nullptr);
+            return rollback(transaction);
         }
     }
 
@@ -747,14 +744,14 @@ bool Receipt::save()
     if (type == QLatin1String("inventory") && !saveInventoryDifferences(db, differences)) {
         if (differences)
             differences->endSave(false);
-        return rollback(nullptr);
+        return rollback(transaction);
     }
 
-    if (!db.commit()) {
-        qCritical() << "greska unosa racuna u bazu (commit)" << db.lastError().text();
+    if (!transaction.commit()) {
+        qCritical() << "greska unosa racuna u bazu (commit)" << transaction.error();
         if (differences)
             differences->endSave(false);
-        return rollback(nullptr);
+        return rollback(transaction);
     }
     if (differences) {
         differences->endSave(true);

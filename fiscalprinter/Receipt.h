@@ -18,9 +18,9 @@ class DeliveryType;
 class Document;
 class FPReceipt;
 class InstallmentModel;
-class QSqlQuery;
 class ReceiptItemsModel;
 class ReceiptPaymentsModel;
+class SqlTransaction;
 
 // A receipt put together outside the document screens (the point-of-sale
 // menu, the receipt intake services): lines, payments, installments,
@@ -162,7 +162,8 @@ public slots:
 private:
     QList<ReceiptItem> &lines();
     const QList<ReceiptItem> &lines() const;
-    bool rollback(QSqlQuery *query);
+    // Ends the save: forgets the document's id and takes its rows back.
+    bool rollback(SqlTransaction &transaction);
     bool saveInventoryDifferences(QSqlDatabase db, std::unique_ptr<Document> &differences);
 
     ReceiptItemsModel *m_items = nullptr;

@@ -127,7 +127,7 @@ void ItemBarcodeForm::setItemId(int itemId)
     emit itemIdChanged(itemId);
 
     // The id is a number the program holds, not outside text.
-    QSqlQuery query(QSqlDatabase::database());
+    QSqlQuery query(Baza::instance()->database());
     if (!query.exec(QStringLiteral("select id, quantity as kolicina, barcode from item_barcode where item_id = ")
                     + QString::number(itemId))) {
         // Without columns there is nothing to lay out.

@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "ObjectModel.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -59,7 +60,8 @@ bool LegacyConfigMove::run()
 
     // All or nothing: a half-copied configuration would be copied again,
     // twice over, when the step is retried.
-    const bool transaction = db.transaction();
+    SqlTransaction transaction(db);
+    const bool inTransaction = transaction.isActive();
     bool ok = true;
     for (const Row &row : qAsConst(rows)) {
         for (const Item &item : items(row.config)) {
@@ -88,13 +90,10 @@ bool LegacyConfigMove::run()
         if (!ok)
             qCritical() << m_logName << "Brisanje prenesenog object.config nije uspjelo" << clear.lastError().text();
     }
-    if (!ok) {
-        if (transaction)
-            db.rollback();
-        return false;
-    }
-    if (transaction && !db.commit()) {
-        qCritical() << m_logName << "Prenos object.config nije sacuvan" << db.lastError().text();
+    if (!ok)
+        return false; // the transaction takes it all back
+    if (inTransaction && !transaction.commit()) {
+        qCritical() << m_logName << "Prenos object.config nije sacuvan" << transaction.error();
         return false;
     }
     legacyObjectConfig = false;

@@ -4,6 +4,7 @@
 #include "MigrationTable.h"
 #include "Record.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "StoredTime.h"
 
 #include <QDate>
@@ -106,8 +107,11 @@ bool StoredTimeUpgrade::run()
 {
     QSqlDatabase db = Baza::instance()->database();
     const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    if (!db.transaction())
-        return fail(db.lastError().text());
+    // Held open to the end: a connection lost on the way is not opened
+    // again under it, so the version cannot be recorded without the values.
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return fail(transaction.error());
     bool recorded = false;
     bool ok = alreadyRecorded(db, &recorded);
     if (ok && !recorded) {
@@ -116,12 +120,10 @@ bool StoredTimeUpgrade::run()
         if (ok && !MigrationTable::record(m_version, &error))
             ok = fail(error);
     }
-    if (ok && !db.commit())
-        ok = fail(db.lastError().text());
-    if (!ok) {
-        db.rollback();
+    if (ok && !transaction.commit())
+        ok = fail(transaction.error());
+    if (!ok)
         return false;
-    }
     if (!recorded)
         qInfo().noquote() << m_logName << QStringLiteral("Datumi prevedeni u UTC:") << m_converted
                           << QStringLiteral("vrijednosti, necitljivih:") << m_unreadable;

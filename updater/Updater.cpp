@@ -7,6 +7,7 @@
 #include "ObjectPropertiesForm.h"
 #include "SchemaUpgrade.h"
 #include "SqlQuery.h"
+#include "SqlTransaction.h"
 #include "UpdateRun.h"
 #include "UpdaterResources.h"
 
@@ -358,7 +359,8 @@ bool Updater::moveStore(int oldId, int newId)
         return true;
     }
     QSqlDatabase db = Baza::instance()->database();
-    const bool transaction = db.transaction();
+    SqlTransaction transaction(db);
+    const bool inTransaction = transaction.isActive();
     auto exec = [&db](const QString &text, const QVariantList &values) {
         QSqlQuery query = sqlQuery(db);
         query.prepare(text);
@@ -375,13 +377,10 @@ bool Updater::moveStore(int oldId, int newId)
         && exec(QStringLiteral("UPDATE object_property SET value = ? WHERE value = ? AND name = 'storeId'"),
                 {QString::number(newId), QString::number(oldId)})
         && exec(QStringLiteral("UPDATE subject SET id = ? WHERE id = ?"), {newId, oldId});
-    if (!ok) {
-        if (transaction)
-            db.rollback();
-        return false;
-    }
-    if (transaction && !db.commit()) {
-        qCritical() << objectName() << "MigrateStore" << db.lastError().text();
+    if (!ok)
+        return false; // the transaction takes it all back
+    if (inTransaction && !transaction.commit()) {
+        qCritical() << objectName() << "MigrateStore" << transaction.error();
         return false;
     }
     return recordVersion(version);

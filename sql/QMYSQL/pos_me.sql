@@ -140,7 +140,7 @@ INSERT INTO report (type, code, name, path) VALUES
 --     while counting as active elsewhere (copies 17 in the review screen).
 --   * Estimates, inventories, item lists, trials and orders take no payment.
 --   * Receipts are registered with the tax authority (fiscal 3), and so are
---     the cash deposit (1) and withdrawal (2) of the fiscal day; summary
+--     the cash deposit (1) and withdrawal (2) of the fiscal day, the summary
 --     (12) and corrective (14) invoices go to it as such (fiscal 4).
 --     Training (16) and copies (17) are the Serbian controller's: not offered.
 INSERT INTO tax_exempt (code, name)

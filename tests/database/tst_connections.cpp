@@ -2,6 +2,8 @@
 #include "DbFixture.h"
 #include "DialogAnswerer.h"
 #include "LogCapture.h"
+#include "SecondSession.h"
+#include "SqlTransaction.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -85,7 +87,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(rows, 1);
         if (fx.engine() == DbFixture::Mysql)
-            QCOMPARE(options, QString("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
+            QCOMPARE(options, QString("CLIENT_FOUND_ROWS;MYSQL_OPT_CONNECT_TIMEOUT=10"));
         // Only the worker's connection went away.
         QCOMPARE(namesAfterClose, QStringList{QString(QSqlDatabase::defaultConnection)});
         QVERIFY(log.contains(QtWarningMsg, "Konekcija za nit NE postoji"));
@@ -150,6 +152,63 @@ private slots:
         QVERIFY(!job.result().first.isEmpty());
         QVERIFY(job.result().first != QString(QSqlDatabase::defaultConnection));
         QVERIFY(!QSqlDatabase::connectionNames().contains(job.result().first));
+    }
+
+    // The server ends the program's session (an administrator's KILL, a
+    // restart, the idle time-out). The client does not open it again by
+    // itself, so nothing runs in a session without the program's settings:
+    // the next call for the connection opens it again, in UTC. Ended while
+    // idle, it is found before the first statement, which goes through.
+    // Ended inside a transaction, it stays ended until the transaction is:
+    // the later statements fail instead of running outside it.
+    void serverEndedSessionOpensAgainWithItsSettings()
+    {
+        REQUIRE_MYSQL();
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        SecondSession admin(fx.name());
+        QVERIFY(admin.isOpen());
+        auto session = [](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            if (!q.exec("SELECT @@session.time_zone, CONNECTION_ID()") || !q.next())
+                return q.lastError().text();
+            return q.value(0).toString() + '|' + q.value(1).toString();
+        };
+        auto insert = [](const QSqlDatabase &db, const QString &name) {
+            return QSqlQuery(db).exec("INSERT INTO note (name) VALUES ('" + name + "')");
+        };
+        QVERIFY(QSqlQuery(fx.db()).exec("CREATE TABLE note (name VARCHAR(40)) ENGINE=InnoDB"));
+        LogCapture log;
+        log.setQuiet(true);
+
+        const qint64 idle = SecondSession::connectionId(Baza::instance()->database());
+        QVERIFY(admin.killConnection(idle));
+        QSqlDatabase db = Baza::instance()->database();
+        QVERIFY(log.contains(QtWarningMsg, "Server je prekinuo vezu, otvaram novu"));
+        const QString reopened = session(db);
+        QVERIFY2(reopened.startsWith("+00:00|"), qPrintable(reopened));
+        QVERIFY(reopened != "+00:00|" + QString::number(idle));
+
+        // Found lost by a statement held on the old handle: it fails, and so
+        // does the next one, which the client once ran in a new session.
+        QVERIFY(admin.killConnection(SecondSession::connectionId(db)));
+        QVERIFY(!insert(db, "lost"));
+        QVERIFY(!insert(db, "after"));
+        QVERIFY(session(Baza::instance()->database()).startsWith("+00:00|"));
+
+        {
+            SqlTransaction transaction(Baza::instance()->database());
+            QVERIFY(transaction.isActive());
+            QVERIFY(insert(Baza::instance()->database(), "inside"));
+            QVERIFY(admin.killConnection(SecondSession::connectionId(Baza::instance()->database())));
+            QVERIFY(!insert(Baza::instance()->database(), "outside"));
+            QVERIFY(!insert(Baza::instance()->database(), "outside again"));
+            QVERIFY(log.contains(QtWarningMsg, "Server je prekinuo vezu usred transakcije"));
+            QVERIFY(!transaction.commit());
+        }
+        QVERIFY(insert(Baza::instance()->database(), "next"));
+        QCOMPARE(fx.clientRows("SELECT name FROM note"), QStringList{"next"});
+        QVERIFY(session(Baza::instance()->database()).startsWith("+00:00|"));
     }
 
     void newSqliteFileGetsSchema()

@@ -4,14 +4,18 @@
 #include "Job.h"
 #include "JobCenter.h"
 #include "LogCapture.h"
+#include "SecondSession.h"
 #include "SqlQuoteTracker.h"
 #include "SqlScript.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFormLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
@@ -114,8 +118,10 @@ private slots:
         QVERIFY(!job);
         QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
         QVERIFY(!baza->lastError().isEmpty());
-        // The run goes on after a failure.
-        QCOMPARE(rows(fx.db(), "SELECT id FROM f"), QStringList{"2"});
+        // The run ends at the failure: what follows was written for the
+        // state the failed statement should have left.
+        QVERIFY(log.contains(QtCriticalMsg, "Skripta prekinuta"));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f"), QStringList{});
 
         // A failing statement led by a comment only warns.
         log.clear();
@@ -127,7 +133,44 @@ private slots:
         log.clear();
         QVERIFY(!baza->dbExec("INSERT INTO f VALUES (3);INSERT INTO f VALUES ('4)"));
         QVERIFY(log.contains(QtCriticalMsg, "Nezavrsen navodnik"));
-        QCOMPARE(rows(fx.db(), "SELECT id FROM f ORDER BY id"), (QStringList{"2", "3"}));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f ORDER BY id"), (QStringList{"3"}));
+    }
+
+    // The server ends the script's session under a statement (here one led
+    // by a comment, which otherwise only warns): the script stops there,
+    // nothing after it runs in another session, and the connection opens
+    // again with its settings for whoever asks next.
+    void lostSessionEndsTheScript()
+    {
+        REQUIRE_MYSQL();
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        LogCapture log;
+        log.setQuiet(true);
+        qint64 killed = 0;
+        bool gone = false;
+        QThread *admin = QThread::create([&] {
+            SecondSession session(fx.name());
+            killed = session.waitForStatement("%SLEEP(30)%");
+            gone = killed != 0 && session.killConnection(killed);
+        });
+        admin->start();
+        // Joined however the test ends: the thread uses this frame.
+        const auto join = qScopeGuard([admin] {
+            admin->wait(60000);
+            delete admin;
+        });
+        QElapsedTimer ran;
+        ran.start();
+        QVERIFY(!Baza::instance()->dbExec("CREATE TABLE f (id INT);\n-- waits\nDO SLEEP(30);\nINSERT INTO f VALUES (1);"));
+        QVERIFY(ran.elapsed() < 25000);
+        QVERIFY(admin->wait(30000));
+        QVERIFY(gone);
+        QVERIFY(log.contains(QtCriticalMsg, "Skripta prekinuta"));
+        QCOMPARE(log.count(QtWarningMsg, "Skip executing query "), 0);
+        QCOMPARE(fx.clientRows("SELECT COUNT(*) FROM f"), QStringList{"0"});
+        QCOMPARE(rows(Baza::instance()->database(), "SELECT @@session.time_zone, CONNECTION_ID() <> " + QString::number(killed)),
+                 QStringList{"+00:00\t1"});
     }
 
     // Feeding a text in pieces, cut anywhere, gives what the whole says.

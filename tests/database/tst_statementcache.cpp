@@ -1,18 +1,19 @@
 // The thread's cache of prepared statements: a statement is reused while it
 // is free, never handed out twice at once, and made again when its
-// connection was closed and opened or dropped and added (SQLite), or lost
-// and opened again by the MariaDB client, so a write after any of these
-// still reaches the database; the rows are read back on their own
-// connection.
+// connection was closed and opened or dropped and added (SQLite), or ended
+// by the MariaDB server and opened again by the program, so a write after
+// any of these still reaches the database; the rows are read back on their
+// own connection.
+#include "Baza.h"
+#include "DbFixture.h"
+#include "SecondSession.h"
 #include "SqlByIds.h"
 #include "StatementCache.h"
 #include "TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -70,49 +71,6 @@ QString readNote(const QSqlDatabase &db, int id, const QSqlQuery **used)
     while (query->next()) {
     }
     return note;
-}
-
-QSqlDatabase openMysql(const QString &name, const QString &database)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-    db.setHostName(TestEnv::mysqlHost());
-    db.setPort(TestEnv::mysqlPort());
-    db.setUserName(TestEnv::mysqlUser());
-    db.setPassword(TestEnv::mysqlPassword());
-    db.setDatabaseName(database);
-    // As the program opens its connections: the client reconnects by itself.
-    db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS;MYSQL_OPT_RECONNECT=1"));
-    db.open();
-    return db;
-}
-
-QString scalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    return query.exec(sql) && query.next() ? query.value(0).toString() : query.lastError().text();
-}
-
-// Ends a connection from the server's side and waits until the server has
-// let it go: KILL only marks it, and on a busy server the next statement
-// of the victim could otherwise still get through.
-bool killConnection(const QString &database, const QString &id)
-{
-    bool gone = false;
-    {
-        QSqlDatabase admin = openMysql(QStringLiteral("statement-cache-admin"), database);
-        if (QSqlQuery(admin).exec(QStringLiteral("KILL ") + id)) {
-            QElapsedTimer waited;
-            waited.start();
-            while (!gone && waited.elapsed() < 10000) {
-                gone = scalar(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ")
-                                         + id) == QLatin1String("0");
-                if (!gone)
-                    QThread::msleep(20);
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-admin"));
-    return gone;
 }
 
 QStringList stored(const QString &path)
@@ -181,67 +139,60 @@ private slots:
     void mariadbStatementsKeptWhileTheirConnectionLives()
     {
         REQUIRE_MYSQL();
-        TestEnv::MysqlDatabase scratch(QStringLiteral("cache"));
-        QVERIFY(scratch.isValid());
-        const QString name = QStringLiteral("statement-cache-mysql");
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        SecondSession admin(fx.name());
+        QVERIFY(admin.isOpen());
+        // The connection as the program gets it for each piece of work.
+        auto db = [] { return Baza::instance()->database(); };
+        QVERIFY(QSqlQuery(db()).exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(40))")));
+
+        bool ok = false;
+        const QSqlQuery *first = keptWhileFree(db());
+        QVERIFY(first);
+        QVERIFY(write(db(), 1));
+        QCOMPARE(StatementCache::prepared(db(), insert, &ok).get(), first);
+        // Statements that return rows are kept as well.
+        const QSqlQuery *reader = nullptr;
+        const QSqlQuery *again = nullptr;
+        QCOMPARE(readNote(db(), 1, &reader), QStringLiteral("red 1"));
+        QCOMPARE(readNote(db(), 1, &again), QStringLiteral("red 1"));
+        QCOMPARE(again, reader);
+
+        // The server ends the connection while it stands idle (a restart,
+        // the idle time-out): the program opens it again when it next asks
+        // for it, where the kept statement does not exist, and the write
+        // prepares again.
+        const qint64 killed = SecondSession::connectionId(db());
+        QVERIFY(admin.killConnection(killed));
+        QVERIFY2(write(db(), 2), "a write after the server ended the connection");
+        const qint64 second = SecondSession::connectionId(db());
+        QVERIFY(second != killed);
+        QCOMPARE(readNote(db(), 2, &again), QStringLiteral("red 2"));
+
+        // Kept on the new connection, and this time the kept statement, on
+        // a handle taken before the end, is the first to find the
+        // connection gone: that run fails, and the statement is not handed
+        // out again.
+        QVERIFY(write(db(), 3));
+        const QSqlQuery *kept = StatementCache::prepared(db(), insert, &ok).get();
+        QCOMPARE(StatementCache::prepared(db(), insert, &ok).get(), kept);
+        const QSqlDatabase held = db();
+        QVERIFY(admin.killConnection(second));
+        QVERIFY(!write(held, 4));
+        QVERIFY2(write(db(), 5), "a write after a kept statement found its connection gone");
+
+        // Closed by the program and opened again on the next request.
         {
-            QSqlDatabase db = openMysql(name, scratch.name());
-            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, note VARCHAR(40))")));
-
-            bool ok = false;
-            const QSqlQuery *first = keptWhileFree(db);
-            QVERIFY(first);
-            QVERIFY(write(db, 1));
-            QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), first);
-            // Statements that return rows are kept as well.
-            const QSqlQuery *reader = nullptr;
-            const QSqlQuery *again = nullptr;
-            QCOMPARE(readNote(db, 1, &reader), QStringLiteral("red 1"));
-            QCOMPARE(readNote(db, 1, &again), QStringLiteral("red 1"));
-            QCOMPARE(again, reader);
-
-            // The server ends the connection (a restart, an idle timeout):
-            // the first statement after it finds it gone, as it always did;
-            // the client then opens a new one, where the kept statement does
-            // not exist, and the next write prepares again.
-            const QString killed = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
-            QVERIFY(killConnection(scratch.name(), killed));
-            QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
-            QVERIFY2(write(db, 2), "a write after the server ended the connection");
-            const QString second = scalar(db, QStringLiteral("SELECT CONNECTION_ID()"));
-            QVERIFY(second != killed);
-            QCOMPARE(readNote(db, 2, &again), QStringLiteral("red 2"));
-
-            // Kept on the new connection, and this time the kept statement
-            // is the first to find the connection gone: that run fails, and
-            // the statement is not handed out again.
-            QVERIFY(write(db, 3));
-            const QSqlQuery *kept = StatementCache::prepared(db, insert, &ok).get();
-            QCOMPARE(StatementCache::prepared(db, insert, &ok).get(), kept);
-            QVERIFY(killConnection(scratch.name(), second));
-            QVERIFY(!write(db, 4));
-            QVERIFY2(write(db, 5), "a write after a kept statement found its connection gone");
-
-            // Closed and opened by the program.
-            db.close();
-            QVERIFY(db.open());
-            QVERIFY2(write(db, 6), "a write after the connection was opened again");
-            // A run that fails (the key is taken) leaves the next one intact.
-            QVERIFY(!write(db, 6));
-            QVERIFY(write(db, 7));
+            QSqlDatabase closing = db();
+            closing.close();
         }
-        QSqlDatabase::removeDatabase(name);
-        QStringList rows;
-        {
-            QSqlDatabase db = openMysql(QStringLiteral("statement-cache-reader"), scratch.name());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("SELECT id, note FROM t ORDER BY id")));
-            while (query.next())
-                rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("statement-cache-reader"));
-        QCOMPARE(rows, (QStringList{"1|red 1", "2|red 2", "3|red 3", "5|red 5", "6|red 6", "7|red 7"}));
+        QVERIFY2(write(db(), 6), "a write after the connection was opened again");
+        // A run that fails (the key is taken) leaves the next one intact.
+        QVERIFY(!write(db(), 6));
+        QVERIFY(write(db(), 7));
+        QCOMPARE(fx.clientRows(QStringLiteral("SELECT id, note FROM t ORDER BY id")),
+                 (QStringList{"1\tred 1", "2\tred 2", "3\tred 3", "5\tred 5", "6\tred 6", "7\tred 7"}));
     }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OwnServer.h"
+
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -29,34 +30,6 @@ bool isTillRun(int argc, char **argv);
 bool prepare(DocumentFixture &db);
 
 } // namespace CrashRig
-
-// A MariaDB server of the test's own, which it kills with SIGKILL.
-class OwnServer
-{
-public:
-    explicit OwnServer(const QString &folder);
-    ~OwnServer();
-    bool start();
-    void kill();
-    int port() const { return m_port; }
-
-private:
-    QString m_folder;
-    int m_port = 0;
-    bool m_installed = false;
-    QScopedPointer<QProcess> m_process;
-};
-
-// Points the test command's MariaDB settings at another server while it lives.
-class ServerOverride
-{
-public:
-    explicit ServerOverride(int port);
-    ~ServerOverride();
-
-private:
-    QByteArray m_port, m_host, m_user, m_password;
-};
 
 // Starts, kills and settles till processes on the fixture's database and
 // checks what the database holds afterwards.

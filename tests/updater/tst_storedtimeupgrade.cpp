@@ -3,10 +3,16 @@
 // values and TIMESTAMP columns, each keeping its moment; run again, it
 // changes nothing.
 #include "LogCapture.h"
+#include "OwnServer.h"
+#include "SecondSession.h"
 #include "StoredTimeUpgrade.h"
 #include "Updater.h"
 #include "UpdaterFixture.h"
 
+#include <QScopeGuard>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <ctime>
@@ -137,6 +143,120 @@ private slots:
         QCOMPARE(issueDates(db), converted);
     }
 
+    // The step that turns the older TIMESTAMP columns into UTC DATETIME is
+    // cut half way: a second session holds a read on one of its tables, so
+    // that the step's ALTER of it waits, and ends the waiting connection, on
+    // a server whose own zone is not UTC. The step stops there, unrecorded,
+    // and nothing after the cut runs in a session of the server's zone. At
+    // the next start it converts exactly the rest: each column once, in UTC,
+    // and every value keeps its moment.
+    void mysqlStepCutByAKilledConnection_data()
+    {
+        QTest::addColumn<QString>("held");
+        // The step's tables in the order it alters them.
+        for (const char *table : {"access", "file", "user", "payment"})
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+    void mysqlStepCutByAKilledConnection()
+    {
+        QFETCH(QString, held);
+        REQUIRE_MYSQL();
+        OwnServer *server = zonedServer();
+        QVERIFY2(server, "own MariaDB server did not start");
+        ServerOverride useOwn(server->port());
+        DbFixture db(DbFixture::Mysql);
+        QVERIFY(db.isValid());
+        QVERIFY(UpdaterFixture::setVersions({stepVersion}));
+        // The previous release's columns, written in UTC sessions: each
+        // literal is the value's moment in UTC.
+        QVERIFY(UpdaterFixture::exec({
+            "ALTER TABLE access MODIFY access_time TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP",
+            "ALTER TABLE file MODIFY modified TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP",
+            "ALTER TABLE user MODIFY created_at TIMESTAMP NULL DEFAULT NULL,"
+            " MODIFY updated_at TIMESTAMP NULL DEFAULT NULL, MODIFY email_verified_at TIMESTAMP NULL DEFAULT NULL",
+            "ALTER TABLE payment MODIFY due_date TIMESTAMP NULL DEFAULT CURRENT_TIMESTAMP",
+            "SET foreign_key_checks = 0",
+            "INSERT INTO access (id, access_time) VALUES (1, '2026-12-15 11:00:00'), (2, '2026-07-01 10:00:00')",
+            "INSERT INTO file (id, name, path, modified) VALUES (1, 'a', 'a', '2026-12-15 11:25:49'),"
+            " (2, 'b', 'b', '2026-07-01 12:03:11')",
+            "INSERT INTO user (id, username, password_hash, created_at, updated_at) VALUES"
+            " (901, 'prvi', 'x', '2026-01-10 08:00:00', '2026-07-01 09:30:00')",
+            "INSERT INTO payment (id, document_id, payment_type_id, type, price, due_date) VALUES"
+            " (1, 1, 1, 1, 10, '2026-10-25 01:30:00')",
+            "SET foreign_key_checks = 1"}));
+        const QStringList moments{"1\t2026-12-15 11:00:00", "2\t2026-07-01 10:00:00", "1\t2026-12-15 11:25:49",
+                                  "2\t2026-07-01 12:03:11", "901\t2026-01-10 08:00:00\t2026-07-01 09:30:00\tNULL",
+                                  "1\t2026-10-25 01:30:00"};
+        const QString values = QStringLiteral(
+            "SELECT id, access_time FROM access ORDER BY id;"
+            " SELECT id, modified FROM file ORDER BY id;"
+            " SELECT id, created_at, updated_at, email_verified_at FROM user WHERE id = 901;"
+            " SELECT id, due_date FROM payment ORDER BY id;");
+        const QString types = QStringLiteral(
+            "SELECT CONCAT(TABLE_NAME, '.', COLUMN_NAME, ' ', DATA_TYPE) FROM information_schema.COLUMNS"
+            " WHERE TABLE_SCHEMA = DATABASE() AND (TABLE_NAME, COLUMN_NAME) IN (('access', 'access_time'),"
+            " ('file', 'modified'), ('user', 'created_at'), ('user', 'updated_at'), ('user', 'email_verified_at'),"
+            " ('payment', 'due_date')) ORDER BY TABLE_NAME, COLUMN_NAME");
+        // Converted before the cut: the tables altered before the held one.
+        const QStringList order{"access", "file", "user", "payment"};
+        auto typesAfterCut = [&] {
+            QStringList expected;
+            for (const char *column : {"access.access_time", "file.modified", "payment.due_date", "user.created_at",
+                                       "user.email_verified_at", "user.updated_at"}) {
+                const QString name = QString::fromLatin1(column);
+                const bool before = order.indexOf(name.section('.', 0, 0)) < order.indexOf(held);
+                expected << name + (before ? " datetime" : " timestamp");
+            }
+            return expected;
+        };
+        // The outside client reads in the server's zone; UTC is set for it.
+        const QString utc = QStringLiteral("SET time_zone = '+00:00'; ");
+
+        qint64 cut = 0;
+        bool ended = false;
+        QThread *second = QThread::create([&] {
+            SecondSession session(db.name());
+            if (!session.exec("START TRANSACTION") || !session.exec("SELECT COUNT(*) FROM `" + held + "`"))
+                return;
+            cut = session.waitForStatement("ALTER TABLE IF EXISTS `" + held + "`%", "Waiting for table metadata lock");
+            ended = cut != 0 && session.killConnection(cut);
+            session.exec("COMMIT");
+        });
+        second->start();
+        // Joined however the test ends: the thread uses this frame.
+        const auto join = qScopeGuard([second] {
+            second->wait(60000);
+            delete second;
+        });
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            Updater updater;
+            QCOMPARE(updater.dbVersion(), QString(stepVersion));
+            QVERIFY(log.contains(QtCriticalMsg, "Korak azuriranja baze nije uspio"));
+        }
+        QVERIFY(second->wait(60000));
+        QVERIFY(ended);
+        QCOMPARE(db.clientRows(types), typesAfterCut());
+        QCOMPARE(db.clientRows(utc + values), moments);
+        QVERIFY(!UpdaterFixture::versions(db).contains(Updater::latestDbVersion));
+
+        // The next start.
+        DbFixture::dropConnections();
+        {
+            Updater updater;
+            QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+        }
+        QCOMPARE(db.clientRows(types), (QStringList{"access.access_time datetime", "file.modified datetime",
+                                                    "payment.due_date datetime", "user.created_at datetime",
+                                                    "user.email_verified_at datetime", "user.updated_at datetime"}));
+        // DATETIME values read the same in any zone.
+        QCOMPARE(db.clientRows(values), moments);
+        QVERIFY(UpdaterFixture::versions(db).contains(Updater::latestDbVersion));
+    }
+
+    void cleanupTestCase() { m_zoned.reset(); }
+
     // The offsets of the local zone as the MariaDB conversion sees them.
     void offsetChangesOfTheYear()
     {
@@ -155,6 +275,22 @@ private slots:
                                                  QDateTime(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC))
                     .isEmpty());
     }
+
+private:
+    // A MariaDB server whose own zone is UTC+2, started once for the rows
+    // that need it; null when it does not start.
+    OwnServer *zonedServer()
+    {
+        if (!m_zoned) {
+            m_zoned.reset(new OwnServer(m_zonedFolder.path(), {QStringLiteral("--default-time-zone=+02:00")}));
+            if (!m_zoned->start())
+                m_zoned.reset();
+        }
+        return m_zoned.data();
+    }
+
+    QTemporaryDir m_zonedFolder;
+    QScopedPointer<OwnServer> m_zoned;
 };
 
 QTEST_MAIN(TestStoredTimeUpgrade)

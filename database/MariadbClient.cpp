@@ -1,0 +1,142 @@
+#include "MariadbClient.h"
+
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#if defined(Q_OS_UNIX)
+#include <dlfcn.h>
+#include <poll.h>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
+
+namespace {
+
+#if defined(Q_OS_WIN)
+using Socket = qintptr; // SOCKET; INVALID_SOCKET reads as -1
+#else
+using Socket = int;
+#endif
+
+// CR_COMMANDS_OUT_OF_SYNC: a ping refused because rows of the last command
+// are still unread; the connection itself is fine.
+constexpr unsigned int commandsOutOfSync = 2014;
+
+struct Library
+{
+    unsigned long (*threadId)(void *) = nullptr;
+    Socket (*socket)(void *) = nullptr;
+    unsigned int (*statementError)(void *) = nullptr;
+    int (*ping)(void *) = nullptr;
+    unsigned int (*errorNumber)(void *) = nullptr;
+
+    bool known() const { return threadId && socket && statementError && ping && errorNumber; }
+};
+
+template<typename F>
+void resolve(F &function, void *address)
+{
+    function = reinterpret_cast<F>(address);
+}
+
+// Looked up once a MariaDB connection exists, so that the driver plugin has
+// brought the library in: every caller holds a handle of it first.
+const Library &library()
+{
+    static const Library found = [] {
+        Library library;
+        // The library the driver plugin brought in, not a copy of our own.
+#if defined(Q_OS_UNIX)
+        void *loaded = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD);
+        auto symbol = [loaded](const char *name) { return loaded ? dlsym(loaded, name) : nullptr; };
+#elif defined(Q_OS_WIN)
+        HMODULE loaded = GetModuleHandleW(L"libmariadb.dll");
+        auto symbol = [loaded](const char *name) {
+            return loaded ? reinterpret_cast<void *>(GetProcAddress(loaded, name)) : nullptr;
+        };
+#else
+        auto symbol = [](const char *) -> void * { return nullptr; };
+#endif
+        resolve(library.threadId, symbol("mysql_thread_id"));
+        resolve(library.socket, symbol("mysql_get_socket"));
+        resolve(library.statementError, symbol("mysql_stmt_errno"));
+        resolve(library.ping, symbol("mysql_ping"));
+        resolve(library.errorNumber, symbol("mysql_errno"));
+        if (!library.known())
+            qWarning() << "MariaDB klijent ne kaze stanje veze: veza koju server prekine ostaje prekinuta";
+        return library;
+    }();
+    return found;
+}
+
+void *handleOf(const QVariant &handle, const char *type)
+{
+    if (!handle.isValid() || qstrcmp(handle.typeName(), type) != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+} // namespace
+
+void *MariadbClient::connection(const QSqlDriver *driver)
+{
+    return driver ? handleOf(driver->handle(), "MYSQL*") : nullptr;
+}
+
+void *MariadbClient::connection(const QSqlDatabase &db)
+{
+    return connection(db.driver());
+}
+
+void *MariadbClient::statement(const QVariant &handle)
+{
+    return handleOf(handle, "MYSQL_STMT*");
+}
+
+unsigned long MariadbClient::serverConnection(void *mysql)
+{
+    if (!mysql)
+        return 0;
+    const Library &client = library();
+    if (!client.known() || client.socket(mysql) < 0)
+        return 0;
+    return client.threadId(mysql);
+}
+
+unsigned int MariadbClient::statementError(void *statement)
+{
+    if (!statement)
+        return 0;
+    const Library &client = library();
+    return client.known() ? client.statementError(statement) : 0;
+}
+
+bool MariadbClient::sessionEnded(const QSqlDatabase &db)
+{
+    void *mysql = connection(db);
+    if (!mysql || !db.isOpen())
+        return false;
+    const Library &client = library();
+    if (!client.known())
+        return false;
+    // The library lets go of the socket when a command finds the
+    // connection lost.
+    const Socket socket = client.socket(mysql);
+    if (socket < 0)
+        return true;
+#if defined(Q_OS_UNIX)
+    // Between commands nothing is due from the server (the driver reads
+    // every answer whole): what can be read is its end, or its last word
+    // before it. The ping tells which; it is sent only then.
+    pollfd waiting{socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) <= 0)
+        return false;
+    if (client.ping(mysql) == 0)
+        return false;
+    return client.errorNumber(mysql) != commandsOutOfSync;
+#else
+    return false;
+#endif
+}
