@@ -170,7 +170,9 @@ void Retail::construct()
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::generateTypeMenu);
     connect(types, &QAbstractItemModel::modelReset, this, &Retail::adoptDocumentType);
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::adoptDocumentType);
-    connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
+    connect(m_form->saveDescription, &QAction::triggered, this, &Retail::saveDocument);
+    // The on_<widget>_<signal> slots, the description's text change among
+    // them: each is connected here and nowhere else, so it runs once a change.
     QMetaObject::connectSlotsByName(this);
 
     setItemLowWarning(true);

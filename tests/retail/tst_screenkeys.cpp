@@ -1,0 +1,140 @@
+// The sales screen's fields and page as a cashier meets them: the fields'
+// own actions (the description's save, the pictures beside the company and
+// the store), a typed description on a closed document, and the page that
+// a left-button drag moves.
+#include "ActionLineEdit.h"
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "SaleFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+// The field's actions at one side, with their tool tips.
+QStringList tips(QLineEdit *field, QLineEdit::ActionPosition position)
+{
+    QStringList found;
+    for (QAction *action : field->actions()) {
+        // A line edit keeps its own side of each action on the button it
+        // draws for it.
+        QWidget *button = nullptr;
+        for (QWidget *w : action->associatedWidgets()) {
+            if (w != field && w->parentWidget() == field)
+                button = w;
+        }
+        const bool leading = button && button->x() < field->width() / 2;
+        if (leading == (position == QLineEdit::LeadingPosition))
+            found << action->toolTip();
+    }
+    return found;
+}
+
+void showTab(RetailForm *form, const char *page)
+{
+    form->documentTab->setCurrentWidget(form->documentTab->findChild<QWidget *>(QLatin1String(page)));
+    QCoreApplication::processEvents();
+}
+
+void mouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestScreenKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    // The description saves the document from its trailing action and
+    // carries the note picture in front; the company and the store carry a
+    // picture each and do nothing more. On a closed document a typed
+    // description is refused once and the stored text comes back.
+    void fieldActionsAndClosedDescription()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        // Each tab shown, so that every picture has its place at its side.
+        showTab(form, "subjects");
+        QCOMPARE(tips(form->company, QLineEdit::LeadingPosition), QStringList{"Preduzeće"});
+        QCOMPARE(tips(form->company, QLineEdit::TrailingPosition), QStringList());
+        QCOMPARE(tips(form->store, QLineEdit::LeadingPosition), QStringList{"Odaberi magacin/loakciju"});
+        showTab(form, "note");
+        QCOMPARE(tips(form->description, QLineEdit::TrailingPosition), QStringList{"Sačuvaj dokument"});
+        QCOMPARE(tips(form->description, QLineEdit::LeadingPosition), QStringList{"Opis dokumenta\n(interna upotreba)"});
+
+        sale.scan("K1");
+        const QString id = QString::number(screen->document()->id());
+        form->description->setFocus();
+        QTest::keyClicks(form->description, "za Marka");
+        const QString storedText = "SELECT COUNT(*) FROM document WHERE description = 'za Marka' AND id = " + id;
+        QCOMPARE(sale.db().cli(storedText), QStringList{"0"});
+        form->saveDescription->trigger();
+        QCOMPARE(sale.db().cli(storedText), QStringList{"1"});
+
+        // The picture actions change nothing.
+        const QString company = form->company->text();
+        for (QLineEdit *field : {static_cast<QLineEdit *>(form->company), static_cast<QLineEdit *>(form->store)}) {
+            for (QAction *action : field->actions())
+                action->trigger();
+        }
+        QCOMPARE(form->company->text(), company);
+        QCOMPARE(screen->lastError(), QString());
+
+        screen->document()->setValue("status", "ok");
+        screen->repaintDocument();
+        QSignalSpy messages(screen, &Retail::lastErrorChanged);
+        QTest::keyClick(form->description, Qt::Key_X);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 "on_description_textChanged Dokument je zaključen i ne može se mijenjati id: " + id);
+        QCOMPARE(form->description->text(), QStringLiteral("za Marka"));
+        QCOMPARE(screen->document()->description(), QStringLiteral("za Marka"));
+        screen->document()->setValue("status", "open");
+    }
+
+    // On a window smaller than the screen's least size a drag with the left
+    // button moves the page, as a finger does on a touch till; the filter
+    // of the lines is a slot too.
+    void leftButtonDragMovesThePage()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        QVERIFY(screen->metaObject()->indexOfSlot("eventFilter(QObject*,QEvent*)") >= 0);
+        screen->resize(400, 300);
+        QTRY_VERIFY(screen->form()->scrollArea->verticalScrollBar()->maximum() > 0);
+        QWidget *viewport = screen->form()->scrollArea->viewport();
+        QScrollBar *bar = screen->form()->scrollArea->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        const QPoint start(viewport->width() / 2, viewport->height() - 10);
+        mouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::qWait(10);
+            mouse(viewport, QEvent::MouseMove, start - QPoint(0, step * 20), Qt::LeftButton);
+        }
+        mouse(viewport, QEvent::MouseButtonRelease, start - QPoint(0, 200), Qt::NoButton);
+        QTRY_VERIFY(bar->value() > 0);
+    }
+};
+
+QTEST_MAIN(TestScreenKeys)
+#include "tst_screenkeys.moc"
