@@ -1,25 +1,39 @@
-// The sales screen's fields and page as a cashier meets them: the fields'
-// own actions (the description's save, the pictures beside the company and
-// the store), a typed description on a closed document, and the page that
-// a left-button drag moves.
+// Where the keyboard is when the cashier types next: the payments tab
+// takes the amount (or a card's reference) by F6, F7, F12 and a click.
+// Also the fields' own actions (the description's save, the pictures
+// beside the company and the store), a typed description on a closed
+// document, and the page that a left-button drag moves.
 #include "ActionLineEdit.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
+#include "NumpadLineEdit.h"
+#include "PaymentTypeModel.h"
+#include "PaymentsForm.h"
+#include "PosCore.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SaleFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
+
+QLineEdit *paymentField(Retail *screen, const char *name)
+{
+    return screen->form()->paymentsForm->findChild<QLineEdit *>(QLatin1String(name));
+}
 
 // The field's actions at one side, with their tool tips.
 QStringList tips(QLineEdit *field, QLineEdit::ActionPosition position)
@@ -61,6 +75,62 @@ class TestScreenKeys : public QObject
 
 private slots:
     void initTestCase() { DialogAnswerer::instance()->setRejectUnanswered(true); }
+
+    // The payments tab takes the keyboard into the amount, its text chosen
+    // so that what the cashier types replaces the unpaid amount; a kind
+    // that asks for a reference (a card's last digits) takes it there
+    // first, as the panel itself does when the kind is chosen.
+    void paymentsTabTakesTheKeyboard()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        // The third kind (F6) asks for a card's last four digits.
+        QVERIFY(sale.db().exec("UPDATE payment_type SET reference = 1, fiscal_id = 3 WHERE id = 3"));
+        PaymentTypeModel::instance()->load();
+        Retail *screen = sale.screen();
+        if (!QTest::qWaitForWindowActive(screen))
+            QSKIP("the window system made the sales screen no active window");
+        RetailForm *form = screen->form();
+        sale.scan("K1");
+        QLineEdit *received = paymentField(screen, "received");
+        QLineEdit *reference = paymentField(screen, "reference");
+
+        QTest::keyClick(screen, Qt::Key_F12);
+        QCOMPARE(form->documentTab->currentWidget(), form->paymentPage);
+        QCOMPARE(QApplication::focusWidget(), received);
+        QCOMPARE(received->selectedText(), QStringLiteral("12.10"));
+        screen->defaultFocus();
+
+        QTest::keyClick(screen, Qt::Key_F7);
+        QCOMPARE(form->documentTab->currentWidget(), form->paymentPage);
+        QCOMPARE(QApplication::focusWidget(), received);
+        QCOMPARE(received->selectedText(), QStringLiteral("12.10"));
+        // F7 again, the kind already chosen: the amount still.
+        reference->setFocus();
+        QTest::keyClick(screen, Qt::Key_F7);
+        QCOMPARE(QApplication::focusWidget(), received);
+
+        QTest::keyClick(screen, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), reference);
+        QTest::keyClicks(reference, "1234");
+        QTest::keyClick(reference, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), received);
+        // With the reference there, F6 leads to the amount.
+        screen->defaultFocus();
+        QTest::keyClick(screen, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), received);
+
+        // A click on the tab, from the basket.
+        screen->form()->paymentsForm->reset();
+        screen->defaultFocus();
+        QTabBar *bar = form->documentTab->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->tabRect(form->documentTab->indexOf(form->paymentPage)).center());
+        QCOMPARE(form->documentTab->currentWidget(), form->paymentPage);
+        QCOMPARE(QApplication::focusWidget(), received);
+        QTest::keyClicks(received, "20");
+        QCOMPARE(received->text(), QStringLiteral("20"));
+    }
 
     // The description saves the document from its trailing action and
     // carries the note picture in front; the company and the store carry a
