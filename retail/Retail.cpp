@@ -1247,6 +1247,13 @@ void Retail::showRemoteStock()
         if (line && line->item())
             model->setItemId(line->itemId());
     }
+    // The dialog opens all the same: the cashier picks the item there.
+    if (model->itemId() == 0) {
+        const char *why = rows.isEmpty() ? "Nije odabrana stavka za pregled zaliha"
+                          : rows.size() > 1 ? "Za pregled zaliha odabrano je više stavki"
+                                            : "Artikal odabrane stavke nije poznat";
+        setLastError(QString::fromUtf8(why) + QStringLiteral(": artikal odaberite u pregledu zaliha"));
+    }
     form->setPos(core);
     ScreenFit::fit(form);
     form->show();

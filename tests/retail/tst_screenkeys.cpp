@@ -1,11 +1,15 @@
-// Where the keyboard is when the cashier types next: the payments tab
-// takes the amount (or a card's reference) by F6, F7, F12 and a click.
-// Also the fields' own actions (the description's save, the pictures
-// beside the company and the store), a typed description on a closed
-// document, and the page that a left-button drag moves.
+// Where the keyboard is when the cashier types next, and what the sales
+// screen's keys say when they cannot act: the payments tab takes the amount
+// (or a card's reference) by F6, F7, F12 and a click; F2 and F4 without a
+// line, F5 in the stock window without an item. Also the fields' own
+// actions (the description's save, the pictures beside the company and the
+// store), a typed description on a closed document, and the page that a
+// left-button drag moves.
 #include "ActionLineEdit.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
+#include "DocumentItemModel.h"
+#include "ItemStockForm.h"
 #include "NumpadLineEdit.h"
 #include "PaymentTypeModel.h"
 #include "PaymentsForm.h"
@@ -17,14 +21,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -58,6 +66,21 @@ void showTab(RetailForm *form, const char *page)
 {
     form->documentTab->setCurrentWidget(form->documentTab->findChild<QWidget *>(QLatin1String(page)));
     QCoreApplication::processEvents();
+}
+
+ItemStockForm *stockWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<ItemStockForm *>(window); form && form->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+QString stockMessage(ItemStockForm *form)
+{
+    auto *label = form->findChild<QLabel *>(QStringLiteral("message"));
+    return label && label->isVisibleTo(form) ? label->text() : QString();
 }
 
 void mouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons)
@@ -130,6 +153,61 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), received);
         QTest::keyClicks(received, "20");
         QCOMPARE(received->text(), QStringLiteral("20"));
+    }
+
+    // F2 and F4 with no line chosen say so under the search line; F4 opens
+    // the stock window all the same, where F3 chooses the item, and that
+    // window's F5 without an item says in the window why it fetched
+    // nothing. With one line chosen neither says anything.
+    void keysWithoutALineSayWhy()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        sale.scan("K1");
+        sale.scan("H2");
+        form->itemsTable->clearSelection();
+
+        QTest::keyClick(screen, Qt::Key_F2);
+        QCOMPARE(screen->lastError(), QStringLiteral("Nije odabrana stavka za izmjenu količine"));
+        QVERIFY(form->lastError->isVisible());
+
+        // The stock window is no dialog to refuse: the cashier works it.
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto refuseAgain = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        screen->setLastError(QString());
+        QTest::keyClick(screen, Qt::Key_F4);
+        QCOMPARE(screen->lastError(),
+                 QStringLiteral("Nije odabrana stavka za pregled zaliha: artikal odaberite u pregledu zaliha"));
+        QPointer<ItemStockForm> stock = stockWindow();
+        QVERIFY(stock);
+        QApplication::setActiveWindow(stock);
+        QVERIFY(QTest::qWaitForWindowActive(stock));
+        QCOMPARE(stockMessage(stock), QStringLiteral("Nije odabran artikal za provjeru zaliha, odaberite ga sa [F3]"));
+        stock->findChild<QLabel *>(QStringLiteral("message"))->clear();
+        QTest::keyClick(stock, Qt::Key_F5);
+        QTRY_COMPARE(stockMessage(stock), QStringLiteral("Nije odabran artikal za provjeru zaliha, odaberite ga sa [F3]"));
+        stock->close();
+
+        QApplication::setActiveWindow(screen);
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        form->itemsTable->selectAll();
+        QTest::keyClick(screen, Qt::Key_F4);
+        QCOMPARE(screen->lastError(),
+                 QStringLiteral("Za pregled zaliha odabrano je više stavki: artikal odaberite u pregledu zaliha"));
+        QTRY_VERIFY(stockWindow());
+        stockWindow()->close();
+
+        screen->setLastError(QString());
+        form->itemsTable->selectRow(1);
+        QTest::keyClick(screen, Qt::Key_F4);
+        QCOMPARE(screen->lastError(), QString());
+        QTRY_VERIFY(stockWindow());
+        QCOMPARE(stockWindow()->findChild<QLabel *>(QStringLiteral("code"))->text(), QStringLiteral("H2"));
+        QCOMPARE(stockMessage(stockWindow()), QString());
+        stockWindow()->close();
+        QTRY_VERIFY(!stockWindow());
     }
 
     // The description saves the document from its trailing action and
