@@ -6,6 +6,7 @@
 #include "ItemModel.h"
 #include "ItemPicker.h"
 #include "ItemStockModel.h"
+#include "MessageLine.h"
 #include "PaymentsResources.h"
 #include "PosStockInterface.h"
 #include "TableView.h"
@@ -86,6 +87,9 @@ ItemStockForm::ItemStockForm(QWidget *parent)
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setMinimumSectionSize(0);
     verticalLayout->addLayout(horizontalLayout);
+    // Why F5 fetched nothing, where the cashier looks.
+    m_message = new MessageLine(this);
+    verticalLayout->addWidget(m_message);
     verticalLayout->addWidget(m_table, 100);
 
     connect(m_cancel, &QToolButton::clicked, this, &QDialog::close);
@@ -150,8 +154,13 @@ void ItemStockForm::on_refresh_clicked()
 {
     if (!m_core) {
         qCritical() << objectName() << "Nije podesen model podataka";
+        m_message->tell(QStringLiteral("Nije podesen model podataka"));
         return;
     }
+    // The core fetches nothing without an item and only logs it.
+    m_message->tell(m_model && m_model->itemId() == 0
+                        ? QStringLiteral("Nije odabran artikal za provjeru zaliha, odaberite ga sa [F3]")
+                        : QString());
     m_core->refreshStock();
 }
 

@@ -6,6 +6,7 @@
 
 class ActiveIcon;
 class ItemStockModel;
+class MessageLine;
 class PosStockInterface;
 class QLabel;
 class QSortFilterProxyModel;
@@ -51,4 +52,5 @@ private:
     QToolButton *m_select = nullptr;
     QToolButton *m_refresh = nullptr;
     TableView *m_table = nullptr;
+    MessageLine *m_message = nullptr;
 };

@@ -72,6 +72,20 @@ AddDiscountForm::AddDiscountForm(QWidget *parent)
     if (m_filtered->rowCount() > 0)
         m_list->setCurrentIndex(m_filtered->index(0, 1));
     setWindowFlags(Qt::WindowStaysOnTopHint);
+    // New flags make the dialog a new window, which forgets the field the
+    // first discount gave the focus: the dialog opens with it again.
+    focusDiscountField();
+}
+
+// The field that holds the highlighted discount's value, its text chosen:
+// a value the cashier types replaces it, Enter adds, the arrows walk the
+// list.
+void AddDiscountForm::focusDiscountField()
+{
+    const bool byAmount = selectedDiscount && !(selectedDiscount->percent() > 0);
+    NumpadLineEdit *field = byAmount ? m_amount : m_percent;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
 }
 
 AddDiscountForm::~AddDiscountForm()

@@ -48,6 +48,7 @@ private:
     void buildForm();
     int sourceRow(int filteredRow) const;
     void moveTo(int row);
+    void focusDiscountField();
     // Add did not accept: the reason is logged and shown in the dialog.
     void refuse(const QString &reason, bool withName = true);
 

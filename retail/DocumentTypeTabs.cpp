@@ -96,6 +96,10 @@ void DocumentTypeTabs::focusPage(int index)
         form()->searchString->setFocus(Qt::OtherFocusReason);
     } else if (page->isAncestorOf(form()->description)) {
         form()->description->setFocus(Qt::OtherFocusReason);
+    } else if (page->isAncestorOf(form()->paymentsForm)) {
+        // Not the kind list, the page's first control: the cashier types
+        // the amount (or the card's reference) next.
+        form()->paymentsForm->focusEntry();
     } else {
         page->setFocus(Qt::OtherFocusReason);
         // The first control of the page that takes the keyboard; the

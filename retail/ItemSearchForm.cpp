@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScroller>
 #include <QSettings>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQueryModel>
@@ -248,6 +249,10 @@ void ItemSearchForm::buildForm()
     m_currentName->setWordWrap(true);
     QToolButton *confirm = toolButton(this, "confirm", QStringLiteral("Potvrdi izbor"), ":/RES/Apply.png");
     confirm->setShortcut(Qt::Key_Enter);
+    // The keypad's Enter above; a cashier's keyboard (and a scanner) sends
+    // the main Return key, which confirms in the same way.
+    auto *confirmByReturn = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    connect(confirmByReturn, &QShortcut::activated, confirm, [confirm] { confirm->animateClick(); });
     confirm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     confirmBar->addWidget(cancel);
     confirmBar->addWidget(m_currentName, 100);

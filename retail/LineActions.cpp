@@ -177,6 +177,10 @@ void LineActions::editQuantity()
         }
     }
     m_screen.saveDocument();
+    // F2 reads the quantity of the selected lines: with none it has nothing
+    // to change, and says so.
+    if (rows.isEmpty())
+        m_screen.setLastError(QStringLiteral("Nije odabrana stavka za izmjenu količine"));
 }
 
 void LineActions::editItemQuantity(int row)

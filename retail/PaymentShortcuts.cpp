@@ -56,16 +56,19 @@ void PaymentShortcuts::setCash()
 {
     showPaymentTab();
     form()->paymentsForm->setFirstCash();
+    form()->paymentsForm->focusEntry();
 }
 
 void PaymentShortcuts::setVirman()
 {
     showPaymentTab();
     form()->paymentsForm->setFirstVirman();
+    form()->paymentsForm->focusEntry();
 }
 
 void PaymentShortcuts::setDebit()
 {
     showPaymentTab();
     form()->paymentsForm->setFirstDebit();
+    form()->paymentsForm->focusEntry();
 }

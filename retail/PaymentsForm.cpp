@@ -376,6 +376,19 @@ void PaymentsForm::on_dueDate_dateTimeChanged(const QDateTime &dateTime)
     m_dueDays->setValue(int(TimeSource::now().daysTo(dateTime)));
 }
 
+void PaymentsForm::focusEntry()
+{
+    const QString reference = m_reference->text();
+    const bool referenceMissing = m_currentType && m_currentType->value(QStringLiteral("reference")).toBool()
+                                  && (reference.isEmpty() || !m_referencePattern.match(reference).hasMatch());
+    if (referenceMissing) {
+        m_reference->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_received->setFocus(Qt::OtherFocusReason);
+    m_received->selectAll();
+}
+
 void PaymentsForm::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);

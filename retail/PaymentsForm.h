@@ -44,6 +44,10 @@ public:
     // The kind the next payment takes (the current row of the kind list).
     PaymentType *currentType() const { return m_currentType; }
     Subject *guarantor() const { return m_guarantor; }
+    // The keyboard to where the cashier types next: the reference while the
+    // chosen kind asks for one that is not there yet, else the amount, all
+    // of it selected so that typing replaces the unpaid amount shown.
+    void focusEntry();
 
 signals:
     void paymentsChanged();

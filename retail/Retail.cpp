@@ -170,7 +170,9 @@ void Retail::construct()
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::generateTypeMenu);
     connect(types, &QAbstractItemModel::modelReset, this, &Retail::adoptDocumentType);
     connect(types, &QAbstractItemModel::rowsInserted, this, &Retail::adoptDocumentType);
-    connect(m_form->description, &QLineEdit::textChanged, this, &Retail::on_description_textChanged);
+    connect(m_form->saveDescription, &QAction::triggered, this, &Retail::saveDocument);
+    // The on_<widget>_<signal> slots, the description's text change among
+    // them: each is connected here and nowhere else, so it runs once a change.
     QMetaObject::connectSlotsByName(this);
 
     setItemLowWarning(true);
@@ -1244,6 +1246,13 @@ void Retail::showRemoteStock()
         // A line whose item the model does not know counts as no selection.
         if (line && line->item())
             model->setItemId(line->itemId());
+    }
+    // The dialog opens all the same: the cashier picks the item there.
+    if (model->itemId() == 0) {
+        const char *why = rows.isEmpty() ? "Nije odabrana stavka za pregled zaliha"
+                          : rows.size() > 1 ? "Za pregled zaliha odabrano je više stavki"
+                                            : "Artikal odabrane stavke nije poznat";
+        setLastError(QString::fromUtf8(why) + QStringLiteral(": artikal odaberite u pregledu zaliha"));
     }
     form->setPos(core);
     ScreenFit::fit(form);

@@ -248,8 +248,11 @@ public slots:
     void on_itemsTable_clicked(const QModelIndex &index);
     void itemsTableMenu(QPoint position);
 
-protected:
+    // The items table's focus and tap-and-hold gesture; a slot too, so that
+    // it can be invoked by name like the screen's other operations.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "NumpadLineEdit.h"
 #include "PaymentsForm.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScroller>
 #include <QStackedWidget>
 #include <QIcon>
 #include <QTabWidget>
@@ -60,6 +62,13 @@ ActionLineEdit *subjectField(QWidget *parent, const char *name, const QString &t
     field->setFocusPolicy(Qt::NoFocus);
     field->setReadOnly(true);
     return field;
+}
+
+// A picture before the field that says what it holds; nothing reacts to it.
+void leadingPicture(QLineEdit *field, const char *icon, const QString &tip)
+{
+    QAction *picture = field->addAction(QIcon(QLatin1String(icon)), QLineEdit::LeadingPosition);
+    picture->setToolTip(tip);
 }
 
 // The tab widget takes the tallest page's least height as its own, and the
@@ -107,6 +116,9 @@ void RetailForm::setupUi(QWidget *screen)
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setWidgetResizable(true);
+    // A drag with the left button (a finger on a till's touch screen) moves
+    // the page: the scroll bars are off.
+    QScroller::grabGesture(scrollArea, QScroller::LeftMouseButtonGesture);
     outer->addWidget(scrollArea);
     stackedWidget = new QStackedWidget;
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
@@ -207,6 +219,10 @@ void RetailForm::setupUi(QWidget *screen)
     description = new ActionLineEdit(note);
     description->setObjectName(QStringLiteral("description"));
     description->setToolTip(QStringLiteral("Opis dokumenta\n(interna upotreba)"));
+    leadingPicture(description, ":/RES/Note.png", description->toolTip());
+    saveDescription = description->addAction(QIcon(QStringLiteral(":/RES/Save.png")), QLineEdit::TrailingPosition);
+    saveDescription->setObjectName(QStringLiteral("saveDescription"));
+    saveDescription->setToolTip(QStringLiteral("Sačuvaj dokument"));
     auto *noteLabel = new QLabel(QStringLiteral("Napomena (štampa se na dnu računa)"), note);
     noteLabel->setObjectName(QStringLiteral("label_3"));
     noteText = new QPlainTextEdit(note);
@@ -245,6 +261,8 @@ void RetailForm::setupUi(QWidget *screen)
     auto *subjectLayout = new QFormLayout(subjects);
     company = subjectField(subjects, "company", QStringLiteral("Preduzeće"));
     store = subjectField(subjects, "store", QStringLiteral("Lokacija/Magacin"));
+    leadingPicture(company, ":/RES/building.png", QStringLiteral("Preduzeće"));
+    leadingPicture(store, ":/RES/store.png", QStringLiteral("Odaberi magacin/loakciju"));
     customer = subjectField(subjects, "customer", QStringLiteral("Kupac/Komitent"));
     companyLabel = new QLabel(QStringLiteral("Preduzeće"), subjects);
     companyLabel->setObjectName(QStringLiteral("companyLabel"));

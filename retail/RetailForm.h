@@ -8,6 +8,7 @@ class DeliveryAddressForm;
 class InstallmentGeneratorForm;
 class NumpadLineEdit;
 class PaymentsForm;
+class QAction;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,8 @@ public:
     LineTableView *itemsTable = nullptr;
     PaymentsForm *paymentsForm = nullptr;
     ActionLineEdit *description = nullptr;
+    // The description's trailing action: saves the document.
+    QAction *saveDescription = nullptr;
     QPlainTextEdit *noteText = nullptr;
     ActionLineEdit *customer = nullptr;
     ActionLineEdit *company = nullptr;

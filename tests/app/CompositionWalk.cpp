@@ -1,5 +1,6 @@
 #include "CompositionWalk.h"
 
+#include "ActionLineEdit.h"
 #include "Baza.h"
 #include "Contact.h"
 #include "DbFixture.h"
@@ -32,6 +33,7 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "ScreenNotices.h"
+#include "SqlQuery.h"
 #include "SqlScript.h"
 #include "SubjectPicker.h"
 #include "Sync.h"
@@ -130,6 +132,9 @@ const char *const doNothing[] = {
     "Prodaja / guarantor / Garant za plaćanje",
     "Prodaja / count / #2",
     "Prodaja / amount / #2",
+    "Prodaja / description / Opis dokumenta (interna upotreba)",
+    "Prodaja / company / Preduzeće",
+    "Prodaja / store / Odaberi magacin/loakciju",
     // "Štampaj" on the open-documents list with one document chosen (the
     // list chooses the current one when it shows) does nothing further;
     // with none chosen it says so on the message line.
@@ -158,6 +163,12 @@ void typeDeliveryAddress(Retail *screen)
     if (auto *address = panel->findChild<QPlainTextEdit *>(QStringLiteral("address")))
         address->setPlainText(QStringLiteral("Njegoševa 1"));
 }
+// The description is saved after typing it.
+const char *const walkDescription = "Opis iz obilaska";
+void typeDescription(Retail *screen)
+{
+    screen->form()->description->setText(QString::fromUtf8(walkDescription));
+}
 const struct {
     const char *name;
     void (*step)(Retail *);
@@ -165,6 +176,7 @@ const struct {
     {"Prodaja / Izbor plaćanja / F4", chooseCardPayment},
     {"Prodaja / revert / [Ctrl+Z] Poništi Izmjene", typeDeliveryAddress},
     {"Prodaja / save / [Ctrl+S] Sačuvaj", typeDeliveryAddress},
+    {"Prodaja / description / Sačuvaj dokument", typeDescription},
 };
 
 // Entries whose work a person does not see at once, with what they leave.
@@ -174,11 +186,24 @@ bool defaultPlaceStored()
     const QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
     return settings.contains(QStringLiteral("country/id")) && settings.contains(QStringLiteral("city/id"));
 }
+bool descriptionStored()
+{
+    const QList<QObject *> screens = Object::objectsOfClass(QStringLiteral("Retail"));
+    auto *screen = screens.isEmpty() ? nullptr : qobject_cast<Retail *>(screens.first());
+    Document *document = screen ? screen->document() : nullptr;
+    if (!document)
+        return false;
+    QSqlQuery query = sqlQuery();
+    query.prepare(QStringLiteral("SELECT description FROM document WHERE id = ?"));
+    query.addBindValue(document->id());
+    return query.exec() && query.next() && query.value(0).toString() == QString::fromUtf8(walkDescription);
+}
 const struct {
     const char *name;
     bool (*done)();
 } quietEntries[] = {
     {"Prodaja / saveDefault / ...", defaultPlaceStored},
+    {"Prodaja / description / Sačuvaj dokument", descriptionStored},
 };
 
 // A screen that is built but cannot be reached says so in one of these ways.

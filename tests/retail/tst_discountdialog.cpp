@@ -1,11 +1,13 @@
 // The discount dialog: what a fixed, an editable and a reference-bound
-// discount give back, what it refuses, and the keyboard walk through the
-// list and the apply modes.
+// discount give back, what it refuses, where the keyboard is when it opens,
+// and the keyboard walk through the list and the apply modes.
 #include "AddDiscountForm.h"
 #include "Discount.h"
 #include "LogCapture.h"
 #include "MasterFixture.h"
+#include "ModalHelper.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -175,6 +177,59 @@ private slots:
         QCOMPARE(reference->property("requiredField").toBool(), false);
         QCOMPARE(form.selectedDiscount->reference(), QStringLiteral("KRT-77"));
         QCOMPARE(form.selectedDiscount->percent(), 5.0);
+    }
+
+    // The dialog opens with the keyboard in the highlighted discount's
+    // value, its text chosen: a typed value replaces it, Enter adds.
+    void opensWithTheKeyboardInTheValue_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("fixed percent") << QString() << "percent" << QString() << 10.0 << 0.0;
+        QTest::newRow("editable percent") << "UPDATE discount SET edit = 1 WHERE id = 1" << "percent" << "15" << 15.0 << 0.0;
+        QTest::newRow("editable amount") << "UPDATE discount SET percent = 0, amount = 2, edit = 1 WHERE id = 1"
+                                         << "amount" << "3" << 0.0 << 3.0;
+    }
+
+    void opensWithTheKeyboardInTheValue()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, percent);
+        QFETCH(double, amount);
+        MasterFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(fill(db));
+        QVERIFY(change.isEmpty() || db.exec(change));
+        AddDiscountForm form;
+        QString focused;
+        QString selected;
+        ModalHelper::onNextModal([&](QWidget *dialog) {
+            if (!QTest::qWaitForWindowActive(dialog))
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            auto *line = qobject_cast<QLineEdit *>(focus);
+            selected = line ? line->selectedText() : QString();
+            if (line && !typed.isEmpty())
+                QTest::keyClicks(line, typed);
+            if (focus)
+                QTest::keyClick(focus, Qt::Key_Return);
+            if (dialog->isVisible())
+                static_cast<QDialog *>(dialog)->reject();
+        });
+        form.exec();
+        QCOMPARE(focused, field);
+        QCOMPARE(selected, field == "percent" ? QStringLiteral("10.00") : QStringLiteral("2.00"));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(form.selectedDiscount);
+        QCOMPARE(form.selectedDiscount->id(), 1);
+        QCOMPARE(form.selectedDiscount->percent(), percent);
+        QCOMPARE(form.selectedDiscount->amount(), amount);
     }
 
     void keyboardWalk()

@@ -1,6 +1,6 @@
 // The barcode and stock look-up dialogs: literal, case-sensitive filtering
 // on their own column, the grouped cells, and the advanced item search with
-// its stored options and statement.
+// its stored options and statement, confirmed by either Enter key.
 #include "Item.h"
 #include "ItemBarcodeSearchForm.h"
 #include "ItemSearchForm.h"
@@ -10,6 +10,7 @@
 #include "ScreenFit.h"
 #include "TempWorkDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -170,6 +171,38 @@ private slots:
 
         form.findChild<QToolButton *>("confirm")->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    // "Potvrdi izbor" answers the keypad's Enter and the main Return key
+    // that a cashier's keyboard sends, typed in the name field.
+    void confirmByEitherEnter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+
+    void confirmByEitherEnter()
+    {
+        QFETCH(int, key);
+        TempWorkDir dir;
+        QVERIFY(QDir().mkpath("data"));
+        MasterFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(fill(db));
+        ItemSearchForm form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        if (!QTest::qWaitForWindowActive(&form))
+            QSKIP("the window system made the dialog no active window");
+        QLineEdit *name = form.findChild<QLineEdit *>("name");
+        name->setFocus();
+        QTest::keyClicks(name, "ulje");
+        QVERIFY(form.item);
+        QTest::keyClick(name, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.item->id(), 3);
+        QVERIFY(!form.isVisible());
     }
 
     void storedOptionsAndIgnoredCharacters()
