@@ -2,6 +2,7 @@
 
 #include "AdminRight.h"
 #include "Baza.h"
+#include "DisplayNames.h"
 #include "SecretColumns.h"
 #include "UsersResources.h"
 
@@ -36,6 +37,8 @@ Korisnici::Korisnici()
     buildForm();
     m_model = new QSqlTableModel(this, Baza::instance()->database());
     m_model->setTable(QStringLiteral("user"));
+    // The users' columns under their display names ("Korisnik", "Aktivan").
+    DisplayNames::labelColumns(m_model, QStringLiteral("user"), m_model->record());
     m_model->select();
     m_view->setModel(m_model);
     showColumns();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QToolButton>
@@ -89,11 +90,17 @@ private slots:
         // Columns chosen by name: no password, hash or token column.
         auto *model = static_cast<QSqlTableModel *>(dialog->findChild<QTableView *>()->model());
         QStringList shown;
+        QStringList headers;
         for (int i = 0; i < model->columnCount(); ++i) {
-            if (!dialog->findChild<QTableView *>()->isColumnHidden(i))
-                shown << model->headerData(i, Qt::Horizontal).toString();
+            if (!dialog->findChild<QTableView *>()->isColumnHidden(i)) {
+                shown << model->record().fieldName(i);
+                headers << model->headerData(i, Qt::Horizontal).toString();
+            }
         }
         QCOMPARE(shown, QStringList({"id", "name", "username", "email", "flags", "visible", "active"}));
+        // Under the users' display names (the source texts without a
+        // catalogue); the id has none.
+        QCOMPARE(headers, QStringList({"id", "Name", "Username", "e-mail", "Flags", "Visible", "Active"}));
         // Losing the right closes the window.
         QPointer<Korisnici> guard(dialog);
         AdminRight::setGranted(false);
