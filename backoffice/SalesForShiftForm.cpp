@@ -4,6 +4,7 @@
 #include "CashFlowModel.h"
 #include "DateTimeRangeToolButton.h"
 #include "DecimalNumberDelegate.h"
+#include "DisplayNames.h"
 #include "DocumentSearchForm.h"
 #include "FiscalClosure.h"
 #include "FiscalClosureForm.h"
@@ -30,9 +31,11 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlRelationalTableModel>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -146,11 +149,20 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
     m_shiftModel->setRelation(2, QSqlRelation(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("username")));
     m_shiftModel->setSort(m_shiftModel->fieldIndex(QStringLiteral("id")), Qt::DescendingOrder);
     m_shiftModel->select();
+    QStringList shown;
+    const QSqlRecord own = m_shiftModel->database().record(QStringLiteral("shift"));
+    for (int i = 0; i < own.count(); ++i)
+        shown << own.fieldName(i);
     for (const char *column : {"number", "remote_id", "remote_version"}) {
         const int index = m_shiftModel->fieldIndex(QLatin1String(column));
-        if (index >= 0)
+        if (index >= 0) {
             m_shiftModel->removeColumn(index);
+            shown.removeAt(index);
+        }
     }
+    // The shift's own column names: the user column is named after the
+    // user's name field once related.
+    DisplayNames::labelColumns(m_shiftModel, QStringLiteral("shift"), shown);
     m_shiftView = new QTableView(this);
     m_shiftView->setObjectName(QStringLiteral("shiftView"));
     m_shiftView->verticalHeader()->hide();

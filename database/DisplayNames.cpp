@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QSqlRecord>
 
 namespace {
 
@@ -252,4 +253,20 @@ void DisplayNames::translateColumns(QAbstractItemModel *model, const QString &ta
         const QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         model->setHeaderData(column, Qt::Horizontal, fieldName(table, header), Qt::EditRole);
     }
+}
+
+void DisplayNames::labelColumns(QAbstractItemModel *model, const QString &table, const QStringList &columns)
+{
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount() && column < columns.size(); ++column)
+        model->setHeaderData(column, Qt::Horizontal, fieldName(table, columns.at(column)), Qt::EditRole);
+}
+
+void DisplayNames::labelColumns(QAbstractItemModel *model, const QString &table, const QSqlRecord &columns)
+{
+    QStringList names;
+    for (int i = 0; i < columns.count(); ++i)
+        names << columns.fieldName(i);
+    labelColumns(model, table, names);
 }

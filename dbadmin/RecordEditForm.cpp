@@ -1,6 +1,9 @@
 #include "RecordEditForm.h"
 #include "ui_RecordEditForm.h"
 
+#include "ColumnInput.h"
+#include "ColumnKinds.h"
+#include "DisplayNames.h"
 #include "NullSqlRelationalDelegate.h"
 #include "WidgetKitResources.h"
 
@@ -8,6 +11,7 @@
 #include <QDataWidgetMapper>
 #include <QDebug>
 #include <QFormLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,7 +31,10 @@ RecordEditForm::RecordEditForm(QWidget *parent)
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setOrientation(Qt::Horizontal);
-    m_mapper->setItemDelegate(new NullSqlRelationalDelegate());
+    auto *delegate = new NullSqlRelationalDelegate();
+    m_mapper->setItemDelegate(delegate);
+    connect(delegate, &NullSqlRelationalDelegate::valueRefused, this,
+            [this](const QModelIndex &, const QString &reason) { m_refused = reason; });
     connect(this, SIGNAL(currentRowChanged(QModelIndex)), m_mapper, SLOT(setCurrentModelIndex(QModelIndex)));
     m_outcome = new QLabel(this);
     m_outcome->setObjectName(QStringLiteral("outcome"));
@@ -137,6 +144,7 @@ void RecordEditForm::on_insert_clicked()
         return;
     QSqlRecord record = m_model->record(-1);
     const int count = record.count();
+    const QHash<QString, QString> types = declaredTypes();
     // Column 0, the id, stays null: the database assigns it. A column left
     // empty is left out of the insert, so the database's default fills it
     // (a NOT NULL column with a default would refuse an explicit NULL).
@@ -150,10 +158,16 @@ void RecordEditForm::on_insert_clicked()
             if (row >= 0)
                 value = combo->model()->index(row, 0).data(Qt::DisplayRole);
         } else {
-            const QMetaProperty property = editor->metaObject()->userProperty();
-            value = property.isValid() ? property.read(editor) : QVariant();
+            QString problem;
+            value = typedValue(i, editor, types, &problem);
+            if (!problem.isEmpty()) {
+                // Nothing reaches the model: the editors keep what was typed.
+                refuseInput(editor, QStringLiteral("insertRecordError"), tr("Dodavanje zapisa"),
+                            tr("Novi zapis u tabeli %1 nije sačuvan.").arg(m_model->tableName()), problem);
+                return;
+            }
         }
-        if (value.toString().isEmpty()) {
+        if (value.isNull() || value.toString().isEmpty()) {
             record.setNull(i);
             record.setGenerated(i, false);
         } else {
@@ -259,16 +273,37 @@ void RecordEditForm::on_save_clicked()
 {
     if (!m_model)
         return;
+    const int row = m_mapper->currentIndex();
+    // Every editor is read by its column's type before anything is written:
+    // a value the column cannot keep stops the save with the editors as typed.
+    const QHash<QString, QString> types = row >= 0 ? declaredTypes() : QHash<QString, QString>();
+    for (int i = 0; row >= 0 && i < m_model->columnCount(); ++i) {
+        QWidget *editor = m_mapper->mappedWidgetAt(i);
+        if (!editor || qobject_cast<QComboBox *>(editor))
+            continue;
+        QString problem;
+        typedValue(i, editor, types, &problem);
+        if (!problem.isEmpty()) {
+            refuseInput(editor, QStringLiteral("saveRecordError"), tr("Čuvanje zapisa"),
+                        tr("Zapis u tabeli %1 nije sačuvan.").arg(m_model->tableName()), problem);
+            return;
+        }
+    }
     const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
     m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    const int row = m_mapper->currentIndex();
     const QVariant id = idOfRow(row);
     QString error;
+    m_refused.clear();
     if (!m_mapper->submit()) {
         error = row < 0 ? tr("Nije odabran zapis") : m_model->lastError().text();
         qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), error);
     }
-    if (!m_model->submitAll()) {
+    if (!m_refused.isEmpty()) {
+        // A value the model did not take: the rest is not written without it.
+        error = m_refused;
+        qCritical().noquote() << tr("%1: Error saving record - %2").arg(objectName(), error);
+        m_model->revertAll();
+    } else if (!m_model->submitAll()) {
         if (error.isEmpty())
             error = m_model->lastError().text();
         qCritical().noquote() << m_model->lastError().text();
@@ -285,6 +320,29 @@ void RecordEditForm::on_save_clicked()
         return;
     }
     showOutcome(tr("Zapis je sačuvan."));
+}
+
+QHash<QString, QString> RecordEditForm::declaredTypes() const
+{
+    return ColumnKinds::declaredTypes(m_model->tableName(), m_model->database());
+}
+
+QVariant RecordEditForm::typedValue(int column, QWidget *editor, const QHash<QString, QString> &types,
+                                    QString *problem) const
+{
+    const QMetaProperty property = editor->metaObject()->userProperty();
+    const QString text = property.isValid() ? property.read(editor).toString() : QString();
+    const QString field = m_model->record().fieldName(column);
+    return ColumnInput::readTyped(types.value(field), DisplayNames::fieldName(m_model->tableName(), field), text,
+                                  problem);
+}
+
+void RecordEditForm::refuseInput(QWidget *editor, const QString &objectName, const QString &title,
+                                 const QString &text, const QString &reason)
+{
+    qWarning().noquote() << this->objectName() << text << reason;
+    showRefusal(objectName, title, text, reason);
+    editor->setFocus();
 }
 
 QVariant RecordEditForm::idOfRow(int row) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QModelIndex>
+#include <QString>
 #include <QVariant>
 #include <QWidget>
 
@@ -46,6 +48,15 @@ private:
     void showOutcome(const QString &text);
     // A refusal of the database, with its reason, in a box the user closes.
     void showRefusal(const QString &objectName, const QString &title, const QString &text, const QString &reason);
+    // The declared types of the model's table, by column.
+    QHash<QString, QString> declaredTypes() const;
+    // What is typed into the editor of a column, as the column keeps it;
+    // null with the reason in *problem when it cannot keep it.
+    QVariant typedValue(int column, QWidget *editor, const QHash<QString, QString> &types, QString *problem) const;
+    // A typed value refused before anything was written: the reason on the
+    // form and the editor to correct it in focus.
+    void refuseInput(QWidget *editor, const QString &objectName, const QString &title, const QString &text,
+                     const QString &reason);
     QVariant idOfRow(int row) const;
     int rowOfId(const QVariant &id, int fallback) const;
 
@@ -55,4 +66,6 @@ private:
     QWidget *m_recordWidget = nullptr;
     QModelIndex m_currentRow;
     QLabel *m_outcome = nullptr;
+    // The delegate's reason for a value it did not write during a save.
+    QString m_refused;
 };

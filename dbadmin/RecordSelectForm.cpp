@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QStringList>
@@ -36,7 +37,19 @@ RecordSelectForm::RecordSelectForm(QWidget *parent)
     , ui(new Ui::RecordSelectForm)
 {
     ui->setupUi(this);
-    ui->table->setItemDelegate(new NullSqlRelationalDelegate());
+    auto *delegate = new NullSqlRelationalDelegate();
+    ui->table->setItemDelegate(delegate);
+    // A cell edit the column cannot keep is written nowhere; the line under
+    // the list says why until the data changes again.
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("refusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+    ui->verticalLayout->addWidget(m_refusal);
+    connect(delegate, &NullSqlRelationalDelegate::valueRefused, this, [this](const QModelIndex &, const QString &reason) {
+        m_refusal->setText(reason);
+        m_refusal->show();
+    });
     setFilterField(QStringLiteral("name"));
 
     connect(ui->filter, &QLineEdit::textChanged, this, &RecordSelectForm::setFilter);
@@ -101,12 +114,19 @@ QSqlRelationalTableModel *RecordSelectForm::model()
 void RecordSelectForm::setModel(QSqlRelationalTableModel *model)
 {
     disconnect(m_resetConnection);
+    disconnect(m_changeConnection);
     m_model = model;
     ui->table->setModel(model);
+    m_refusal->hide();
     // A reload empties the view's current row without a word; say so, or a
     // click on the row that held the same position would look like no change.
-    if (model)
-        m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, &RecordSelectForm::forgetCurrentRow);
+    if (model) {
+        m_resetConnection = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_refusal->hide();
+            forgetCurrentRow();
+        });
+        m_changeConnection = connect(model, &QAbstractItemModel::dataChanged, m_refusal, &QWidget::hide);
+    }
     QItemSelectionModel *selection = ui->table->selectionModel();
     if (selection) {
         connect(ui->filter, &QLineEdit::textChanged, selection, &QItemSelectionModel::clearSelection);

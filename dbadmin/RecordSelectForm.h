@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QSqlRelationalTableModel;
 
 namespace Ui {
@@ -55,4 +56,7 @@ private:
     QString m_filterField;
     QModelIndex m_currentRow;
     QMetaObject::Connection m_resetConnection;
+    QMetaObject::Connection m_changeConnection;
+    // Why the last cell edit was not written.
+    QLabel *m_refusal = nullptr;
 };

@@ -29,40 +29,14 @@ QHash<QString, KindTable> kindCache;
 KindTable readKinds(const QString &table)
 {
     KindTable result;
-    QSqlDatabase db = Baza::instance()->database();
     // The name is only used once the schema knows it.
-    if (Record::columns(table).isEmpty() || !db.driver())
+    if (Record::columns(table).isEmpty())
         return result;
-    QSqlQuery query = sqlQuery(db);
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    if (sqlite) {
-        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)")
-                            .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))) {
-            qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
-                                 << query.lastError().text();
-            return result;
-        }
-        while (query.next()) {
-            const QString type = query.value(2).toString();
-            result.kinds.insert(query.value(1).toString(), ColumnKinds::kindOf(type));
-            if (type.contains(QLatin1String("BIGINT"), Qt::CaseInsensitive))
-                result.wide.insert(query.value(1).toString());
-        }
-        return result;
-    }
-    query.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS"
-                                 " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
-    query.addBindValue(table);
-    if (!execQuery(query)) {
-        qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
-                             << query.lastError().text();
-        return result;
-    }
-    while (query.next()) {
-        const QString type = query.value(1).toString();
-        result.kinds.insert(query.value(0).toString(), ColumnKinds::kindOf(type));
-        if (type.contains(QLatin1String("bigint"), Qt::CaseInsensitive))
-            result.wide.insert(query.value(0).toString());
+    const QHash<QString, QString> declared = ColumnKinds::declaredTypes(table, Baza::instance()->database());
+    for (auto it = declared.constBegin(); it != declared.constEnd(); ++it) {
+        result.kinds.insert(it.key(), ColumnKinds::kindOf(it.value()));
+        if (it.value().contains(QLatin1String("bigint"), Qt::CaseInsensitive))
+            result.wide.insert(it.key());
     }
     return result;
 }
@@ -86,6 +60,41 @@ KindTable kindsOf(const QString &table)
 }
 
 } // namespace
+
+QHash<QString, QString> ColumnKinds::declaredTypes(const QString &table, const QSqlDatabase &db)
+{
+    QHash<QString, QString> result;
+    if (table.isEmpty() || !db.driver())
+        return result;
+    QSqlQuery query = sqlQuery(db);
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    if (sqlite) {
+        // The name goes into the statement's text only once the connection
+        // knows the table.
+        if (!db.tables(QSql::Tables).contains(table))
+            return result;
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)")
+                            .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))) {
+            qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
+                                 << query.lastError().text();
+            return result;
+        }
+        while (query.next())
+            result.insert(query.value(1).toString(), query.value(2).toString());
+        return result;
+    }
+    query.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS"
+                                 " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    query.addBindValue(table);
+    if (!execQuery(query)) {
+        qWarning().noquote() << "Vrste kolona nisu procitane, redovi se ne provjeravaju:" << table
+                             << query.lastError().text();
+        return result;
+    }
+    while (query.next())
+        result.insert(query.value(0).toString(), query.value(1).toString());
+    return result;
+}
 
 QString ColumnKinds::problem(const QString &table, const QJsonObject &row)
 {

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+class QSqlDatabase;
+
 // What kind of value each column of a table holds, read from the types the
 // schema declares (SQLite keeps any value in any column, and the MariaDB
 // driver turns a word into 0 without a word): rows that come from outside
@@ -26,4 +28,8 @@ public:
 
     // The kind a declared column type ("FLOAT(10, 3)", "datetime") stands for.
     static Kind kindOf(const QString &declaredType);
+    // The declared type of every column of a table as the connection's
+    // database reports it now (SQLite's declaration, MariaDB's COLUMN_TYPE);
+    // empty for a table it does not have.
+    static QHash<QString, QString> declaredTypes(const QString &table, const QSqlDatabase &db);
 };

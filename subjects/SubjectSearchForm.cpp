@@ -2,6 +2,7 @@
 #include "ui_SubjectSearchForm.h"
 
 #include "ActiveIcon.h"
+#include "DisplayNames.h"
 #include "MasterDataResources.h"
 #include "Subject.h"
 #include "SubjectEditForm.h"
@@ -31,6 +32,8 @@ SubjectSearchForm::SubjectSearchForm(QWidget *parent)
 
     ui->tableView->setModel(m_model);
     const QSqlRecord columns = m_model->record();
+    // The subjects' columns under their display names ("Subjekat", "Šifra").
+    DisplayNames::labelColumns(m_model, QStringLiteral("subject"), columns);
     for (const char *hidden : {"version", "remote_id", "pid", "path"}) {
         const int column = columns.indexOf(QLatin1String(hidden));
         if (column >= 0)

@@ -2,6 +2,8 @@
 
 #include "AdminRight.h"
 #include "Baza.h"
+#include "ColumnInput.h"
+#include "DisplayNames.h"
 #include "SecretColumns.h"
 #include "UsersResources.h"
 
@@ -23,6 +25,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 const QStringList Korisnici::shownColumns = {
     QStringLiteral("id"),    QStringLiteral("name"),    QStringLiteral("username"), QStringLiteral("email"),
@@ -36,6 +39,8 @@ Korisnici::Korisnici()
     buildForm();
     m_model = new QSqlTableModel(this, Baza::instance()->database());
     m_model->setTable(QStringLiteral("user"));
+    // The users' columns under their display names ("Korisnik", "Aktivan").
+    DisplayNames::labelColumns(m_model, QStringLiteral("user"), m_model->record());
     m_model->select();
     m_view->setModel(m_model);
     showColumns();
@@ -208,15 +213,29 @@ void Korisnici::fillForm()
     m_active->setChecked(false);
 }
 
-void Korisnici::readForm()
+bool Korisnici::readForm()
 {
+    // Rights that are no whole number are refused, not stored as none: a
+    // typing slip would take every right from the user without a word.
+    QString problem;
+    const QVariant flags = ColumnInput::readTyped(QStringLiteral("int"), tr("Prava"), m_flags->text(), &problem);
+    if (!problem.isEmpty()) {
+        m_info.lastError = problem;
+        qWarning().noquote() << objectName() << problem;
+        QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Korisnik nije sačuvan."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("pravaNisuBroj"));
+        box.setInformativeText(problem);
+        box.exec();
+        m_flags->setFocus();
+        return false;
+    }
     m_info.username = m_username->text();
     m_info.password = m_password->text();
-    bool ok = false;
-    const int flags = m_flags->text().toInt(&ok, 10);
-    m_info.flags = ok ? flags : 0;
+    // An empty field gives no rights.
+    m_info.flags = flags.toLongLong();
     m_info.active = m_active->checkState() != Qt::Unchecked;
     m_info.visible = m_visible->checkState() != Qt::Unchecked;
+    return true;
 }
 
 void Korisnici::reset()
@@ -234,7 +253,8 @@ void Korisnici::on_Osvjezi_clicked()
 
 void Korisnici::on_Dodaj_clicked()
 {
-    readForm();
+    if (!readForm())
+        return;
     m_info.id = 0;
     m_info.insert();
     reset();
@@ -249,7 +269,8 @@ void Korisnici::on_Obrisi_clicked()
 
 void Korisnici::on_Sacuvaj_clicked()
 {
-    readForm();
+    if (!readForm())
+        return;
     m_info.update();
     reset();
 }

@@ -49,7 +49,9 @@ private:
     void retranslate();
     void showColumns();
     void fillForm();
-    void readForm();
+    // The form into the user info; false, with the reason shown, when the
+    // rights are no whole number.
+    bool readForm();
     // Reselects the list and empties the form, whatever the outcome.
     void reset();
     bool confirmDelete();

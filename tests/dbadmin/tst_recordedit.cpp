@@ -2,14 +2,17 @@
 #include "AdminTestHelpers.h"
 #include "LogCapture.h"
 
+#include "AdminSql.h"
 #include "Baza.h"
 #include "DialogAnswerer.h"
 #include "DbFixture.h"
 #include "Record.h"
 #include "RecordEditForm.h"
+#include "StoredTime.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -344,6 +347,118 @@ private slots:
                      && (outcome->text().contains(QStringLiteral("UNIQUE")) || outcome->text().contains(QStringLiteral("Duplicate"))),
                  qPrintable(outcome->text()));
         QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE code = '1001'")), QStringList({"1"}));
+    }
+
+    // What is typed is written as the column's type keeps it, in the
+    // program's schema (a price of four decimals on MariaDB, a float on
+    // SQLite; date-times as StoredTime keeps them): a decimal comma gives a
+    // number, never the text "1,50"; a text the column cannot keep stops the
+    // save or insert with the reason, nothing of the record is written and
+    // the editors keep what was typed.
+    void typedValues_data() { AdminDbFixture::addEngineRows(); }
+    void typedValues()
+    {
+        forgetModels();
+        const auto cleanup = qScopeGuard([] { forgetModels(); });
+        ENGINE_FIXTURE(db);
+        const bool sqlite = db.engine() == DbFixture::Sqlite;
+        const QDateTime issued(QDate(2026, 3, 1), QTime(10, 0));
+        const QString storedIssue = sqlite ? StoredTime::text(issued)
+                                           : issued.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QStringList rows{
+            "INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21', 21, 0)",
+            "INSERT INTO item (id, type_id, tax_id, code, name, price) VALUES (1, 1, 1, '1001', 'Kafa', 1)",
+            "INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active) "
+            "VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1)",
+            QStringLiteral("INSERT INTO document (id, type_id, issue_date, status) VALUES (1, 1, '%1', 'ok')").arg(storedIssue)};
+        for (const QString &row : rows) {
+            QSqlQuery query(db.db());
+            QVERIFY2(query.exec(row), qPrintable(row + ": " + query.lastError().text()));
+        }
+        const QString priceOf = sqlite ? QStringLiteral("SELECT typeof(price), price, name FROM item WHERE id = 1")
+                                       : QStringLiteral("SELECT price, name FROM item WHERE id = 1");
+        const auto price = [&](const char *value, const char *name) {
+            return sqlite ? QStringList{QStringLiteral("real\t%1\t%2").arg(QLatin1String(value), QString::fromUtf8(name))}
+                          : QStringList{QStringLiteral("%1\t%2").arg(QLatin1String(value), QString::fromUtf8(name))};
+        };
+
+        QSqlRelationalTableModel *items = AdminSql::tableModel(QStringLiteral("item"));
+        RecordEditForm form;
+        form.setModel(items);
+        const QSqlRecord columns = db.db().record(QStringLiteral("item"));
+        const int priceColumn = columns.indexOf(QStringLiteral("price"));
+        const int nameColumn = columns.indexOf(QStringLiteral("name"));
+        form.setCurrentRow(items->index(rowOfId(items, 1), 0));
+        auto *outcome = form.findChild<QLabel *>(QStringLiteral("outcome"));
+
+        line(form, priceColumn)->setText(QStringLiteral("1,50"));
+        click(form, "save");
+        QCOMPARE(outcome->text(), QStringLiteral("Zapis je sačuvan."));
+        QCOMPARE(db.clientRows(priceOf), price(sqlite ? "1.5" : "1.5000", "Kafa"));
+        line(form, priceColumn)->setText(QStringLiteral("1.234,5678"));
+        click(form, "save");
+        QCOMPARE(db.clientRows(priceOf), price("1234.5678", "Kafa"));
+
+        // Refused: the reason names the column by its display name.
+        const auto refusedSave = [&](const QString &text, const QString &reason) {
+            line(form, nameColumn)->setText(QStringLiteral("Ne piše se"));
+            line(form, priceColumn)->setText(text);
+            QString told;
+            DialogAnswerer::instance()->answer(QStringLiteral("saveRecordError"), QStringLiteral("Ok"));
+            QTimer::singleShot(0, &form, [&told] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    told = box->text() + QLatin1Char('\n') + box->informativeText();
+            });
+            click(form, "save");
+            QVERIFY(DialogAnswerer::instance()->pending() == 0);
+            QVERIFY2(told.contains(QStringLiteral("Price: \"") + text + QLatin1Char('"')) && told.contains(reason),
+                     qPrintable(told));
+            QVERIFY2(outcome->text().contains(reason) && !outcome->text().contains(QStringLiteral("Zapis je sačuvan")),
+                     qPrintable(outcome->text()));
+            QCOMPARE(line(form, priceColumn)->text(), text);
+        };
+        refusedSave(QStringLiteral("1,5a"), QStringLiteral("nije broj"));
+        if (!sqlite)
+            refusedSave(QStringLiteral("1,23456"), QStringLiteral("više od 4 decimala"));
+        QCOMPARE(db.clientRows(priceOf), price("1234.5678", "Kafa"));
+        QVERIFY(!items->isDirty());
+
+        // Insert: the number stored as one, a word stops the whole row.
+        line(form, columns.indexOf(QStringLiteral("code")))->setText(QStringLiteral("1002"));
+        line(form, nameColumn)->setText(QStringLiteral("Čaj"));
+        line(form, priceColumn)->setText(QStringLiteral("2,25"));
+        click(form, "insert");
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT price FROM item WHERE code = '1002'")),
+                 QStringList({sqlite ? "2.25" : "2.2500"}));
+        line(form, columns.indexOf(QStringLiteral("code")))->setText(QStringLiteral("1003"));
+        line(form, priceColumn)->setText(QStringLiteral("dva"));
+        DialogAnswerer::instance()->answer(QStringLiteral("insertRecordError"), QStringLiteral("Ok"));
+        click(form, "insert");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QVERIFY2(outcome->text().contains(QStringLiteral("nije broj")), qPrintable(outcome->text()));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item WHERE code = '1003'")), QStringList({"0"}));
+
+        // A date-time as the lists show it, in local time; a day that is none
+        // is refused.
+        QSqlRelationalTableModel *documents = AdminSql::tableModel(QStringLiteral("document"));
+        RecordEditForm documentForm;
+        documentForm.setModel(documents);
+        const int issueColumn = db.db().record(QStringLiteral("document")).indexOf(QStringLiteral("issue_date"));
+        documentForm.setCurrentRow(documents->index(0, 0));
+        QCOMPARE(StoredTime::parse(line(documentForm, issueColumn)->text()), issued);
+        line(documentForm, issueColumn)->setText(QStringLiteral("32.12.2026. 12:30"));
+        DialogAnswerer::instance()->answer(QStringLiteral("saveRecordError"), QStringLiteral("Ok"));
+        click(documentForm, "save");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        auto *documentOutcome = documentForm.findChild<QLabel *>(QStringLiteral("outcome"));
+        QVERIFY2(documentOutcome->text().contains(QStringLiteral("nije datum i vrijeme")), qPrintable(documentOutcome->text()));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT issue_date FROM document")), QStringList({storedIssue}));
+        line(documentForm, issueColumn)->setText(QStringLiteral("15.12.2026. 12:30"));
+        click(documentForm, "save");
+        QCOMPARE(documentOutcome->text(), QStringLiteral("Zapis je sačuvan."));
+        const QDateTime typed(QDate(2026, 12, 15), QTime(12, 30));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT issue_date FROM document")),
+                 QStringList({sqlite ? StoredTime::text(typed) : typed.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}));
     }
 
     void buttonsWithoutModelDoNothing()

@@ -5,8 +5,10 @@
 #include "Baza.h"
 #include "RecordSelectForm.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlRelationalTableModel>
 #include <QTableView>
 #include <QtTest>
@@ -26,7 +28,56 @@ private:
         return fields;
     }
 
+    // Types into one cell of the list as a person does and confirms with
+    // Enter; false when no editor opened.
+    static bool typeIntoCell(RecordSelectForm &form, const QModelIndex &index, const QString &text)
+    {
+        auto *view = form.findChild<QTableView *>(QStringLiteral("table"));
+        view->setCurrentIndex(index);
+        view->edit(index);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return false;
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits the editor by a queued call; the closed editor
+        // goes for good, so that the next edit finds its own.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return true;
+    }
+
 private slots:
+    // A cell edited in the list is read by its column's type: a decimal
+    // comma gives a number; a word is written nowhere and the line under
+    // the list says why.
+    void cellEditsAreTyped_data() { AdminDbFixture::addEngineRows(); }
+    void cellEditsAreTyped()
+    {
+        ADMIN_FIXTURE(db);
+        RecordSelectForm form(nullptr);
+        form.setTableName(QStringLiteral("item"));
+        form.setFilterField(QStringLiteral("price"));
+        form.show();
+        QSqlRelationalTableModel *model = form.model();
+        const int price = model->fieldIndex(QStringLiteral("price"));
+        const int row = columnValues(model, QStringLiteral("id")).indexOf(QStringLiteral("1"));
+        auto *refusal = form.findChild<QLabel *>(QStringLiteral("refusal"));
+
+        QVERIFY(typeIntoCell(form, model->index(row, price), QStringLiteral("2,75")));
+        QVERIFY2(model->submit(), qPrintable(model->lastError().text()));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT price FROM item WHERE id = 1")), QStringList({"2.75"}));
+        QVERIFY(!refusal->isVisible());
+
+        const int kafa = columnValues(model, QStringLiteral("id")).indexOf(QStringLiteral("1"));
+        QVERIFY(typeIntoCell(form, model->index(kafa, price), QStringLiteral("2,7x")));
+        QVERIFY(refusal->isVisible());
+        QVERIFY2(refusal->text().contains(QStringLiteral("\"2,7x\" nije broj")), qPrintable(refusal->text()));
+        QVERIFY(!model->isDirty());
+        QVERIFY(model->submit());
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT price FROM item WHERE id = 1")), QStringList({"2.75"}));
+    }
+
     void listShowsIdAndFilterField_data() { AdminDbFixture::addEngineRows(); }
     void listShowsIdAndFilterField()
     {

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QToolButton>
@@ -89,11 +90,17 @@ private slots:
         // Columns chosen by name: no password, hash or token column.
         auto *model = static_cast<QSqlTableModel *>(dialog->findChild<QTableView *>()->model());
         QStringList shown;
+        QStringList headers;
         for (int i = 0; i < model->columnCount(); ++i) {
-            if (!dialog->findChild<QTableView *>()->isColumnHidden(i))
-                shown << model->headerData(i, Qt::Horizontal).toString();
+            if (!dialog->findChild<QTableView *>()->isColumnHidden(i)) {
+                shown << model->record().fieldName(i);
+                headers << model->headerData(i, Qt::Horizontal).toString();
+            }
         }
         QCOMPARE(shown, QStringList({"id", "name", "username", "email", "flags", "visible", "active"}));
+        // Under the users' display names (the source texts without a
+        // catalogue); the id has none.
+        QCOMPARE(headers, QStringList({"id", "Name", "Username", "e-mail", "Flags", "Visible", "Active"}));
         // Losing the right closes the window.
         QPointer<Korisnici> guard(dialog);
         AdminRight::setGranted(false);
@@ -122,11 +129,26 @@ private slots:
         QVERIFY(form.username->text().isEmpty());
         QVERIFY(dialog.lastError().isEmpty());
 
-        // Rights are shown as stored; a new password is hashed from UTF-8.
+        // Rights that are no whole 32-bit number are refused with the reason
+        // and nothing is saved: never stored as no rights at all.
         QVERIFY(form.pick("ana"));
         QCOMPARE(form.flags->text(), QString("-1"));
         form.password->setText("Nova šifra");
-        form.flags->setText("99999999999");
+        for (const char *typed : {"99999999999", "abc", "1,5"}) {
+            form.flags->setText(typed);
+            DialogAnswerer::instance()->answer("pravaNisuBroj", "Ok");
+            form.press("Sacuvaj");
+            QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+            QVERIFY2(dialog.lastError().startsWith(QStringLiteral("Prava: \"%1\"").arg(typed)), qPrintable(dialog.lastError()));
+            QCOMPARE(fx.clientValue("SELECT flags FROM user WHERE username = 'ana'"), QString("-1"));
+            QCOMPARE(fx.clientValue("SELECT password_hash FROM user WHERE username = 'ana'"), stored);
+            // The form keeps what was typed, to be corrected.
+            QCOMPARE(form.flags->text(), QString(typed));
+        }
+
+        // Rights are shown as stored; a new password is hashed from UTF-8;
+        // an empty rights field gives none.
+        form.flags->clear();
         form.press("Sacuvaj");
         QCOMPARE(fx.clientValue("SELECT password_hash FROM user WHERE username = 'ana'"), UsersFixture::md5("Nova šifra"));
         QCOMPARE(fx.clientValue("SELECT flags FROM user WHERE username = 'ana'"), QString("0"));
@@ -135,9 +157,10 @@ private slots:
         // An emptied field stores the digest of the empty text.
         QVERIFY(form.pick("ana"));
         form.password->clear();
-        form.flags->setText("abc");
+        form.flags->setText("3");
         form.press("Sacuvaj");
         QCOMPARE(fx.clientValue("SELECT password_hash FROM user WHERE username = 'ana'"), UsersFixture::md5(""));
+        QCOMPARE(fx.clientValue("SELECT flags FROM user WHERE username = 'ana'"), QString("3"));
 
         // Saving with nothing selected finds no row and says so.
         LogCapture log;
