@@ -1,7 +1,9 @@
 #include "FiscalSignatureForm.h"
 
+#include "Cipher.h"
 #include "Fiscal.h"
 #include "Object.h"
+#include "Sync.h"
 #include "TimeSource.h"
 #include "VostranaFiscalizer.h"
 
@@ -144,12 +146,17 @@ void FiscalSignatureForm::on_calculate_clicked()
     }
     const bool typedLine = m_tabs->currentIndex() == 1;
     const QByteArray message = typedLine ? m_text->toPlainText().toUtf8() : fieldsToLine().toUtf8();
-    m_fiscalizer->setLastError(QString());
+    // Without a valid certificate the central server signs, and its reason
+    // for not doing so stays with the transport.
+    const bool local = Cipher::instance() && Cipher::instance()->isValid();
+    Object *said = local ? static_cast<Object *>(m_fiscalizer.data()) : Sync::instance();
+    said->setLastError(QString());
     const QByteArray iic = m_fiscalizer->signMessage(message);
     m_signature->setText(QString::fromLatin1(iic.constData(), int(qstrnlen(iic.constData(), uint(iic.size())))));
     if (m_signature->text().isEmpty()) {
-        const QString reason = m_fiscalizer->lastError();
-        tell(reason.isEmpty() ? tr("Potpis nije izračunat") : tr("Potpis nije izračunat: %1").arg(reason));
+        const QString failure = local ? tr("Potpis nije izračunat") : tr("Potpis nije izračunat: centralni server nije vratio potpis");
+        const QString reason = said->lastError();
+        tell(reason.isEmpty() ? failure : failure + QStringLiteral(": ") + reason);
     } else if (message.isEmpty()) {
         // Still signed, as asked; but the operator learns what the line lacks.
         tell(typedLine ? tr("Tekst za potpis je prazan")

@@ -369,14 +369,6 @@ QByteArray VostranaFiscalizer::signMessageJob(QByteArray data)
         else
             statusIcon()->success();
     }
-    if (result.isEmpty()) {
-        // Callers show why there is no IIC.
-        const QString reason = sync->lastError();
-        setLastError(reason.isEmpty() ? tr("Centralni server nije vratio potpis")
-                                      : tr("Centralni server nije vratio potpis: %1").arg(reason));
-        job->setErrorCount(1);
-        job->Object::setLastError(lastError());
-    }
     job->setCompleted(1);
     job->finish();
     return result.toUtf8();

@@ -206,7 +206,9 @@ void TestSignatureForm::signingFails()
     Sync::instance()->setUrl(QString());
     QVERIFY(field(form, "signature")->text().isEmpty());
     const QString told = form.findChild<QLabel *>("message")->text();
-    QVERIFY2(told.startsWith("Potpis nije izračunat: Centralni server nije vratio potpis"), qPrintable(told));
+    QVERIFY2(told.startsWith("Potpis nije izračunat: centralni server nije vratio potpis: NetworkError: "), qPrintable(told));
+    // The server's reason stays with the transport.
+    QVERIFY(fiscalizer->lastError().isEmpty());
     // A later IIC takes the notice away.
     holder.reset(new OpenSSLCipher);
     holder->setCertificate(certificates.path("plain.p12"));
