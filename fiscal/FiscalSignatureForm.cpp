@@ -1,10 +1,13 @@
 #include "FiscalSignatureForm.h"
 
+#include "Cipher.h"
 #include "Fiscal.h"
 #include "Object.h"
+#include "Sync.h"
 #include "TimeSource.h"
 #include "VostranaFiscalizer.h"
 
+#include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +75,13 @@ FiscalSignatureForm::FiscalSignatureForm(QWidget *parent)
     m_signature = new QLineEdit(this);
     m_signature->setObjectName(QStringLiteral("signature"));
     layout->addWidget(m_signature);
+    // Why no IIC, or an IIC over an empty line, was shown: the operator reads
+    // it here, not in the log.
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setStyleSheet(QStringLiteral("color: rgb(239, 41, 41);"));
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
 
     QMetaObject::connectSlotsByName(this);
     setFiscalizer(nullptr);
@@ -89,8 +99,12 @@ QLineEdit *FiscalSignatureForm::addField(QFormLayout *form, const char *label, c
 void FiscalSignatureForm::setFiscalizer(VostranaFiscalizer *)
 {
     const QList<QObject *> found = Object::objectsOfClass(QStringLiteral("VostranaFiscalizer"));
-    if (found.size() != 1)
+    if (found.size() != 1) {
+        if (!m_fiscalizer)
+            m_unbound = found.isEmpty() ? tr("nije podešen crnogorski fiskalizator")
+                                        : tr("podešeno je više crnogorskih fiskalizatora (%1)").arg(found.size());
         return;
+    }
     auto *fiscalizer = qobject_cast<VostranaFiscalizer *>(found.first());
     if (!fiscalizer)
         return;
@@ -125,11 +139,35 @@ QString FiscalSignatureForm::fieldsToLine()
 
 void FiscalSignatureForm::on_calculate_clicked()
 {
+    m_signature->clear();
     if (!m_fiscalizer) {
-        m_signature->clear();
+        tell(tr("Potpis se ne može izračunati: %1").arg(m_unbound));
         return;
     }
-    const QByteArray message = m_tabs->currentIndex() == 1 ? m_text->toPlainText().toUtf8() : fieldsToLine().toUtf8();
+    const bool typedLine = m_tabs->currentIndex() == 1;
+    const QByteArray message = typedLine ? m_text->toPlainText().toUtf8() : fieldsToLine().toUtf8();
+    // Without a valid certificate the central server signs, and its reason
+    // for not doing so stays with the transport.
+    const bool local = Cipher::instance() && Cipher::instance()->isValid();
+    Object *said = local ? static_cast<Object *>(m_fiscalizer.data()) : Sync::instance();
+    said->setLastError(QString());
     const QByteArray iic = m_fiscalizer->signMessage(message);
     m_signature->setText(QString::fromLatin1(iic.constData(), int(qstrnlen(iic.constData(), uint(iic.size())))));
+    if (m_signature->text().isEmpty()) {
+        const QString failure = local ? tr("Potpis nije izračunat") : tr("Potpis nije izračunat: centralni server nije vratio potpis");
+        const QString reason = said->lastError();
+        tell(reason.isEmpty() ? failure : failure + QStringLiteral(": ") + reason);
+    } else if (message.isEmpty()) {
+        // Still signed, as asked; but the operator learns what the line lacks.
+        tell(typedLine ? tr("Tekst za potpis je prazan")
+                       : tr("Tekst za potpis je prazan: nedostaje PIB, broj računa ili fiskalni kod"));
+    } else {
+        m_message->clear();
+    }
+}
+
+void FiscalSignatureForm::tell(const QString &text)
+{
+    qWarning().noquote() << objectName() << text;
+    m_message->setText(text);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -35,6 +36,8 @@ private slots:
 
 private:
     QLineEdit *addField(class QFormLayout *form, const char *label, const char *name);
+    // Shows why the form computed nothing, or what the line it signed lacks.
+    void tell(const QString &text);
 
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_company = nullptr;
@@ -46,5 +49,8 @@ private:
     QLineEdit *m_amount = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QLineEdit *m_signature = nullptr;
+    QLabel *m_message = nullptr;
     QPointer<VostranaFiscalizer> m_fiscalizer;
+    // Why the form is not bound; shown when it is asked to compute.
+    QString m_unbound;
 };

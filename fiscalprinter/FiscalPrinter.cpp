@@ -1,6 +1,7 @@
 #include "FiscalPrinter.h"
 
 #include "Command.h"
+#include "DeviceWait.h"
 #include "Document.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
@@ -1255,7 +1256,7 @@ void FiscalPrinter::askZReport()
     QPushButton *report = box.addButton(QStringLiteral("Z Izvjestaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == report)
-        runForUser(&FiscalPrinter::zReport, QStringLiteral("Z izvještaj nije izvršen"));
+        runForUser(&FiscalPrinter::zReport, QStringLiteral("Z izvještaj"), QStringLiteral("Z izvještaj nije izvršen"));
 }
 
 void FiscalPrinter::askXReport()
@@ -1270,19 +1271,23 @@ void FiscalPrinter::askXReport()
     QPushButton *print = box.addButton(QStringLiteral("Štampaj"), QMessageBox::AcceptRole);
     box.exec();
     if (box.clickedButton() == readOnly)
-        runForUser(&FiscalPrinter::xReportInfo, QStringLiteral("Presjek stanja nije izvršen"));
+        runForUser(&FiscalPrinter::xReportInfo, QStringLiteral("Presjek stanja"),
+                   QStringLiteral("Presjek stanja nije izvršen"));
     else if (box.clickedButton() == print)
-        runForUser(&FiscalPrinter::xReport, QStringLiteral("Presjek stanja nije izvršen"));
+        runForUser(&FiscalPrinter::xReport, QStringLiteral("Presjek stanja"),
+                   QStringLiteral("Presjek stanja nije izvršen"));
 }
 
-void FiscalPrinter::runForUser(void (FiscalPrinter::*command)(), const QString &failure)
+void FiscalPrinter::runForUser(void (FiscalPrinter::*command)(), const QString &title, const QString &failure)
 {
-    // Carried into the worker, not awaited: the screen hears of a failure
-    // through a queued call and never waits for the device.
+    // Carried into the worker, not awaited: the screen shows the wait (a
+    // busy cursor and a notice) until the device answered, and hears of a
+    // failure through a queued call. Work dropped unheard ends the wait too.
+    const auto wait = std::make_shared<DeviceWait>(objectName(), title);
     const QPointer<FiscalPrinter> self(this);
-    const auto body = [self, command, failure] {
+    const auto body = [self, command, failure, wait] {
         if (self)
-            self->startUserCommand(command, failure);
+            self->startUserCommand(command, failure, wait);
     };
     if (QThread::currentThread() == thread() || !thread()->isRunning())
         body();
@@ -1290,24 +1295,35 @@ void FiscalPrinter::runForUser(void (FiscalPrinter::*command)(), const QString &
         QMetaObject::invokeMethod(this, body, Qt::QueuedConnection);
 }
 
-void FiscalPrinter::startUserCommand(void (FiscalPrinter::*command)(), const QString &failure)
+void FiscalPrinter::startUserCommand(void (FiscalPrinter::*command)(), const QString &failure,
+                                     const std::shared_ptr<DeviceWait> &wait)
 {
     setLastError(QString());
     (this->*command)();
     if (commandQueue.isEmpty() && bufferSize() == 0) {
         // Nothing went to the device: the driver refused the command.
-        if (!lastError().isEmpty())
+        if (lastError().isEmpty()) {
+            wait->finish(QString());
+        } else {
+            wait->finish(failure + QStringLiteral(": ") + lastError());
             tellUserFailed(failure, lastError());
+        }
         return;
     }
     // The answer comes once the device is done or the driver gave up
     // (after its retries); the user hears of a failure then.
     m_awaitDrain = true;
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(this, &FiscalPrinter::commandsDrained, this, [this, once, failure](bool success) {
+    *once = connect(this, &FiscalPrinter::commandsDrained, this, [this, once, failure, wait](bool success) {
         QObject::disconnect(*once);
-        if (!success && !lastError().isEmpty())
-            tellUserFailed(failure, lastError());
+        if (success) {
+            wait->finish(wait->title() + QStringLiteral(": izvršeno"));
+            return;
+        }
+        const QString reason = lastError();
+        wait->finish(reason.isEmpty() ? failure : failure + QStringLiteral(": ") + reason);
+        if (!reason.isEmpty())
+            tellUserFailed(failure, reason);
     }, Qt::DirectConnection);
 }
 

@@ -20,7 +20,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class DeviceWait;
 class Document;
 class Job;
 class QThread;
@@ -131,10 +133,12 @@ public:
     void runInWorker(const std::function<void()> &operation);
 
     // A command the user asked for (a report, a copy, the drawer, the tax
-    // rates): run in the printer's thread and, when the device refuses or
-    // drops it, the user is told "<failure>: <reason>" in a box (only the
-    // log without a GUI). Returns at once.
-    void runForUser(void (FiscalPrinter::*command)(), const QString &failure);
+    // rates): run in the printer's thread while the screen shows that
+    // "<title>" waits for the device; then the notice gives the outcome and,
+    // when the device refuses or drops it, the user is told
+    // "<failure>: <reason>" in a box (only the log without a GUI). Returns
+    // at once.
+    void runForUser(void (FiscalPrinter::*command)(), const QString &title, const QString &failure);
     // The box of such a command that failed, "<failure>: <reason>", titled
     // with the device's name; also for a device that is no fiscal printer
     // (a ticket printer's drawer). From any thread.
@@ -354,7 +358,8 @@ private:
     void connectFiscalPeriods();
     void askZReport();
     void askXReport();
-    void startUserCommand(void (FiscalPrinter::*command)(), const QString &failure);
+    void startUserCommand(void (FiscalPrinter::*command)(), const QString &failure,
+                          const std::shared_ptr<DeviceWait> &wait);
     void tellUserFailed(const QString &failure, const QString &reason);
     // What the device dropped goes to the screen, with lastError's reason.
     void tellScreen(const QString &failure);

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -83,27 +84,33 @@ void FiscalPrinterMenu::setPrinter(QString path)
     connect(printer, SIGNAL(working()), &m_statusIcon, SLOT(clock()));
     connect(printer, SIGNAL(error()), &m_statusIcon, SLOT(error()));
 
-    // The device's commands run in the printer's thread; one it refuses or
-    // drops is told on the screen, not only in the log.
-    const auto command = [printer](QAction *action, void (FiscalPrinter::*operation)(), const QString &failure) {
-        QObject::connect(action, &QAction::triggered, printer, [printer, operation, failure] {
-            printer->runForUser(operation, failure);
+    // The device's commands run in the printer's thread. Handed over from
+    // here, so the screen shows the wait at once, even while the printer is
+    // still busy with earlier work; one the device refuses or drops is told
+    // on the screen, not only in the log.
+    const QPointer<FiscalPrinter> bound(printer);
+    const auto command = [this, bound](QAction *action, void (FiscalPrinter::*operation)(), const QString &title,
+                                       const QString &failure) {
+        connect(action, &QAction::triggered, this, [bound, operation, title, failure] {
+            if (bound)
+                bound->runForUser(operation, title, failure);
         });
     };
     QAction *x = addMenuAction(tr("Presjek stanja (&X)"), tr("Presjek stanja (X)"),
                                QIcon(QStringLiteral(":/RES/x_green.png")));
-    command(x, &FiscalPrinter::xReport, tr("Presjek stanja (X) nije izvršen"));
+    command(x, &FiscalPrinter::xReport, tr("Presjek stanja (X)"), tr("Presjek stanja (X) nije izvršen"));
     QAction *z = addMenuAction(tr("Dnevni izvještaj (&Z)"), tr("Dnevni izvještaj (Z)"),
                                QIcon(QStringLiteral(":/RES/z_gold.png")));
     connect(z, &QAction::triggered, this, &FiscalPrinterMenu::zReportShowDialog);
     addSeparator();
     QAction *copy = addMenuAction(tr("&Duplikat poslednjeg računa"), tr("Duplikat poslednjeg računa"),
                                   QIcon(QStringLiteral(":/RES/Copy.png")));
-    command(copy, &FiscalPrinter::lastReceiptCopy, tr("Duplikat poslednjeg računa nije odštampan"));
+    command(copy, &FiscalPrinter::lastReceiptCopy, tr("Duplikat poslednjeg računa"),
+            tr("Duplikat poslednjeg računa nije odštampan"));
     addSeparator();
     QAction *drawer = addMenuAction(tr("&Fioka za novac"), tr("Otvori fioku za novac"),
                                     QIcon(QStringLiteral(":/RES/drawer.png")));
-    command(drawer, &FiscalPrinter::openDrawer, tr("Fioka za novac nije otvorena"));
+    command(drawer, &FiscalPrinter::openDrawer, tr("Fioka za novac"), tr("Fioka za novac nije otvorena"));
     addSeparator();
     QAction *status = addMenuAction(tr("&Status"), tr("Status fiskalnog štampača"), m_statusIcon.icon());
     connect(status, &QAction::triggered, this, &FiscalPrinterMenu::showInfoForm);
@@ -128,7 +135,7 @@ void FiscalPrinterMenu::zReportShowDialog()
     QPushButton *report = box.addButton(tr("Z Izvjestaj"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == report)
-        m_printer->runForUser(&FiscalPrinter::zReport, tr("Dnevni izvještaj (Z) nije izvršen"));
+        m_printer->runForUser(&FiscalPrinter::zReport, tr("Dnevni izvještaj (Z)"), tr("Dnevni izvještaj (Z) nije izvršen"));
 }
 
 void FiscalPrinterMenu::showInfoForm()

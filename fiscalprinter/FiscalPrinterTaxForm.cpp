@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QLabel>
 #include <QTableView>
 #include <QToolButton>
@@ -98,13 +99,19 @@ void FiscalPrinterTaxForm::setFiscalizer(Fiscalizer *fp)
         return;
     if (auto *printer = qobject_cast<FiscalPrinter *>(fp)) {
         // A printer sends the database's map itself, and its device's
-        // groups are shown here. Its commands run in its own thread; one
-        // the device refuses or drops is told to the user.
-        connect(this, &FiscalPrinterTaxForm::getTaxRates, printer, [printer] {
-            printer->runForUser(&FiscalPrinter::getTaxRates, tr("Porezi nisu učitani sa fiskalnog uređaja"));
+        // groups are shown here. Its commands run in its own thread, handed
+        // over from here so the wait shows at once; one the device refuses
+        // or drops is told to the user.
+        const QPointer<FiscalPrinter> bound(printer);
+        connect(this, &FiscalPrinterTaxForm::getTaxRates, this, [bound] {
+            if (bound)
+                bound->runForUser(&FiscalPrinter::getTaxRates, tr("Učitavanje poreza sa fiskalnog uređaja"),
+                                  tr("Porezi nisu učitani sa fiskalnog uređaja"));
         });
-        connect(this, &FiscalPrinterTaxForm::setTaxRates, printer, [printer] {
-            printer->runForUser(&FiscalPrinter::setTaxRates, tr("Porezi nisu poslati fiskalnom uređaju"));
+        connect(this, &FiscalPrinterTaxForm::setTaxRates, this, [bound] {
+            if (bound)
+                bound->runForUser(&FiscalPrinter::setTaxRates, tr("Slanje poreza fiskalnom uređaju"),
+                                  tr("Porezi nisu poslati fiskalnom uređaju"));
         });
         followPrinterTaxes(fp);
         return;

@@ -205,13 +205,17 @@ void DocumentContactForm::on_cancel_clicked()
 void DocumentContactForm::on_remove_clicked()
 {
     if (m_contact) {
-        if (!m_contact->dbDelete()) {
-            // The row stays (a saved document may still name it): say so and
-            // keep the dialog open rather than pretend it is gone.
-            m_lastError = m_contact->lastError();
-            qCritical() << objectName() << "Kontakt nije obrisan:" << m_contact->id() << m_lastError;
-            return;
-        }
+        // The row goes only when no document names it, on either engine
+        // (SQLite does not hold the key): the current document's saved row
+        // still does, so the caller stores the document without the contact
+        // and then removes the row; one another document names stays.
+        m_lastError.clear();
+        const int id = m_contact->id();
+        const int deleted = Contact::deleteUnnamed(id, &m_lastError);
+        if (deleted == 1)
+            m_contact->clearValues(); // as a deleted record forgets its row
+        else if (deleted == 0 && id > 0)
+            qDebug() << objectName() << "Kontakt ostaje dok ga dokument navodi:" << id;
         release(true);
         qDebug() << objectName() << "Korisnik obrisao kontakt podatke";
     }

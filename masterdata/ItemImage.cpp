@@ -26,9 +26,13 @@ int ItemImage::sort() const { return value(QStringLiteral("sort")).toInt(); }
 void ItemImage::setSort(int sort) { setOrNull(this, QStringLiteral("sort"), sort); }
 void ItemImage::setFileId(int id) { setOrNull(this, QStringLiteral("file_id"), id); }
 
-// A link without a file has no picture; it does not borrow the file that
-// happens to share the link's own id.
-int ItemImage::fileId() const { return value(QStringLiteral("file_id")).toInt(); }
+// Links stored before file_id was filled carry their picture under their own
+// id (link 7, file 7), so an empty file_id falls back to the link's id.
+int ItemImage::fileId() const
+{
+    const int id = value(QStringLiteral("file_id")).toInt();
+    return id != 0 ? id : this->id();
+}
 
 void ItemImage::setFile(const File *file)
 {

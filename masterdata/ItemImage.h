@@ -16,7 +16,7 @@ public:
 
     int itemId() const;
     void setItemId(int id);
-    // The linked file's id; 0 when the link names none.
+    // The linked file's id; the link's own id when file_id is empty or 0.
     int fileId() const;
     void setFileId(int id);
     void setFile(const File *file);

@@ -569,7 +569,7 @@ void PosSync::prepareLazy()
     }
 }
 
-void PosSync::startLazy()
+int PosSync::startLazy()
 {
     lazyFiles.clear();
     prepareLazy();
@@ -594,6 +594,18 @@ void PosSync::startLazy()
         job->Object::setLastError(reason);
     job->setCompleted(total);
     job->finish();
+    m_lazyError = reason;
+    return failed;
+}
+
+int PosSync::lazyFileCount()
+{
+    const QList<int> queued = lazyFiles;
+    lazyFiles.clear();
+    prepareLazy();
+    const int count = lazyFiles.size();
+    lazyFiles = queued;
+    return count;
 }
 
 void PosSync::stopLazy()

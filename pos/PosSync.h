@@ -63,6 +63,9 @@ public:
     bool jobRunning() const;
     // Waits for the running pool job (tests, shutdown).
     void waitForJob();
+    // How many files the file download would fetch now.
+    int lazyFileCount();
+    QString lazyError() const { return m_lazyError; }
 
     using PosCore::findCard;
 
@@ -92,7 +95,9 @@ public slots:
     int pullCardJob(QString code, QString type = QStringLiteral("barcode"));
     int pullFileJob(int id);
     void prepareLazy();
-    void startLazy();
+    // Downloads every file whose content is missing or out of date; returns
+    // how many the server did not give (lazyError() says why the last did not).
+    int startLazy();
     void stopLazy();
     void pullStockJob();
     bool pushSubjectJob(Subject *s);
@@ -148,4 +153,5 @@ private:
     mutable QMutex m_printMutex;
     int m_pendingPrintId = 0;
     bool m_lazyStopped = false;
+    QString m_lazyError;
 };

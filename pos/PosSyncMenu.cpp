@@ -90,7 +90,9 @@ void PosSyncMenu::setPosSync(QString posSync)
     connect(core->filesIcon(), &ActiveIcon::iconChanged, m_files, &QAction::setIcon);
     connect(m_upload, SIGNAL(triggered()), core, SLOT(push()));
     connect(m_download, SIGNAL(triggered()), core, SLOT(pull()));
-    connect(m_files, SIGNAL(triggered()), core, SLOT(startLazy()));
+    // Through the menu, which tells the cashier when there is nothing to
+    // fetch or no server to fetch it from.
+    connect(m_files, SIGNAL(triggered()), this, SLOT(getFiles()));
     connect(m_history, SIGNAL(triggered()), this, SLOT(getHistory()));
     connect(m_estimate, SIGNAL(triggered()), this, SLOT(getProinvoice()));
     connect(m_invoice, SIGNAL(triggered()), this, SLOT(getInvoice()));
@@ -141,6 +143,15 @@ void PosSyncMenu::tell(const QString &text)
 {
     qCritical().noquote() << objectName() << text;
     QMessageBox box(QMessageBox::Warning, objectName(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("posSyncMessage"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+void PosSyncMenu::inform(const QString &text)
+{
+    qInfo().noquote() << objectName() << text;
+    QMessageBox box(QMessageBox::Information, objectName(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("posSyncMessage"));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -205,6 +216,22 @@ void PosSyncMenu::getService()
         document->isValid();
 }
 
+// Trials are taken over into a trial invoice (type 8). The document turns
+// into one only once a request goes out: a cancelled take-over leaves the
+// open sale as it was, since a save also renews its issue date.
+bool PosSyncMenu::becomeTrialInvoice(Document *document)
+{
+    const int before = document->typeId();
+    document->setTypeId(8);
+    if (!document->dbSave()) {
+        document->setTypeId(before);
+        tell(tr("Dokument nije pripremljen za realizaciju reversa: %1").arg(document->lastError()));
+        return false;
+    }
+    document->validate();
+    return true;
+}
+
 void PosSyncMenu::getTrial()
 {
     Document *document = emptyCurrentDocument();
@@ -214,14 +241,12 @@ void PosSyncMenu::getTrial()
     Subject *subject = customer(&owned);
     if (!subject)
         qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze reversi";
-    document->setTypeId(8);
-    document->dbSave();
-    document->validate();
     if (subject && subject->id() != 0) {
         const int customerId = subject->id();
         if (owned)
             delete subject;
-        pull(QString(), 0, 7, customerId);
+        if (becomeTrialInvoice(document))
+            pull(QString(), 0, 7, customerId);
         return;
     }
     if (owned)
@@ -230,11 +255,32 @@ void PosSyncMenu::getTrial()
     if (!askId(tr("Učitaj Revers"), objectName() + tr(": Učitavanje reversa"), tr("Unesite id reversa"), &id))
         return;
     if (id != 0) {
-        pull(QString(), id);
+        if (becomeTrialInvoice(document))
+            pull(QString(), id);
     } else {
         qDebug().noquote() << objectName() << "Nije odabran subjekat za kojeg se traze reversi";
         tell(tr("Nije unesen id reversa"));
     }
+}
+
+void PosSyncMenu::getFiles()
+{
+    if (!m_core)
+        return;
+    if (m_core->url().isEmpty()) {
+        tell(tr("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
+        return;
+    }
+    const int waiting = m_core->lazyFileCount();
+    if (waiting == 0) {
+        inform(tr("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
+        return;
+    }
+    // The download shows its progress as a job; only a failure asks for a
+    // click.
+    const int failed = m_core->startLazy();
+    if (failed > 0)
+        tell(tr("Nije preuzeto %1 od %2 fajlova: %3").arg(failed).arg(waiting).arg(m_core->lazyError()));
 }
 
 void PosSyncMenu::getHistory()

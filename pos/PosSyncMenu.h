@@ -38,6 +38,8 @@ public slots:
     void getService();
     void getTrial();
     void getHistory();
+    // The file download of the core, or why there is none.
+    void getFiles();
 
 private:
     void build();
@@ -47,8 +49,12 @@ private:
     // The current document's customer, or the one chosen in the search.
     Subject *customer(bool *owned);
     Document *emptyCurrentDocument();
+    // Makes the document the trial invoice that pulled trials go into.
+    bool becomeTrialInvoice(Document *document);
     // A refusal or a failed take-over, where the cashier looks: a box.
     void tell(const QString &text);
+    // The outcome the cashier asked for, where the cashier looks: a box.
+    void inform(const QString &text);
     // Asks the server for documents and tells the cashier when it failed.
     void pull(const QString &type, int id, int typeId = 0, int customerId = 0);
 

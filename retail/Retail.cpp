@@ -826,8 +826,10 @@ void Retail::editContact()
 {
     if (!m_document || refuseClosed(QStringLiteral("editContact")))
         return;
+    Contact *shown = m_document->contact();
+    const int shownId = shown ? shown->id() : 0;
     DocumentContactForm dialog;
-    dialog.setContact(m_document->contact());
+    dialog.setContact(shown);
     if (ResponsiveWidget::responsiveMode())
         dialog.responsive();
     dialog.setModal(true);
@@ -835,8 +837,14 @@ void Retail::editContact()
         qDebug() << objectName() << "Korisnik odustao od izmjene/dodavanja kontakta";
         return;
     }
+    const bool removed = shownId != 0 && !dialog.contact();
     replaceContact(dialog.contact());
     saveDocument();
+    // A removed contact whose row the saved document still named goes once
+    // the document is stored without it; while a stored document (this one
+    // after a failed save, or another) names it, it stays.
+    if (removed)
+        Contact::deleteUnnamed(shownId);
 }
 
 void Retail::clearContact()

@@ -36,6 +36,10 @@ Prijava::Prijava()
     m_list->setModel(m_users);
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::WindowStaysOnTopHint);
+    // New window flags re-create the window and drop its focus: the name
+    // field takes the keyboard after them, or the first login starts in
+    // the user list.
+    m_user->setFocus();
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -111,7 +115,6 @@ void Prijava::buildForm()
     setTabOrder(m_password, m_login);
     setTabOrder(m_login, m_cancel);
     setTabOrder(m_cancel, m_list);
-    m_user->setFocus();
 
     connect(m_user, &QLineEdit::editingFinished, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, m_password, &QLineEdit::selectAll);

@@ -4,6 +4,7 @@
 #include "EFIClient.h"
 #include "FiscalSignatureForm.h"
 #include "OpenSSLCipher.h"
+#include "Sync.h"
 #include "VostranaFiscalizer.h"
 
 #include "FixedClock.h"
@@ -14,6 +15,7 @@
 #include "TestEnv.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -34,6 +36,7 @@ private slots:
     void calculate_data();
     void calculate();
     void binding();
+    void signingFails();
     void openedByFiscalizer();
 
 private:
@@ -131,8 +134,10 @@ void TestSignatureForm::calculate_data()
     QTest::addColumn<bool>("typedLine");
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("message");
-    QTest::newRow("typed line, whatever the fields") << true << "02888555" << "abc|č|1.00";
-    QTest::newRow("no company: the empty line") << false << "" << "";
+    QTest::addColumn<QString>("told");
+    QTest::newRow("typed line, whatever the fields") << true << "02888555" << "abc|č|1.00" << "";
+    QTest::newRow("no company: the empty line") << false << "" << ""
+                                                << "Tekst za potpis je prazan: nedostaje PIB, broj računa ili fiskalni kod";
 }
 
 void TestSignatureForm::calculate()
@@ -140,6 +145,7 @@ void TestSignatureForm::calculate()
     QFETCH(bool, typedLine);
     QFETCH(QString, company);
     QFETCH(QString, message);
+    QFETCH(QString, told);
     FiscalSignatureForm form;
     form.findChild<QPlainTextEdit *>("text")->setPlainText(message);
     field(form, "company")->setText(company);
@@ -149,13 +155,23 @@ void TestSignatureForm::calculate()
     form.findChild<QToolButton *>("calculate")->click();
     QCOMPARE(field(form, "signature")->text(), iicOf(message.toUtf8()));
     QCOMPARE(field(form, "signature")->text().size(), 32);
+    // An IIC over an empty line is shown with what the line lacks.
+    QCOMPARE(form.findChild<QLabel *>("message")->text(), told);
 }
 
 // A direct client counts as the fiscalizer; two of them leave the form
-// unbound, and it then computes nothing.
+// unbound, and it then computes nothing and says why on the form.
 void TestSignatureForm::binding()
 {
     fiscalizer.reset();
+    {
+        FiscalSignatureForm form;
+        QVERIFY(!form.fiscalizer());
+        form.findChild<QToolButton *>("calculate")->click();
+        QVERIFY(field(form, "signature")->text().isEmpty());
+        QCOMPARE(form.findChild<QLabel *>("message")->text(),
+                 QString("Potpis se ne može izračunati: nije podešen crnogorski fiskalizator"));
+    }
     EFIClient client;
     client.setCompany("1234");
     Object::registerObject("/efi-client", &client);
@@ -169,8 +185,36 @@ void TestSignatureForm::binding()
     FiscalSignatureForm form;
     QVERIFY(!form.fiscalizer());
     QVERIFY(field(form, "company")->text().isEmpty());
+    field(form, "signature")->setText("stari potpis");
     form.findChild<QToolButton *>("calculate")->click();
     QVERIFY(field(form, "signature")->text().isEmpty());
+    QCOMPARE(form.findChild<QLabel *>("message")->text(),
+             QString("Potpis se ne može izračunati: podešeno je više crnogorskih fiskalizatora (2)"));
+}
+
+// Without a certificate the IIC is asked of the central server; one that
+// does not answer leaves no IIC, and the form says why.
+void TestSignatureForm::signingFails()
+{
+    holder.reset();
+    Sync::instance()->setUrl(QStringLiteral("http://127.0.0.1:9/sync"));
+    FiscalSignatureForm form;
+    QCOMPARE(form.fiscalizer(), fiscalizer.data());
+    LogCapture log;
+    log.setQuiet(true);
+    form.findChild<QToolButton *>("calculate")->click();
+    Sync::instance()->setUrl(QString());
+    QVERIFY(field(form, "signature")->text().isEmpty());
+    const QString told = form.findChild<QLabel *>("message")->text();
+    QVERIFY2(told.startsWith("Potpis nije izračunat: centralni server nije vratio potpis: NetworkError: "), qPrintable(told));
+    // The server's reason stays with the transport.
+    QVERIFY(fiscalizer->lastError().isEmpty());
+    // A later IIC takes the notice away.
+    holder.reset(new OpenSSLCipher);
+    holder->setCertificate(certificates.path("plain.p12"));
+    form.findChild<QToolButton *>("calculate")->click();
+    QCOMPARE(field(form, "signature")->text().size(), 32);
+    QVERIFY(form.findChild<QLabel *>("message")->text().isEmpty());
 }
 
 void TestSignatureForm::openedByFiscalizer()

@@ -1,3 +1,4 @@
+#include "DeviceWait.h"
 #include "DialogAnswerer.h"
 #include "FailureBox.h"
 #include "FiscalPrinterForm.h"
@@ -6,11 +7,13 @@
 #include "ImitatedPrinter.h"
 #include "LogCapture.h"
 #include "ModalHelper.h"
+#include "ScreenNotices.h"
 #include "TempWorkDir.h"
 #include "TimeSource.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -101,6 +104,7 @@ private slots:
     void menuWithFiscalPrinter();
     void reportConfirmations();
     void reportNotCarriedOutIsTold();
+    void commandShowsItsWait();
 
 private:
     ImitatedPrinter *m_fp = nullptr;
@@ -402,6 +406,77 @@ void TestForms::reportNotCarriedOutIsTold()
     }
     QVERIFY(m_fp->sent.count(QStringLiteral("X izvjestaj")) > 1); // sent again before giving up
     QCOMPARE(told, QStringLiteral("Presjek stanja nije izvršen: Fiskalni stampac ne odgovara na komandu"));
+}
+
+// A command of the menu that waits for the device shows so at once (a busy
+// cursor and a notice under the printer's name) and, once the device
+// answered, its outcome; a device that never answers ends the wait with the
+// failure box.
+void TestForms::commandShowsItsWait()
+{
+    m_fp->cancelAll();
+    FiscalPrinterMenu menu;
+    menu.setPrinter(QStringLiteral("/fp"));
+    const auto find = [&menu](const QString &text) {
+        for (QAction *action : menu.actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+    const auto lastNotice = [&notices] {
+        QCoreApplication::processEvents();
+        return notices.isEmpty() ? QString() : notices.last().value(1).toString();
+    };
+    const auto busy = [] {
+        return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    };
+    const struct {
+        const char *action;
+        const char *title;
+    } commands[] = {
+        {"Presjek stanja (&X)", "Presjek stanja (X)"},
+        {"&Duplikat poslednjeg računa", "Duplikat poslednjeg računa"},
+        {"&Fioka za novac", "Fioka za novac"},
+    };
+    for (const auto &command : commands) {
+        QAction *action = find(QString::fromUtf8(command.action));
+        QVERIFY2(action, command.action);
+        action->trigger();
+        QVERIFY2(busy(), command.action);
+        QCOMPARE(DeviceWait::showing(), 1);
+        QCOMPARE(lastNotice(), QString::fromUtf8(command.title) + QStringLiteral(": čeka se odgovor uređaja..."));
+        QCOMPARE(notices.last().value(0).toString(), m_fp->objectName());
+        m_fp->runUntilIdle();
+        m_fp->cycle();
+        QCOMPARE(lastNotice(), QString::fromUtf8(command.title) + QStringLiteral(": izvršeno"));
+        QCOMPARE(DeviceWait::showing(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    m_fp->silent = true;
+    QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    TimeSource::setNow(now);
+    const auto restore = qScopeGuard([this] {
+        m_fp->silent = false;
+        m_fp->cancelAll();
+        TimeSource::setNow(QDateTime());
+    });
+    find(QStringLiteral("&Duplikat poslednjeg računa"))->trigger();
+    QString told;
+    readFailureBox(&told);
+    for (int i = 0; i < 50 && told.isEmpty(); ++i) {
+        QVERIFY(busy());
+        now = now.addSecs(30);
+        TimeSource::setNow(now);
+        m_fp->cycle();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(told, QStringLiteral("Duplikat poslednjeg računa nije odštampan: Fiskalni stampac ne odgovara na komandu"));
+    QCOMPARE(lastNotice(), told);
+    QCOMPARE(DeviceWait::showing(), 0);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestForms)

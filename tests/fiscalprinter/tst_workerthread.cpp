@@ -1,6 +1,13 @@
+#include "DeviceWait.h"
 #include "DialogAnswerer.h"
+#include "FiscalPrinterMenu.h"
 #include "ImitatedPrinter.h"
+#include "Object.h"
+#include "ScreenNotices.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -49,6 +56,7 @@ private slots:
     void receiptsFromTheGuiThread();
     void commandsReachTheWorker();
     void confirmationAskedInGuiThread();
+    void menuCommandShowsItsWait();
 };
 
 void TestWorkerThread::startMovesPrinterIntoItsThread()
@@ -126,6 +134,42 @@ void TestWorkerThread::confirmationAskedInGuiThread()
     QMetaObject::invokeMethod(fp, "zReportUser", Qt::QueuedConnection);
     QVERIFY(closed.wait(10000));
     QCOMPARE(DialogAnswerer::instance()->answered().last(), QStringLiteral("zReportConfirmation"));
+}
+
+// A menu command handed to the printer's thread: the wait shows at once in
+// this thread and ends with the device's answer; a printer that goes away
+// with a command still waiting ends its wait too.
+void TestWorkerThread::menuCommandShowsItsWait()
+{
+    QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+    const auto busy = [] {
+        return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+    };
+    {
+        Running running;
+        running.fp->start();
+        Object::registerObject(QStringLiteral("/fp-worker"), running.fp);
+        FiscalPrinterMenu menu;
+        menu.setPrinter(QStringLiteral("/fp-worker"));
+        QAction *x = nullptr;
+        for (QAction *action : menu.actions()) {
+            if (action->text() == QStringLiteral("Presjek stanja (&X)"))
+                x = action;
+        }
+        QVERIFY(x);
+        x->trigger();
+        QVERIFY(busy());
+        QTRY_COMPARE(DeviceWait::showing(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+        QTRY_COMPARE(notices.last().value(1).toString(), QStringLiteral("Presjek stanja (X): izvršeno"));
+
+        ImitatedPrinter *fp = running.fp;
+        QMetaObject::invokeMethod(fp, [fp] { fp->setPaused(true); }, Qt::BlockingQueuedConnection);
+        x->trigger();
+        QVERIFY(busy());
+    }
+    QTRY_COMPARE(DeviceWait::showing(), 0);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestWorkerThread)

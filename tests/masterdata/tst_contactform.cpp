@@ -118,39 +118,52 @@ private slots:
         QVERIFY(log.contains(QtDebugMsg, "Potvrđen kontakt"));
     }
 
+    // "Obriši" always accepts the dialog; the row goes only when no
+    // document names it, and a delete the table refuses is logged.
     void removal()
     {
         MasterFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         QVERIFY(db.exec(places));
-        QVERIFY(db.exec("INSERT INTO contact (id, name, identity_number) VALUES (4, 'Petar', '1')"));
-        // The caller (a document) holds its contact.
-        Contact held;
-        held.dbLoad(4);
-        held.addObserver(this);
-        {
-            Form form;
-            form.dialog.setContact(&held);
-            QCOMPARE(form.field("name")->text(), QStringLiteral("Petar"));
-            // A row the table will not let go: said so, the dialog stays.
-            QVERIFY(db.execOne("CREATE TRIGGER keep_contact BEFORE DELETE ON contact "
-                               "BEGIN SELECT RAISE(ABORT, 'dokument ga koristi'); END"));
-            LogCapture log;
-            form.button("remove")->click();
-            QVERIFY(form.dialog.result() != QDialog::Accepted);
-            QCOMPARE(form.dialog.contact(), &held);
-            QVERIFY(log.contains(QtCriticalMsg, "Kontakt nije obrisan"));
-            QCOMPARE(db.cli("SELECT id FROM contact"), QStringList{"4"});
-
-            QVERIFY(db.exec("DROP TRIGGER keep_contact"));
-            form.button("remove")->click();
-            QCOMPARE(form.dialog.result(), int(QDialog::Accepted));
-            QVERIFY(!form.dialog.contact());
-            QCOMPARE(db.cli("SELECT COUNT(*) FROM contact"), QStringList{"0"});
+        QVERIFY(db.exec("INSERT INTO contact (id, name, identity_number) VALUES (4, 'Petar', '1'), (5, 'Ivan', '2'), "
+                        "(6, 'Mara', '3');"
+                        "INSERT INTO document (id, issue_date, status, contact_id) VALUES (9, '2026-03-01 09:00:00', "
+                        "'open', 4)"));
+        QVERIFY(db.execOne("CREATE TRIGGER keep_mara BEFORE DELETE ON contact WHEN old.id = 6 "
+                           "BEGIN SELECT RAISE(ABORT, 'zadrzi'); END"));
+        const struct {
+            int id;
+            QtMsgType level;
+            const char *logged;
+            bool rowStays;
+        } cases[] = {
+            {4, QtDebugMsg, "Kontakt ostaje dok ga dokument navodi", true},
+            {6, QtCriticalMsg, "nije obrisan", true},
+            {5, QtDebugMsg, "Korisnik obrisao kontakt podatke", false},
+        };
+        for (const auto &removed : cases) {
+            // The caller (a document) holds its contact.
+            Contact held;
+            held.dbLoad(removed.id);
+            held.addObserver(this);
+            {
+                Form form;
+                form.dialog.setContact(&held);
+                QVERIFY(!form.field("name")->text().isEmpty());
+                LogCapture log;
+                form.button("remove")->click();
+                QCOMPARE(form.dialog.result(), int(QDialog::Accepted));
+                QVERIFY(!form.dialog.contact());
+                QVERIFY2(log.contains(removed.level, removed.logged), removed.logged);
+                QCOMPARE(db.cli(QStringLiteral("SELECT COUNT(*) FROM contact WHERE id = %1").arg(removed.id)),
+                         QStringList{removed.rowStays ? "1" : "0"});
+            }
+            // The dialog never deletes a contact it was given; one whose
+            // row went forgets it.
+            QCOMPARE(held.observerCount(), 1);
+            QCOMPARE(held.id(), removed.rowStays ? removed.id : 0);
+            held.removeObserver(this);
         }
-        // The dialog never deletes a contact it was given.
-        QCOMPARE(held.observerCount(), 1);
-        held.removeObserver(this);
 
         Form empty;
         empty.button("remove")->click();

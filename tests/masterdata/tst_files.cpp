@@ -111,17 +111,25 @@ private slots:
         MasterFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         QVERIFY(db.exec("INSERT INTO item (id, name) VALUES (1, 'Kafa'), (2, 'Čaj'), (3, 'Sok');"
-                        "INSERT INTO file (id, name, size, path) VALUES (7, 'slucajna.png', 1, 'data/slucajna.png'), "
-                        "(8, 'kafa.png', 1, 'data/kafa.png'), (9, 'kafa2.png', 1, 'data/kafa2.png');"
+                        "INSERT INTO file (id, name, size, path) VALUES (7, 'caj.png', 1, 'data/caj.png'), "
+                        "(8, 'kafa.png', 1, 'data/kafa.png'), (9, 'kafa2.png', 1, 'data/kafa2.png'), "
+                        "(5, 'sok.png', 1, 'data/sok.png');"
                         "INSERT INTO item_image (id, item_id, file_id, sort) VALUES "
-                        "(7, 2, NULL, 1), (1, 1, 8, 3), (2, 1, 9, 3), (3, 3, 99, 1)"));
+                        "(7, 2, NULL, 1), (1, 1, 8, 3), (2, 1, 9, 3), (3, 3, 99, 1), (5, 3, 0, 0), (6, 3, NULL, 0)"));
         ItemModel *items = ItemModel::instance();
         const auto item = [items](int id) { return static_cast<Item *>(items->rowsById.value(id)); };
-        // A link without a file shows no picture, not the file that shares
-        // the link's id.
-        QVERIFY(!item(2)->image()->file());
-        QCOMPARE(item(2)->imagePath(), QString());
-        QCOMPARE(item(2)->image()->name(), QStringLiteral("Čaj"));
+        const auto stored = [](int id) { return static_cast<ItemImage *>(ItemImageModel::instance()->rowsById.value(id)); };
+        // Links stored before file_id was filled find their file under
+        // their own id: link 7 shows file 7, and so does a file_id of 0.
+        QCOMPARE(item(2)->image()->fileId(), 7);
+        QCOMPARE(item(2)->imagePath(), QStringLiteral("data/files/caj.png"));
+        QCOMPARE(item(2)->image()->name(), QStringLiteral("caj.png"));
+        QCOMPARE(stored(5)->fileId(), 5);
+        QCOMPARE(stored(5)->path(), QStringLiteral("data/files/sok.png"));
+        // No file under the link's own id either: the item's name, no path.
+        QVERIFY(!stored(6)->file());
+        QCOMPARE(stored(6)->name(), QStringLiteral("Sok"));
+        QCOMPARE(stored(6)->path(), QString());
         // Equal sort values: the earlier row; a higher one takes its place.
         QCOMPARE(item(1)->imagePath(), QStringLiteral("data/files/kafa.png"));
         QCOMPARE(item(1)->image()->name(), QStringLiteral("kafa.png"));
@@ -144,6 +152,9 @@ private slots:
         link.setItemId(0);
         for (const char *column : {"file_id", "sort", "item_id"})
             QVERIFY(link.contains(column) && link.value(column).isNull());
+        // A new link has no id of its own to fall back to.
+        QCOMPARE(link.fileId(), 0);
+        QVERIFY(!link.file());
         link.setFile(static_cast<File *>(FileModel::instance()->rowsById.value(8)));
         QCOMPARE(link.fileId(), 8);
     }

@@ -5,6 +5,7 @@
 #include "CentralServer.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
+#include "FileModel.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
 #include "DocumentTypeModel.h"
@@ -14,7 +15,9 @@
 #include "OpenDocumentModel.h"
 #include "PosSync.h"
 #include "PosSyncMenu.h"
+#include "Sync.h"
 #include "SyncSales.h"
+#include "TempWorkDir.h"
 #include "User.h"
 
 #include <QInputDialog>
@@ -153,21 +156,102 @@ private slots:
         QCOMPARE(current->documentItemModel()->rowCount(), 0);
         QVERIFY(validated.count() >= 1);
 
-        // A trial: cancelled at the id dialog the document is still a trial
-        // invoice, stored; with the customer on it the trials of that
-        // customer are asked for.
-        typeId(QString(), true);
-        menu.getTrial();
-        QCOMPARE(current->typeId(), 8);
-        QVERIFY(current->id() > 0);
-        QCOMPARE(db.cli(QString("SELECT type_id FROM document WHERE id = %1").arg(current->id())), QStringList{"8"});
+        // A trial: with the customer on the document the trials of that
+        // customer are asked for, into a stored trial invoice.
         current->setCustomerId(2);
         menu.getTrial();
         QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"type", 7}, {"customer_id", 2}}));
+        QCOMPARE(current->typeId(), 8);
+        QVERIFY(current->id() > 0);
+        QCOMPARE(db.cli(QString("SELECT type_id FROM document WHERE id = %1").arg(current->id())), QStringList{"8"});
         open->newDocument();
         typeId("9");
         menu.getTrial();
         QCOMPARE(pulled(server, ++requests, "document"), QJsonValue(QJsonObject{{"id", 9}}));
+    }
+
+    // Cancelling "Učitaj revers" (the subject search, then the id dialog)
+    // or confirming no id leaves the open sale as it was: its type, its
+    // issue date and its stored row; nothing is asked of the server and,
+    // on a till without the trial invoice type, nothing fails.
+    void trialCancelledChangesNothing_data() { DbFixture::addEngineRows(); }
+    void trialCancelledChangesNothing()
+    {
+        SYNC_FIXTURE(db);
+        CentralServer server;
+        PosSync core;
+        core.setUrl(server.url());
+        Object::registerObject(QStringLiteral("/pos-sync-menu-trial"), &core);
+        PosSyncMenu menu;
+        menu.setObjectName(QStringLiteral("Sinhronizacija"));
+        menu.setPosSync(QStringLiteral("/pos-sync-menu-trial"));
+        Document *current = core.currentDocument();
+        QVERIFY(current->id() > 0);
+        const int type = current->typeId();
+        const QStringList row = db.cli(QString("SELECT type_id, issue_date FROM document WHERE id = %1").arg(current->id()));
+        const QDateTime opened(QDate(2026, 2, 27), QTime(8, 15));
+        current->setIssueDate(opened);
+
+        LogCapture log;
+        typeId(QString(), true);
+        action(menu, "Učitaj revers")->trigger();
+        // Only the subject search this test run lacks may complain.
+        QCOMPARE(log.count(QtCriticalMsg, QString()), log.count(QtCriticalMsg, "Pretraga klijenata nije dostupna"));
+        const int boxes = DialogAnswerer::instance()->answered().count("posSyncMessage");
+        typeId("0");
+        menu.getTrial();
+        QVERIFY(log.contains(QtCriticalMsg, "Nije unesen id reversa"));
+        QCOMPARE(DialogAnswerer::instance()->answered().count("posSyncMessage"), boxes + 1);
+
+        QCOMPARE(current->typeId(), type);
+        QCOMPARE(current->issueDate(), opened);
+        QCOMPARE(db.cli(QString("SELECT type_id, issue_date FROM document WHERE id = %1").arg(current->id())), row);
+        QCOMPARE(server.requests(1, 100).size(), 0);
+    }
+
+    // "Preuzimanje fajlova" says on the screen why it fetches nothing: no
+    // server, nothing to fetch, or files the server did not give.
+    void fileDownloadTellsWhy()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        TempWorkDir dir;
+        CentralServer server;
+        PosSync core;
+        Object::registerObject(QStringLiteral("/pos-sync-menu-files"), &core);
+        PosSyncMenu menu;
+        menu.setObjectName(QStringLiteral("Sinhronizacija"));
+        menu.setPosSync(QStringLiteral("/pos-sync-menu-files"));
+        QAction *files = action(menu, "Preuzimanje fajlova");
+        QVERIFY(files);
+        // The text as the box showed it, which the menu also logs.
+        const auto told = [files] {
+            LogCapture log;
+            const int boxes = DialogAnswerer::instance()->answered().count("posSyncMessage");
+            files->trigger();
+            if (DialogAnswerer::instance()->answered().count("posSyncMessage") != boxes + 1)
+                return QStringLiteral("no box");
+            QString text = QStringLiteral("no line");
+            const QList<LogCapture::Line> lines = log.lines();
+            for (const LogCapture::Line &line : lines) {
+                if (line.text.startsWith(QStringLiteral("Sinhronizacija ")))
+                    text = line.text.mid(15);
+            }
+            return text;
+        };
+
+        Sync::instance()->setUrl(QString());
+        QCOMPARE(told(), QStringLiteral("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
+        core.setUrl(server.url());
+        FileModel::instance()->load();
+        QCOMPARE(told(), QStringLiteral("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
+        QCOMPARE(server.requests(1, 100).size(), 0);
+
+        QVERIFY(db.exec("INSERT INTO file (id, name, size, path, version, updated) VALUES "
+                        "(901, 'a.png', 0, 'a.png', 1, 0), (902, 'b.png', 0, 'b.png', 1, 0)"));
+        FileModel::instance()->load();
+        const QString failed = told();
+        QVERIFY2(failed.startsWith(QStringLiteral("Nije preuzeto 2 od 2 fajlova: ")), qPrintable(failed));
+        QVERIFY2(failed.contains(QStringLiteral("Fajl nije pronadjen")), qPrintable(failed));
     }
 
     // A path that names something else than a synchronising core connects

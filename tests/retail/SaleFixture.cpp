@@ -41,11 +41,11 @@ void TestFiscalizer::fiscalize(Document *document)
     document->setFiscalId(1000 + fiscalized);
 }
 
-SaleFixture::SaleFixture()
+SaleFixture::SaleFixture(DbFixture::Engine engine)
 {
     // The fixture's fiscal period opened on this day.
     TimeSource::setNow(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
-    m_db.reset(new DocumentFixture(DbFixture::Sqlite));
+    m_db.reset(new DocumentFixture(engine));
     if (!m_db->isValid())
         return;
     m_valid = m_db->exec("UPDATE payment_type SET `change` = 1 WHERE id = 1;"

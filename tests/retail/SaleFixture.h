@@ -29,13 +29,14 @@ public slots:
     void sumReport(QDateTime, QDateTime) override {}
 };
 
-// The documents' fixture on SQLite plus a point-of-sale core, a test
-// fiscalizer and the sales screen, on the fixture's fiscal day with an
-// open period and the core's first open document on screen.
+// The documents' fixture (SQLite unless an engine is named) plus a
+// point-of-sale core, a test fiscalizer and the sales screen, on the
+// fixture's fiscal day with an open period and the core's first open
+// document on screen.
 class SaleFixture
 {
 public:
-    SaleFixture();
+    explicit SaleFixture(DbFixture::Engine engine = DbFixture::Sqlite);
     ~SaleFixture();
 
     bool isValid() const { return m_valid; }
@@ -57,3 +58,11 @@ private:
     QScopedPointer<Retail> m_screen;
     bool m_valid = false;
 };
+
+// The sale of the current data row's engine, skipping MariaDB rows without
+// a server.
+#define ENGINE_SALE_FIXTURE(var)                                              \
+    if (DbFixture::engineOfRow() == DbFixture::Mysql)                         \
+        REQUIRE_MYSQL();                                                      \
+    SaleFixture var(DbFixture::engineOfRow());                                \
+    QVERIFY2(var.isValid(), qPrintable(var.db().error()))

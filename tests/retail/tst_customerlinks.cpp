@@ -199,6 +199,69 @@ private slots:
         QVERIFY(screen->form()->contact->text().isEmpty());
     }
 
+    // "Obriši" takes a saved contact off the sale on both engines, through
+    // the contact field's own action: the dialog is accepted although the
+    // row stays while the stored sale names it (MariaDB's key would refuse
+    // it anyway); the sale is stored without it and then the row no
+    // document names goes. A contact another document names stays.
+    void contactRemovedFromSavedSale_data() { DbFixture::addEngineRows(); }
+    void contactRemovedFromSavedSale()
+    {
+        ENGINE_SALE_FIXTURE(sale);
+        Retail *screen = sale.screen();
+        QAction *edit = nullptr;
+        for (QAction *action : screen->form()->contact->actions()) {
+            if (action->toolTip() == QStringLiteral("Imijeni informacije o kupcu"))
+                edit = action;
+        }
+        QVERIFY(edit);
+        const auto enter = [&edit](const QString &name) {
+            ModalHelper::onNextModal([name](QWidget *dialog) {
+                QVERIFY(qobject_cast<DocumentContactForm *>(dialog));
+                dialog->findChild<QLineEdit *>("name")->setText(name);
+                dialog->findChild<QLineEdit *>("identity_number")->setText("0101990210007");
+                dialog->findChild<QLineEdit *>("approval_number")->setText("ID-77");
+                dialog->findChild<QToolButton *>("save")->click();
+            });
+            edit->trigger();
+        };
+        const auto remove = [&edit] {
+            ModalHelper::onNextModal([](QWidget *dialog) {
+                QCOMPARE(dialog->findChild<QLineEdit *>("name")->text().isEmpty(), false);
+                dialog->findChild<QToolButton *>("remove")->click();
+            });
+            edit->trigger();
+        };
+        const auto rowsOf = [&sale](int contact) {
+            return sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM contact WHERE id = %1").arg(contact));
+        };
+
+        enter(QStringLiteral("Ana Anić"));
+        const int first = screen->document()->contactId();
+        QVERIFY(first > 0);
+        QCOMPARE(stored(sale, "contact_id"), QString::number(first));
+        LogCapture log;
+        remove();
+        QVERIFY(!screen->document()->contact());
+        QCOMPARE(stored(sale, "contact_id"), QStringLiteral("NULL"));
+        QCOMPARE(rowsOf(first), QStringList{"0"});
+        QVERIFY(screen->form()->contact->text().isEmpty());
+        QVERIFY(screen->lastError().isEmpty());
+        QVERIFY(log.contains("Kontakt ostaje dok ga dokument navodi"));
+        QVERIFY(!log.contains(QtCriticalMsg, "Kontakt"));
+
+        enter(QStringLiteral("Marko Marić"));
+        const int second = screen->document()->contactId();
+        QVERIFY(second > 0 && second != first);
+        QVERIFY(sale.db().exec(QStringLiteral("INSERT INTO document (issue_date, status, contact_id) "
+                                              "VALUES ('2026-03-01 09:00:00', 'ok', %1)").arg(second)));
+        remove();
+        QCOMPARE(stored(sale, "contact_id"), QStringLiteral("NULL"));
+        QCOMPARE(rowsOf(second), QStringList{"1"});
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM document WHERE contact_id = %1").arg(second)),
+                 QStringList{"1"});
+    }
+
     void contactFromCard()
     {
         SaleFixture sale;

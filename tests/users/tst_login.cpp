@@ -1,6 +1,7 @@
 // The login dialog against table "user" on both engines; hashes come from
 // python's hashlib.
 #include "LogCapture.h"
+#include "ModalHelper.h"
 #include "Prijava.h"
 #include "User.h"
 #include "UsersFixture.h"
@@ -183,6 +184,54 @@ private slots:
             form.login->click();
             QCOMPARE(dialog.userId, ana);
         }
+    }
+
+    // The first login by keyboard alone, run as start-up runs it: the name
+    // field has the keyboard, Tab moves on to the password, and Enter there
+    // logs in. A suggested name (a continuing shift) starts in the
+    // password instead.
+    void keyboardStartsInName_data()
+    {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("first login") << QString() << "Korisnik" << "ana";
+        QTest::newRow("continuing shift") << "ana" << "Lozinka" << QString();
+    }
+
+    void keyboardStartsInName()
+    {
+        QFETCH(QString, suggested);
+        QFETCH(QString, focused);
+        QFETCH(QString, typed);
+        UsersFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        const int ana = fx.addUser("ana", "a1");
+        fx.addUser("boris", "b1");
+        Prijava dialog;
+        if (!suggested.isEmpty())
+            dialog.suggestUser(suggested);
+        QString startedIn;
+        ModalHelper::onNextModal([&](QWidget *shown) {
+            if (!QTest::qWaitForWindowActive(shown))
+                qWarning() << "the login dialog did not become the active window";
+            startedIn = shown->focusWidget() ? shown->focusWidget()->objectName() : QString();
+            if (startedIn != focused) {
+                dialog.reject();
+                return;
+            }
+            if (!typed.isEmpty()) {
+                QTest::keyClicks(shown->focusWidget(), typed);
+                QTest::keyClick(shown->focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClicks(shown->focusWidget(), "a1");
+            QTest::keyClick(shown->focusWidget(), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        dialog.exec();
+        QCOMPARE(startedIn, focused);
+        QCOMPARE(dialog.userId, ana);
     }
 
     void statementFails()
