@@ -14,22 +14,16 @@
 #include "TestEnv.h"
 #include "TimeSource.h"
 
-#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
-
-#include <functional>
-
 
 class TestTillFailures : public QObject
 {
