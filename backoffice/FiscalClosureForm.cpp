@@ -4,8 +4,10 @@
 #include "FiscalClosure.h"
 #include "FiscalClosureModel.h"
 #include "NumpadLineEdit.h"
+#include "PosLink.h"
 #include "ToolButtons.h"
 
+#include <QCloseEvent>
 #include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,6 +98,13 @@ FiscalClosureForm::FiscalClosureForm(QWidget *parent)
     stopLayout->addStretch();
     m_tabs->addTab(m_stopTab, tr("Isplata"));
 
+    m_error = new QLabel(content);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setStyleSheet(QLatin1String(redLabel));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+
     QMetaObject::connectSlotsByName(this);
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     m_tabs->setCurrentWidget(m_startTab);
@@ -165,28 +174,75 @@ void FiscalClosureForm::setDirection(int direction)
     emit directionChanged(direction);
 }
 
+void FiscalClosureForm::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+bool FiscalClosureForm::carryOut()
+{
+    showError(QString());
+    // The core may wait for the fiscal device: no second choice meanwhile.
+    m_working = true;
+    m_tabs->setEnabled(false);
+    QString error;
+    const bool done = m_direction == 1 ? PosLink::startFiscalPeriod(m_amount, &error)
+                                       : PosLink::stopFiscalPeriod(m_amount, &error);
+    m_tabs->setEnabled(true);
+    m_working = false;
+    if (!done) {
+        qCritical().noquote() << windowTitle() << error;
+        showError(error);
+    }
+    return done;
+}
+
+void FiscalClosureForm::reject()
+{
+    if (!m_working)
+        QDialog::reject();
+}
+
+void FiscalClosureForm::closeEvent(QCloseEvent *event)
+{
+    if (m_working) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 // A typed amount that is no number keeps the dialog open: a deposit or
 // withdrawal of 0 booked by a typo cannot be taken back.
 void FiscalClosureForm::on_start_clicked()
 {
+    if (m_working)
+        return;
     double value = 0;
     if (!AmountText::parse(m_inDeposit->text(), &value)) {
         qCritical().noquote() << tr("Iznos nije ispravan broj:") << m_inDeposit->text();
+        showError(tr("Iznos nije ispravan broj: %1").arg(m_inDeposit->text()));
         return;
     }
     setDirection(1);
     setAmount(value);
-    accept();
+    if (carryOut())
+        accept();
 }
 
 void FiscalClosureForm::on_stop_clicked()
 {
+    if (m_working)
+        return;
     double value = 0;
     if (!AmountText::parse(m_inWithdraw->text(), &value)) {
         qCritical().noquote() << tr("Iznos nije ispravan broj:") << m_inWithdraw->text();
+        showError(tr("Iznos nije ispravan broj: %1").arg(m_inWithdraw->text()));
         return;
     }
     setAmount(value);
     setDirection(-1);
-    accept();
+    if (carryOut())
+        accept();
 }

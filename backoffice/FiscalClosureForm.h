@@ -7,9 +7,11 @@ class QTabWidget;
 class QToolButton;
 class NumpadLineEdit;
 
-// "Uplata/Isplata gotovine": shows the newest fiscal period and records
-// whether the cashier begins the day with a deposit or ends it with a
-// withdrawal, and the amount. It starts or ends nothing itself.
+// "Uplata/Isplata gotovine": shows the newest fiscal period, takes whether
+// the cashier begins the day with a deposit or ends it with a withdrawal,
+// and the amount, and has the point-of-sale core record it. It closes
+// (Accepted) only once the core recorded it; otherwise it stays open with
+// the reason, since the cashier has to know the cash was not booked.
 class FiscalClosureForm : public QDialog
 {
     Q_OBJECT
@@ -31,16 +33,26 @@ public slots:
     void setAmount(double amount);
     void setDirection(int direction);
 
+    // Not while the core works on the choice: the window waits for it.
+    void reject() override;
+
 private slots:
     void on_start_clicked();
     void on_stop_clicked();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QLabel *addValue(QLayout *layout, const QString &name, const QString &title);
     void fill();
+    // The choice goes to the core; false with the reason shown.
+    bool carryOut();
+    void showError(const QString &text);
 
     double m_amount = 0;
     int m_direction = 0;
+    bool m_working = false;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_startTab = nullptr;
     QWidget *m_stopTab = nullptr;
@@ -56,4 +68,5 @@ private:
     QLabel *m_withdrawal = nullptr;
     QLabel *m_residual = nullptr;
     QLabel *m_total = nullptr;
+    QLabel *m_error = nullptr;
 };

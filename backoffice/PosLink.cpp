@@ -8,6 +8,7 @@
 #include "PosCoreInterface.h"
 
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 
 namespace {
@@ -63,16 +64,36 @@ bool PosLink::fiscalizeDocument(Document *document)
     return c && QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document));
 }
 
-bool PosLink::startFiscalPeriod(double deposit)
+namespace {
+bool changeFiscalPeriod(const char *method, double amount, QString *error)
 {
-    QObject *c = core();
-    return c && QMetaObject::invokeMethod(c, "startFiscalPeriod", Q_ARG(double, deposit));
+    QObject *c = PosLink::core();
+    if (!c) {
+        *error = QStringLiteral("Nije pronadjeno prodajno mjesto za uplatu/isplatu");
+        return false;
+    }
+    bool done = false;
+    if (!QMetaObject::invokeMethod(c, method, Qt::DirectConnection, Q_RETURN_ARG(bool, done), Q_ARG(double, amount))) {
+        *error = QStringLiteral("Prodajno mjesto ne prima uplatu/isplatu");
+        return false;
+    }
+    if (!done) {
+        *error = c->property("lastError").toString();
+        if (error->isEmpty())
+            *error = QStringLiteral("Uplata/isplata nije evidentirana");
+    }
+    return done;
+}
+} // namespace
+
+bool PosLink::startFiscalPeriod(double deposit, QString *error)
+{
+    return changeFiscalPeriod("startFiscalPeriod", deposit, error);
 }
 
-bool PosLink::stopFiscalPeriod(double withdraw)
+bool PosLink::stopFiscalPeriod(double withdraw, QString *error)
 {
-    QObject *c = core();
-    return c && QMetaObject::invokeMethod(c, "stopFiscalPeriod", Q_ARG(double, withdraw));
+    return changeFiscalPeriod("stopFiscalPeriod", withdraw, error);
 }
 
 int PosLink::storeId()

@@ -4,6 +4,7 @@ class Document;
 class DocumentPrinter;
 class OpenDocumentModel;
 class QObject;
+class QString;
 
 // What the back-office screens ask of the point-of-sale core: the
 // process-wide PosCore, or a stand-in set by hand that offers the same
@@ -21,7 +22,9 @@ public:
     // Null when the core names no printer or the component is not one.
     static DocumentPrinter *documentPrinter();
     static bool fiscalizeDocument(Document *document);
-    static bool startFiscalPeriod(double deposit);
-    static bool stopFiscalPeriod(double withdraw);
+    // True once the core recorded the deposit or withdrawal; otherwise
+    // error says why (the core's lastError, or that there is no core).
+    static bool startFiscalPeriod(double deposit, QString *error);
+    static bool stopFiscalPeriod(double withdraw, QString *error);
     static int storeId();
 };

@@ -11,7 +11,6 @@
 #include "FiscalClosureModel.h"
 #include "Fiscalizer.h"
 #include "Object.h"
-#include "PosLink.h"
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "StoredTimeModel.h"
@@ -557,17 +556,9 @@ void SalesForShiftForm::on_selectShift_currentIndexChanged(int index)
 
 void SalesForShiftForm::on_cashInOut_clicked()
 {
+    // The window has the core record the choice and says when it could not.
     FiscalClosureForm dialog;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!PosLink::core()) {
-        qCritical() << objectName() << "Nije pronadjeno prodajno mjesto za uplatu/isplatu";
-        return;
-    }
-    if (dialog.direction() == 1)
-        PosLink::startFiscalPeriod(dialog.amount());
-    else
-        PosLink::stopFiscalPeriod(dialog.amount());
+    dialog.exec();
 }
 
 void SalesForShiftForm::on_deposit_clicked()

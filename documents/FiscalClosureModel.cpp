@@ -103,21 +103,24 @@ int FiscalClosureModel::currentId()
     return period ? period->id() : 0;
 }
 
-void FiscalClosureModel::startPeriod(double deposit, QDateTime from)
+bool FiscalClosureModel::startPeriod(double deposit, QDateTime from)
 {
     FiscalClosure *previous = newest();
     if (previous && previous->startedAt().date() == from.date()) {
         qWarning() << objectName() << "Fiskalni period ranije otvoren, ažuriram postojeći zapis " << from;
         previous->setDeposit(deposit);
-        if (!previous->dbSave())
+        const bool saved = previous->dbSave();
+        if (!saved)
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << previous->lastError();
         rowChanged();
-        return;
+        return saved;
     }
     FiscalClosure *period = newPeriod(from);
+    bool saved = true;
     if (previous) {
         previous->setClosedAt(from);
-        if (!previous->dbSave())
+        saved = previous->dbSave();
+        if (!saved)
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << previous->lastError();
         period->setResidual(previous->carriedOver());
     }
@@ -129,18 +132,19 @@ void FiscalClosureModel::startPeriod(double deposit, QDateTime from)
     if (!period->dbSave()) {
         qCritical() << objectName() << "tekuci fiskalni izvjestaj nije sacuvan 1" << period->lastError();
         delete period;
-        return;
+        return false;
     }
     period->dbLoad(period->id());
     addRow(period, true);
+    return saved;
 }
 
-void FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
+bool FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
 {
     FiscalClosure *period = newest();
     if (!period) {
         qCritical() << objectName() << "Nije započet fiskalni period, isplata nije evidentirana" << withdraw;
-        return;
+        return false;
     }
     if (!period->isOpen()) {
         FiscalClosure *next = newPeriod(from);
@@ -150,16 +154,18 @@ void FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
         if (!next->dbSave()) {
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja 2" << next->lastError();
             delete next;
-            return;
+            return false;
         }
         addRow(next, true);
         period = next;
     }
     beginResetModel();
     period->setWithdrawal(period->withdrawal() + withdraw);
-    if (!period->dbSave())
+    const bool saved = period->dbSave();
+    if (!saved)
         qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << period->lastError();
     endResetModel();
+    return saved;
 }
 
 void FiscalClosureModel::updateCurrent(double amount)

@@ -36,11 +36,12 @@ public slots:
     // The newest period's id, 0 without one; no day check.
     int currentId();
     // Opens a period at `from` with a deposit; on the day of the newest
-    // period only its deposit changes.
-    void startPeriod(double deposit, QDateTime from);
+    // period only its deposit changes. False when a row was not stored (the
+    // caller's transaction then goes back, and load() reads what is kept).
+    bool startPeriod(double deposit, QDateTime from);
     // Adds a withdrawal to the newest period, opening one after a closed
-    // period first.
-    void stopPeriod(double withdraw, QDateTime from);
+    // period first. False as startPeriod, and without any period.
+    bool stopPeriod(double withdraw, QDateTime from);
     // The period documents belong to now: the newest one when it started
     // today or is closed; an open period of an earlier day is closed now and
     // the answer is null.

@@ -1575,7 +1575,8 @@ QString FiscalPrinter::receiptReference(Document *document)
     if (cashKind(document) != 0) {
         const QString previous = lastError();
         QString reference;
-        if (readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata")) == DeviceAnswered) {
+        const DeviceRead read = readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata"));
+        if (read == DeviceAnswered) {
             QMutexLocker locker(&m_lock);
             // The amount goes with it: the document keeps it only once
             // it is fiscalized.
@@ -1584,7 +1585,11 @@ QString FiscalPrinter::receiptReference(Document *document)
                             .arg(m_cashOut)
                             .arg(qRound64(qAbs(document->fiscal() ? document->fiscal()->amount() : 0.0) * 100));
         }
-        setLastError(previous);
+        // A device that does not answer is not sent the cash either: its
+        // silence stays in lastError for the caller. One that cannot tell
+        // goes on without a reference.
+        if (read != DeviceSilent)
+            setLastError(previous);
         return reference;
     }
     bool known;

@@ -214,16 +214,10 @@ void FiscalPrinterMenu::showDayForm()
         delete widget;
         return;
     }
-    const int result = dialog->exec();
-    const double amount = dialog->property("amount").toDouble();
-    const int direction = dialog->property("direction").toInt();
+    // The window has the point-of-sale core record the deposit or the
+    // withdrawal, and stays open with the reason when it was not recorded.
+    dialog->exec();
     delete dialog;
-    if (result != QDialog::Accepted)
-        return;
-    if (direction == 1)
-        emit startFiscalPeriodRequested(amount);
-    else
-        emit stopFiscalPeriodRequested(amount);
 }
 
 QToolBar *FiscalPrinterMenu::createToolBar()

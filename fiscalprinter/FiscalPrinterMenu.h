@@ -29,10 +29,6 @@ public:
 
 signals:
     void printerChanged(QString printer);
-    // The fiscal period dialog's outcome, for the point-of-sale core:
-    // the start of a period with its deposit, or a withdrawal at its end.
-    void startFiscalPeriodRequested(double deposit);
-    void stopFiscalPeriodRequested(double withdraw);
 
 public slots:
     void setPrinter(QString path);

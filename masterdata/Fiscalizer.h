@@ -32,7 +32,8 @@ public:
     enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown, ReceiptNoAnswer };
     // What this fiscalizer needs later to tell whether it issued the
     // document's receipt; taken just before fiscalize() and stored with the
-    // sale's mark. Empty by default.
+    // sale's mark. Empty by default. Empty with lastError set: the device
+    // does not answer now, and a cash operation is not to be sent.
     virtual QString receiptReference(Document *document);
     // Whether the receipt of the document was issued. `reference` is what
     // receiptReference() gave, `since` when the fiscalization began.

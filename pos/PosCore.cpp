@@ -39,7 +39,9 @@
 #include "ItemStockModel.h"
 #include "Job.h"
 #include "PosStock.h"
+#include "PeriodDocumentCommit.h"
 #include "SaleCommit.h"
+#include "SqlCondition.h"
 #include "PosTableViews.h"
 #include "OpenDocumentModel.h"
 #include "OrderDocumentModel.h"
@@ -146,12 +148,15 @@ PosCore::PosCore(QObject *parent)
 
     m_openDocuments = new OpenDocumentModel(this);
     connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);
-    m_openDocuments->load(QStringLiteral("(1=1)"));
+    // A deposit or withdrawal whose registration is still under way is
+    // stored open too, but it is no sale to go on with (nor an empty one to
+    // reuse): the settlement decides it.
+    m_openDocuments->load(SqlCondition(QStringLiteral("type_id"), SqlCondition::IsNull, true)
+                          || !SqlCondition(QStringLiteral("type_id"), SqlCondition::In, QVariantList{9, 10}));
     m_openDocuments->nextDocument();
 
     createReceipt();
     connect(this, &PosCore::doPrintDocumentId, this, &PosCore::printDocumentId);
-    connectFiscalPeriodMenus();
     // Once the components are made and started, the sales a stopped program
     // left with their fiscalization under way are settled.
     QTimer::singleShot(0, this, [this] { settlePending(); });
@@ -194,26 +199,6 @@ void PosCore::createReceipt()
 bool PosCore::receiptQueued() const
 {
     return m_receipt && m_receipt->property("queued").toBool();
-}
-
-void PosCore::connectFiscalPeriodMenus()
-{
-    const QList<QObject *> menus = Object::objectsOfClass(QStringLiteral("FiscalPrinterMenu"));
-    for (QObject *menu : menus)
-        connectFiscalPeriodSource(menu);
-}
-
-void PosCore::connectFiscalPeriodSource(QObject *source)
-{
-    if (!source)
-        return;
-    const QMetaObject *meta = source->metaObject();
-    if (meta->indexOfSignal("startFiscalPeriodRequested(double)") >= 0)
-        connect(source, SIGNAL(startFiscalPeriodRequested(double)), this, SLOT(startFiscalPeriod(double)),
-                Qt::UniqueConnection);
-    if (meta->indexOfSignal("stopFiscalPeriodRequested(double)") >= 0)
-        connect(source, SIGNAL(stopFiscalPeriodRequested(double)), this, SLOT(stopFiscalPeriod(double)),
-                Qt::UniqueConnection);
 }
 
 // ------------------------------------------------------------ accessors
@@ -453,7 +438,6 @@ void PosCore::load()
     m_collectionGraph->load();
     collections()->load();
     collections()->loadTree();
-    connectFiscalPeriodMenus();
 }
 
 void PosCore::addExternalDocument(Document *doc)
@@ -565,6 +549,7 @@ enum CompletionStep {
 };
 const QString ok = QStringLiteral("ok");
 const QString completeJob = QStringLiteral("Zaključi dokument");
+const QString periodJob = QStringLiteral("Uplata/isplata gotovine");
 
 bool hasFiscalResult(Document *d)
 {
@@ -928,6 +913,9 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
         return false;
     }
 
+    if (PeriodDocumentCommit::isPeriodDocument(d))
+        return settlePeriodDocument(d, answer, reason, notices);
+
     SaleCommit commit(stock(), objectName());
     SaleCommit::Result result;
     bool closed = true;
@@ -957,6 +945,37 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
     }
     if (closed && held && held != currentDocument())
         m_openDocuments->removeRow(id);
+    return true;
+}
+
+bool PosCore::settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason,
+                                   QStringList *notices)
+{
+    // Recorded, with the period's change, only when the device took it;
+    // otherwise set aside unnumbered, and the cashier learns of it.
+    const bool done = answer == Fiscalizer::ReceiptIssued;
+    PeriodDocumentCommit commit(objectName());
+    const PeriodDocumentCommit::Result result = done ? commit.finish(d) : commit.drop(d, reason);
+    if (result == PeriodDocumentCommit::Failed) {
+        qCritical().noquote() << objectName() << "Uplata/isplata u toku fiskalizacije nije razrijesena" << d->id()
+                              << commit.error();
+        return false;
+    }
+    // The mark was gone: settled meanwhile.
+    if (result == PeriodDocumentCommit::AlreadyDone)
+        return true;
+    if (done) {
+        qInfo().noquote() << objectName() << "Uplata/isplata" << d->id() << "evidentirana nakon prekida";
+        return true;
+    }
+    QString notice = QStringLiteral("Uplata/isplata %1 (%2) nije evidentirana: %3")
+                         .arg(d->id())
+                         .arg(d->fiscal()->amount(), 0, 'f', 2)
+                         .arg(reason);
+    // The device could not say: what it holds is for the cashier to look at.
+    if (answer == Fiscalizer::ReceiptUnknown)
+        notice += QStringLiteral(". Provjerite stanje gotovine na uređaju");
+    *notices << notice;
     return true;
 }
 
@@ -1059,98 +1078,122 @@ void PosCore::refreshStock()
 
 // ------------------------------------------------------------ fiscal period
 
-void PosCore::startFiscalPeriod(double deposit)
+bool PosCore::startFiscalPeriod(double deposit)
 {
-    fiscalPeriodDocument(true, deposit);
+    return fiscalPeriodDocument(true, deposit);
 }
 
-void PosCore::stopFiscalPeriod(double withdraw)
+bool PosCore::stopFiscalPeriod(double withdraw)
 {
-    fiscalPeriodDocument(false, withdraw);
+    return fiscalPeriodDocument(false, withdraw);
 }
 
-void PosCore::fiscalPeriodDocument(bool start, double amount)
+bool PosCore::fiscalPeriodDocument(bool start, double amount)
 {
+    const int typeId = start ? 9 : 10;
+    const char *saveFailed = start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ";
+    const QString prefix = start ? QStringLiteral("Greška fiskalizacije depozita:")
+                                 : QStringLiteral("Greška fiskalizacije isplate:");
+    const QString notRecorded = start ? QStringLiteral("Depozit nije evidentiran: ")
+                                      : QStringLiteral("Isplata nije evidentirana: ");
+    DocumentType *type = documentTypes()->type(typeId);
+    if (!type) {
+        // Under the first type it would pass for a sale.
+        setLastError(notRecorded + QStringLiteral("nije definisana vrsta dokumenta %1").arg(typeId));
+        return false;
+    }
     const QDateTime now = TimeSource::now();
-    if (start)
-        fiscalClosures()->startPeriod(amount, now);
-    else
-        fiscalClosures()->stopPeriod(amount, now);
     Document document;
     document.init();
-    document.setTypeId(start ? 9 : 10);
+    document.setTypeId(typeId);
     document.setCompanyId(companyId());
     document.setSupplierId(storeId());
-    document.setStatus(QStringLiteral("ok"));
+    // The fiscalizers take closed documents only; it is stored open until
+    // the device took it.
+    document.setStatus(ok);
     if (start && User::current())
         document.setUserId(User::current()->id());
     document.fiscal()->setAmount(amount);
     document.fiscal()->setIssueDate(now);
-    const char *saveFailed = start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ";
-    const QString prefix = start ? QStringLiteral("Greška fiskalizacije depozita:")
-                                 : QStringLiteral("Greška fiskalizacije isplate:");
-    Fiscalizer *current = Fiscalizer::instance();
-    DocumentType *type = document.documentType();
-    SaleCommit commit(stock(), objectName());
-    if (!current || !type || type->fiscal() == 0) {
-        // Nothing to ask a fiscalizer: numbered and stored in one go.
-        if (commit.close(&document, true, false) != SaleCommit::Stored) {
-            qCritical().noquote() << objectName() << saveFailed;
-            return;
-        }
-        if (!current) {
-            setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
-            return;
+    PeriodDocumentCommit commit(objectName());
+
+    if (type->fiscal() == 0) {
+        // Nothing for a fiscal device to register: the till's own record is
+        // the deposit or withdrawal.
+        if (commit.close(&document) != PeriodDocumentCommit::Stored) {
+            qCritical().noquote() << objectName() << saveFailed << commit.error();
+            setLastError(notRecorded + commit.error());
+            return false;
         }
         printTicket(&document);
-        return;
+        return true;
     }
-    // As a sale: stored with the mark that its fiscalization is under way
-    // before the device moves cash, so that a stop in between is settled
-    // from the device, neither repeated nor lost.
-    QString reason;
-    const bool settled = settlePending();
-    const QString reference = settled ? current->receiptReference(&document) : QString();
-    if (commit.begin(&document, true, Shift::till(), reference) != SaleCommit::Stored) {
+    Fiscalizer *current = Fiscalizer::instance();
+    if (!current) {
+        setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
+        return false;
+    }
+    if (!settlePending()) {
+        setLastError(prefix + QStringLiteral("Prodaje započete ranije nisu razriješene"));
+        reportFailedJob(periodJob);
+        return false;
+    }
+    current->Object::setLastError(QString());
+    const QString reference = current->receiptReference(&document);
+    if (reference.isEmpty() && !current->lastError().isEmpty()) {
+        // The device does not answer even the question before: the cash
+        // command is not sent at all.
+        setLastError(prefix + current->lastError());
+        reportFailedJob(periodJob);
+        return false;
+    }
+    // Stored with the mark that its registration is under way before the
+    // device moves cash, so that a stop in between is settled from the
+    // device, neither repeated nor lost.
+    if (commit.begin(&document, Shift::till(), reference) != PeriodDocumentCommit::Stored) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
         setLastError(prefix + commit.error());
-        return;
+        reportFailedJob(periodJob);
+        return false;
     }
-    m_completing.insert(document.id());
-    if (settled) {
-        current->Object::setLastError(QString());
-        document.setSaveHeld(true);
-        current->fiscalize(&document);
-        document.setSaveHeld(false);
-        if (!hasFiscalResult(&document) && issuedAfterAll(&document, reference) == Fiscalizer::ReceiptNoAnswer) {
-            // The cash may have moved: the mark stays for the next settlement.
-            m_completing.remove(document.id());
-            setLastError(prefix + unansweredText(document.id(), current->lastError()));
-            return;
-        }
-        if (!hasFiscalResult(&document))
-            reason = current->lastError().isEmpty() ? QStringLiteral("Fiskalizator nije potvrdio uplatu/isplatu")
-                                                    : current->lastError();
-    } else {
-        reason = QStringLiteral("Prodaje započete ranije nisu razriješene");
+    const int id = document.id();
+    m_completing.insert(id);
+    current->Object::setLastError(QString());
+    document.setSaveHeld(true);
+    current->fiscalize(&document);
+    document.setSaveHeld(false);
+    const Fiscalizer::Receipt answer =
+        hasFiscalResult(&document) ? Fiscalizer::ReceiptIssued : issuedAfterAll(&document, reference);
+    if (answer == Fiscalizer::ReceiptNoAnswer) {
+        // The cash may have moved: the mark stays for the next settlement.
+        m_completing.remove(id);
+        setLastError(prefix + unansweredText(id, current->lastError()));
+        reportFailedJob(periodJob);
+        return false;
     }
-    if (!reason.isEmpty())
-        document.fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
-    SaleCommit::Result result = SaleCommit::Failed;
-    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed; ++attempt)
-        result = commit.finish(&document, true);
-    if (result == SaleCommit::Failed) {
-        // The mark stays: the next start settles it from the device.
+    const bool done = answer == Fiscalizer::ReceiptIssued;
+    const QString reason = current->lastError().isEmpty() ? QStringLiteral("Fiskalizator nije potvrdio uplatu/isplatu")
+                                                          : current->lastError();
+    PeriodDocumentCommit::Result result = PeriodDocumentCommit::Failed;
+    // A decided answer is stored even when the database hiccups.
+    for (int attempt = 0; attempt < 3 && result == PeriodDocumentCommit::Failed; ++attempt)
+        result = done ? commit.finish(&document) : commit.drop(&document, reason);
+    // Left to the settlement from here on, should the mark have stayed.
+    m_completing.remove(id);
+    if (result == PeriodDocumentCommit::Failed) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
         setLastError(prefix + commit.error());
-        return;
+        reportFailedJob(periodJob);
+        return false;
     }
-    m_completing.remove(document.id());
-    if (!reason.isEmpty()) {
+    if (!done) {
+        qWarning().noquote() << objectName() << "Uplata/isplata nije izvrsena" << id << reason;
         setLastError(prefix + reason);
-        return;
+        reportFailedJob(periodJob);
+        return false;
     }
     printTicket(&document);
+    return true;
 }
 
 // ------------------------------------------------------------ open documents

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class Card;
 class CardModel;
@@ -137,12 +138,6 @@ public:
 
     void initDocument(Document *document) override;
 
-    // Connects the fiscal period requests of a menu (signals
-    // startFiscalPeriodRequested(double), stopFiscalPeriodRequested(double))
-    // to this core; done for every "FiscalPrinterMenu" on construction and
-    // in load().
-    void connectFiscalPeriodSource(QObject *source);
-
 signals:
     void storeIdChanged(int storeId);
     void busyChanged(bool busy);
@@ -166,8 +161,13 @@ public slots:
     virtual bool checkoutDocumentJob(Document *document);
     bool insertItemBarcode(ItemBarcode *ibc) override;
     virtual void fiscalizeDocument(Document *d);
-    virtual void startFiscalPeriod(double deposit);
-    virtual void stopFiscalPeriod(double withdraw);
+    // The deposit that starts the fiscal period and the withdrawal at its
+    // end: true once recorded (registered by the fiscal device where the
+    // type is fiscal); otherwise lastError says why, and nothing changed
+    // unless the device left it open whether it took the cash (the
+    // settlement asks it again).
+    virtual bool startFiscalPeriod(double deposit);
+    virtual bool stopFiscalPeriod(double withdraw);
     virtual void autoPrintDocument(Document *d);
     virtual bool completeDocument(Document *d);
 
@@ -241,8 +241,8 @@ private:
     bool settle(const FiscalPending::Mark &mark, QStringList *notices);
 
     void createReceipt();
-    void fiscalPeriodDocument(bool start, double amount);
-    void connectFiscalPeriodMenus();
+    bool fiscalPeriodDocument(bool start, double amount);
+    bool settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
 
     bool m_busy = false;
     bool m_requireStock = false;

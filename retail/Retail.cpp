@@ -1527,6 +1527,8 @@ void Retail::on_printDocument_clicked()
                 // The core's reason for a refusal is the cashier's to read.
                 core->setLastError(QString());
                 if (core->completeDocument(document)) {
+                    // A refusal of an earlier try no longer holds.
+                    setLastError(QString());
                     const int id = document->id();
                     OpenDocumentModel *open = core->openDocumentModel();
                     open->newDocument();

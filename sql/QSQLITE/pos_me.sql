@@ -142,8 +142,9 @@ INSERT INTO report (type, code, name, path) VALUES
 --     while counting as active elsewhere (copies 17 in the review screen).
 --   * Estimates, inventories, item lists, trials and orders take no payment.
 --   * Receipts are registered with the tax authority (fiscal 3), and so are
---     the cash deposit (1) and withdrawal (2) of the fiscal day, the summary
+--     the cash deposit (1) and withdrawal (2) of the fiscal day. Summary
 --     (12) and corrective (14) invoices go to it as such (fiscal 4).
+--     (No semicolon in these comments: the script is split at each one.)
 --     Training (16) and copies (17) are the Serbian controller's: not offered.
 INSERT INTO tax_exempt (code, name)
 SELECT t.code, t.name FROM (SELECT 'VAT_CL30' AS code, 'Posebna oslobođenja (identifikaciona kartica)' AS name) t

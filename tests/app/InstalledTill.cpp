@@ -53,9 +53,6 @@ QVariantMap InstalledTill::offline()
 const char *const InstalledTill::readmeRows = R"(
 INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0);
 INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom');
-INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, fiscal, sync, active)
-  VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1);
-INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Gotovina', 0, 1);
 )";
 
 bool InstalledTill::addRows(const QString &file, const QByteArray &sql)

@@ -23,8 +23,9 @@ QString scriptText(const QString &engine, const QString &scenario);
 // Values that keep a test off outside servers and serial lines.
 QVariantMap offline();
 
-// The rows the README has a newcomer add with sqlite3: a tax, the item
-// 1001 "Kafa" at 1.50, the document type "Prodaja" and cash.
+// The rows the README has a newcomer add with sqlite3: a tax and the item
+// 1001 "Kafa" at 1.50 (the document and payment types come with the
+// scenario).
 extern const char *const readmeRows;
 // Runs the SQL on the file with the sqlite3 command line, as a user would.
 bool addRows(const QString &file, const QByteArray &sql);

@@ -75,7 +75,9 @@ bool openWindow(const QString &kind)
         return Korisnici::showAdministration() != nullptr;
     auto *screen = qobject_cast<Retail *>(Object::findObject(QStringLiteral("/gui/tab/1h/1retail")));
     if (kind == QLatin1String("sale") && screen) {
-        // A line on the sale, left open.
+        // A line on an estimate (the type menu's "PREDRAČUN", not fiscal),
+        // left open.
+        screen->changeDocumentType(4);
         screen->form()->searchString->setText(QStringLiteral("1001"));
         QTest::keyClick(screen->form()->searchString, Qt::Key_Return);
         return screen->document() && screen->document()->documentItemModel()->rowCount() == 1;
@@ -220,7 +222,7 @@ private slots:
             QVERIFY2(count(emptyOpen).toInt() <= 1, qPrintable(QString(step) + ": " + count(emptyOpen)));
         }
         QCOMPARE(count("SELECT COUNT(*) FROM document WHERE status = 'open';"), QString("2"));
-        // The sale is not fiscal: its item got no printer number.
+        // The estimate is not fiscal: its item got no printer number.
         QCOMPARE(count("SELECT IFNULL(fiscal_id, 'NULL') FROM item WHERE id = 1;"), QString("NULL"));
     }
 };

@@ -1,68 +1,113 @@
 // The newcomer's path of the README on an offline installation: the first
-// start runs the installer's local kind with the "pos" scenario and the
-// defaults its question offers, the administrator logs in and finds a till
-// without document types; a few SQL lines add a tax, an item, a sales
-// document type and cash, and once the program reads them the document
-// opened at the first start sells the item as a typed sale.
+// start runs the installer's local kind with the "pos" scenario, whose
+// FP700 on "/fp-port" reaches an imitated Datecs device through a pty pair
+// (the program's own serial port and driver do the talking). The
+// administrator logs in to a till that has its document and payment types;
+// only a tax and an item are added by hand. The day begins with "Početak
+// dana" from the fiscal printer's menu, the sale closes as a fiscal
+// receipt, and "Kraj dana" ends the day, each deposit and withdrawal
+// recorded only once the device took it.
 #include "Baza.h"
+#include "Cashier.h"
+#include "DatecsImitator.h"
 #include "DialogAnswerer.h"
-#include "DocumentTypeModel.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
-#include "PaymentTypeModel.h"
+#include "PosCore.h"
 #include "Retail.h"
 #include "RetailForm.h"
-#include "TempWorkDir.h"
+#include "SerialFixture.h"
+#include "SerialPort.h"
 #include "TaxModel.h"
-#include "TimeSource.h"
+#include "TempWorkDir.h"
 #include "TestEnv.h"
+#include "TimeSource.h"
 #include "User.h"
 #include "VostranaInstaller.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-
-namespace {
-
-QStringList sqlite(const QString &file, const QString &sql)
-{
-    int code = -1;
-    const QByteArray out = TestEnv::run("sqlite3", {"-separator", "\t", file}, sql.toUtf8(), &code);
-    return code == 0 ? QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts) : QStringList{"sqlite3 failed"};
-}
-
-} // namespace
 
 class TestFirstSale : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void offlineInstallationSells()
+    TempWorkDir m_dir;
+    QString m_file;
+    QDateTime m_now;
+    PtyPair m_pty;
+    SerialPort m_line;
+    DatecsImitator m_device;
+    Retail *m_screen = nullptr;
+
+    QStringList sql(const QString &query) const
     {
-        TempWorkDir dir;
+        int code = -1;
+        const QByteArray out = TestEnv::run("sqlite3", {"-cmd", ".timeout 5000", "-separator", "|", m_file}, query.toUtf8(), &code);
+        return code == 0 ? QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts) : QStringList{"sqlite3 failed"};
+    }
+
+    // Opens "Uplata/isplata" of the fiscal printer's menu, as the cashier
+    // does, and lets `step` work the window. The device's reply deadlines
+    // run on the program's clock, which moves on meanwhile.
+    void dayWindow(const Cashier::Step &step)
+    {
+        QAction *entry = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
+        QVERIFY(entry);
+        Cashier cashier;
+        cashier.then("FiscalClosureForm", step);
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [this] {
+            m_now = m_now.addSecs(1);
+            TimeSource::setNow(m_now);
+        });
+        clock.start(20);
+        entry->trigger();
+        clock.stop();
+        QVERIFY(cashier.done());
+    }
+
+    static QString shownError(QDialog *form) { return form->findChild<QLabel *>("error")->text(); }
+
+private slots:
+    void initTestCase()
+    {
         // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
-        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
-        const auto resetClock = qScopeGuard([] { TimeSource::setNow(QDateTime()); });
+        m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
+        TimeSource::setNow(m_now);
+        QVERIFY(m_pty.isValid());
+        m_line.setAddress(m_pty.b());
+        m_line.setBaudRate(115200);
+        m_line.start();
+        QVERIFY(m_line.isOpen());
+        connect(&m_line, &SerialPort::received, &m_device, &DatecsImitator::write);
+        connect(&m_device, &DatecsImitator::received, &m_line, &SerialPort::write);
+
         QDir().mkpath("data");
-        const QString file = dir.filePath("data/pelkari.sqlite");
+        m_file = m_dir.filePath("data/pelkari.sqlite");
         Baza::dbType = "QSQLITE";
-        Baza::dbName = file;
+        Baza::dbName = m_file;
 
         // First start: the installer's local kind with the scenario "pos";
         // its question is confirmed as offered, except that a test reaches
-        // no outside server and no serial line. Then the login.
+        // no outside server and its fiscal printer is the imitated one.
         Baza::sqlVariables.insert("Url za sinhronizaciju", "http://127.0.0.1:1/sync");
         Baza::sqlVariables.insert("Url za nove verzije", "http://127.0.0.1:1/update.php");
-        Baza::sqlVariables.insert("Serijski port za fiskalni stampac", "/dev/pelkari-nema");
+        Baza::sqlVariables.insert("Serijski port za fiskalni stampac", m_pty.a());
         MainApp::installerRunner = [] {
             VostranaInstaller w;
             QTimer::singleShot(0, &w, [&w] {
@@ -77,49 +122,151 @@ private slots:
             LoginAnswer::login("admin", "vretz");
             return installed;
         };
-        const auto noInstaller = qScopeGuard([] { MainApp::installerRunner = nullptr; });
-        MainApp app;
-        app.init();
-        QVERIFY2(!app.property("error").isValid(), qPrintable(app.property("error").toString()));
+        auto *app = new MainApp;
+        app->init();
+        MainApp::installerRunner = nullptr;
+        QVERIFY2(!app->property("error").isValid(), qPrintable(app->property("error").toString()));
         QCOMPARE(DialogAnswerer::instance()->pending(), 0);
-        QCOMPARE(sqlite(file, "SELECT class FROM object WHERE path = '/gui/tab/1h/1retail';"), QStringList("Retail"));
+        QCOMPARE(sql("SELECT class FROM object WHERE path = '/gui/tab/1h/1retail';"), QStringList("Retail"));
+        QCOMPARE(sql("SELECT value FROM object_property WHERE name = 'address' AND object_id = "
+                     "(SELECT id FROM object WHERE path = '/fp-port');"),
+                 QStringList(m_pty.a()));
         QCOMPARE(User::current()->username(), QString("admin"));
         // The scenario's shift goes on under the user who logged in.
-        QCOMPARE(sqlite(file, "SELECT COUNT(*), active_user_id FROM shift;"), QStringList("1\t1"));
-        auto *screen = qobject_cast<Retail *>(Object::findObject("/gui/tab/1h/1retail"));
-        QVERIFY(screen);
+        QCOMPARE(sql("SELECT COUNT(*), active_user_id FROM shift;"), QStringList("1|1"));
+        m_screen = qobject_cast<Retail *>(Object::findObject("/gui/tab/1h/1retail"));
+        QVERIFY(m_screen);
+        m_screen->setUserConfirm(false);
+    }
 
-        // A till without document types says so and sells nothing.
-        QVERIFY2(screen->lastError().contains("Nije definisana nijedna vrsta dokumenta"), qPrintable(screen->lastError()));
-        QVERIFY(!screen->form()->printDocument->isEnabled());
-        QCOMPARE(sqlite(file, "SELECT status, IFNULL(type_id, 'NULL') FROM document;"), QStringList("open\tNULL"));
+    // The document opened at the first start has the scenario's first type,
+    // a fiscal receipt; the screen has nothing to complain of.
+    void tillStartsWithItsTypes()
+    {
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(m_screen->form()->documentType->text(), QString::fromUtf8("RAČUN"));
+        QCOMPARE(sql("SELECT status, type_id FROM document;"), QStringList("open|1"));
+    }
 
-        // The README's lines. The program reads them at its next start; here
-        // the running one reads the same tables again, which is what reaches
-        // the document the screen is on.
-        QCOMPARE(sqlite(file, InstalledTill::readmeRows), QStringList());
+    // The tax and the item of the README, read by the running program as at
+    // its next start; a fiscal sale then waits for the day's beginning.
+    void saleWaitsForTheDay()
+    {
+        QCOMPARE(sql(InstalledTill::readmeRows), QStringList());
         TaxModel::instance()->load();
         ItemModel::instance()->load();
-        PaymentTypeModel::instance()->load();
-        DocumentTypeModel::instance()->load();
-        QCOMPARE(screen->lastError(), QString());
-        QCOMPARE(screen->form()->documentType->text(), QString("Prodaja"));
+        m_screen->form()->searchString->setText("1001");
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        QCOMPARE(m_screen->lastError(), QString());
+        m_screen->payCash();
+        QVERIFY(m_screen->form()->printDocument->isEnabled());
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(m_screen->lastError(), QString("Nije započet fiskalni period"));
+        QCOMPARE(sql("SELECT status, COALESCE(number, 0) FROM document;"), QStringList("open|0"));
+        QCOMPARE(m_device.receiptNumber, 1000);
+    }
 
-        // The sale: the item's code and Enter, then what F8 (cash) and F10
-        // (close and print) run.
-        screen->form()->searchString->setText("1001");
-        QTest::keyClick(screen->form()->searchString, Qt::Key_Return);
-        screen->payCash();
-        QVERIFY(screen->form()->printDocument->isEnabled());
-        screen->on_printDocument_clicked();
-        // The closed sale is the document opened at the first start, now a
-        // typed and numbered sale; the next one is opened empty and typed.
+    // "Početak dana": the device refuses the first time, and the window says
+    // so and stays; nothing is booked. Pressed again, the device takes the
+    // cash and the day begins with a numbered deposit of type 9.
+    void dayBeginsWithADeposit()
+    {
+        QString refused;
+        bool stayed = false;
+        QStringList booked;
+        dayWindow([&](QDialog *form) {
+            QCOMPARE(form->findChild<QTabWidget *>("tabWidget")->currentWidget()->objectName(), QString("startTab"));
+            m_device.script('F', DatecsImitator::CarryOut); // the cash before, as reference
+            m_device.script('F', DatecsImitator::Refuse);   // the deposit
+            form->findChild<QLineEdit *>("inDeposit")->setText("50");
+            Cashier::press(form, "start");
+            refused = shownError(form);
+            stayed = form->isVisible() && form->result() != QDialog::Accepted;
+            booked = sql("SELECT type_id, status, COALESCE(number, 0) FROM document WHERE type_id = 9;")
+                     + sql("SELECT COUNT(*) FROM fiscal_closure;");
+            Cashier::press(form, "start");
+        });
+        QVERIFY(stayed);
+        QCOMPARE(refused, QString::fromUtf8("Greška fiskalizacije depozita:Depozit novca nije uspjesno izvšen"));
+        QCOMPARE(booked, (QStringList{"9|deleted|0", "0"}));
+        QCOMPARE(m_device.cash, qint64(5000));
+        QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount, d.user_id FROM document d "
+                     "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 AND d.status = 'ok';"),
+                 QStringList("ok|1|1|50.0|1"));
+        QCOMPARE(sql("SELECT deposit, total, closed_at IS NULL, substr(started_at, 1, 10) = '"
+                     + QDate::currentDate().toString(Qt::ISODate) + "' FROM fiscal_closure;"),
+                 QStringList("50.0|0.0|1|1"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+    }
+
+    // F8 (cash) and F10 (close): the sale becomes the device's receipt.
+    void saleIsAFiscalReceipt()
+    {
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(m_device.receiptNumber, 1001);
         const QString year = QString::number(QDate::currentDate().year());
-        QCOMPARE(sqlite(file, "SELECT status, type_id, number, user_id, code LIKE '%.1." + year
-                                  + ".1' FROM document ORDER BY id;"),
-                 (QStringList{"ok\t1\t1\t1\t1", "open\t1\t\t\t"}));
-        QCOMPARE(sqlite(file, "SELECT item_id, quantity, price, total FROM document_item;"), QStringList("1\t1\t1.5\t1.5"));
-        QCOMPARE(sqlite(file, "SELECT payment_type_id, price FROM payment;"), QStringList("1\t1.5"));
+        QCOMPARE(sql("SELECT status, type_id, number, fiscal_id, user_id, code LIKE '%.1." + year
+                     + ".1' FROM document WHERE type_id = 1 ORDER BY id;"),
+                 (QStringList{"ok|1|1|1001|1|1", "open|1||||"}));
+        QCOMPARE(sql("SELECT item_id, quantity, price, total FROM document_item;"), QStringList("1|1|1.5|1.5"));
+        QCOMPARE(sql("SELECT payment_type_id, price FROM payment;"), QStringList("1|1.5"));
+        QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
+    }
+
+    // "Kraj dana": the window opens on the withdrawal with the day's cash
+    // turnover proposed; the withdrawal is a numbered document of type 10.
+    void dayEndsWithAWithdrawal()
+    {
+        QString proposed;
+        dayWindow([&](QDialog *form) {
+            QCOMPARE(form->findChild<QTabWidget *>("tabWidget")->currentWidget()->objectName(), QString("stopTab"));
+            proposed = form->findChild<QLineEdit *>("inWithdraw")->text();
+            Cashier::press(form, "stop");
+        });
+        QCOMPARE(proposed, QString("1.50"));
+        QCOMPARE(m_device.cash, qint64(4850));
+        QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount FROM document d "
+                     "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 10;"),
+                 QStringList("ok|1|1|1.5"));
+        QCOMPARE(sql("SELECT deposit, withdrawal, closed_at IS NULL FROM fiscal_closure;"), QStringList("50.0|1.5|1"));
+    }
+
+    // A withdrawal the device carried out but never answered for: the
+    // window says it waits to be checked and nothing is booked meanwhile.
+    // The settlement the next start runs asks the device, which then tells
+    // that it paid the cash out: the withdrawal is recorded as usual.
+    void unansweredWithdrawalIsCheckedLater()
+    {
+        QString told;
+        QStringList meanwhile;
+        dayWindow([&](QDialog *form) {
+            m_device.script('F', DatecsImitator::CarryOut);  // the cash before
+            m_device.script('F', DatecsImitator::LostReply); // paid out, the answer lost
+            for (int i = 0; i < 20; ++i)
+                m_device.script('F', DatecsImitator::Silence);
+            form->findChild<QLineEdit *>("inWithdraw")->setText("10");
+            Cashier::press(form, "stop");
+            told = shownError(form);
+            meanwhile = sql("SELECT d.status, COALESCE(d.number, 0), p.document_id IS NOT NULL FROM document d "
+                            "LEFT JOIN fiscal_pending p ON p.document_id = d.id WHERE d.type_id = 10 ORDER BY d.id;")
+                        + sql("SELECT withdrawal FROM fiscal_closure;");
+            form->reject();
+        });
+        QVERIFY2(told.startsWith(QString::fromUtf8("Greška fiskalizacije isplate:Fiskalni uređaj nije odgovorio, "
+                                                   "dokument ")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QString::fromUtf8("čeka provjeru")), qPrintable(told));
+        QCOMPARE(meanwhile, (QStringList{"ok|1|0", "open|0|1", "1.5"}));
+        QCOMPARE(m_device.cash, qint64(3850));
+
+        m_device.clearScript();
+        QVERIFY(PosCore::instance()->settlePending());
+        QCOMPARE(sql("SELECT d.status, d.number, f.amount FROM document d JOIN fiscal f ON f.id = d.id "
+                     "WHERE d.type_id = 10 ORDER BY d.id;"),
+                 (QStringList{"ok|1|1.5", "ok|2|10.0"}));
+        QCOMPARE(sql("SELECT withdrawal FROM fiscal_closure;"), QStringList("11.5"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
     }
 };
 

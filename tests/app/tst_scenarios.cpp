@@ -13,6 +13,7 @@
 #include "StoredTime.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -211,6 +212,121 @@ private slots:
         QCOMPARE(db.clientRows("SELECT iso_alpha_2 FROM country ORDER BY id"), (QStringList{"ME", "RS", "BA"}));
         QVERIFY(db.clientRows("SELECT path FROM report").contains("/data/report/invoice.lrxml"));
         QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 8 AND name = 'storeId'"), QStringList{"-7"});
+    }
+
+    // The complete tills, as their scripts leave a fresh database: every
+    // standard document type under the id the program gives itself (with
+    // the kind the screens and fiscalizers look at), numbered deposits and
+    // withdrawals, what each fiscal device takes, the templates and the
+    // exemption the types name, and payment types with cash first.
+    void standardTypes_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("names");
+        // "id:fiscal" of every type with a nonzero fiscal value.
+        QTest::addColumn<QString>("fiscal");
+        // Whether the review screen offers copies (type 17 active).
+        QTest::addColumn<bool>("copies");
+        // "id:fiscal kind" of the payment types the till offers (mask 3).
+        QTest::addColumn<QString>("payments");
+        const int lite = DbFixture::Sqlite, my = DbFixture::Mysql;
+        const QString fp = "1:3 2:3 3:3 8:3 9:1 10:2 13:3 15:3";
+        const QString efi = "1:3 2:3 3:3 8:3 9:1 10:2 12:4 13:3 14:4 15:3";
+        const QString paid = "1:0 2:4 3:3 4:4 5:3 6:5";
+        for (int engine : {lite, my}) {
+            const QString e = engine == lite ? "sqlite: " : "mysql: ";
+            QTest::newRow(qPrintable(e + "pos")) << engine << "pos" << fp << false << paid;
+            QTest::newRow(qPrintable(e + "pos_me")) << engine << "pos_me" << efi << false << paid;
+        }
+        QTest::newRow("sqlite: pos_rs") << lite << "pos_rs" << "1:3 4:3 13:3 16:3 17:3" << true
+                                        << "1:0 2:4 3:3 6:5 7:7 8:8 9:-1";
+        QTest::newRow("sqlite: collector") << lite << "collector" << "" << false << paid;
+    }
+    void standardTypes()
+    {
+        QFETCH(QString, names);
+        QFETCH(QString, fiscal);
+        QFETCH(bool, copies);
+        QFETCH(QString, payments);
+        ENGINE_FIXTURE(db);
+        giveVariables(engineName(db), names);
+        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+
+        QCOMPARE(db.clientRows("SELECT id, name, type FROM document_type ORDER BY id"),
+                 (QStringList{"1\tRAČUN\tinvoice", "2\tRAČUN BEZ PDV-A\tinvoice", "3\tPOVRAT OD KUPCA\tinvoice",
+                              "4\tPREDRAČUN\testimate", "5\tPOPIS\tinventory", "6\tLISTA ARTIKALA\titems",
+                              "7\tREVERS\ttrial", "8\tRAČUN - REALIZACIJA REVERSA\tinvoice", "9\tDEPOZIT\tdeposit",
+                              "10\tISPLATA PROMETA\twithdraw", "11\tNARUDŽBA\torder", "12\tSUMARNI RAČUN\tsummary",
+                              "13\tAVANSNI RAČUN\tadvance", "14\tKOREKTIVNI RAČUN\tcorrective",
+                              "15\tRAČUN - NALOG ZA SERVIS\tinvoice", "16\tRAČUN OBUKE\tinvoice",
+                              "17\tKOPIJA RAČUNA\tinvoice", "18\tNALOG ZA SERVIS\tservice"}));
+        QCOMPARE(db.clientRows("SELECT id, fiscal FROM document_type WHERE fiscal <> 0 ORDER BY id")
+                     .join(' ')
+                     .replace('\t', ':'),
+                 fiscal);
+        // The period's deposits and withdrawals are numbered, each in a
+        // series of its own, and carry no lines to pay.
+        QCOMPARE(db.clientRows("SELECT id, item, payment FROM document_type WHERE id IN (9, 10) AND code <> 0 AND "
+                               "code NOT IN (SELECT code FROM document_type WHERE id NOT IN (9, 10)) ORDER BY id"),
+                 (QStringList{"9\t0\t0", "10\t0\t0"}));
+        QVERIFY(db.clientRows("SELECT code FROM document_type WHERE id = 9")
+                != db.clientRows("SELECT code FROM document_type WHERE id = 10"));
+        // Sales may be made: the first type, the default of a new document,
+        // takes payments for its lines and is offered on the screen.
+        QCOMPARE(db.clientRows("SELECT item <> 0, payment, active & 1 FROM document_type WHERE id = 1"),
+                 QStringList{"1\t1\t1"});
+        QCOMPARE(db.clientRows("SELECT active <> 0 FROM document_type WHERE id = 17"),
+                 QStringList{copies ? "1" : "0"});
+        // What the types name exists.
+        QCOMPARE(db.clientRows("SELECT t.id FROM document_type t WHERE t.report <> 0 AND NOT EXISTS "
+                               "(SELECT 1 FROM report r WHERE r.id = t.report)"),
+                 QStringList());
+        QVERIFY(db.clientRows("SELECT report FROM document_type WHERE id IN (1, 9) AND report = 0").isEmpty());
+        QCOMPARE(db.clientRows("SELECT e.code FROM document_type t JOIN tax_exempt e ON e.id = t.exempt "
+                               "WHERE t.exempt <> 0"),
+                 QStringList{"VAT_CL30"});
+        QCOMPARE(db.clientRows("SELECT id FROM document_type WHERE exempt <> 0"), QStringList{"2"});
+
+        // Cash is the first kind, the one the panels preselect and the
+        // payments model merges.
+        QCOMPARE(db.clientRows("SELECT id, fiscal_id FROM payment_type WHERE active & 3 <> 0 ORDER BY id")
+                     .join(' ')
+                     .replace('\t', ':'),
+                 payments);
+        // Card payments name a terminal, and there is one to name.
+        QVERIFY(!db.clientRows("SELECT id FROM payment_terminal").isEmpty());
+    }
+
+    // A database that holds types of its own keeps them: the scripts add
+    // theirs only to empty tables.
+    void existingTypesKept_data() { standardTypes_data(); }
+    void existingTypesKept()
+    {
+        QFETCH(QString, names);
+        ENGINE_FIXTURE(db);
+        QSqlQuery query(db.db());
+        QVERIFY2(query.exec("INSERT INTO document_type (id, name, type, customer, stock, item, payment, code, report, "
+                            "fiscal, sync, active) VALUES (1, 'Prodaja', 'invoice', 0, 0, 1, 1, 1, 0, 0, 0, 1), "
+                            "(9, 'Polog', 'deposit', 0, 0, 0, 0, 5, 0, 0, 0, 2)"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO payment_type (id, name, fiscal_id, `change`) VALUES (1, 'Keš', 0, 1), "
+                            "(4, 'Ček', 2, 0)"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY(query.exec("INSERT INTO payment_terminal (id, name) VALUES (3, 'Banka')"));
+        const QString documentTypes = "SELECT * FROM document_type ORDER BY id";
+        const QString paymentTypes = "SELECT * FROM payment_type ORDER BY id";
+        const QString terminals = "SELECT * FROM payment_terminal ORDER BY id";
+        const QStringList types = db.clientRows(documentTypes);
+        const QStringList kinds = db.clientRows(paymentTypes);
+        const QStringList terminal = db.clientRows(terminals);
+        QCOMPARE(types.size(), 2);
+        giveVariables(engineName(db), names);
+        LogCapture log;
+        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+        QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
+        QCOMPARE(db.clientRows(documentTypes), types);
+        QCOMPARE(db.clientRows(paymentTypes), kinds);
+        QCOMPARE(db.clientRows(terminals), terminal);
     }
 
     void optionalLogServer_data()

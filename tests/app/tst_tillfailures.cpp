@@ -3,6 +3,7 @@
 // a central server that does not answer, a desktop without a system tray.
 // Every message is looked for where the cashier looks: the status bar, a
 // box, a form's own message line.
+#include "Cashier.h"
 #include "InstalledTill.h"
 #include "MainWindow.h"
 #include "NumpadLineEdit.h"
@@ -13,92 +14,16 @@
 #include "TestEnv.h"
 #include "TimeSource.h"
 
-#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
-
-#include <functional>
-
-namespace {
-
-// Plays the cashier at the dialogs the program opens: each dialog that
-// shows takes the next step (matched by object name or class), and the
-// texts of message boxes are kept by object name.
-class Cashier : public QObject
-{
-public:
-    using Step = std::function<void(QDialog *)>;
-
-    Cashier() { qApp->installEventFilter(this); }
-    ~Cashier() override { qApp->removeEventFilter(this); }
-
-    void then(const QString &dialog, Step step) { m_steps.append({dialog, step}); }
-    bool done() const { return m_steps.isEmpty(); }
-    QString boxText(const QString &name) const { return m_texts.value(name); }
-
-    // A button by its object name or its text.
-    static void press(QWidget *dialog, const char *button)
-    {
-        for (QAbstractButton *candidate : dialog->findChildren<QAbstractButton *>()) {
-            if (candidate->objectName() == QLatin1String(button) || candidate->text() == QLatin1String(button)) {
-                candidate->click();
-                return;
-            }
-        }
-        QFAIL(button);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (!dialog || event->type() != QEvent::Show || !dialog->isWindow())
-            return false;
-        if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            m_texts.insert(box->objectName(), box->text());
-        QPointer<QDialog> target(dialog);
-        QTimer::singleShot(0, this, [this, target] {
-            if (!target || !target->isVisible())
-                return;
-            if (m_steps.isEmpty() || !(target->objectName() == m_steps.first().first
-                                       || target->inherits(qPrintable(m_steps.first().first)))) {
-                qWarning() << "unexpected dialog" << target->objectName() << target->metaObject()->className();
-                target->reject();
-                return;
-            }
-            m_steps.takeFirst().second(target);
-        });
-        return false;
-    }
-
-private:
-    QList<QPair<QString, Step>> m_steps;
-    QHash<QString, QString> m_texts;
-};
-
-QAction *action(QObject *menuComponent, const QString &text)
-{
-    auto *menu = qobject_cast<QMenu *>(menuComponent);
-    if (!menu)
-        return nullptr;
-    for (QAction *candidate : menu->actions()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestTillFailures : public QObject
 {
@@ -170,7 +95,7 @@ private slots:
     {
         QFETCH(QString, entry);
         QFETCH(QString, failure);
-        QAction *command = action(Object::findObject("/fp-menu"), entry);
+        QAction *command = Cashier::action(Object::findObject("/fp-menu"), entry);
         QVERIFY2(command, qPrintable(entry));
         Cashier cashier;
         if (entry.contains("(&Z)"))
@@ -190,13 +115,48 @@ private slots:
                  qPrintable(statusBar()));
     }
 
+    // "Početak dana" with a printer that never answers: nothing is sent to
+    // it and nothing is booked; the window says why and stays open, so the
+    // cashier does not take the day for begun.
+    void dayStartWithoutPrinterIsTold()
+    {
+        QAction *dayForm = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
+        QVERIFY(dayForm);
+        const QString documents = sql("SELECT COUNT(*) FROM document");
+        const QString periods = sql("SELECT COUNT(*) FROM fiscal_closure");
+        Cashier cashier;
+        QString told;
+        bool stayed = false;
+        cashier.then("FiscalClosureForm", [&](QDialog *form) {
+            form->findChild<QLineEdit *>("inDeposit")->setText("50");
+            Cashier::press(form, "start");
+            told = form->findChild<QLabel *>("error")->text();
+            stayed = form->isVisible() && form->result() != QDialog::Accepted;
+            form->reject();
+        });
+        // The device's reply deadlines run on the program's clock.
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [this] {
+            m_now = m_now.addSecs(2);
+            TimeSource::setNow(m_now);
+        });
+        clock.start(20);
+        dayForm->trigger();
+        clock.stop();
+        QVERIFY(cashier.done());
+        QVERIFY(stayed);
+        QCOMPARE(told, QString::fromUtf8("Greška fiskalizacije depozita:Uređaj nije odgovorio (stanje uplata i isplata)"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM document"), documents);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_closure"), periods);
+    }
+
     // Taking a server document over needs an empty document: the refusal
     // is said, not only logged.
     void takeOverRefusedOnAFilledDocument()
     {
         scan("1001");
         QTRY_COMPARE(m_screen->form()->itemsTable->model()->rowCount(), 1);
-        QAction *estimate = action(Object::findObject("/pos-sync-menu"), QString::fromUtf8("Učitaj predračun"));
+        QAction *estimate = Cashier::action(Object::findObject("/pos-sync-menu"), QString::fromUtf8("Učitaj predračun"));
         QVERIFY(estimate);
         Cashier cashier;
         cashier.then("posSyncMessage", [](QDialog *box) { box->accept(); });

@@ -1,7 +1,7 @@
 // The till's window as a cashier meets it under a window manager on a
 // 1366×768 screen: the "pos" installation composed by the main window after
-// the login, first without document types (the README's first start), then
-// with the README's rows. The keyboard reaches the search line, the open
+// the login, first without items (the README's first start, where a code
+// finds nothing), then with the README's rows. The keyboard reaches the search line, the open
 // documents and the item search; the totals, F10 and the receipt's line
 // names stay in view.
 #include "ActionLineEdit.h"
@@ -13,9 +13,9 @@
 #include "DateTimeText.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
-#include "DocumentTypeModel.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
+#include "ItemStockModel.h"
 #include "LineTableView.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
@@ -23,7 +23,6 @@
 #include "ModalHelper.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
-#include "PaymentTypeModel.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "ScreenFit.h"
@@ -48,10 +47,14 @@
 
 namespace {
 
-// The README's first rows, with a name as long as names at a till get.
+// The README's first rows, with a name as long as names at a till get,
+// and the item on stock in the scenario's store, as at a shop that keeps
+// stock (the sale's type moves it; a line without its stock row carries a
+// mark that takes room of its own).
 QByteArray firstItem()
 {
-    return QByteArray(InstalledTill::readmeRows).replace("'Kafa'", "'Kafa espresso sa mlijekom'");
+    return QByteArray(InstalledTill::readmeRows).replace("'Kafa'", "'Kafa espresso sa mlijekom'")
+           + "INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, -1, 1, 5000);\n";
 }
 
 // What a window manager leaves of 1366×768 for the window's content: the
@@ -134,12 +137,16 @@ private slots:
         m_screen->form()->searchString->clear();
     }
 
-    // The first start: no document type yet, and the red line says so under
-    // the search line; the totals and F10 stay whole below it.
+    // The first start: the scenario's document types are there, the items
+    // not yet, and the red line under the search line says that a code
+    // found nothing; the totals and F10 stay whole below it.
     void firstStartKeepsTotalsAndCloseInView()
     {
-        QVERIFY2(m_screen->lastError().contains("Nije definisana nijedna vrsta dokumenta"),
-                 qPrintable(m_screen->lastError()));
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(m_screen->form()->documentType->text(), QString::fromUtf8("RAČUN"));
+        m_screen->form()->searchString->setText("1001");
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        QVERIFY2(m_screen->lastError().contains("Artikal nije pronadjen"), qPrintable(m_screen->lastError()));
         const QSize least = m_window->minimumSizeHint();
         QVERIFY2(least.boundedTo(managedRoom) == least, qPrintable(QString("%1x%2").arg(least.width()).arg(least.height())));
         showManaged(managedRoom);
@@ -159,9 +166,11 @@ private slots:
         QVERIFY(InstalledTill::addRows(m_file, firstItem()));
         TaxModel::instance()->load();
         ItemModel::instance()->load();
-        PaymentTypeModel::instance()->load();
-        DocumentTypeModel::instance()->load();
+        ItemStockModel::instance()->load(0);
+        m_screen->form()->searchString->setText("1001");
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
         QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(m_screen->form()->itemsTable->model()->rowCount(), 1);
         showManaged(managedRoom);
         QVERIFY(inView(m_screen->form()->ukupno, m_window));
         QVERIFY(inView(m_screen->form()->printDocument, m_window));

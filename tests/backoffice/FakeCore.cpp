@@ -23,12 +23,18 @@ void FakeCore::fiscalizeDocument(Document *d)
         d->deleteLater();
 }
 
-void FakeCore::startFiscalPeriod(double deposit)
+bool FakeCore::startFiscalPeriod(double deposit)
 {
+    if (!refusal.isEmpty())
+        return false;
     deposits << deposit;
+    return true;
 }
 
-void FakeCore::stopFiscalPeriod(double withdraw)
+bool FakeCore::stopFiscalPeriod(double withdraw)
 {
+    if (!refusal.isEmpty())
+        return false;
     withdrawals << withdraw;
+    return true;
 }

@@ -7,11 +7,13 @@ class Document;
 class OpenDocumentModel;
 
 // Stands in for the point-of-sale core: its open documents, the document
-// printer by path, and the documents handed to fiscalization.
+// printer by path, the documents handed to fiscalization, and the fiscal
+// period's deposits and withdrawals (refused with `refusal` when set).
 class FakeCore : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString printer MEMBER printer)
+    Q_PROPERTY(QString lastError MEMBER refusal)
 
 public:
     FakeCore();
@@ -22,6 +24,7 @@ public:
     QList<int> fiscalized;
     QList<double> deposits;
     QList<double> withdrawals;
+    QString refusal;
 
 signals:
     void busyChanged(bool busy);
@@ -29,6 +32,6 @@ signals:
 
 public slots:
     void fiscalizeDocument(Document *d);
-    void startFiscalPeriod(double deposit);
-    void stopFiscalPeriod(double withdraw);
+    bool startFiscalPeriod(double deposit);
+    bool stopFiscalPeriod(double withdraw);
 };

@@ -3,6 +3,7 @@
 // card's query, the document browser and the payment wizard's pages.
 #include "DialogAnswerer.h"
 #include "DocumentForm.h"
+#include "FakeCore.h"
 #include "FiscalClosureForm.h"
 #include "ItemHistoryForm.h"
 #include "LogCapture.h"
@@ -118,7 +119,17 @@ private slots:
         QVERIFY(db.exec("DELETE FROM fiscal_closure"));
         PaymentsFixture::resetModels();
         {
-            // Beginning with 0.00 while the amount is 0 changes only the direction.
+            // Without a till to record it the window says so and stays open.
+            FiscalClosureForm form;
+            click(&form, "start");
+            QCOMPARE(form.result(), 0);
+            QCOMPARE(text(&form, "error"), QStringLiteral("Nije pronadjeno prodajno mjesto za uplatu/isplatu"));
+            QVERIFY(form.findChild<QLabel *>(QStringLiteral("error"))->isVisibleTo(&form));
+        }
+        FakeCore core;
+        {
+            // Beginning with 0.00 while the amount is 0 changes only the
+            // direction; recorded, the window closes.
             FiscalClosureForm form;
             QSignalSpy amount(&form, &FiscalClosureForm::amountChanged);
             QSignalSpy direction(&form, &FiscalClosureForm::directionChanged);
@@ -127,6 +138,7 @@ private slots:
             QCOMPARE(direction.size(), 1);
             QCOMPARE(amount.size(), 0);
             QCOMPARE(form.direction(), 1);
+            QCOMPARE(core.deposits, QList<double>{0});
         }
         // With a period on record the withdrawal tab can be used.
         QVERIFY(db.exec("INSERT INTO fiscal_closure (id, deposit, total, started_at) VALUES (3, 10, 0, "
@@ -140,9 +152,11 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(form.amount(), 12.5);
             QCOMPARE(form.direction(), -1);
+            QCOMPARE(core.withdrawals, QList<double>{12.5});
         }
         {
-            // Letters are no amount: nothing is recorded, the dialog stays.
+            // Letters are no amount: nothing is recorded, the dialog stays
+            // and says why.
             FiscalClosureForm form;
             LogCapture log;
             form.findChild<NumpadLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("12a"));
@@ -150,6 +164,22 @@ private slots:
             QCOMPARE(form.result(), 0);
             QCOMPARE(form.direction(), 0);
             QVERIFY(log.contains(QtCriticalMsg, QStringLiteral("Iznos nije ispravan broj")));
+            QCOMPARE(text(&form, "error"), QStringLiteral("Iznos nije ispravan broj: 12a"));
+            QCOMPARE(core.deposits.size(), 1);
+        }
+        {
+            // What the till could not record keeps the window open with
+            // its reason; a later success closes it.
+            FiscalClosureForm form;
+            core.refusal = QStringLiteral("Greška fiskalizacije depozita:Papir");
+            form.findChild<NumpadLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("40"));
+            click(&form, "start");
+            QCOMPARE(form.result(), 0);
+            QCOMPARE(text(&form, "error"), core.refusal);
+            core.refusal.clear();
+            click(&form, "start");
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(core.deposits, (QList<double>{0, 40}));
         }
         FiscalClosureForm form;
         QSignalSpy amount(&form, &FiscalClosureForm::amountChanged);

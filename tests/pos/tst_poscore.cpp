@@ -21,6 +21,7 @@
 #include "ItemModel.h"
 #include "ItemStockModel.h"
 #include "Object.h"
+#include "OpenDocumentModel.h"
 #include "Job.h"
 #include "PaymentType.h"
 #include "PaymentTypeModel.h"
@@ -802,38 +803,165 @@ private slots:
         TicketCounter printer;
         Object::registerObject("/tickets", &printer);
         core.setPrinter("/tickets");
-        // Stored with the mark of its fiscalization before the fiscalizer
-        // moves cash, as a sale is; the mark goes with the result.
+        // Stored with the mark of its registration before the fiscalizer
+        // moves cash, but open, without a number and with the period as
+        // it was: all of that waits for the device's answer.
         QStringList underWay;
         fiscal.during = [&](Document *d) {
-            underWay << db.cli(QString("SELECT COUNT(*) FROM fiscal_pending WHERE document_id = %1").arg(d->id()));
+            underWay << db.cli(QString("SELECT d.status, COALESCE(d.number, 0), " + db.master().whole("f.amount")
+                                       + ", (SELECT COUNT(*) FROM fiscal_pending WHERE document_id = d.id), "
+                                         "(SELECT COUNT(*) FROM fiscal_closure) FROM document d JOIN fiscal f "
+                                         "ON f.id = d.id WHERE d.id = %1")
+                                   .arg(d->id()))
+                             .join(';');
         };
         // The period belongs to this till's company and store.
         core.setCompanyId(3);
         core.setStoreId(2);
-        core.startFiscalPeriod(100);
-        QCOMPARE(db.cli("SELECT company_id, supplier_id FROM fiscal_closure ORDER BY id"),
-                 (QStringList{"NULL|NULL", "3|2"}));
-        core.stopFiscalPeriod(250);
-        QCOMPARE(underWay, (QStringList{"1", "1"}));
+        QVERIFY(core.startFiscalPeriod(100));
+        QCOMPARE(db.cli("SELECT company_id, supplier_id, " + db.master().whole("deposit")
+                        + " FROM fiscal_closure ORDER BY id"),
+                 (QStringList{"NULL|NULL|NULL", "3|2|100"}));
+        QVERIFY(core.stopFiscalPeriod(250));
+        QCOMPARE(underWay, (QStringList{"open|0|100|1|1", "open|0|250|1|2"}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
-        QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number > 0, COALESCE(d.user_id, 0), "
+        QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
                         "ORDER BY d.id"),
                  (QStringList{"9|ok|1|7|100", "10|ok|1|0|250"}));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("withdrawal") + " FROM fiscal_closure WHERE id > 1"),
+                 QStringList{"250"});
         QCOMPARE(fiscal.fiscalized, (QList<int>{9, 10}));
         QCOMPARE(printer.codes.size(), 2);
+        const QStringList recorded = db.cli("SELECT id, status, number FROM document ORDER BY id");
+        const QStringList period = db.cli("SELECT * FROM fiscal_closure ORDER BY id");
 
+        // The device refused and says it moved no cash: nothing is recorded,
+        // no number is used, and the cashier reads why.
+        TempWorkDir dir;
+        fiscal.journal = dir.filePath("device.journal");
         fiscal.failWith = "Papir";
-        core.startFiscalPeriod(50);
+        QVERIFY(!core.startFiscalPeriod(50));
         QCOMPARE(core.lastError(), QStringLiteral("Greška fiskalizacije depozita:Papir"));
         QCOMPARE(printer.codes.size(), 2);
-        // Closed and marked for a later fiscalization, nothing left under way.
-        QCOMPARE(db.cli("SELECT d.status, f.error FROM document d JOIN fiscal f ON f.id = d.id WHERE d.id = "
-                        "(SELECT MAX(id) FROM document)"),
-                 QStringList{"ok|NIJE FISKALIZOVAN Papir"});
+        QCOMPARE(db.cli("SELECT id, status, number FROM document WHERE status <> 'deleted' ORDER BY id"), recorded);
+        QCOMPARE(db.cli("SELECT d.type_id, COALESCE(d.number, 0), f.error FROM document d JOIN fiscal f ON f.id = d.id "
+                        "WHERE d.status = 'deleted'"),
+                 QStringList{"9|0|NIJE FISKALIZOVAN Papir"});
+        QCOMPARE(db.cli("SELECT * FROM fiscal_closure ORDER BY id"), period);
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+
+        // The device took the command but never answered: it stays under
+        // way, the cashier is told it waits, and nothing else changes.
+        fiscal.failWith = "Kabl";
+        fiscal.blind = true;
+        QVERIFY(!core.stopFiscalPeriod(40));
+        QVERIFY2(core.lastError().startsWith(QStringLiteral("Greška fiskalizacije isplate:Fiskalni uređaj nije "
+                                                             "odgovorio, dokument ")),
+                 qPrintable(core.lastError()));
+        QVERIFY2(core.lastError().contains(QStringLiteral("čeka provjeru")), qPrintable(core.lastError()));
+        const QStringList waiting = db.cli("SELECT d.id FROM document d JOIN fiscal_pending p ON p.document_id = d.id "
+                                           "WHERE d.status = 'open' AND d.type_id = 10 AND d.number IS NULL");
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(db.cli("SELECT * FROM fiscal_closure ORDER BY id"), period);
+        // Nor does it block a till's screen: it is no open sale.
+        {
+            PosCore next;
+            QVERIFY(!next.openDocuments()->rowsById.contains(waiting.first().toInt()));
+        }
+        // Sales wait for it: the device is asked first, and says nothing.
+        QVERIFY(!core.settlePending());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"1"});
+
+        // Once the device answers that it took the cash, the withdrawal is
+        // recorded as if it had answered at once: numbered, with the period.
+        QFile journal(fiscal.journal);
+        QVERIFY(journal.open(QIODevice::Append));
+        journal.write(QJsonDocument(QJsonObject{{"id", waiting.first().toInt()}, {"code", ""}, {"signature", "S-40"}})
+                          .toJson(QJsonDocument::Compact)
+                      + '\n');
+        journal.close();
+        fiscal.blind = false;
+        QVERIFY(core.settlePending());
+        QCOMPARE(db.cli("SELECT status, number FROM document WHERE id = " + waiting.first()), QStringList{"ok|2"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("withdrawal") + " FROM fiscal_closure WHERE id > 1"),
+                 QStringList{"290"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+
+        // Left under way and then not taken after all: set aside, and said.
+        fiscal.blind = true;
+        QVERIFY(!core.startFiscalPeriod(70));
+        const QString aside = db.cli("SELECT document_id FROM fiscal_pending").value(0);
+        QVERIFY(!aside.isEmpty());
+        fiscal.blind = false;
+        QVERIFY(core.settlePending());
+        QCOMPARE(db.cli("SELECT status, COALESCE(number, 0) FROM document WHERE id = " + aside),
+                 QStringList{"deleted|0"});
+        QVERIFY2(core.lastError().startsWith(QString("Uplata/isplata %1 (70.00) nije evidentirana: ").arg(aside)),
+                 qPrintable(core.lastError()));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("deposit") + " FROM fiscal_closure WHERE id > 1"),
+                 QStringList{"100"});
         User::current()->clearValues();
+    }
+
+    // Where the deposit and withdrawal types are not fiscal, the till
+    // records them alone: no fiscalizer is needed and none is asked. Where
+    // they are, a till without a fiscalizer records nothing.
+    void periodDocumentsWithoutFiscalizer_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("fiscal");
+        QTest::addColumn<QString>("error");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const QString name = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::newRow(qPrintable(name + ": not fiscal")) << engine << 0 << QString();
+            QTest::newRow(qPrintable(name + ": fiscal")) << engine << 1
+                                                        << "Greška fiskalizacije depozita:Fiskalizator nije podešen";
+        }
+    }
+    void periodDocumentsWithoutFiscalizer()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, fiscal);
+        QFETCH(QString, error);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        QVERIFY(db.exec(QString("UPDATE document_type SET fiscal = %1 WHERE id IN (9, 10)").arg(fiscal)));
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        QVERIFY(!Fiscalizer::instance());
+        PosCore core;
+        QCOMPARE(core.startFiscalPeriod(30), error.isEmpty());
+        QCOMPARE(core.lastError(), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9"), QStringList{"0"});
+            QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_closure"), QStringList{"1"});
+            return;
+        }
+        QVERIFY(core.stopFiscalPeriod(20));
+        QCOMPARE(core.lastError(), QString());
+        QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number, " + db.master().whole("f.amount")
+                        + " FROM document d JOIN fiscal f ON f.id = d.id ORDER BY d.id"),
+                 (QStringList{"9|ok|1|30", "10|ok|1|20"}));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("deposit") + ", " + db.master().whole("withdrawal")
+                        + " FROM fiscal_closure WHERE id > 1"),
+                 QStringList{"30|20"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+    }
+
+    // A database without the period's document types records nothing
+    // under another type.
+    void periodDocumentWithoutItsType()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        PosCore core;
+        QVERIFY(!core.startFiscalPeriod(30));
+        QCOMPARE(core.lastError(), QStringLiteral("Depozit nije evidentiran: nije definisana vrsta dokumenta 9"));
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_closure"), QStringList{"1"});
     }
 
     void cardsAndSubjects_data() { DbFixture::addEngineRows(); }

@@ -1,0 +1,228 @@
+#include "PeriodDocumentCommit.h"
+
+#include "Baza.h"
+#include "Document.h"
+#include "Fiscal.h"
+#include "FiscalClosureModel.h"
+#include "FiscalPending.h"
+#include "Record.h"
+#include "SaleCommit.h"
+#include "SqlTransaction.h"
+#include "TimeSource.h"
+
+#include <QDebug>
+#include <QSqlDatabase>
+
+namespace {
+// The fixed ids of the period's document types.
+const int depositTypeId = 9;
+const int withdrawalTypeId = 10;
+}
+
+PeriodDocumentCommit::PeriodDocumentCommit(const QString &logName)
+    : m_logName(logName)
+{
+}
+
+bool PeriodDocumentCommit::isPeriodDocument(const Document *document)
+{
+    return document && (document->typeId() == depositTypeId || document->typeId() == withdrawalTypeId);
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::failed(Document *document, const QString &what,
+                                                          const QString &reason, bool saving)
+{
+    m_error = reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+    qCritical().noquote() << m_logName << m_error << document->id();
+    if (saving)
+        document->endSave(false);
+    return Failed;
+}
+
+void PeriodDocumentCommit::periodRolledBack()
+{
+    if (m_periodChanged)
+        FiscalClosureModel::instance()->load();
+    m_periodChanged = false;
+}
+
+bool PeriodDocumentCommit::storeAmount(Document *document)
+{
+    // The amount and the time live in the fiscal row, which a document
+    // writes itself only once it carries a fiscal result.
+    Fiscal *row = document->fiscal();
+    row->setDocumentId(document->id());
+    if (row->id() == 0) {
+        row->setId(document->id());
+        return row->dbInsert();
+    }
+    return row->dbSave();
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::removeMark(Document *document, const QSqlDatabase &db)
+{
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(db, document->id(), &found, &error))
+        return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
+    return found ? Stored : AlreadyDone;
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document, const QString &till,
+                                                         const QString &reference)
+{
+    m_error.clear();
+    const Record::Snapshot before = document->snapshot();
+    auto undo = [&](Result result) {
+        document->restore(before);
+        return result;
+    };
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return undo(failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false));
+    // Open and without a number until the device took it: nobody counts it
+    // meanwhile, and a refusal leaves no gap in the numbers.
+    const QString statusBefore = document->status();
+    document->setStatus(QStringLiteral("open"));
+    if (!document->dbSaveInTransaction())
+        return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
+    if (!storeAmount(document))
+        return undo(failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), document->fiscal()->lastError(),
+                           true));
+    QString error;
+    if (!FiscalPending::insert(db, document->id(), till, reference, &error))
+        return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
+    // Should the commit's answer be lost, what the table holds decides; a
+    // mark stored after all is settled from the device at the next start.
+    if (!transaction.commit() && SaleCommit::isMarked(document->id()) != 1)
+        return undo(failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true));
+    document->endSave(true);
+    document->setStatus(statusBefore);
+    return Stored;
+}
+
+bool PeriodDocumentCommit::storeClosed(Document *document, const QSqlDatabase &db)
+{
+    document->setStatus(QStringLiteral("ok"));
+    if (!document->generateNumberInTransaction(db)) {
+        failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false);
+        return false;
+    }
+    if (!document->dbSaveInTransaction()) {
+        failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+        return false;
+    }
+    Fiscal *row = document->fiscal();
+    if (!storeAmount(document)) {
+        failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), row->lastError(), true);
+        return false;
+    }
+    const QDateTime at = row->issueDate().isValid() ? row->issueDate() : TimeSource::now();
+    m_periodChanged = true;
+    FiscalClosureModel *periods = FiscalClosureModel::instance();
+    const bool changed = document->typeId() == depositTypeId ? periods->startPeriod(row->amount(), at)
+                                                           : periods->stopPeriod(row->amount(), at);
+    if (!changed) {
+        failed(document, QStringLiteral("Fiskalni period nije promijenjen"), QString(), true);
+        return false;
+    }
+    return true;
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::finish(Document *document)
+{
+    m_error.clear();
+    const Record::Snapshot before = document->snapshot();
+    document->prepareNumber();
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    // Only the one that removes the mark closes the document: a second
+    // settlement of the same deposit changes nothing.
+    const Result mark = removeMark(document, db);
+    if (mark != Stored) {
+        document->restore(before);
+        return mark;
+    }
+    if (!storeClosed(document, db)) {
+        document->restore(before);
+        transaction.rollback();
+        periodRolledBack();
+        return Failed;
+    }
+    const int id = document->id();
+    if (!transaction.commit() && SaleCommit::isClosed(id) != 1) {
+        failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+        document->restore(before);
+        periodRolledBack();
+        return Failed;
+    }
+    document->endSave(true);
+    m_periodChanged = false;
+    return Stored;
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::close(Document *document)
+{
+    m_error.clear();
+    const Record::Snapshot before = document->snapshot();
+    document->prepareNumber();
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    if (!storeClosed(document, db)) {
+        document->restore(before);
+        transaction.rollback();
+        periodRolledBack();
+        return Failed;
+    }
+    const int id = document->id();
+    if (!transaction.commit() && SaleCommit::isClosed(id) != 1) {
+        failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+        document->restore(before);
+        periodRolledBack();
+        return Failed;
+    }
+    document->endSave(true);
+    m_periodChanged = false;
+    return Stored;
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::drop(Document *document, const QString &reason)
+{
+    m_error.clear();
+    const Record::Snapshot before = document->snapshot();
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    const Result mark = removeMark(document, db);
+    if (mark != Stored) {
+        document->restore(before);
+        return mark;
+    }
+    // Kept, with the reason, as what the cashier asked for: neither closed
+    // nor numbered, so no report, push or period counts it.
+    document->setStatus(QStringLiteral("deleted"));
+    document->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+    if (!document->dbSaveInTransaction()) {
+        failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+        document->restore(before);
+        return Failed;
+    }
+    if (!storeAmount(document)) {
+        failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), document->fiscal()->lastError(), true);
+        document->restore(before);
+        return Failed;
+    }
+    if (!transaction.commit() && SaleCommit::isMarked(document->id()) != 0) {
+        failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+        document->restore(before);
+        return Failed;
+    }
+    document->endSave(true);
+    return Stored;
+}

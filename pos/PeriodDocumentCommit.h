@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class Document;
+class QSqlDatabase;
+
+// The transactions that record the cash document of a fiscal period: the
+// deposit (type 9) that starts the day or the withdrawal (type 10) at its
+// end. The period changes in the transaction that closes and numbers the
+// document, never before: a deposit the fiscal device did not take changes
+// no period and uses no number.
+//
+// A document the fiscalizer has to register is first stored open and
+// without a number, with its amount and the mark that the registration is
+// under way (begin). The device's answer then closes it (finish) or sets it
+// aside as not done (drop); either removes the mark. A document nobody has
+// to register is closed at once (close).
+class PeriodDocumentCommit
+{
+public:
+    enum Result { Stored, Failed, AlreadyDone };
+
+    explicit PeriodDocumentCommit(const QString &logName);
+
+    Result begin(Document *document, const QString &till, const QString &reference);
+    Result finish(Document *document);
+    Result close(Document *document);
+    // Status "deleted", no number, the reason in its fiscal row.
+    Result drop(Document *document, const QString &reason);
+
+    QString error() const { return m_error; }
+
+    // Whether the document is one of a fiscal period (by its type's fixed id).
+    static bool isPeriodDocument(const Document *document);
+
+private:
+    // Numbered and closed, and the period changed by its amount.
+    bool storeClosed(Document *document, const QSqlDatabase &db);
+    bool storeAmount(Document *document);
+    Result removeMark(Document *document, const QSqlDatabase &db);
+    Result failed(Document *document, const QString &what, const QString &reason, bool saving);
+    // After a transaction that changed the period went back: the model
+    // holds what the table holds again.
+    void periodRolledBack();
+
+    QString m_logName;
+    QString m_error;
+    bool m_periodChanged = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QWidget;
+
+// Plays the cashier at the dialogs the program opens: each dialog that
+// shows takes the next step (matched by object name or class), and the
+// texts of message boxes are kept by object name. A dialog no step expects
+// is rejected, with a warning.
+class Cashier : public QObject
+{
+public:
+    using Step = std::function<void(QDialog *)>;
+
+    Cashier();
+    ~Cashier() override;
+
+    void then(const QString &dialog, Step step) { m_steps.append({dialog, step}); }
+    bool done() const { return m_steps.isEmpty(); }
+    QString boxText(const QString &name) const { return m_texts.value(name); }
+
+    // A button by its object name or its text; fails the test without one.
+    static void press(QWidget *dialog, const char *button);
+    // The entry of a menu component (a QMenu) by its text.
+    static QAction *action(QObject *menuComponent, const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QList<QPair<QString, Step>> m_steps;
+    QHash<QString, QString> m_texts;
+};
