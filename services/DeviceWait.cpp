@@ -62,11 +62,11 @@ private:
 
 DeviceWait::DeviceWait(const QString &device, const QString &title)
     : m_ticket(nextTicket++)
-    , m_device(device)
+    , m_source(device + QStringLiteral(" (naredba)"))
     , m_title(title)
 {
     WaitCursors::instance()->start(m_ticket);
-    ScreenNotices::post(m_device, m_title + QStringLiteral(": čeka se odgovor uređaja..."));
+    ScreenNotices::post(m_source, m_title + QStringLiteral(": čeka se odgovor uređaja..."));
 }
 
 DeviceWait::~DeviceWait()
@@ -80,7 +80,7 @@ void DeviceWait::finish(const QString &outcome)
     if (m_finished.exchange(true))
         return;
     WaitCursors::instance()->stop(m_ticket);
-    ScreenNotices::post(m_device, outcome);
+    ScreenNotices::post(m_source, outcome);
 }
 
 int DeviceWait::showing()

@@ -7,7 +7,9 @@
 // A command the user asked of a device that answers slowly (a fiscal
 // printer's report may take half a minute): while it waits the screen shows
 // a busy cursor and the notice "<title>: čeka se odgovor uređaja..." under
-// the device's name; once it ends the notice gives its outcome.
+// "<device> (naredba)"; once it ends the notice gives its outcome. The line
+// is the command's own: what the device itself reports under its name (the
+// work it dropped, a receipt it did not print) stays beside it.
 //
 // Made and finished from any thread: the cursor belongs to the GUI thread,
 // which hears of both in order. The work the wait stands for holds it
@@ -32,7 +34,7 @@ public:
 
 private:
     const int m_ticket;
-    const QString m_device;
+    const QString m_source;
     const QString m_title;
     std::atomic<bool> m_finished{false};
 };

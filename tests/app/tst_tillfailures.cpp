@@ -113,6 +113,9 @@ private slots:
         QVERIFY2(statusBar().contains(QRegularExpression(
                      "FP700: Stampa prekinuta obrisano \\d+ naredbi: Fiskalni stampac ne odgovara na komandu")),
                  qPrintable(statusBar()));
+        // The command's own outcome stands beside it, on a line of its own.
+        QVERIFY2(statusBar().contains("FP700 (naredba): " + failure + ": Fiskalni stampac ne odgovara na komandu"),
+                 qPrintable(statusBar()));
     }
 
     // "Početak dana" with a printer that never answers: nothing is sent to

@@ -447,7 +447,7 @@ void TestForms::commandShowsItsWait()
         QVERIFY2(busy(), command.action);
         QCOMPARE(DeviceWait::showing(), 1);
         QCOMPARE(lastNotice(), QString::fromUtf8(command.title) + QStringLiteral(": čeka se odgovor uređaja..."));
-        QCOMPARE(notices.last().value(0).toString(), m_fp->objectName());
+        QCOMPARE(notices.last().value(0).toString(), m_fp->objectName() + QStringLiteral(" (naredba)"));
         m_fp->runUntilIdle();
         m_fp->cycle();
         QCOMPARE(lastNotice(), QString::fromUtf8(command.title) + QStringLiteral(": izvršeno"));
