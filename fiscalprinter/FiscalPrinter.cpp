@@ -729,8 +729,8 @@ void FiscalPrinter::finishItemJobs()
     for (Job **job : {&m_verifyJob, &m_programJob}) {
         if (!*job)
             continue;
-        (*job)->finish();
         (*job)->releaseWhenFinished();
+        (*job)->finish();
         *job = nullptr;
     }
 }
@@ -1150,8 +1150,8 @@ void FiscalPrinter::verifyAllItems()
         verifyItem(item);
     }
     qInfo().noquote() << objectName() << QStringLiteral("Ucitano %1 artikala za verifikaciju").arg(count);
-    job->finish();
     job->releaseWhenFinished();
+    job->finish();
 }
 
 void FiscalPrinter::itemReceived(FPItem fpitem)
@@ -1770,6 +1770,6 @@ void FiscalPrinter::fiscalize(Document *document)
         job->setLastError(lastError());
     }
     job->setCompleted(1);
-    job->finish();
     job->releaseWhenFinished();
+    job->finish();
 }

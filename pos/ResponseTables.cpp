@@ -48,8 +48,8 @@ int mergeInto(Model *model, Merge merge, const QJsonArray &array, bool replace, 
     const int failed = model->commitErrors;
     if (!countsFailures)
         job->setErrorCount(failed);
-    job->finish();
     job->releaseWhenFinished();
+    job->finish();
     return countsFailures ? failed : 0;
 }
 

@@ -273,8 +273,8 @@ QByteArray Sync::post(const QByteArray &body)
         qDebug().noquote() << "Response: " << LogMask::body(result.left(1000));
     }
     delete reply;
-    job->finish();
     job->releaseWhenFinished();
+    job->finish();
     return result;
 }
 

@@ -142,13 +142,12 @@ void Job::finish()
         emit completedChanged(total);
     emit finished(m_errorCount.load() == 0);
 
-    bool release;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_finished = true;
-        release = m_releaseOnFinish;
-    }
-    if (release)
+    // The deletion is asked for under the lock: an owner in another thread
+    // that lets go at this moment waits, and whichever of the two asks last
+    // no longer finds the job gone under its feet.
+    QMutexLocker lock(&m_mutex);
+    m_finished = true;
+    if (m_releaseOnFinish)
         deleteLater();
 }
 
@@ -160,12 +159,8 @@ bool Job::isFinished() const
 
 void Job::releaseWhenFinished()
 {
-    bool now;
-    {
-        QMutexLocker lock(&m_mutex);
-        now = m_finished;
-        m_releaseOnFinish = true;
-    }
-    if (now)
+    QMutexLocker lock(&m_mutex);
+    m_releaseOnFinish = true;
+    if (m_finished)
         deleteLater();
 }

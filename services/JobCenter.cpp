@@ -61,9 +61,10 @@ void JobCenter::onJobStarted(Job *job)
         return;
     }
     if (job->isSuccessful()) {
-        // Nothing went wrong: a note, not a warning.
+        // Nothing went wrong: a note, not a warning. Its worker (a pool or
+        // printer thread) may still be finishing it: it goes once it has.
         qDebug() << job->name() << "Finished, no need for gui";
-        job->deleteLater();
+        job->releaseWhenFinished();
         return;
     }
     qDebug() << "JobCenter - Job started " << job->name();

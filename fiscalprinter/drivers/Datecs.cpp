@@ -195,8 +195,8 @@ void Datecs::getResponse(FiscalPrinterCommand *cmd)
         job->setTotal(1);
         job->setErrorCount(1);
         job->setLastError(QStringLiteral("Komanda nije izvršena, čeka se odgovor od prethodne komande"));
-        job->finish();
         job->releaseWhenFinished();
+        job->finish();
         return;
     }
     QEventLoop loop;
@@ -887,8 +887,8 @@ void Datecs::deposit(double amount)
         job->setLastError(lastError());
         job->setErrorCount(1);
     }
-    job->finish();
     job->releaseWhenFinished();
+    job->finish();
 }
 
 void Datecs::setDateTime()

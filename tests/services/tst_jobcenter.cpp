@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -116,6 +117,41 @@ private slots:
         QVERIFY(!capture.contains("JobCenter - Job started  \"Pull artikala\""));
         // The job lives in the application's thread, so it is freed even
         // though the pool thread that made it has no event loop.
+        QTRY_VERIFY(!job);
+    }
+
+    // A worker's job whose count is complete when the centre hears of it is
+    // still the worker's until it is finished: freed only then.
+    void jobCountedUpButNotFinishedStaysWithItsWorker()
+    {
+        LogCapture capture;
+        capture.setQuiet(true);
+        QPointer<Job> job;
+        QSemaphore counted;
+        QSemaphore seen;
+        bool alive = false;
+        QFuture<void> worker = QtConcurrent::run([&] {
+            auto *j = new Job("Push dokumenata");
+            j->setTotal(1);
+            j->setCompleted(1);
+            job = j;
+            counted.release();
+            seen.acquire();
+            // The worker's last touches: what the centre's release must wait
+            // for (skipped when the job is gone already, the fault itself).
+            if (alive) {
+                j->setCurrent("kraj");
+                j->finish();
+            }
+        });
+        counted.acquire();
+        QTRY_VERIFY(capture.contains(QtDebugMsg, "\"Push dokumenata\" Finished, no need for gui"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        alive = !job.isNull();
+        seen.release();
+        worker.waitForFinished();
+        QVERIFY2(alive, "deleted while its worker still had it");
         QTRY_VERIFY(!job);
     }
 
