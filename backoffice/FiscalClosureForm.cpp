@@ -7,6 +7,7 @@
 #include "PosLink.h"
 #include "ToolButtons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGroupBox>
@@ -176,21 +177,41 @@ void FiscalClosureForm::setDirection(int direction)
 
 void FiscalClosureForm::showError(const QString &text)
 {
+    showLine(text, true);
+}
+
+void FiscalClosureForm::showLine(const QString &text, bool error)
+{
+    m_error->setStyleSheet(error ? QLatin1String(redLabel) : QString());
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
+    // The line stands under the tabs: a window smaller than its content
+    // would keep it out of sight below the fold.
+    if (!text.isEmpty()) {
+        if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollArea"))) {
+            scroll->widget()->adjustSize();
+            scroll->ensureWidgetVisible(m_error);
+        }
+    }
 }
 
 bool FiscalClosureForm::carryOut()
 {
-    showError(QString());
-    // The core may wait for the fiscal device: no second choice meanwhile.
+    // The core may wait for the fiscal device (its answer can take half a
+    // minute): no second choice meanwhile, and the window says it waits.
+    showLine(m_direction == 1 ? tr("Početak dana: čeka se odgovor uređaja...")
+                              : tr("Kraj dana: čeka se odgovor uređaja..."),
+             false);
     m_working = true;
     m_tabs->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     QString error;
     const bool done = m_direction == 1 ? PosLink::startFiscalPeriod(m_amount, &error)
                                        : PosLink::stopFiscalPeriod(m_amount, &error);
+    QApplication::restoreOverrideCursor();
     m_tabs->setEnabled(true);
     m_working = false;
+    showLine(QString(), false);
     if (!done) {
         qCritical().noquote() << windowTitle() << error;
         showError(error);

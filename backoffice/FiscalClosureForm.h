@@ -49,6 +49,8 @@ private:
     // The choice goes to the core; false with the reason shown.
     bool carryOut();
     void showError(const QString &text);
+    // The line under the tabs: a reason in red, or what the window waits for.
+    void showLine(const QString &text, bool error);
 
     double m_amount = 0;
     int m_direction = 0;

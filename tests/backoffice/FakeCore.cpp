@@ -25,6 +25,8 @@ void FakeCore::fiscalizeDocument(Document *d)
 
 bool FakeCore::startFiscalPeriod(double deposit)
 {
+    if (whilePeriodChanges)
+        whilePeriodChanges();
     if (!refusal.isEmpty())
         return false;
     deposits << deposit;
@@ -33,6 +35,8 @@ bool FakeCore::startFiscalPeriod(double deposit)
 
 bool FakeCore::stopFiscalPeriod(double withdraw)
 {
+    if (whilePeriodChanges)
+        whilePeriodChanges();
     if (!refusal.isEmpty())
         return false;
     withdrawals << withdraw;

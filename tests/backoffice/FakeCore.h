@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class Document;
 class OpenDocumentModel;
 
@@ -25,6 +27,9 @@ public:
     QList<double> deposits;
     QList<double> withdrawals;
     QString refusal;
+    // Runs as a deposit or withdrawal reaches the core (what the caller
+    // shows while it waits).
+    std::function<void()> whilePeriodChanges;
 
 signals:
     void busyChanged(bool busy);

@@ -13,7 +13,9 @@
 #include "PaymentsFixture.h"
 #include "SalesData.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDataWidgetMapper>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -172,8 +174,19 @@ private slots:
             // its reason; a later success closes it.
             FiscalClosureForm form;
             core.refusal = QStringLiteral("Greška fiskalizacije depozita:Papir");
+            // While the device is asked the window says it waits.
+            QString waiting;
+            bool busy = false;
+            core.whilePeriodChanges = [&] {
+                waiting = text(&form, "error");
+                busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            };
             form.findChild<NumpadLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("40"));
             click(&form, "start");
+            core.whilePeriodChanges = nullptr;
+            QCOMPARE(waiting, QStringLiteral("Početak dana: čeka se odgovor uređaja..."));
+            QVERIFY(busy);
+            QVERIFY(!QApplication::overrideCursor());
             QCOMPARE(form.result(), 0);
             QCOMPARE(text(&form, "error"), core.refusal);
             core.refusal.clear();
