@@ -56,6 +56,13 @@ void LineTableView::setModel(QAbstractItemModel *model)
     fitSections();
 }
 
+void LineTableView::refit()
+{
+    m_shapeChanged = true;
+    fitSections();
+    viewport()->update();
+}
+
 void LineTableView::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
     if (parent.isValid())

@@ -22,6 +22,10 @@ public:
 
     void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
+    // Fits the columns to every row again: for a change of what the rows
+    // show that the model does not announce (the marks its document's type
+    // decides).
+    void refit();
 
 protected:
     void changeEvent(QEvent *event) override;

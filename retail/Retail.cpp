@@ -433,7 +433,6 @@ void Retail::setDocument(Document *document)
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
-    m_form->itemsTable->setModel(document->documentItemModel());
     connect(document, &Document::documentReady, this, &Retail::setReady);
     connect(document, &Document::validated, this, &Retail::onDocumentValidated);
     m_form->installmentsForm->setCurrentDocument(document);
@@ -442,8 +441,12 @@ void Retail::setDocument(Document *document)
     m_form->searchString->clear();
     m_form->searchString->setFocus();
     adoptDocumentType();
-    // The check's states reach the status icons through validated().
+    // The check's states reach the status icons through validated(); it
+    // also tells the lines their type's stock switch, which decides their
+    // marks: the table fits its columns to them when it takes the lines.
     document->isValid();
+    m_form->itemsTable->setModel(document->documentItemModel());
+    m_fittedStock = document->documentItemModel()->stock();
     repaintDocument();
     defaultFocus();
 }
@@ -526,6 +529,7 @@ void Retail::repaintDocument()
         for (int column : {2, 3, 4, 5})
             m_form->deliveryItems->setColumnHidden(column, true);
     }
+    fitLineMarks();
     repaintTotals(document);
     m_form->paymentsForm->setDocument(document);
     if (type)
@@ -1558,10 +1562,23 @@ void Retail::on_checkout_clicked()
         core->checkoutDocumentJob(core->currentDocument());
 }
 
+void Retail::fitLineMarks()
+{
+    // Another type may mark the lines otherwise (a sale out of stock marks
+    // lines without a stock row); the document's check tells the lines of
+    // its type, and the columns make room for the marks.
+    DocumentItemModel *lines = m_document ? m_document->documentItemModel() : nullptr;
+    if (lines && lines->stock() != m_fittedStock && m_form->itemsTable->model() == lines) {
+        m_fittedStock = lines->stock();
+        m_form->itemsTable->refit();
+    }
+}
+
 void Retail::onDocumentValidated()
 {
     if (!m_document)
         return;
+    fitLineMarks();
     m_icons->showStates(m_document);
     if (Subject *customer = m_document->customer())
         m_form->paymentsForm->setDueDays(customer->value(QStringLiteral("due_days")).toInt());

@@ -274,6 +274,8 @@ private:
     // type of its own: nothing is sold on it then.
     bool refuseUntyped();
     void repaintTotals(Document *document);
+    // Refits the line table when the lines' stock marks may have changed.
+    void fitLineMarks();
     void repaintCompany();
     // The close button follows the document's check; F10 on a document that
     // is not ready tells why instead of doing nothing.
@@ -303,5 +305,8 @@ private:
     QString m_autoPayCash;
     QString m_lastError;
     bool m_repainting = false;
+    // The stock switch the line table's columns were fitted for: the lines'
+    // stock marks follow it.
+    int m_fittedStock = 0;
     QShortcut *m_explainNotReady = nullptr;
 };

@@ -259,6 +259,50 @@ private slots:
         screen->document()->setValue("status", "open");
     }
 
+    // A line of an item sold out of stock without a stock row carries a
+    // mark beside its quantity: the column makes room for both when the
+    // sale is taken up again from the database and when its type changes,
+    // so the cashier reads the whole quantity.
+    void quantityStaysWholeBesideItsMark()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        RetailForm *form = screen->form();
+        sale.scan("3*K1");
+        Document *current = screen->document();
+        QVERIFY(current && current->documentItemModel()->rowCount() == 1);
+        const QModelIndex quantity = current->documentItemModel()->index(0, 1);
+        QVERIFY(!quantity.data(Qt::DecorationRole).isNull());
+        const auto room = [form](const QModelIndex &cell) {
+            const QFontMetrics metrics(form->itemsTable->font(), form->itemsTable);
+            int text = 0;
+            for (const QString &part : cell.data(Qt::DisplayRole).toString().split('\n'))
+                text = qMax(text, metrics.horizontalAdvance(part));
+            return text + form->itemsTable->iconSize().width();
+        };
+
+        // Taken up again as the program reads it at a start.
+        Document loaded;
+        loaded.dbLoad(current->id());
+        screen->setDocument(&loaded);
+        const QModelIndex again = loaded.documentItemModel()->index(0, 1);
+        QVERIFY(!again.data(Qt::DecorationRole).isNull());
+        QVERIFY2(form->itemsTable->columnWidth(1) >= room(again),
+                 qPrintable(QString("%1 < %2").arg(form->itemsTable->columnWidth(1)).arg(room(again))));
+
+        // A type that moves no stock shows no mark; back on the sale the
+        // mark comes again and the column with it.
+        screen->changeDocumentType(4);
+        loaded.isValid();
+        QVERIFY(again.data(Qt::DecorationRole).isNull());
+        screen->changeDocumentType(1);
+        loaded.isValid();
+        QVERIFY(!again.data(Qt::DecorationRole).isNull());
+        QVERIFY(form->itemsTable->columnWidth(1) >= room(again));
+        screen->setDocument(current);
+    }
+
     // On a window smaller than the screen's least size a drag with the left
     // button moves the page, as a finger does on a touch till; the filter
     // of the lines is a slot too.
