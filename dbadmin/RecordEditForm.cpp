@@ -2,7 +2,6 @@
 #include "ui_RecordEditForm.h"
 
 #include "ColumnInput.h"
-#include "ColumnKinds.h"
 #include "DisplayNames.h"
 #include "NullSqlRelationalDelegate.h"
 #include "WidgetKitResources.h"
@@ -31,9 +30,9 @@ RecordEditForm::RecordEditForm(QWidget *parent)
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
     m_mapper->setOrientation(Qt::Horizontal);
-    auto *delegate = new NullSqlRelationalDelegate();
-    m_mapper->setItemDelegate(delegate);
-    connect(delegate, &NullSqlRelationalDelegate::valueRefused, this,
+    m_delegate = new NullSqlRelationalDelegate(this);
+    m_mapper->setItemDelegate(m_delegate);
+    connect(m_delegate, &NullSqlRelationalDelegate::valueRefused, this,
             [this](const QModelIndex &, const QString &reason) { m_refused = reason; });
     connect(this, SIGNAL(currentRowChanged(QModelIndex)), m_mapper, SLOT(setCurrentModelIndex(QModelIndex)));
     m_outcome = new QLabel(this);
@@ -324,7 +323,7 @@ void RecordEditForm::on_save_clicked()
 
 QHash<QString, QString> RecordEditForm::declaredTypes() const
 {
-    return ColumnKinds::declaredTypes(m_model->tableName(), m_model->database());
+    return m_delegate->declaredTypes(m_model);
 }
 
 QVariant RecordEditForm::typedValue(int column, QWidget *editor, const QHash<QString, QString> &types,

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class NullSqlRelationalDelegate;
 class QDataWidgetMapper;
 class QLabel;
 class QSqlRelationalTableModel;
@@ -63,6 +64,7 @@ private:
     Ui::RecordEditForm *ui;
     QSqlRelationalTableModel *m_model = nullptr;
     QDataWidgetMapper *m_mapper = nullptr;
+    NullSqlRelationalDelegate *m_delegate = nullptr;
     QWidget *m_recordWidget = nullptr;
     QModelIndex m_currentRow;
     QLabel *m_outcome = nullptr;

@@ -37,7 +37,7 @@ RecordSelectForm::RecordSelectForm(QWidget *parent)
     , ui(new Ui::RecordSelectForm)
 {
     ui->setupUi(this);
-    auto *delegate = new NullSqlRelationalDelegate();
+    auto *delegate = new NullSqlRelationalDelegate(this);
     ui->table->setItemDelegate(delegate);
     // A cell edit the column cannot keep is written nowhere; the line under
     // the list says why until the data changes again.

@@ -1,14 +1,12 @@
 #include "ColumnInput.h"
 
 #include "ColumnKinds.h"
-#include "DisplayNames.h"
 #include "StoredTime.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QTime>
 
@@ -232,13 +230,6 @@ QDateTime readDateTime(const QString &text)
 }
 
 } // namespace
-
-QVariant ColumnInput::read(const QSqlDatabase &db, const QString &table, const QString &column, const QString &text,
-                           QString *problem)
-{
-    const QString declared = ColumnKinds::declaredTypes(table, db).value(column);
-    return readTyped(declared, DisplayNames::fieldName(table, column), text, problem);
-}
 
 QVariant ColumnInput::readTyped(const QString &declaredType, const QString &label, const QString &text,
                                 QString *problem)

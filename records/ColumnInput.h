@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariant>
 
-class QSqlDatabase;
-
 // What a person typed into the editor of a table's column, as the value
 // the column keeps. The administration screens write whatever is typed into
 // any column; SQLite would keep "1,50" as text in a price column and
@@ -23,16 +21,13 @@ class QSqlDatabase;
 class ColumnInput
 {
 public:
-    // The value for `text` typed into `column` of `table` on the
-    // connection: decimal text for a number column, a qlonglong for a whole
-    // one, a local QDateTime for a date-time, "yyyy-MM-dd" for a date,
-    // "HH:mm:ss" for a time, the text itself for any other column; null
-    // for an empty text. When the column cannot keep the text the result is
-    // null and *problem says why, naming the column by its display name.
-    static QVariant read(const QSqlDatabase &db, const QString &table, const QString &column, const QString &text,
-                         QString *problem);
-    // The same for a column of a known declared type ("decimal(10,4)",
-    // "INT", "DATETIME"), named `label` in the reason.
+    // The value for `text` typed into a column of the declared type
+    // ("decimal(10,4)", "INT", "DATETIME"): decimal text for a number
+    // column, a qlonglong for a whole one, a local QDateTime for a
+    // date-time, "yyyy-MM-dd" for a date, "HH:mm:ss" for a time, the text
+    // itself for any other column; null for an empty text. When the column
+    // cannot keep the text the result is null and *problem says why, naming
+    // the column `label` (its display name).
     static QVariant readTyped(const QString &declaredType, const QString &label, const QString &text,
                               QString *problem);
 

@@ -1,7 +1,9 @@
 #include "NullSqlRelationalDelegate.h"
 
 #include "ColumnInput.h"
+#include "ColumnKinds.h"
 #include "DateTimeText.h"
+#include "DisplayNames.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -104,7 +106,9 @@ void NullSqlRelationalDelegate::setModelData(QWidget *editor, QAbstractItemModel
     if (table) {
         const QString column = table->record().fieldName(index.column());
         QString problem;
-        const QVariant value = ColumnInput::read(table->database(), table->tableName(), column, text, &problem);
+        const QVariant value = ColumnInput::readTyped(declaredTypes(table).value(column),
+                                                      DisplayNames::fieldName(table->tableName(), column), text,
+                                                      &problem);
         if (!problem.isEmpty()) {
             refuse(index, problem);
             return;
@@ -130,6 +134,19 @@ void NullSqlRelationalDelegate::setModelData(QWidget *editor, QAbstractItemModel
         }
     }
     QSqlRelationalDelegate::setModelData(editor, model, index);
+}
+
+QHash<QString, QString> NullSqlRelationalDelegate::declaredTypes(const QSqlTableModel *table) const
+{
+    if (!table)
+        return {};
+    const QString key = table->database().connectionName() + QLatin1Char('\n') + table->tableName();
+    if (key != m_typesOf) {
+        m_types = ColumnKinds::declaredTypes(table->tableName(), table->database());
+        // A table not read (yet) is asked again next time.
+        m_typesOf = m_types.isEmpty() ? QString() : key;
+    }
+    return m_types;
 }
 
 void NullSqlRelationalDelegate::refuse(const QModelIndex &index, const QString &reason) const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlRelationalDelegate>
+#include <QString>
+
+class QSqlTableModel;
 
 // Relation combo boxes and plain editors that can store NULL: an emptied
 // editor writes a null value; a NULL relation shows an empty combo box.
@@ -23,10 +27,18 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The declared types of a table model's columns, by name: read from the
+    // database once per table and connection, not once per edited cell (a
+    // form's save writes every column through here).
+    QHash<QString, QString> declaredTypes(const QSqlTableModel *table) const;
+
 signals:
     // Nothing was written to the index: the reason, for the screen.
     void valueRefused(const QModelIndex &index, const QString &reason);
 
 private:
     void refuse(const QModelIndex &index, const QString &reason) const;
+
+    mutable QString m_typesOf;
+    mutable QHash<QString, QString> m_types;
 };
