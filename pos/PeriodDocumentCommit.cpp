@@ -13,12 +13,6 @@
 #include <QDebug>
 #include <QSqlDatabase>
 
-namespace {
-// The fixed ids of the period's document types.
-const int depositTypeId = 9;
-const int withdrawalTypeId = 10;
-}
-
 PeriodDocumentCommit::PeriodDocumentCommit(const QString &logName)
     : m_logName(logName)
 {
@@ -132,6 +126,16 @@ bool PeriodDocumentCommit::storeClosed(Document *document, const QSqlDatabase &d
 
 PeriodDocumentCommit::Result PeriodDocumentCommit::finish(Document *document)
 {
+    return closeAndNumber(document, true);
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::close(Document *document)
+{
+    return closeAndNumber(document, false);
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::closeAndNumber(Document *document, bool marked)
+{
     m_error.clear();
     const Record::Snapshot before = document->snapshot();
     document->prepareNumber();
@@ -141,38 +145,13 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::finish(Document *document)
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     // Only the one that removes the mark closes the document: a second
     // settlement of the same deposit changes nothing.
-    const Result mark = removeMark(document, db);
-    if (mark != Stored) {
-        document->restore(before);
-        return mark;
+    if (marked) {
+        const Result mark = removeMark(document, db);
+        if (mark != Stored) {
+            document->restore(before);
+            return mark;
+        }
     }
-    if (!storeClosed(document, db)) {
-        document->restore(before);
-        transaction.rollback();
-        periodRolledBack();
-        return Failed;
-    }
-    const int id = document->id();
-    if (!transaction.commit() && SaleCommit::isClosed(id) != 1) {
-        failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
-        document->restore(before);
-        periodRolledBack();
-        return Failed;
-    }
-    document->endSave(true);
-    m_periodChanged = false;
-    return Stored;
-}
-
-PeriodDocumentCommit::Result PeriodDocumentCommit::close(Document *document)
-{
-    m_error.clear();
-    const Record::Snapshot before = document->snapshot();
-    document->prepareNumber();
-    QSqlDatabase db = Baza::instance()->database();
-    SqlTransaction transaction(db);
-    if (!transaction.isActive())
-        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     if (!storeClosed(document, db)) {
         document->restore(before);
         transaction.rollback();

@@ -20,6 +20,9 @@ class PeriodDocumentCommit
 {
 public:
     enum Result { Stored, Failed, AlreadyDone };
+    // The fixed ids of the period's document types.
+    static constexpr int depositTypeId = 9;
+    static constexpr int withdrawalTypeId = 10;
 
     explicit PeriodDocumentCommit(const QString &logName);
 
@@ -35,6 +38,8 @@ public:
     static bool isPeriodDocument(const Document *document);
 
 private:
+    // finish (marked: the mark goes in the same transaction) and close.
+    Result closeAndNumber(Document *document, bool marked);
     // Numbered and closed, and the period changed by its amount.
     bool storeClosed(Document *document, const QSqlDatabase &db);
     bool storeAmount(Document *document);

@@ -151,8 +151,9 @@ PosCore::PosCore(QObject *parent)
     // A deposit or withdrawal whose registration is still under way is
     // stored open too, but it is no sale to go on with (nor an empty one to
     // reuse): the settlement decides it.
+    const QVariantList periodTypes{PeriodDocumentCommit::depositTypeId, PeriodDocumentCommit::withdrawalTypeId};
     m_openDocuments->load(SqlCondition(QStringLiteral("type_id"), SqlCondition::IsNull, true)
-                          || !SqlCondition(QStringLiteral("type_id"), SqlCondition::In, QVariantList{9, 10}));
+                          || !SqlCondition(QStringLiteral("type_id"), SqlCondition::In, periodTypes));
     m_openDocuments->nextDocument();
 
     createReceipt();
@@ -1090,7 +1091,7 @@ bool PosCore::stopFiscalPeriod(double withdraw)
 
 bool PosCore::fiscalPeriodDocument(bool start, double amount)
 {
-    const int typeId = start ? 9 : 10;
+    const int typeId = start ? PeriodDocumentCommit::depositTypeId : PeriodDocumentCommit::withdrawalTypeId;
     const char *saveFailed = start ? "Dokument (DEPOZIT) nije sačuvan " : "Dokument (KRAJ DANA) nije sačuvan ";
     const QString prefix = start ? QStringLiteral("Greška fiskalizacije depozita:")
                                  : QStringLiteral("Greška fiskalizacije isplate:");
