@@ -49,6 +49,10 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
     Job *job = Job::create(QStringLiteral("Izvršavanje upita"));
     job->setObjectName(job->name());
     job->setTotal(pieces.size());
+    auto fail = [job](const QString &error) {
+        job->setErrorCount(job->errorCount() + 1);
+        job->setLastError(error);
+    };
     // The quotes of the pending text are followed piece by piece, so the
     // check stays linear in the script.
     SqlQuoteTracker quotes(db.driverName() == QLatin1String("QMYSQL"));
@@ -72,8 +76,7 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
         pending.clear();
         quotes.reset();
         if (!statement.isEmpty() && !execute(db, statement)) {
-            job->setErrorCount(job->errorCount() + 1);
-            job->setLastError(m_lastError);
+            fail(m_lastError);
             qCritical().noquote() << m_logName << "Skripta prekinuta, preostali upiti nisu izvrseni";
             job->finish();
             return false;
@@ -83,8 +86,7 @@ bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> 
     if (!pending.trimmed().isEmpty()) {
         ++m_errorCount;
         m_lastError = QStringLiteral("Nezavrsen navodnik na kraju skripte, upit nije izvrsen");
-        job->setErrorCount(job->errorCount() + 1);
-        job->setLastError(m_lastError);
+        fail(m_lastError);
         qCritical().noquote() << m_logName << m_lastError << SqlScript::masked(pending.trimmed(), m_secrets);
     }
     job->finish();

@@ -106,15 +106,10 @@ struct Retired
 
 thread_local QVector<Retired> retired;
 
-void *mysqlHandle(const QSqlDriver *driver)
-{
-    return MariadbClient::connection(driver);
-}
-
 void retire(const QSqlQuery &query)
 {
     QSqlDriver *driver = const_cast<QSqlDriver *>(query.driver());
-    void *mysql = mysqlHandle(driver);
+    void *mysql = MariadbClient::connection(driver);
     if (!mysql || !driver->isOpen())
         return; // closed: nothing reaches a server any more
     for (Retired &group : retired) {
@@ -132,7 +127,7 @@ void releaseRetired()
     retired.erase(std::remove_if(retired.begin(), retired.end(),
                                  [](const Retired &group) {
                                      return !group.driver || !group.driver->isOpen()
-                                            || mysqlHandle(group.driver) != group.handle;
+                                            || MariadbClient::connection(group.driver) != group.handle;
                                  }),
                   retired.end());
 }
