@@ -62,6 +62,17 @@ bool InstalledTill::addRows(const QString &file, const QByteArray &sql)
     return code == 0;
 }
 
+QStringList InstalledTill::rows(const QString &file, const QString &query)
+{
+    int code = -1;
+    const QByteArray out = TestEnv::run(QStringLiteral("sqlite3"),
+                                        {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
+                                         QStringLiteral("-separator"), QStringLiteral("|"), file},
+                                        query.toUtf8(), &code);
+    return code == 0 ? QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     : QStringList{QStringLiteral("sqlite3 failed")};
+}
+
 QString InstalledTill::start()
 {
     LoginAnswer::login(QStringLiteral("admin"), QStringLiteral("vretz"));

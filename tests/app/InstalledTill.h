@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // A standard installation, as the installer's local kind leaves it: the
@@ -29,6 +30,10 @@ QVariantMap offline();
 extern const char *const readmeRows;
 // Runs the SQL on the file with the sqlite3 command line, as a user would.
 bool addRows(const QString &file, const QByteArray &sql);
+// What a query gives on the file through the sqlite3 command line (while
+// the program holds it open): a line a row, the columns joined by "|";
+// {"sqlite3 failed"} when the query did not run.
+QStringList rows(const QString &file, const QString &query);
 // The standard installations' administrator logs in and the program starts
 // on the installed file as main starts it. Empty, or why it did not.
 QString start();

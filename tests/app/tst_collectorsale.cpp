@@ -14,7 +14,6 @@
 #include "RetailForm.h"
 #include "TaxModel.h"
 #include "TempWorkDir.h"
-#include "TestEnv.h"
 #include "TimeSource.h"
 
 #include <QAbstractButton>
@@ -34,12 +33,7 @@ class TestCollectorSale : public QObject
     QString m_file;
     Retail *m_screen = nullptr;
 
-    QStringList sql(const QString &query) const
-    {
-        int code = -1;
-        const QByteArray out = TestEnv::run("sqlite3", {"-cmd", ".timeout 5000", "-separator", "|", m_file}, query.toUtf8(), &code);
-        return code == 0 ? QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts) : QStringList{"sqlite3 failed"};
-    }
+    QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
     // "Uplata Isplata" of the sales review, with `step` working the window.
     void cashWindow(const Cashier::Step &step)

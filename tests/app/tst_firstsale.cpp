@@ -24,7 +24,6 @@
 #include "SerialPort.h"
 #include "TaxModel.h"
 #include "TempWorkDir.h"
-#include "TestEnv.h"
 #include "TimeSource.h"
 #include "User.h"
 #include "VostranaInstaller.h"
@@ -54,12 +53,7 @@ class TestFirstSale : public QObject
     DatecsImitator m_device;
     Retail *m_screen = nullptr;
 
-    QStringList sql(const QString &query) const
-    {
-        int code = -1;
-        const QByteArray out = TestEnv::run("sqlite3", {"-cmd", ".timeout 5000", "-separator", "|", m_file}, query.toUtf8(), &code);
-        return code == 0 ? QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts) : QStringList{"sqlite3 failed"};
-    }
+    QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
     // Opens "Uplata/isplata" of the fiscal printer's menu, as the cashier
     // does, and lets `step` work the window. The device's reply deadlines
