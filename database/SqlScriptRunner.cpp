@@ -20,15 +20,8 @@ constexpr int idleTimeout = 4031;
 constexpr int serverGone = 2006;
 constexpr int serverLost = 2013;
 
-} // namespace
-
-SqlScriptRunner::SqlScriptRunner(const QString &logName, const QStringList &secrets)
-    : m_logName(logName)
-    , m_secrets(secrets)
-{
-}
-
-bool SqlScriptRunner::connectionLost(const QSqlError &error)
+// The error says the session is gone (lost, killed, the server going down).
+bool connectionLost(const QSqlError &error)
 {
     switch (error.nativeErrorCode().toInt()) {
     case serverShutdown:
@@ -40,6 +33,14 @@ bool SqlScriptRunner::connectionLost(const QSqlError &error)
     default:
         return false;
     }
+}
+
+} // namespace
+
+SqlScriptRunner::SqlScriptRunner(const QString &logName, const QStringList &secrets)
+    : m_logName(logName)
+    , m_secrets(secrets)
+{
 }
 
 bool SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript::Piece> &pieces)

@@ -5,8 +5,6 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-class QSqlError;
-
 // Executes the pieces of one script statement by statement on a connection,
 // reporting progress as a job. The first failing statement ends the run:
 // what follows was written for the state the failed one should have left,
@@ -23,9 +21,6 @@ public:
 
     int errorCount() const { return m_errorCount; }
     QString lastError() const { return m_lastError; }
-
-    // The error says the session is gone (lost, killed, the server going down).
-    static bool connectionLost(const QSqlError &error);
 
 private:
     bool execute(const QSqlDatabase &db, const QString &statement);
