@@ -1141,8 +1141,15 @@ void CompositionTest::stockDialogPicksAnItem()
     bool answered = false;
     ModalHelper::onNextModal([&answered](QWidget *dialog) {
         answered = dialog->inherits("ItemSearchForm");
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("name")))
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("name"))) {
+            // The clear button would fade in with the text: Qt's fade is an
+            // animation without a parent that frees itself only on a later
+            // frame, which a loaded machine may not give this test before it
+            // ends (a leak report under the sanitizer). A person's program
+            // lives on; here the button stays off.
+            name->setClearButtonEnabled(false);
             name->setText(QStringLiteral("Kaf"));
+        }
         if (auto *confirm = dialog->findChild<QAbstractButton *>(QStringLiteral("confirm")))
             confirm->click();
         if (dialog->isVisible())
@@ -1150,15 +1157,14 @@ void CompositionTest::stockDialogPicksAnItem()
     });
     select->click();
     QVERIFY(answered);
-    // The name field's clear button faded in with the text: Qt's fade is an
-    // animation without a parent that ends itself on its next frame once
-    // the closed dialog is gone. A person's program lives on; this one is
-    // about to end, so the frame is let through.
-    QTest::qWait(200);
-    bool shown = false;
-    for (QLabel *label : stock->findChildren<QLabel *>())
-        shown = shown || label->text() == QLatin1String("Kafa");
-    QVERIFY2(shown, "the chosen item is not in the stock dialog");
+    const auto shown = [stock] {
+        for (QLabel *label : stock->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("Kafa"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY2(shown(), "the chosen item is not in the stock dialog");
     recorder.closeAll();
     DialogAnswerer::instance()->setRejectUnanswered(true);
 }
