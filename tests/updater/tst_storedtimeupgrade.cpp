@@ -11,6 +11,7 @@
 
 #include <QScopeGuard>
 #include <QScopedPointer>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -214,9 +215,15 @@ private slots:
 
         qint64 cut = 0;
         bool ended = false;
+        // The upgrade starts only once the read holds the table: on a slow
+        // machine it would otherwise alter the table before the read came.
+        QSemaphore reading;
+        bool holding = false;
         QThread *second = QThread::create([&] {
             SecondSession session(db.name());
-            if (!session.exec("START TRANSACTION") || !session.exec("SELECT COUNT(*) FROM `" + held + "`"))
+            holding = session.exec("START TRANSACTION") && session.exec("SELECT COUNT(*) FROM `" + held + "`");
+            reading.release();
+            if (!holding)
                 return;
             cut = session.waitForStatement("ALTER TABLE IF EXISTS `" + held + "`%", "Waiting for table metadata lock");
             ended = cut != 0 && session.killConnection(cut);
@@ -228,6 +235,8 @@ private slots:
             second->wait(60000);
             delete second;
         });
+        QVERIFY(reading.tryAcquire(1, 60000));
+        QVERIFY(holding);
         {
             LogCapture log;
             log.setQuiet(true);
