@@ -4,6 +4,7 @@
 #include "ColumnInput.h"
 #include "DisplayNames.h"
 #include "NullSqlRelationalDelegate.h"
+#include "RequiredColumns.h"
 #include "WidgetKitResources.h"
 
 #include <QComboBox>
@@ -144,10 +145,17 @@ void RecordEditForm::on_insert_clicked()
     QSqlRecord record = m_model->record(-1);
     const int count = record.count();
     const QHash<QString, QString> types = declaredTypes();
-    // Column 0, the id, stays null: the database assigns it. A column left
-    // empty is left out of the insert, so the database's default fills it
-    // (a NOT NULL column with a default would refuse an explicit NULL).
-    for (int i = 1; i < count; ++i) {
+    const QString table = m_model->tableName();
+    const QStringList required = RequiredColumns::of(table, m_model->database());
+    // Column 0, the id, stays null where the database numbers the rows. A
+    // table that keeps the ids it is given (taxes on MariaDB) stores the id
+    // typed, or says that it is missing. A column left empty is left out of
+    // the insert, so the database's default fills it (a NOT NULL column
+    // with a default would refuse an explicit NULL).
+    const int first = count > 0 && required.contains(record.fieldName(0)) ? 0 : 1;
+    QStringList missing;
+    QWidget *firstMissing = nullptr;
+    for (int i = first; i < count; ++i) {
         QWidget *editor = m_mapper->mappedWidgetAt(i);
         if (!editor)
             continue;
@@ -169,9 +177,22 @@ void RecordEditForm::on_insert_clicked()
         if (value.isNull() || value.toString().isEmpty()) {
             record.setNull(i);
             record.setGenerated(i, false);
+            if (required.contains(record.fieldName(i))) {
+                missing << DisplayNames::fieldName(table, record.fieldName(i));
+                if (!firstMissing)
+                    firstMissing = editor;
+            }
         } else {
             record.setValue(i, value);
         }
+    }
+    if (!missing.isEmpty()) {
+        // Said before the database is asked, in the form's own words: nothing
+        // reaches the model and the editors keep what was typed.
+        refuseInput(firstMissing, QStringLiteral("insertRecordError"), tr("Dodavanje zapisa"),
+                    tr("Novi zapis u tabeli %1 nije sačuvan.").arg(table),
+                    tr("Niste unijeli obavezna polja: %1").arg(missing.join(QStringLiteral(", "))));
+        return;
     }
 
     const QSqlTableModel::EditStrategy strategy = m_model->editStrategy();
@@ -188,7 +209,6 @@ void RecordEditForm::on_insert_clicked()
     m_model->setEditStrategy(strategy);
     if (added) {
         m_mapper->toLast();
-        const QString table = m_model->tableName();
         showOutcome(newId.isNull() ? tr("Novi zapis je sačuvan u tabeli %1.").arg(table)
                                    : tr("Novi zapis je sačuvan u tabeli %1 (id %2).").arg(table, newId.toString()));
         return;

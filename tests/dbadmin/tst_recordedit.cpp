@@ -2,6 +2,7 @@
 #include "AdminTestHelpers.h"
 #include "LogCapture.h"
 
+#include "AdminRight.h"
 #include "AdminSql.h"
 #include "Baza.h"
 #include "DialogAnswerer.h"
@@ -9,7 +10,10 @@
 #include "Record.h"
 #include "RecordEditForm.h"
 #include "StoredTime.h"
+#include "TableAdministrationForm.h"
+#include "TableAdministrationMenu.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -127,6 +131,9 @@ private slots:
                  QStringList({"1"}));
     }
 
+    // A required field left empty is named before the database is asked;
+    // a row the database refuses all the same (a trigger here) shows its
+    // reason. Either way nothing is stored or shown as added.
     void refusedInsertIsReported_data() { AdminDbFixture::addEngineRows(); }
     void refusedInsertIsReported()
     {
@@ -134,23 +141,126 @@ private slots:
         QSqlRelationalTableModel *model = Baza::instance()->relationalTableModel(QStringLiteral("tax"));
         RecordEditForm form;
         form.setModel(model);
+        const auto insert = [&form] {
+            DialogAnswerer::instance()->answer(QStringLiteral("insertRecordError"), QStringLiteral("Ok"));
+            QString told;
+            // Posted before the box opens, so it runs first inside its loop.
+            QTimer::singleShot(0, &form, [&told] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    told = box->text() + QLatin1Char('\n') + box->informativeText();
+            });
+            click(form, "insert");
+            return told;
+        };
+        const auto nothingAdded = [&] {
+            QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+            QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM tax")), QStringList({"2"}));
+            QCOMPARE(model->rowCount(), 2);
+            QVERIFY(!model->isDirty());
+            // The editors did not move to a row.
+            QCOMPARE(form.findChild<QDataWidgetMapper *>()->currentIndex(), -1);
+        };
+
         LogCapture log;
-        DialogAnswerer::instance()->answer(QStringLiteral("insertRecordError"), QStringLiteral("Ok"));
-        QString told;
-        // Posted before the box opens, so it runs first inside its loop.
-        QTimer::singleShot(0, &form, [&told] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                told = box->text() + QLatin1Char('\n') + box->informativeText();
-        });
-        click(form, "insert"); // tax.name may not be NULL
-        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
-        QVERIFY2(told.contains(QStringLiteral("tax")) && told.contains(QStringLiteral("name")), qPrintable(told));
-        QVERIFY2(log.contains(QtCriticalMsg, QString()), qPrintable(log.dump()));
-        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM tax")), QStringList({"2"}));
-        QCOMPARE(model->rowCount(), 2);
-        QVERIFY(!model->isDirty());
-        // Nothing is shown as added: the editors did not move to a row.
-        QCOMPARE(form.findChild<QDataWidgetMapper *>()->currentIndex(), -1);
+        line(form, 2)->setText(QStringLiteral("5"));
+        QString told = insert(); // tax.name may not be NULL and has no default
+        QCOMPARE(told, QStringLiteral("Novi zapis u tabeli tax nije sačuvan.\nNiste unijeli obavezna polja: Name"));
+        QVERIFY2(log.contains(QtWarningMsg, QStringLiteral("Niste unijeli obavezna polja: Name")), qPrintable(log.dump()));
+        QCOMPARE(line(form, 2)->text(), QStringLiteral("5"));
+        nothingAdded();
+
+        const QString refuse = db.engine() == AdminDbFixture::Sqlite
+            ? QStringLiteral("CREATE TRIGGER no_tax BEFORE INSERT ON tax BEGIN SELECT RAISE(ABORT, 'porez odbijen'); END")
+            : QStringLiteral("CREATE TRIGGER no_tax BEFORE INSERT ON tax FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'porez odbijen'");
+        QVERIFY(db.clientExec(refuse));
+        line(form, 1)->setText(QStringLiteral("PDV 5"));
+        log.clear();
+        told = insert();
+        QVERIFY2(told.startsWith(QStringLiteral("Baza podataka nije prihvatila novi zapis u tabeli tax."))
+                     && told.contains(QStringLiteral("porez odbijen")),
+                 qPrintable(told));
+        QVERIFY2(log.contains(QtCriticalMsg, QStringLiteral("porez odbijen")), qPrintable(log.dump()));
+        nothingAdded();
+    }
+
+    // "Porezi" and "Artikli" as a new installation meets them, through the
+    // window the administration menu opens, on the program's own schema:
+    // MariaDB does not number taxes, so the id typed is stored and an
+    // empty one is named as missing (SQLite numbers them itself); items
+    // are numbered by either database.
+    void taxAndItemThroughTheWindow_data() { AdminDbFixture::addEngineRows(); }
+    void taxAndItemThroughTheWindow()
+    {
+        forgetModels();
+        const auto cleanup = qScopeGuard([] { forgetModels(); });
+        ENGINE_FIXTURE(db);
+        const bool sqlite = db.engine() == DbFixture::Sqlite;
+        AdminRight::setGranted(true);
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("tax,item"));
+        const auto open = [&menu](const QString &table) -> RecordEditForm * {
+            menu.findChild<QAction *>(QStringLiteral("tableAdministrationMenu_") + table)->trigger();
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *window = qobject_cast<TableAdministrationForm *>(widget);
+                if (window && window->objectName() == QStringLiteral("tableAdministrationForm_") + table)
+                    return window->recordEditForm();
+            }
+            return nullptr;
+        };
+        const auto insert = [](RecordEditForm *form) {
+            const int answered = DialogAnswerer::instance()->answered().size();
+            DialogAnswerer::instance()->answer(QStringLiteral("insertRecordError"), QStringLiteral("Ok"));
+            click(*form, "insert");
+            // A box was answered only when the row was refused.
+            if (DialogAnswerer::instance()->answered().size() == answered)
+                DialogAnswerer::instance()->clear();
+            return form->findChild<QLabel *>(QStringLiteral("outcome"))->text();
+        };
+
+        RecordEditForm *taxes = open(QStringLiteral("tax"));
+        QVERIFY(taxes);
+        const QSqlRecord taxColumns = db.db().record(QStringLiteral("tax"));
+        const auto tax = [&](const char *name) { return line(*taxes, taxColumns.indexOf(QLatin1String(name))); };
+        tax("percent")->setText(QStringLiteral("21"));
+        QCOMPARE(insert(taxes), QStringLiteral("Novi zapis u tabeli tax nije sačuvan. Niste unijeli obavezna polja: ")
+                                    + (sqlite ? QStringLiteral("Name") : QStringLiteral("id, Name")));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT COUNT(*) FROM tax")), QStringList({"0"}));
+
+        tax("id")->setText(QStringLiteral("1"));
+        tax("name")->setText(QStringLiteral("PDV 21%"));
+        QCOMPARE(insert(taxes), QStringLiteral("Novi zapis je sačuvan u tabeli tax (id 1)."));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT id, name, percent, tax_group FROM tax")),
+                 QStringList({sqlite ? "1\tPDV 21%\t21.0\t0" : "1\tPDV 21%\t21.00\t0"}));
+        if (!sqlite) {
+            // MariaDB keeps the id it is given: another one, as typed.
+            tax("id")->setText(QStringLiteral("7"));
+            tax("name")->setText(QStringLiteral("PDV 7%"));
+            tax("percent")->setText(QStringLiteral("7"));
+            QCOMPARE(insert(taxes), QStringLiteral("Novi zapis je sačuvan u tabeli tax (id 7)."));
+            QCOMPARE(db.clientRows(QStringLiteral("SELECT id FROM tax ORDER BY id")), QStringList({"1", "7"}));
+        }
+
+        RecordEditForm *items = open(QStringLiteral("item"));
+        QVERIFY(items);
+        const QSqlRecord itemColumns = db.db().record(QStringLiteral("item"));
+        const auto item = [&](const char *name) { return line(*items, itemColumns.indexOf(QLatin1String(name))); };
+        item("id")->setText(QStringLiteral("55"));
+        item("code")->setText(QStringLiteral("1001"));
+        item("name")->setText(QStringLiteral("Kafa"));
+        item("price")->setText(QStringLiteral("1,50"));
+        item("measure")->setText(QStringLiteral("kom"));
+        if (QComboBox *taxBox = combo(*items, itemColumns.indexOf(QStringLiteral("tax_id"))))
+            taxBox->setCurrentIndex(taxBox->findText(QStringLiteral("PDV 21%")));
+        else
+            item("tax_id")->setText(QStringLiteral("1"));
+        QCOMPARE(insert(items), QStringLiteral("Novi zapis je sačuvan u tabeli item (id 1)."));
+        QCOMPARE(db.clientRows(QStringLiteral("SELECT id, type_id, tax_id, code, name, price, measure FROM item")),
+                 QStringList({sqlite ? "1\t1\t1\t1001\tKafa\t1.5\tkom" : "1\t1\t1\t1001\tKafa\t1.5000\tkom"}));
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TableAdministrationForm *>(widget))
+                widget->close();
+        }
     }
 
     // "Osvježi" reads the table again: a change made through another
