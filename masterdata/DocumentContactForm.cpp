@@ -11,7 +11,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
+#include <QStringList>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -44,6 +47,14 @@ DocumentContactForm::DocumentContactForm(QWidget *parent)
                           + 2 * (ui->address->frameWidth() + document->documentMargin()) + margins.top()
                           + margins.bottom();
     ui->address->setFixedHeight(int(height));
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: rgb(200, 30, 30);"));
+    m_message->hide();
+    // Above the buttons, where the cashier looks before pressing them again.
+    ui->formLayout->insertRow(ui->formLayout->rowCount() - 1, m_message);
 
     QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
     selectStoredId(settings.value(QStringLiteral("city/id"), 0).toInt(), true);
@@ -149,18 +160,25 @@ void DocumentContactForm::on_save_clicked()
         {ui->identity_number, ui->identity_number->text().isEmpty(), "Niste unijeli jmbg (13 karaktera)"},
         {ui->approval_number, ui->approval_number->text().isEmpty(), "Niste identifikacioni broj"},
     };
-    int failures = 0;
+    QStringList failures;
+    QLineEdit *firstFailed = nullptr;
     for (const Check &check : checks) {
         if (check.failed) {
             qCritical() << check.message;
-            ++failures;
+            failures << QString::fromUtf8(check.message);
+            if (!firstFailed)
+                firstFailed = check.field;
         }
         check.field->setProperty("requiredField", check.failed);
         check.field->style()->unpolish(check.field);
         check.field->style()->polish(check.field);
     }
-    if (failures > 0)
+    // The cashier reads why the dialog stays open, not only the marks.
+    showMessage(failures.join(QLatin1Char('\n')));
+    if (firstFailed) {
+        firstFailed->setFocus();
         return;
+    }
 
     if (!m_contact)
         hold(new Contact, true);
@@ -184,11 +202,18 @@ void DocumentContactForm::on_save_clicked()
     if (!m_contact->dbSave()) {
         m_lastError = m_contact->lastError();
         qCritical() << objectName() << "Kontakt nije sacuvan:" << m_lastError;
+        showMessage(QStringLiteral("Kontakt nije sačuvan: ") + m_lastError);
         return;
     }
     // Names, identity numbers and phones stay out of the log.
     qDebug() << objectName() << "Potvrđen kontakt " << m_contact->id();
     accept();
+}
+
+void DocumentContactForm::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
 }
 
 void DocumentContactForm::on_revert_clicked()

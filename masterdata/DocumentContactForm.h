@@ -6,6 +6,7 @@
 
 class ActiveIcon;
 class Contact;
+class QLabel;
 
 namespace Ui {
 class DocumentContactForm;
@@ -47,9 +48,12 @@ private:
     void release(bool deleteCreated);
     void selectStoredId(int id, bool city);
     void showId(int id, bool city);
+    // Why the last save did not go through, under the fields; empty hides it.
+    void showMessage(const QString &text);
 
     Ui::DocumentContactForm *ui;
     ActiveIcon *m_icon;
+    QLabel *m_message = nullptr;
     Contact *m_contact = nullptr;
     bool m_created = false;
     QString m_lastError;

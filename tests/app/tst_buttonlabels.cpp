@@ -1,7 +1,7 @@
 // The dialogs a cashier meets with big buttons (icon over two or three lines
 // of text) show the whole of every label, under the program's own style and
 // style sheet: at the size they open with and at the smallest size their
-// window can be given.
+// window can be given; and the fields a dialog finds missing are framed.
 #include "AddDiscountForm.h"
 #include "AppStyle.h"
 #include "DbFixture.h"
@@ -11,6 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -89,6 +92,29 @@ private slots:
         QTRY_COMPARE(dialog->size(), dialog->minimumSize());
         cut = cutLabels(dialog.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // "Sačuvaj" with the contact's required fields empty: the style sheet
+    // frames those fields red (and only those), beside the reasons.
+    void missingFieldsFramed()
+    {
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        DocumentContactForm dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QLineEdit *>("identity_number")->setText("0101990123456");
+        dialog.findChild<QToolButton *>("save")->click();
+        const auto framedRed = [&dialog](const char *name) {
+            auto *field = dialog.findChild<QLineEdit *>(name);
+            const QImage image = field->grab().toImage();
+            const QColor edge = image.pixelColor(0, image.height() / 2);
+            return edge.red() > 200 && edge.green() < 60 && edge.blue() < 60;
+        };
+        QVERIFY(framedRed("name") && framedRed("approval_number"));
+        QVERIFY(!framedRed("identity_number") && !framedRed("phone"));
+        QVERIFY(dialog.findChild<QLabel *>("message")->isVisible());
+        QVERIFY(dialog.isVisible());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "MasterFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -35,6 +36,12 @@ struct Form
         field("approval_number")->setText(approval);
     }
     bool marked(const char *name) { return field(name)->property("requiredField").toBool(); }
+    // What the dialog says under its fields; "hidden" when it says nothing.
+    QString told()
+    {
+        auto *message = dialog.findChild<QLabel *>("message");
+        return message && message->isVisibleTo(&dialog) ? message->text() : QStringLiteral("hidden");
+    }
 };
 
 } // namespace
@@ -61,6 +68,8 @@ private slots:
             if (line.type == QtCriticalMsg)
                 critical << line.text;
         QCOMPARE(critical, expected);
+        // The cashier reads the same reasons on the dialog, which stays open.
+        QCOMPARE(form.told(), expected.join('\n'));
         QVERIFY(form.marked("name") && form.marked("identity_number") && form.marked("approval_number"));
         QVERIFY(!form.dialog.contact());
         QCOMPARE(db.cli("SELECT COUNT(*) FROM contact"), QStringList{"0"});
@@ -69,6 +78,7 @@ private slots:
         form.fill("A", "1", "X-1");
         form.button("save")->click();
         QVERIFY(form.marked("name") && !form.marked("identity_number") && !form.marked("approval_number"));
+        QCOMPARE(form.told(), QStringLiteral("Niste unijeli ime"));
         QCOMPARE(form.dialog.result(), 0);
         form.field("name")->setText("Al");
         form.button("save")->click();
@@ -101,6 +111,8 @@ private slots:
         Contact *contact = form.dialog.contact();
         QVERIFY(contact);
         QVERIFY(!form.dialog.lastError().isEmpty());
+        QVERIFY2(form.told().startsWith(QStringLiteral("Kontakt nije sačuvan: ")) && form.told().contains("zatvoreno"),
+                 qPrintable(form.told()));
 
         QVERIFY(db.exec("UPDATE gate SET open = 1"));
         form.button("save")->click();
