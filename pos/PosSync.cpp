@@ -54,7 +54,9 @@ Job *exchangeJob(const QString &name)
 
 void endJob(Job *job, int errors, const QString &error = QString())
 {
-    job->setErrorCount(errors);
+    // An exchange without an answer (-1) is one failure, told by its
+    // reason: a count of -1 in the job's window says nothing to a cashier.
+    job->setErrorCount(errors < 0 ? 1 : errors);
     if (errors != 0 && !error.isEmpty())
         job->Object::setLastError(error);
     job->setCompleted(1);
@@ -477,8 +479,10 @@ void PosSync::cloneBody(bool)
     request.insert(QStringLiteral("command"), QStringLiteral("clone"));
     const int result = sync(request);
     showResult(m_downloadIcon, result == 0);
-    const QString error = QStringLiteral("Broj neusphešno sinhronizovanih zapisa: ") + QString::number(result)
-        + QStringLiteral("\n") + lastError();
+    const QString error = result < 0
+        ? tr("Nema odgovora servera: %1").arg(lastError())
+        : QStringLiteral("Broj neusphešno sinhronizovanih zapisa: ") + QString::number(result) + QStringLiteral("\n")
+            + lastError();
     baza->closeThreadConnection();
     endJob(job, result, error);
 }
@@ -606,6 +610,26 @@ int PosSync::lazyFileCount()
     const int count = lazyFiles.size();
     lazyFiles = queued;
     return count;
+}
+
+int PosSync::askServer()
+{
+    lamp(m_downloadIcon, "clock");
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
+    setLastError(QString());
+    const QJsonObject reply = getResponse(request);
+    int result = 0;
+    if (reply.isEmpty()) {
+        // An empty object is an answer as well: the server had nothing to
+        // add. Only the transport's failure is none.
+        if (!lastError().isEmpty())
+            result = -1;
+    } else {
+        result = readResponse(reply, QStringLiteral("pull"));
+    }
+    showResult(m_downloadIcon, result == 0);
+    return result;
 }
 
 void PosSync::stopLazy()

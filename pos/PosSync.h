@@ -65,6 +65,11 @@ public:
     void waitForJob();
     // How many files the file download would fetch now.
     int lazyFileCount();
+    // Asks the server for nothing beyond what every reply carries (master
+    // data, the list of files among them) and applies that: 0 when it
+    // answered, -1 when no answer came, else the failures of its reply;
+    // lastError says why.
+    int askServer();
     QString lazyError() const { return m_lazyError; }
 
     using PosCore::findCard;

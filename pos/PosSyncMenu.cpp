@@ -271,7 +271,21 @@ void PosSyncMenu::getFiles()
         tell(tr("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
         return;
     }
-    const int waiting = m_core->lazyFileCount();
+    int waiting = m_core->lazyFileCount();
+    if (waiting == 0) {
+        // The list of files comes with the server's replies: that none waits
+        // here says all are fetched only once the server has answered now.
+        const int asked = m_core->askServer();
+        if (asked < 0) {
+            tell(tr("Preuzimanje fajlova nije moguće: server nije odgovorio (%1)").arg(m_core->lastError()));
+            return;
+        }
+        if (asked > 0) {
+            tell(tr("Preuzimanje fajlova nije moguće: %1").arg(m_core->lastError()));
+            return;
+        }
+        waiting = m_core->lazyFileCount();
+    }
     if (waiting == 0) {
         inform(tr("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
         return;

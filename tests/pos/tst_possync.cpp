@@ -286,6 +286,33 @@ private slots:
         QVERIFY2(reason.contains("Fajl nije pronadjen"), qPrintable(reason));
     }
 
+    // A full download that gets no answer counts one failure and says the
+    // server did not answer, with the reason; never "-1 records".
+    void cloneWithoutAnswerSaysSo()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        TempWorkDir dir;
+        PosSync core;
+        core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        int errors = -2;
+        QString reason;
+        const QMetaObject::Connection created = connect(JobCenter::current(), &JobCenter::jobCreated, this, [&](Job *job) {
+            if (!job->name().endsWith(QStringLiteral("Clone sinhronizacija")))
+                return;
+            connect(job, &Job::finished, this, [&errors, &reason, job] {
+                errors = job->errorCount();
+                reason = job->lastError();
+            });
+        });
+        core.cloneJob();
+        disconnect(created);
+        QCOMPARE(errors, 1);
+        QVERIFY2(reason.startsWith(QStringLiteral("Nema odgovora servera: NetworkError: ")), qPrintable(reason));
+        QVERIFY2(!reason.contains(QStringLiteral("-1")), qPrintable(reason));
+    }
+
     // Files of a reply are written only inside the folder of the server's
     // files; a refused one is a failure of the reply.
     void pulledFilesStayInDataFolder()

@@ -21,6 +21,7 @@
 #include "User.h"
 
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QtTest>
 
 namespace {
@@ -210,7 +211,8 @@ private slots:
     }
 
     // "Preuzimanje fajlova" says on the screen why it fetches nothing: no
-    // server, nothing to fetch, or files the server did not give.
+    // server, a server that does not answer, nothing to fetch (once the
+    // server has answered), or files the server did not give.
     void fileDownloadTellsWhy()
     {
         SQLITE_SYNC_FIXTURE(db);
@@ -241,10 +243,23 @@ private slots:
 
         Sync::instance()->setUrl(QString());
         QCOMPARE(told(), QStringLiteral("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
-        core.setUrl(server.url());
         FileModel::instance()->load();
+        // Nothing waits here, but the list itself is the server's: a server
+        // that does not answer is said to, never that all files are here.
+        core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
+        const QString unanswered = told();
+        QVERIFY2(unanswered.startsWith(QStringLiteral("Preuzimanje fajlova nije moguće: server nije odgovorio (NetworkError: ")),
+                 qPrintable(unanswered));
+        core.setUrl(server.url());
         QCOMPARE(told(), QStringLiteral("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
-        QCOMPARE(server.requests(1, 100).size(), 0);
+        // It asked the server for nothing but its reply's master data.
+        const QList<QJsonObject> asked = server.requests(1);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value("command").toString(), QStringLiteral("pull"));
+        QCOMPARE(asked.first().value("auth").toString(), QStringLiteral("ok"));
+        const QJsonArray keys = asked.first().value("keys").toArray();
+        for (const char *kind : {"file", "document", "card", "item_stock", "invoice"})
+            QVERIFY2(!keys.contains(QJsonValue(QLatin1String(kind))), kind);
 
         QVERIFY(db.exec("INSERT INTO file (id, name, size, path, version, updated) VALUES "
                         "(901, 'a.png', 0, 'a.png', 1, 0), (902, 'b.png', 0, 'b.png', 1, 0)"));
