@@ -2,6 +2,8 @@
 
 #include "FiscalPrinter.h"
 
+#include <QMetaType>
+
 FiscalPrinterStateModel::FiscalPrinterStateModel(FiscalPrinter *printer, QObject *parent)
     : QAbstractTableModel(parent)
     , m_printer(printer)
@@ -31,10 +33,13 @@ QVariant FiscalPrinterStateModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int key = values.keys().at(index.row());
     if (index.column() == 0) {
+        const QVariant value = values.value(key);
+        // A yes/no status is read from its box: "true" or "false" written
+        // beside it says the same again and crowds the names.
         if (role == Qt::DisplayRole)
-            return values.value(key);
+            return value.userType() == QMetaType::Bool ? QVariant() : value;
         if (role == Qt::CheckStateRole)
-            return values.value(key).toBool() ? Qt::Checked : Qt::Unchecked;
+            return value.toBool() ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     }
     if (index.column() == 1 && role == Qt::DisplayRole)

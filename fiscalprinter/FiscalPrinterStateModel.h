@@ -6,8 +6,8 @@
 class FiscalPrinter;
 
 // The device status values a driver keeps in its printer, as a two-column
-// table: the value (also as a check box) and its name. Rows follow the
-// status indexes in ascending order.
+// table: the value (as a check box, with its text unless it is a yes/no)
+// and its name. Rows follow the status indexes in ascending order.
 class FiscalPrinterStateModel : public QAbstractTableModel
 {
     Q_OBJECT

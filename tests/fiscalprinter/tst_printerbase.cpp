@@ -276,6 +276,11 @@ void TestPrinterBase::stateModel()
         QCOMPARE(model.index(row, 0).data(Qt::CheckStateRole).toInt(), checked.at(row));
     QCOMPARE(model.index(3, 1).data().toString(), QStringLiteral("Broj"));
     QCOMPARE(model.index(3, 0).data().toInt(), 7);
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("0"));
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("ok"));
+    // A yes/no status shows its box alone, without "true" or "false".
+    QCOMPARE(fp.statusValues().value(0).userType(), int(QMetaType::Bool));
+    QVERIFY(!model.index(0, 0).data().isValid());
     QVERIFY(!model.index(3, 1).data(Qt::CheckStateRole).isValid());
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     emit fp.statusChanged();
