@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QToolBar>
+#include <QStringList>
 #include <QToolButton>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -94,12 +95,18 @@ void MainWindow::setUpForm()
 
 void MainWindow::showStatusLine(const QString &name, const QString &error)
 {
-    if (error.isEmpty())
-        m_statusLines.remove(name);
-    else
-        m_statusLines.insert(name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
-                                       + QStringLiteral(": ") + error);
-    const QStringList lines = m_statusLines.values();
+    for (int i = 0; i < m_statusLines.size(); ++i) {
+        if (m_statusLines.at(i).first == name) {
+            m_statusLines.removeAt(i);
+            break;
+        }
+    }
+    if (!error.isEmpty())
+        m_statusLines.prepend({name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
+                                         + QStringLiteral(": ") + error});
+    QStringList lines;
+    for (const auto &line : qAsConst(m_statusLines))
+        lines << line.second;
     m_middleLabel->setText(lines.join(QStringLiteral("  |  ")));
     m_middleLabel->setToolTip(lines.join(QLatin1Char('\n')));
 }

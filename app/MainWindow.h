@@ -3,8 +3,9 @@
 #include "Interfaces.h"
 #include "ResponsiveWidget.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -88,5 +89,7 @@ private:
     QLabel *m_middleLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
     bool m_exiting = false;
-    QMap<QString, QString> m_statusLines;
+    // The line of each source, newest first: the latest notice (a device
+    // that is being waited for) leads the bar, where it is not cut off.
+    QList<QPair<QString, QString>> m_statusLines;
 };

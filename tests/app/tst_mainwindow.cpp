@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "Object.h"
 #include "ScreenFit.h"
+#include "ScreenNotices.h"
 #include "Shift.h"
 #include "Splitter.h"
 #include "StackedWidget.h"
@@ -266,6 +267,13 @@ private slots:
         emit JobCenter::current()->backgroundJobFinished("PosSync: Push sinhronizacija", "NetworkError: Host x not found");
         QVERIFY(status->text().contains("Application update: Server za nove verzije nije dostupan"));
         QVERIFY(status->text().contains("PosSync: Push sinhronizacija: NetworkError: Host x not found"));
+        // The newest leads, so a long line cuts the older ones: a device
+        // that is being waited for is read whole at a till's width.
+        QVERIFY2(status->text().indexOf("PosSync") < status->text().indexOf("Application update"), qPrintable(status->text()));
+        ScreenNotices::post("FP700 (naredba)", "X izvještaj: čeka se odgovor uređaja...");
+        QVERIFY2(status->text().mid(6).startsWith("FP700 (naredba): X izvještaj: čeka se odgovor uređaja...  |  "),
+                 qPrintable(status->text()));
+        ScreenNotices::post("FP700 (naredba)", QString());
         emit JobCenter::current()->backgroundJobFinished("Application update", QString());
         QVERIFY(!status->text().contains("Application update"));
         QVERIFY(status->text().contains("PosSync"));
