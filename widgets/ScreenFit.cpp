@@ -36,9 +36,23 @@ void ScreenFit::fit(QWidget *window, const QRect &available)
         return;
     const QSize frame = frameAllowance(window);
     const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
+    // A window never shown takes, as it shows, the size its contents ask
+    // for, and the window manager puts it where it likes: on a 1280×1024
+    // screen a review window landed across the bottom edge. Its size is
+    // settled here as showing would settle it, and a window of its own
+    // (a dialog with a parent is centred on that by Qt) gets the middle of
+    // the area as its place.
+    const bool unshown = !window->testAttribute(Qt::WA_WState_Created);
+    if (unshown && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
+    if (unshown && !window->testAttribute(Qt::WA_Moved) && !window->parentWidget()) {
+        const QSize outer = size + frame;
+        window->move(available.left() + qMax(0, (available.width() - outer.width()) / 2),
+                     available.top() + qMax(0, (available.height() - outer.height()) / 2));
+    }
     // Inside the area when it fits, else at its top left corner.
     const int x = qBound(available.left(), window->x(), qMax(available.left(), available.right() - size.width() - frame.width() + 1));
     const int y = qBound(available.top(), window->y(), qMax(available.top(), available.bottom() - size.height() - frame.height() + 1));

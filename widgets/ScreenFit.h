@@ -12,7 +12,9 @@ namespace ScreenFit {
 // The work area (the screen less task bars) of the screen the window is on.
 QRect availableGeometry(const QWidget *window);
 // Shrinks the window to the area, room for its frame included, as far as
-// its minimum size allows, and moves it inside.
+// its minimum size allows, and moves it inside. A top-level window not yet
+// shown gets its size now and, unless it was given a place, the middle of
+// the area, so the window manager does not choose one off the screen.
 void fit(QWidget *window, const QRect &available);
 void fit(QWidget *window);
 

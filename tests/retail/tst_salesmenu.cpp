@@ -126,6 +126,9 @@ private slots:
             const QRect area = ScreenFit::availableGeometry(window);
             const QRect frame = window->frameGeometry();
             QVERIFY2(area.contains(frame.topLeft()), qPrintable(entry.second));
+            // Placed by the program, not left to a window manager that may
+            // put it across the bottom edge.
+            QVERIFY2(window->testAttribute(Qt::WA_Moved), qPrintable(entry.second));
             QVERIFY2(frame.width() <= area.width() || window->width() == window->minimumWidth(), qPrintable(entry.second));
             QVERIFY2(frame.height() <= area.height() || window->height() == window->minimumHeight(), qPrintable(entry.second));
             const QSize till(1366, 768 - 40 - 30);
@@ -138,6 +141,8 @@ private slots:
         sales->trigger();
         QWidget *first = menu.salesView();
         QVERIFY(first);
+        QVERIFY(first->testAttribute(Qt::WA_Moved));
+        QVERIFY(ScreenFit::availableGeometry(first).contains(first->frameGeometry().topLeft()));
         sales->trigger();
         QCOMPARE(windowsOf("SalesForShiftForm").size(), 1);
         QCOMPARE(menu.salesView(), first);
