@@ -17,6 +17,7 @@ packages=(
   zbar-tools cups-daemon cups-client
   poppler-utils
   curl nodejs node-ws
+  x11-apps
 )
 
 # One query for all of them: a prepared machine answers in a few

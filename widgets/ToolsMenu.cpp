@@ -125,7 +125,19 @@ void ToolsMenu::showCrcCalculator()
 
 void ToolsMenu::showCalculator()
 {
-    Launcher::startDetached(Launcher::calculatorProgram(), Launcher::calculatorArguments());
+    const QString program = Launcher::calculatorProgram();
+    if (Launcher::startDetached(program, Launcher::calculatorArguments()))
+        return;
+    // An outside program that does not start shows no window of its own:
+    // without a word here the entry would seem to do nothing.
+    const QString text = QStringLiteral("Kalkulator se ne može pokrenuti: program \"%1\" nije instaliran ili se ne "
+                                        "može pokrenuti. Drugi program se podešava u data/settings.ini "
+                                        "(tools/calculator).")
+                             .arg(program);
+    qWarning().noquote() << objectName() << text;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kalkulator"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("calculatorUnavailable"));
+    box.exec();
 }
 
 void ToolsMenu::showObjectExplorer()

@@ -9,10 +9,14 @@
 #include "ToolBar.h"
 #include "ToolsMenu.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 // Stand-ins for the program's own classes that the menus reach by name.
@@ -262,7 +266,24 @@ private slots:
         LogCapture log;
         QVERIFY(!Launcher::startDetached("pelkari-nema-kalkulatora", {}));
         QVERIFY(log.contains(QtWarningMsg, "Program nije pronadjen"));
+
+        // A calculator that cannot be started is named on the screen.
+        Launcher::setCalculator("pelkari-nema-kalkulatora");
+        QString told;
+        DialogAnswerer::instance()->answer("calculatorUnavailable", "Ok");
+        QTimer::singleShot(0, &menu, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                told = box->text();
+        });
+        actionByText(&menu, "Kalkulator")->trigger();
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QVERIFY2(told.startsWith("Kalkulator se ne može pokrenuti: program \"pelkari-nema-kalkulatora\""), qPrintable(told));
         Launcher::setCalculator(QString());
+
+        // Without a setting the installed calculator is found: the install
+        // commands bring one.
+        const QString program = Launcher::calculatorProgram();
+        QVERIFY2(!QStandardPaths::findExecutable(program).isEmpty(), qPrintable(program));
     }
 
     void helpMenuEntries()
