@@ -4,6 +4,7 @@
 #include "StoredTime.h"
 
 #include <QDateTime>
+#include <QModelIndex>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlQuery>

@@ -19,7 +19,12 @@ QJsonArray run(int port, const QJsonArray &calls, bool parallel, const QString &
     process.write(QJsonDocument(job).toJson(QJsonDocument::Compact));
     process.closeWriteChannel();
     // The adapter answers from this thread's event loop: keep it turning.
-    QTest::qWaitFor([&process]() { return process.state() == QProcess::NotRunning; }, 60000);
+    // A caller that has not ended by then has no answers to give.
+    if (!QTest::qWaitFor([&process]() { return process.state() == QProcess::NotRunning; }, 60000)) {
+        process.kill();
+        process.waitForFinished(3000);
+        return QJsonArray();
+    }
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object().value("answers").toArray();
 }
 

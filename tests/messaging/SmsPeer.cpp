@@ -16,7 +16,8 @@ QString SmsPeer::host() const
 QList<QJsonObject> SmsPeer::requests(int count, int timeoutMs)
 {
     QList<QJsonObject> list;
-    QTest::qWaitFor([&]() {
+    // Fewer than asked for are the caller's to judge by what it gets.
+    [[maybe_unused]] const bool all = QTest::qWaitFor([&]() {
         list.clear();
         for (const QString &line : m_server.lines(0, 0))
             list << QJsonDocument::fromJson(line.toUtf8()).object();

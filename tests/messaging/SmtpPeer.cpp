@@ -11,7 +11,8 @@ SmtpPeer::SmtpPeer(const QStringList &arguments)
 QList<QJsonObject> SmtpPeer::events(const QString &kind, int count, int timeoutMs)
 {
     QList<QJsonObject> found;
-    QTest::qWaitFor([&]() {
+    // Fewer than asked for are the caller's to judge by what it gets.
+    [[maybe_unused]] const bool all = QTest::qWaitFor([&]() {
         found.clear();
         for (const QString &line : m_server.lines(0, 0)) {
             const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();

@@ -49,8 +49,9 @@ private slots:
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("fromLine");
         QTest::addColumn<QString>("subjectLine");
+        // Written in two pieces: "??=" would read as a trigraph.
         QTest::newRow("base64, empty subject") << int(MimePart::EncodingBase64) << "" << ""
-                                               << "From: <a@x.test>" << "Subject: =?utf-8?B??=";
+                                               << "From: <a@x.test>" << "Subject: =?utf-8?B?" "?=";
         QTest::newRow("q: blank, colon, underscore, question mark")
             << int(MimePart::EncodingQuotedPrintable) << "A b:c_d?" << "x y"
             << "From: =?utf-8?Q?A_b=3Ac=5Fd=3F?= <a@x.test>" << "Subject: =?utf-8?Q?x_y?=";

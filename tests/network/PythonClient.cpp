@@ -32,7 +32,8 @@ void PythonClient::collect()
 
 QStringList PythonClient::lines(int count, int timeoutMs)
 {
-    QTest::qWaitFor([&] {
+    // Fewer lines than asked for are the caller's to judge by what it gets.
+    [[maybe_unused]] const bool all = QTest::qWaitFor([&] {
         collect();
         return m_lines.size() >= count || m_process.state() == QProcess::NotRunning;
     }, timeoutMs);
@@ -42,9 +43,9 @@ QStringList PythonClient::lines(int count, int timeoutMs)
 
 int PythonClient::finish(int timeoutMs)
 {
-    QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    const bool ended = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
     collect();
-    if (m_process.state() != QProcess::NotRunning)
+    if (!ended)
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }

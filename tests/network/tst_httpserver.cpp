@@ -72,7 +72,11 @@ class TestHttpServer : public QObject
     {
         QProcess process;
         process.start("curl", QStringList{"-s", "-S", "--max-time", "10"} + arguments);
-        QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 15000);
+        // A curl that outlives its own time limit is ended: its output so far is the answer.
+        if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 15000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
         if (exitCode)
             *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return process.readAllStandardOutput();

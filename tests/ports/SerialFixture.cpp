@@ -46,7 +46,12 @@ SerialPeer::~SerialPeer()
 
 QStringList SerialPeer::finish()
 {
-    QTest::qWaitFor([this]() { return m_python.state() == QProcess::NotRunning; }, 20000);
+    // A peer that has not ended by then is ended: what it printed so far is
+    // what the caller checks.
+    if (!QTest::qWaitFor([this]() { return m_python.state() == QProcess::NotRunning; }, 20000)) {
+        m_python.kill();
+        m_python.waitForFinished(3000);
+    }
     QStringList lines;
     for (const QByteArray &line : m_python.readAllStandardOutput().split('\n')) {
         if (!line.trimmed().isEmpty())

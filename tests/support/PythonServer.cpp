@@ -10,7 +10,9 @@ PythonServer::PythonServer(const QString &script, const QStringList &arguments)
     m_process.start(TestEnv::python(), QStringList{TestEnv::sourceDir() + "/tests/" + script} + arguments);
     if (!m_process.waitForStarted(5000))
         return;
-    QTest::qWaitFor([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000);
+    // Without its first line the server has no port: 0 tells the caller.
+    if (!QTest::qWaitFor([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000))
+        return;
     m_port = m_process.readLine().trimmed().toInt();
 }
 
@@ -22,7 +24,8 @@ PythonServer::~PythonServer()
 
 QStringList PythonServer::lines(int count, int timeoutMs)
 {
-    QTest::qWaitFor([this, count]() {
+    // Fewer lines than asked for are the caller's to judge by what it gets.
+    [[maybe_unused]] const bool all = QTest::qWaitFor([this, count]() {
         while (m_process.canReadLine())
             m_lines << QString::fromUtf8(m_process.readLine().trimmed());
         return m_lines.size() >= count;
