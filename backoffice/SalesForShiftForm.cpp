@@ -333,6 +333,11 @@ void SalesForShiftForm::buildWidgets()
     m_tabWidget->setCurrentIndex(2);
     m_tableTab->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(this);
+    // The scroll area alone asks for a small box, in which the report
+    // buttons and the lists hide behind scroll bars: the window opens as
+    // large as its contents want, and is fitted to the screen when shown.
+    const int frame = 2 * scroll->frameWidth();
+    resize(content->sizeHint() + QSize(frame, frame));
 }
 
 void SalesForShiftForm::period(QDateTime *start, QDateTime *end) const
