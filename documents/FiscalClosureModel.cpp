@@ -250,8 +250,7 @@ bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, c
         return false;
     }
     if (!period) {
-        qCritical() << objectName() << "Nije započet fiskalni period, isplata nije evidentirana" << withdraw;
-        *error = QStringLiteral("Nije započet fiskalni period");
+        *error = QStringLiteral("Nije započet fiskalni period, isplata nije evidentirana");
         return false;
     }
     if (!period->isOpen()) {

@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QtTest>
 
 class TestDayStart : public QObject
@@ -26,6 +29,17 @@ class TestDayStart : public QObject
     Retail *m_screen = nullptr;
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
+
+    // The test's clock stands at midday while a document's save stamps it
+    // with the wall clock: the fiscalizer takes it for a late one and asks
+    // why. The cashier names the first reason, and the service is asked.
+    static void nameLateReason(QDialog *dialog)
+    {
+        auto *list = dialog->findChild<QListView *>();
+        QVERIFY(list && list->model() && list->model()->rowCount() > 0);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    }
 
 private slots:
     void initTestCase()
@@ -59,6 +73,7 @@ private slots:
             stayed = form->isVisible() && form->result() != QDialog::Accepted;
             form->reject();
         });
+        cashier.then("ModelSelectDialog", nameLateReason);
         dayForm->trigger();
         QVERIFY(cashier.done());
         QVERIFY(stayed);
@@ -84,7 +99,10 @@ private slots:
         QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
         QCOMPARE(m_screen->lastError(), QString());
         m_screen->payCash();
+        Cashier cashier;
+        cashier.then("ModelSelectDialog", nameLateReason);
         m_screen->on_printDocument_clicked();
+        QVERIFY(cashier.done());
         QVERIFY2(m_screen->lastError() != QString::fromUtf8("Nije započet fiskalni period"),
                  qPrintable(m_screen->lastError()));
         QCOMPARE(sql("SELECT d.status, d.number > 0, f.error LIKE 'NIJE FISKALIZOVAN%' FROM document d "

@@ -122,6 +122,7 @@ private slots:
     void sharedWithOtherTills()
     {
         PAYMENTS_FIXTURE(db);
+        QVERIFY(db.exec("INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')"));
         FixedClock clock(at(0, 8));
         FiscalClosureModel *periods = FiscalClosureModel::instance();
         QVERIFY(periods->startPeriod(100, at(0, 8)));

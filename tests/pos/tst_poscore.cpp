@@ -868,8 +868,8 @@ private slots:
         Object::registerObject("/tickets", &printer);
         core.setPrinter("/tickets");
         // Stored with the mark of its registration before the fiscalizer
-        // moves cash, but open, without a number and with the period as
-        // it was: all of that waits for the device's answer.
+        // moves cash, but open and without a number; the deposit's day is
+        // open by then (with deposit 0), the amounts wait for the device.
         QStringList underWay;
         fiscal.during = [&](Document *d) {
             underWay << db.cli(QString("SELECT d.status, COALESCE(d.number, 0), " + db.master().whole("f.amount")
@@ -887,7 +887,7 @@ private slots:
                         + " FROM fiscal_closure ORDER BY id"),
                  (QStringList{"NULL|NULL|NULL", "3|2|100"}));
         QVERIFY(core.stopFiscalPeriod(250));
-        QCOMPARE(underWay, (QStringList{"open|0|100|1|1", "open|0|250|1|2"}));
+        QCOMPARE(underWay, (QStringList{"open|0|100|1|2", "open|0|250|1|2"}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
