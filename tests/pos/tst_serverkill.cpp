@@ -98,10 +98,13 @@ private slots:
         QString why;
         QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
         rig.go(till);
-        const int kills = 15;
+        // The window that matters (the server gone between the close's
+        // statements and its commit, and still gone when the till reads
+        // the period back) is narrow: many kills, close together.
+        const int kills = 40;
         int before = 0;
         for (int kill = 1; kill <= kills; ++kill) {
-            QTest::qWait(int(random.bounded(100, 500)));
+            QTest::qWait(int(random.bounded(30, 300)));
             server.kill();
             QVERIFY2(server.start(), "own MariaDB server did not start again");
             QElapsedTimer waited;
