@@ -59,7 +59,7 @@ bool FiscalClosureModel::load()
         return false;
     }
     qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << loaded.size();
-    mergeRows(loaded, true);
+    runOnModelThread([this, &loaded] { mergeRows(loaded, true); });
     m_stale = false;
     return true;
 }
@@ -114,7 +114,7 @@ void FiscalClosureModel::refreshRow(int id)
         m_stale = true;
         return;
     }
-    mergeRows(loaded, false);
+    runOnModelThread([this, &loaded] { mergeRows(loaded, false); });
 }
 
 FiscalClosure *FiscalClosureModel::newest() const
