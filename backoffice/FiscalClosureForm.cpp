@@ -126,15 +126,15 @@ QLabel *FiscalClosureForm::addValue(QLayout *layout, const QString &name, const 
     return label;
 }
 
-void FiscalClosureForm::fill()
+FiscalClosure *FiscalClosureForm::showPeriod()
 {
-    FiscalClosure *period = FiscalClosureModel::instance()->newest();
-    if (!period) {
-        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), false);
-        m_depositInfo->setText(tr("Iznos depozita"));
-        m_inDeposit->setText(QStringLiteral("0.00"));
-        return;
-    }
+    FiscalClosureModel *periods = FiscalClosureModel::instance();
+    // Other tills and the settlement change the figures too: the window
+    // shows what the table holds.
+    periods->reloadIfStale();
+    FiscalClosure *period = periods->newest();
+    if (!period)
+        return nullptr;
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     m_id->setText(QString::number(period->id()));
     m_closure->setText(period->closure());
@@ -144,6 +144,18 @@ void FiscalClosureForm::fill()
     m_total->setText(QString::number(period->total(), 'f', 2));
     m_withdrawal->setText(QString::number(period->withdrawal(), 'f', 2));
     m_residual->setText(QString::number(period->residual(), 'f', 2));
+    return period;
+}
+
+void FiscalClosureForm::fill()
+{
+    FiscalClosure *period = showPeriod();
+    if (!period) {
+        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), false);
+        m_depositInfo->setText(tr("Iznos depozita"));
+        m_inDeposit->setText(QStringLiteral("0.00"));
+        return;
+    }
     m_inDeposit->setText(m_deposit->text());
     m_inWithdraw->setText(
         QString::number(period->residual() + period->total() - period->withdrawal(), 'f', 2));
@@ -214,6 +226,10 @@ bool FiscalClosureForm::carryOut()
     showLine(QString(), false);
     if (!done) {
         qCritical().noquote() << windowTitle() << error;
+        // A refused deposit still starts the day: the period shown is the
+        // one the sales now go to. What was typed stays for another try.
+        showPeriod();
+        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), FiscalClosureModel::instance()->newest() != nullptr);
         showError(error);
     }
     return done;

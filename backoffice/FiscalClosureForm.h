@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class FiscalClosure;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -11,7 +12,9 @@ class NumpadLineEdit;
 // the cashier begins the day with a deposit or ends it with a withdrawal,
 // and the amount, and has the point-of-sale core record it. It closes
 // (Accepted) only once the core recorded it; otherwise it stays open with
-// the reason, since the cashier has to know the cash was not booked.
+// the reason, since the cashier has to know the cash was not booked (a
+// deposit the device did not register still starts the day, and the
+// window then shows the period it opened).
 class FiscalClosureForm : public QDialog
 {
     Q_OBJECT
@@ -46,6 +49,8 @@ protected:
 private:
     QLabel *addValue(QLayout *layout, const QString &name, const QString &title);
     void fill();
+    // The newest period's figures in the labels; null without a period.
+    FiscalClosure *showPeriod();
     // The choice goes to the core; false with the reason shown.
     bool carryOut();
     void showError(const QString &text);

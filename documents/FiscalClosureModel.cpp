@@ -1,9 +1,19 @@
 #include "FiscalClosureModel.h"
 
+#include "Baza.h"
 #include "ChildRows.h"
 #include "Object.h"
 #include "PosCoreInterface.h"
+#include "SqlQuery.h"
+#include "SqlTransaction.h"
+#include "StatementCache.h"
 #include "TimeSource.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 // The company and the store of this till, as the point-of-sale core keeps
@@ -37,7 +47,7 @@ FiscalClosureModel *FiscalClosureModel::instance()
     return model;
 }
 
-void FiscalClosureModel::load()
+bool FiscalClosureModel::load()
 {
     qDebug() << objectName() << "Učitavanje fiskalnih izvjestaja...";
     QList<FiscalClosure *> loaded;
@@ -45,22 +55,66 @@ void FiscalClosureModel::load()
     if (!ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure ORDER BY id desc LIMIT 500"), {}, loaded,
                            &error)) {
         qCritical() << objectName() << "Greska ucitavanja fiskalnih izvjestaja iz baze" << error;
-        return;
+        m_stale = true;
+        return false;
     }
-    const QMap<int, Record *> index = ChildRows::byId(loaded);
-    qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << index.size();
+    qDebug() << objectName() << "Model Reset, oldSize/newsize" << rowsById.size() << loaded.size();
+    runOnModelThread([this, &loaded] { mergeRows(loaded, true); });
+    m_stale = false;
+    return true;
+}
+
+void FiscalClosureModel::mergeRows(const QList<FiscalClosure *> &loaded, bool whole)
+{
+    const QMap<int, Record *> read = ChildRows::byId(loaded);
     beginResetModel();
-    const QList<Record *> old = rows;
+    QMap<int, Record *> index = whole ? QMap<int, Record *>() : rowsById;
+    QList<Record *> gone = whole ? rows : QList<Record *>();
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
+        Record *shown = rowsById.value(it.key());
+        if (shown) {
+            // What the table holds, with what is still to be written on top.
+            shown->restore(Record::Snapshot{it.value()->storedValues(), shown->pendingChanges(),
+                                            shown->isModified() ? Record::Changed : Record::InStep});
+            delete it.value();
+            gone.removeAll(shown);
+        } else {
+            shown = it.value();
+            shown->addObserver(this);
+        }
+        index.insert(it.key(), shown);
+    }
     rowsById = index;
     rows.clear();
     for (auto it = index.constEnd(); it != index.constBegin();) {
         --it;
         rows.append(it.value());
-        it.value()->addObserver(this);
     }
-    for (Record *row : old)
+    for (Record *row : qAsConst(gone))
         releaseRow(row);
     endResetModel();
+}
+
+bool FiscalClosureModel::reloadIfStale()
+{
+    return !m_stale || load();
+}
+
+void FiscalClosureModel::refreshRow(int id)
+{
+    if (m_stale) {
+        load();
+        return;
+    }
+    QList<FiscalClosure *> loaded;
+    QString error;
+    if (!ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure WHERE id = ?"), {id}, loaded, &error)) {
+        qWarning() << objectName() << "Fiskalni period nije procitan nakon promjene, citam ponovo kasnije" << id
+                   << error;
+        m_stale = true;
+        return;
+    }
+    runOnModelThread([this, &loaded] { mergeRows(loaded, false); });
 }
 
 FiscalClosure *FiscalClosureModel::newest() const
@@ -84,6 +138,7 @@ void FiscalClosureModel::rowChanged()
 
 FiscalClosure *FiscalClosureModel::current()
 {
+    reloadIfStale();
     FiscalClosure *period = newest();
     if (!period)
         return nullptr;
@@ -103,73 +158,214 @@ int FiscalClosureModel::currentId()
     return period ? period->id() : 0;
 }
 
-bool FiscalClosureModel::startPeriod(double deposit, QDateTime from)
+FiscalClosure *FiscalClosureModel::newestIn(const QSqlDatabase &db, QString *error) const
 {
-    FiscalClosure *previous = newest();
+    // Locked on the server until the commit: two tills that open a period
+    // or add to the newest one at the same moment take turns.
+    QString statement = QStringLiteral("SELECT * FROM fiscal_closure ORDER BY id DESC LIMIT 1");
+    if (db.driverName() == QLatin1String("QMYSQL"))
+        statement += QStringLiteral(" FOR UPDATE");
+    QList<FiscalClosure *> loaded;
+    if (!ChildRows::select(statement, {}, loaded, error))
+        return nullptr;
+    return loaded.isEmpty() ? nullptr : loaded.takeFirst();
+}
+
+int FiscalClosureModel::openIn(const QSqlDatabase &db, const QDateTime &from, QString *error)
+{
+    QString readError;
+    std::unique_ptr<FiscalClosure> previous(newestIn(db, &readError));
+    if (!readError.isEmpty()) {
+        *error = QStringLiteral("Fiskalni period nije procitan: ") + readError;
+        return 0;
+    }
     if (previous && previous->startedAt().date() == from.date()) {
         qWarning() << objectName() << "Fiskalni period ranije otvoren, ažuriram postojeći zapis " << from;
-        previous->setDeposit(deposit);
-        const bool saved = previous->dbSave();
-        if (!saved)
-            qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << previous->lastError();
-        rowChanged();
-        return saved;
+        return previous->id();
     }
-    FiscalClosure *period = newPeriod(from);
-    bool saved = true;
+    std::unique_ptr<FiscalClosure> period(newPeriod(from));
     if (previous) {
         previous->setClosedAt(from);
-        saved = previous->dbSave();
-        if (!saved)
-            qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << previous->lastError();
+        if (!previous->dbSave()) {
+            *error = QStringLiteral("Prethodni fiskalni period nije zatvoren: ") + previous->lastError();
+            return 0;
+        }
         period->setResidual(previous->carriedOver());
     }
     period->setStartedAt(from);
     period->setTotal(0);
-    period->setDeposit(deposit);
-    // Only a stored period is shown: a row the table lacks would take
-    // documents and totals that are never kept.
+    period->setDeposit(0);
     if (!period->dbSave()) {
         qCritical() << objectName() << "tekuci fiskalni izvjestaj nije sacuvan 1" << period->lastError();
-        delete period;
-        return false;
+        *error = QStringLiteral("Fiskalni period nije sačuvan: ") + period->lastError();
+        return 0;
     }
-    period->dbLoad(period->id());
-    addRow(period, true);
-    return saved;
+    return period->id();
 }
 
-bool FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
+bool FiscalClosureModel::depositIn(const QSqlDatabase &db, int periodId, double deposit, const QDateTime &from,
+                                   QString *error)
 {
-    FiscalClosure *period = newest();
+    if (periodId == 0)
+        periodId = openIn(db, from, error);
+    if (periodId == 0)
+        return false;
+    bool prepared = false;
+    const std::shared_ptr<QSqlQuery> query =
+        StatementCache::prepared(db, QStringLiteral("UPDATE fiscal_closure SET deposit = ? WHERE id = ?"), &prepared);
+    if (prepared) {
+        query->bindValue(0, deposit);
+        query->bindValue(1, periodId);
+    }
+    if (!prepared || !execQuery(*query)) {
+        *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: ") + query->lastError().text();
+        return false;
+    }
+    if (query->numRowsAffected() < 1) {
+        // MariaDB counts changed rows: the same deposit again changes none.
+        QList<FiscalClosure *> found;
+        QString readError;
+        const bool read = ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure WHERE id = ?"), {periodId},
+                                            found, &readError);
+        const bool there = !found.isEmpty();
+        qDeleteAll(found);
+        if (!read || !there) {
+            *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: nema perioda %1 %2")
+                         .arg(periodId)
+                         .arg(readError)
+                         .trimmed();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from,
+                                      QString *error)
+{
+    QString readError;
+    std::unique_ptr<FiscalClosure> period(newestIn(db, &readError));
+    if (!readError.isEmpty()) {
+        *error = QStringLiteral("Fiskalni period nije procitan: ") + readError;
+        return false;
+    }
     if (!period) {
-        qCritical() << objectName() << "Nije započet fiskalni period, isplata nije evidentirana" << withdraw;
+        *error = QStringLiteral("Nije započet fiskalni period, isplata nije evidentirana");
         return false;
     }
     if (!period->isOpen()) {
-        FiscalClosure *next = newPeriod(from);
+        // A withdrawal after the day's report belongs to the next period.
+        std::unique_ptr<FiscalClosure> next(newPeriod(from));
         next->setStartedAt(period->closedAt());
         next->setDeposit(period->deposit());
         next->setResidual(period->carriedOver());
         if (!next->dbSave()) {
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja 2" << next->lastError();
-            delete next;
+            *error = QStringLiteral("Fiskalni period nije sačuvan: ") + next->lastError();
             return false;
         }
-        addRow(next, true);
-        period = next;
+        period = std::move(next);
     }
-    beginResetModel();
-    period->setWithdrawal(period->withdrawal() + withdraw);
-    const bool saved = period->dbSave();
-    if (!saved)
-        qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << period->lastError();
-    endResetModel();
-    return saved;
+    bool prepared = false;
+    const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(
+        db, QStringLiteral("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + ? WHERE id = ?"),
+        &prepared);
+    if (prepared) {
+        query->bindValue(0, withdraw);
+        query->bindValue(1, period->id());
+    }
+    // The row was just read (and locked) in this transaction: an amount of
+    // 0 changes no row on MariaDB, which counts changed rows only.
+    if (!prepared || !execQuery(*query)) {
+        *error = QStringLiteral("Isplata fiskalnog perioda nije upisana: ") + query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int FiscalClosureModel::openPeriod(const QDateTime &from, QString *error)
+{
+    QString reason;
+    int id = 0;
+    {
+        SqlTransaction transaction(Baza::instance()->database());
+        if (!transaction.isActive()) {
+            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
+        } else {
+            id = openIn(Baza::instance()->database(), from, &reason);
+            if (id != 0 && !transaction.commit()) {
+                reason = QStringLiteral("Fiskalni period nije upisan (commit): ") + transaction.error();
+                id = 0;
+            }
+        }
+    }
+    if (id == 0) {
+        qCritical().noquote() << objectName() << "Fiskalni period nije otvoren" << reason;
+        if (error)
+            *error = reason;
+    }
+    // A commit whose answer was lost may have stored it after all.
+    load();
+    return id;
+}
+
+bool FiscalClosureModel::setDeposit(int periodId, double deposit, QString *error)
+{
+    QString reason;
+    bool stored = false;
+    {
+        SqlTransaction transaction(Baza::instance()->database());
+        if (!transaction.isActive()) {
+            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
+        } else {
+            stored = depositIn(Baza::instance()->database(), periodId, deposit, TimeSource::now(), &reason);
+            if (stored && !transaction.commit()) {
+                reason = QStringLiteral("Depozit nije upisan (commit): ") + transaction.error();
+                stored = false;
+            }
+        }
+    }
+    if (!stored) {
+        qCritical().noquote() << objectName() << "Depozit fiskalnog perioda nije upisan" << periodId << deposit
+                              << reason;
+        if (error)
+            *error = reason;
+    }
+    load();
+    return stored;
+}
+
+bool FiscalClosureModel::startPeriod(double deposit, QDateTime from)
+{
+    const int id = openPeriod(from);
+    return id != 0 && setDeposit(id, deposit);
+}
+
+bool FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
+{
+    QString reason;
+    bool stored = false;
+    {
+        SqlTransaction transaction(Baza::instance()->database());
+        if (!transaction.isActive()) {
+            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
+        } else {
+            stored = withdrawalIn(Baza::instance()->database(), withdraw, from, &reason);
+            if (stored && !transaction.commit()) {
+                reason = QStringLiteral("Isplata nije upisana (commit): ") + transaction.error();
+                stored = false;
+            }
+        }
+    }
+    if (!stored)
+        qCritical().noquote() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << reason;
+    load();
+    return stored;
 }
 
 void FiscalClosureModel::updateCurrent(double amount)
 {
+    reloadIfStale();
     FiscalClosure *period = newest();
     if (!period) {
         qCritical() << objectName() << "Nije započet fiskalni period, presjek stanja nije evidentiran" << amount;
@@ -185,6 +381,7 @@ void FiscalClosureModel::updateCurrent(double amount)
 
 void FiscalClosureModel::closeCurrent(double total, int number)
 {
+    reloadIfStale();
     FiscalClosure *period = newest();
     if (!period) {
         qCritical() << objectName() << "Nije započet fiskalni period, dnevni izvještaj nije evidentiran" << number

@@ -195,9 +195,17 @@ QJsonObject DocumentFiscalization::invoiceFailure(Document *document, const QStr
 QJsonObject DocumentFiscalization::fiscalizeDeposit(const QJsonObject &deposit)
 {
     const QString reason = deposit.value(QStringLiteral("DepoTipNakDostave")).toString();
-    const QDateTime from = QDateTime::fromString(deposit.value(QStringLiteral("DepoDatVrijProm")).toString(), Qt::ISODate);
+    QDateTime from = QDateTime::fromString(deposit.value(QStringLiteral("DepoDatVrijProm")).toString(), Qt::ISODate);
+    if (!from.isValid())
+        from = TimeSource::now();
     const double amount = deposit.value(QStringLiteral("DepoIznosGot")).toDouble();
     Fiscalizer *fiscalizer = Fiscalizer::instance();
+
+    // The period of the deposit's day is opened first and stays open
+    // whatever the service answers: the day's invoices need it. The
+    // deposit counts in it only once registered.
+    QString periodError;
+    const int periodId = FiscalClosureModel::instance()->openPeriod(from, &periodError);
 
     auto document = std::make_unique<Document>();
     QString details;
@@ -212,6 +220,8 @@ QJsonObject DocumentFiscalization::fiscalizeDeposit(const QJsonObject &deposit)
         document->generateNumber();
         if (User *user = User::current())
             document->setUserId(user->id());
+        if (periodId != 0)
+            document->setFiscalClosureId(periodId);
         Fiscal *fiscal = document->fiscal();
         fiscal->setAmount(amount);
         fiscal->setIssueDate(TimeSource::now());
@@ -230,8 +240,8 @@ QJsonObject DocumentFiscalization::fiscalizeDeposit(const QJsonObject &deposit)
     }
 
     const QString fcdc = document->fiscal() ? document->fiscal()->code() : QString();
-    // A refusal is reported as one, and only a registered deposit opens
-    // the fiscal period.
+    // A refusal is reported as one; the day's period stays open without
+    // the deposit.
     if (!details.isEmpty() || fcdc.isEmpty()) {
         if (details.isEmpty())
             details = QStringLiteral("Depozit nije registrovan");
@@ -242,6 +252,11 @@ QJsonObject DocumentFiscalization::fiscalizeDeposit(const QJsonObject &deposit)
                            {"reason", "Greška fiskalizacije depozita"},
                            {"details", details}};
     }
-    FiscalClosureModel::instance()->startPeriod(amount, from);
+    // Registered: the deposit is set, not added, so a deposit registered
+    // again counts once.
+    QString depositError;
+    if (periodId == 0 || !FiscalClosureModel::instance()->setDeposit(periodId, amount, &depositError))
+        m_owner->setLastError(QStringLiteral("Depozit je registrovan, ali nije upisan u fiskalni period: ")
+                              + (periodId == 0 ? periodError : depositError));
     return QJsonObject{{"status", "ok"}, {"FCDC", fcdc}, {"IdOfRecord", document->id()}};
 }

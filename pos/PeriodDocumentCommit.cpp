@@ -33,11 +33,11 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::failed(Document *document, co
     return Failed;
 }
 
-void PeriodDocumentCommit::periodRolledBack()
+void PeriodDocumentCommit::periodCommitted()
 {
-    if (m_periodChanged)
-        FiscalClosureModel::instance()->load();
-    m_periodChanged = false;
+    // The table decides what the period holds, other tills' changes
+    // included; should it not answer now, the model reads it at next use.
+    FiscalClosureModel::instance()->load();
 }
 
 bool PeriodDocumentCommit::storeAmount(Document *document)
@@ -113,12 +113,17 @@ bool PeriodDocumentCommit::storeClosed(Document *document, const QSqlDatabase &d
         return false;
     }
     const QDateTime at = row->issueDate().isValid() ? row->issueDate() : TimeSource::now();
-    m_periodChanged = true;
+    // Last before the commit: the period row stays locked for every till
+    // until then. The deposit is set in the period the day opened with it
+    // (a deposit registered again counts once); a withdrawal adds to the
+    // newest period in the table, whatever this till's memory shows.
     FiscalClosureModel *periods = FiscalClosureModel::instance();
-    const bool changed = document->typeId() == depositTypeId ? periods->startPeriod(row->amount(), at)
-                                                           : periods->stopPeriod(row->amount(), at);
+    QString error;
+    const bool changed = document->typeId() == depositTypeId
+                             ? periods->depositIn(db, document->fiscalClosureId(), row->amount(), at, &error)
+                             : periods->withdrawalIn(db, row->amount(), at, &error);
     if (!changed) {
-        failed(document, QStringLiteral("Fiskalni period nije promijenjen"), QString(), true);
+        failed(document, QStringLiteral("Fiskalni period nije promijenjen"), error, true);
         return false;
     }
     return true;
@@ -154,19 +159,18 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::closeAndNumber(Document *docu
     }
     if (!storeClosed(document, db)) {
         document->restore(before);
-        transaction.rollback();
-        periodRolledBack();
         return Failed;
     }
     const int id = document->id();
     if (!transaction.commit() && SaleCommit::isClosed(id) != 1) {
         failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
         document->restore(before);
-        periodRolledBack();
+        // Not known whether the server stored it: memory follows the table.
+        periodCommitted();
         return Failed;
     }
     document->endSave(true);
-    m_periodChanged = false;
+    periodCommitted();
     return Stored;
 }
 

@@ -7,9 +7,11 @@ class QSqlDatabase;
 
 // The transactions that record the cash document of a fiscal period: the
 // deposit (type 9) that starts the day or the withdrawal (type 10) at its
-// end. The period changes in the transaction that closes and numbers the
-// document, never before: a deposit the fiscal device did not take changes
-// no period and uses no number.
+// end. The period's deposit or withdrawal changes in the table, in the
+// transaction that closes and numbers the document, never before: a
+// deposit the fiscal device did not take counts in no period (the day's
+// period is opened before the device is asked, with deposit 0) and uses
+// no number.
 //
 // A document the fiscalizer has to register is first stored open and
 // without a number, with its amount and the mark that the registration is
@@ -45,11 +47,10 @@ private:
     bool storeAmount(Document *document);
     Result removeMark(Document *document, const QSqlDatabase &db);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
-    // After a transaction that changed the period went back: the model
-    // holds what the table holds again.
-    void periodRolledBack();
+    // After a commit that may have changed the period: the model reads
+    // what the table holds.
+    void periodCommitted();
 
     QString m_logName;
     QString m_error;
-    bool m_periodChanged = false;
 };

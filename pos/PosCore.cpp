@@ -1079,6 +1079,15 @@ void PosCore::refreshStock()
 
 // ------------------------------------------------------------ fiscal period
 
+namespace {
+// Told with every failure of a deposit once the day's period is open: the
+// cashier may sell, and knows the cash in the drawer is not registered.
+QString dayStartedWithoutDeposit()
+{
+    return QStringLiteral("Fiskalni dan je započet, depozit nije registrovan");
+}
+} // namespace
+
 bool PosCore::startFiscalPeriod(double deposit)
 {
     return fiscalPeriodDocument(true, deposit);
@@ -1097,18 +1106,37 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
                                  : QStringLiteral("Greška fiskalizacije isplate:");
     const QString notRecorded = start ? QStringLiteral("Depozit nije evidentiran: ")
                                       : QStringLiteral("Isplata nije evidentirana: ");
+    const QDateTime now = TimeSource::now();
+    // The day starts first, whatever then becomes of the deposit: sales of
+    // the day need the period, and a deposit the device refuses or does not
+    // answer must not keep the till from selling. The deposit counts in it
+    // only once the device registered it.
+    int periodId = 0;
+    QString dayStarted;
+    if (start) {
+        QString error;
+        periodId = fiscalClosures()->openPeriod(now, &error);
+        if (periodId == 0) {
+            qCritical().noquote() << objectName() << saveFailed << error;
+            setLastError(notRecorded + error);
+            reportFailedJob(periodJob);
+            return false;
+        }
+        dayStarted = QLatin1Char('\n') + dayStartedWithoutDeposit();
+    }
     DocumentType *type = documentTypes()->type(typeId);
     if (!type) {
         // Under the first type it would pass for a sale.
-        setLastError(notRecorded + QStringLiteral("nije definisana vrsta dokumenta %1").arg(typeId));
+        setLastError(notRecorded + QStringLiteral("nije definisana vrsta dokumenta %1").arg(typeId) + dayStarted);
         return false;
     }
-    const QDateTime now = TimeSource::now();
     Document document;
     document.init();
     document.setTypeId(typeId);
     document.setCompanyId(companyId());
     document.setSupplierId(storeId());
+    if (periodId != 0)
+        document.setFiscalClosureId(periodId);
     // The fiscalizers take closed documents only; it is stored open until
     // the device took it.
     document.setStatus(ok);
@@ -1123,7 +1151,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         // the deposit or withdrawal.
         if (commit.close(&document) != PeriodDocumentCommit::Stored) {
             qCritical().noquote() << objectName() << saveFailed << commit.error();
-            setLastError(notRecorded + commit.error());
+            setLastError(notRecorded + commit.error() + dayStarted);
             return false;
         }
         printTicket(&document);
@@ -1131,11 +1159,11 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     }
     Fiscalizer *current = Fiscalizer::instance();
     if (!current) {
-        setLastError(prefix + QStringLiteral("Fiskalizator nije podešen"));
+        setLastError(prefix + QStringLiteral("Fiskalizator nije podešen") + dayStarted);
         return false;
     }
     if (!settlePending()) {
-        setLastError(prefix + QStringLiteral("Prodaje započete ranije nisu razriješene"));
+        setLastError(prefix + QStringLiteral("Prodaje započete ranije nisu razriješene") + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
@@ -1144,7 +1172,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     if (reference.isEmpty() && !current->lastError().isEmpty()) {
         // The device does not answer even the question before: the cash
         // command is not sent at all.
-        setLastError(prefix + current->lastError());
+        setLastError(prefix + current->lastError() + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
@@ -1153,7 +1181,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     // device, neither repeated nor lost.
     if (commit.begin(&document, Shift::till(), reference) != PeriodDocumentCommit::Stored) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
-        setLastError(prefix + commit.error());
+        setLastError(prefix + commit.error() + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
@@ -1168,7 +1196,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     if (answer == Fiscalizer::ReceiptNoAnswer) {
         // The cash may have moved: the mark stays for the next settlement.
         m_completing.remove(id);
-        setLastError(prefix + unansweredText(id, current->lastError()));
+        setLastError(prefix + unansweredText(id, current->lastError()) + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
@@ -1183,13 +1211,13 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     m_completing.remove(id);
     if (result == PeriodDocumentCommit::Failed) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
-        setLastError(prefix + commit.error());
+        setLastError(prefix + commit.error() + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
     if (!done) {
         qWarning().noquote() << objectName() << "Uplata/isplata nije izvrsena" << id << reason;
-        setLastError(prefix + reason);
+        setLastError(prefix + reason + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }

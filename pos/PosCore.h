@@ -163,9 +163,11 @@ public slots:
     virtual void fiscalizeDocument(Document *d);
     // The deposit that starts the fiscal period and the withdrawal at its
     // end: true once recorded (registered by the fiscal device where the
-    // type is fiscal); otherwise lastError says why, and nothing changed
+    // type is fiscal); otherwise lastError says why, and no cash counted
     // unless the device left it open whether it took the cash (the
-    // settlement asks it again).
+    // settlement asks it again). The deposit opens (or keeps) today's
+    // period first in any case: the day starts, its deposit counts once
+    // registered.
     virtual bool startFiscalPeriod(double deposit);
     virtual bool stopFiscalPeriod(double withdraw);
     virtual void autoPrintDocument(Document *d);

@@ -178,7 +178,6 @@ bool SaleCommit::saveClosed(Document *document, bool fiscal, const QSqlDatabase 
             return false;
         }
         m_periodId = period;
-        m_periodCash = document->totalCash();
     }
     return true;
 }
@@ -230,21 +229,10 @@ void SaleCommit::periodCommitted()
 {
     if (m_periodId == 0)
         return;
-    if (auto *period = static_cast<FiscalClosure *>(FiscalClosureModel::instance()->rowsById.value(m_periodId))) {
-        // What the period holds now, other tills' sales included; read after
-        // the commit, when no till waits for the row. Should the read fail,
-        // memory takes this sale's cash alone.
-        double total = period->total() + m_periodCash;
-        QSqlQuery query = sqlQuery(Baza::instance()->database());
-        query.prepare(QStringLiteral("SELECT total FROM fiscal_closure WHERE id = ?"));
-        query.addBindValue(m_periodId);
-        if (execQuery(query) && query.next())
-            total = query.value(0).toDouble();
-        Record::Snapshot state = period->snapshot();
-        state.values.insert(QStringLiteral("total"), total);
-        state.changes.remove(QStringLiteral("total"));
-        period->restore(state);
-    }
+    // What the period holds now, other tills' sales included; read after
+    // the commit, when no till waits for the row. Should the read fail, the
+    // model reads the table again at its next use rather than guess.
+    FiscalClosureModel::instance()->refreshRow(m_periodId);
     m_periodId = 0;
 }
 

@@ -67,7 +67,6 @@ private:
     QString m_error;
     bool m_uncertain = false;
     int m_uncertainId = 0;
-    // The period the sale's cash went to, for memory after the commit.
+    // The period the sale's cash went to, read back after the commit.
     int m_periodId = 0;
-    double m_periodCash = 0;
 };

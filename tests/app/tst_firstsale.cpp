@@ -4,9 +4,9 @@
 // (the program's own serial port and driver do the talking). The
 // administrator logs in to a till that has its document and payment types;
 // only a tax and an item are added by hand. The day begins with "Početak
-// dana" from the fiscal printer's menu, the sale closes as a fiscal
-// receipt, and "Kraj dana" ends the day, each deposit and withdrawal
-// recorded only once the device took it.
+// dana" from the fiscal printer's menu, also when the device refuses the
+// deposit; the sale closes as a fiscal receipt, and "Kraj dana" ends the
+// day, each deposit and withdrawal counted only once the device took it.
 #include "Baza.h"
 #include "Cashier.h"
 #include "DatecsImitator.h"
@@ -160,14 +160,14 @@ private slots:
         QCOMPARE(m_device.receiptNumber, 1000);
     }
 
-    // "Početak dana": the device refuses the first time, and the window says
-    // so and stays; nothing is booked. Pressed again, the device takes the
-    // cash and the day begins with a numbered deposit of type 9.
-    void dayBeginsWithADeposit()
+    // "Početak dana": the device refuses the deposit. The day begins all
+    // the same, without it: the window says both and stays open, the
+    // period of today is open with deposit 0, and the refused deposit is
+    // kept unnumbered with its reason.
+    void dayBeginsWhenTheDepositIsRefused()
     {
         QString refused;
         bool stayed = false;
-        QStringList booked;
         dayWindow([&](QDialog *form) {
             QCOMPARE(form->findChild<QTabWidget *>("tabWidget")->currentWidget()->objectName(), QString("startTab"));
             m_device.script('F', DatecsImitator::CarryOut); // the cash before, as reference
@@ -176,21 +176,19 @@ private slots:
             Cashier::press(form, "start");
             refused = shownError(form);
             stayed = form->isVisible() && form->result() != QDialog::Accepted;
-            booked = sql("SELECT type_id, status, COALESCE(number, 0) FROM document WHERE type_id = 9;")
-                     + sql("SELECT COUNT(*) FROM fiscal_closure;");
-            Cashier::press(form, "start");
+            // The window shows the period the day's sales go to.
+            QVERIFY(form->findChild<QLabel *>("id")->text() != "-");
+            form->reject();
         });
         QVERIFY(stayed);
-        QCOMPARE(refused, QString::fromUtf8("Greška fiskalizacije depozita:Depozit novca nije uspjesno izvšen"));
-        QCOMPARE(booked, (QStringList{"9|deleted|0", "0"}));
-        QCOMPARE(m_device.cash, qint64(5000));
-        QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount, d.user_id FROM document d "
-                     "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 AND d.status = 'ok';"),
-                 QStringList("ok|1|1|50.0|1"));
+        QCOMPARE(refused, QString::fromUtf8("Greška fiskalizacije depozita:Depozit novca nije uspjesno izvšen\n"
+                                            "Fiskalni dan je započet, depozit nije registrovan"));
+        QCOMPARE(sql("SELECT type_id, status, COALESCE(number, 0) FROM document WHERE type_id = 9;"),
+                 QStringList("9|deleted|0"));
+        QCOMPARE(m_device.cash, qint64(0));
         QCOMPARE(sql("SELECT deposit, total, closed_at IS NULL, substr(started_at, 1, 10) = '"
                      + QDate::currentDate().toString(Qt::ISODate) + "' FROM fiscal_closure;"),
-                 QStringList("50.0|0.0|1|1"));
-        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+                 QStringList("0.0|0.0|1|1"));
     }
 
     // F8 (cash) and F10 (close): the sale becomes the device's receipt.
@@ -206,6 +204,24 @@ private slots:
         QCOMPARE(sql("SELECT item_id, quantity, price, total FROM document_item;"), QStringList("1|1|1.5|1.5"));
         QCOMPARE(sql("SELECT payment_type_id, price FROM payment;"), QStringList("1|1.5"));
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
+    }
+
+    // Pressed again after the sale, the device takes the cash: the deposit
+    // is a numbered document of type 9 and counts in the day's period, once.
+    void depositRegisteredLater()
+    {
+        dayWindow([&](QDialog *form) {
+            auto *tabs = form->findChild<QTabWidget *>("tabWidget");
+            tabs->setCurrentWidget(form->findChild<QWidget *>("startTab"));
+            form->findChild<QLineEdit *>("inDeposit")->setText("50");
+            Cashier::press(form, "start");
+        });
+        QCOMPARE(m_device.cash, qint64(5000));
+        QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount, d.user_id FROM document d "
+                     "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 AND d.status = 'ok';"),
+                 QStringList("ok|1|1|50.0|1"));
+        QCOMPARE(sql("SELECT deposit, total, closed_at IS NULL FROM fiscal_closure;"), QStringList("50.0|1.5|1"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
     }
 
     // "Kraj dana": the window opens on the withdrawal with the day's cash

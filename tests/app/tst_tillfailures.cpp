@@ -118,9 +118,9 @@ private slots:
                  qPrintable(statusBar()));
     }
 
-    // "Početak dana" with a printer that never answers: nothing is sent to
-    // it and nothing is booked; the window says why and stays open, so the
-    // cashier does not take the day for begun.
+    // "Početak dana" with a printer that never answers: no cash command is
+    // sent to it and no deposit is booked, but the day begins, with
+    // deposit 0; the window says both and stays open.
     void dayStartWithoutPrinterIsTold()
     {
         QAction *dayForm = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
@@ -148,9 +148,13 @@ private slots:
         clock.stop();
         QVERIFY(cashier.done());
         QVERIFY(stayed);
-        QCOMPARE(told, QString::fromUtf8("Greška fiskalizacije depozita:Uređaj nije odgovorio (stanje uplata i isplata)"));
+        QCOMPARE(told, QString::fromUtf8("Greška fiskalizacije depozita:Uređaj nije odgovorio (stanje uplata i isplata)\n"
+                                         "Fiskalni dan je započet, depozit nije registrovan"));
         QCOMPARE(sql("SELECT COUNT(*) FROM document"), documents);
-        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_closure"), periods);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_closure"), QString::number(periods.toInt() + 1));
+        QCOMPARE(sql("SELECT deposit, closed_at IS NULL, date(started_at) = date('now', 'localtime') FROM fiscal_closure "
+                     "ORDER BY id DESC LIMIT 1"),
+                 QStringLiteral("0.0|1|1"));
     }
 
     // Taking a server document over needs an empty document: the refusal

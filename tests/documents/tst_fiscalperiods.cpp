@@ -91,9 +91,10 @@ private slots:
 
         // The next morning's deposit closes the evening's period and carries
         // its cash over: total + residual − withdrawal.
+        // What the table holds counts, not what a till's memory shows.
         clock.set(at(1, 7));
-        second->setTotal(80);
-        second->setWithdrawal(5);
+        QVERIFY(db.exec(QString("UPDATE fiscal_closure SET total = 80, withdrawal = 5 WHERE id = %1").arg(second->id())));
+        second->setTotal(1000);
         periods->startPeriod(20, at(1, 7));
         QCOMPARE(periods->rowCount(), 3);
         QCOMPARE(second->closedAt(), at(1, 7));
@@ -111,6 +112,42 @@ private slots:
         QCOMPARE(periods->newest()->closure(), QStringLiteral("2026-01-16"));
         QCOMPARE(periods->at(2)->closure(), QStringLiteral("17"));
         QCOMPARE(periods->newest()->startedAt(), at(1, 7));
+    }
+
+    // Other tills change the same period meanwhile: a withdrawal adds to
+    // what the table holds and the model then shows the table's figures. A
+    // read that fails leaves the model stale; it reads the table again at
+    // its next use, and no save writes an old figure back.
+    void sharedWithOtherTills_data() { DbFixture::addEngineRows(); }
+    void sharedWithOtherTills()
+    {
+        PAYMENTS_FIXTURE(db);
+        QVERIFY(db.exec("INSERT INTO subject (id, name) VALUES (1, 'Prodavnica')"));
+        FixedClock clock(at(0, 8));
+        FiscalClosureModel *periods = FiscalClosureModel::instance();
+        QVERIFY(periods->startPeriod(100, at(0, 8)));
+        FiscalClosure *period = periods->newest();
+        const QString other = QString("UPDATE fiscal_closure SET withdrawal = %2, total = %3 WHERE id = %1")
+                                  .arg(period->id());
+        const QString figures = "SELECT " + db.whole("deposit * 100") + ", " + db.whole("withdrawal * 100") + ", "
+                                + db.whole("total * 100") + " FROM fiscal_closure";
+        QVERIFY(db.exec(other.arg(40).arg(12.5)));
+        QVERIFY(periods->stopPeriod(30, at(0, 12)));
+        QCOMPARE(db.cli(figures), QStringList{"10000|7000|1250"});
+        QCOMPARE(period->withdrawal(), 70.0);
+        QCOMPARE(period->total(), 12.5);
+
+        QVERIFY(db.execOne("ALTER TABLE fiscal_closure RENAME TO fiscal_closure_away"));
+        QVERIFY(!periods->load());
+        QVERIFY(periods->isStale());
+        QVERIFY(db.execOne("ALTER TABLE fiscal_closure_away RENAME TO fiscal_closure"));
+        QVERIFY(db.exec(other.arg(90).arg(20)));
+        QCOMPARE(periods->current(), period);
+        QVERIFY(!periods->isStale());
+        QCOMPARE(period->withdrawal(), 90.0);
+        // The X report writes its total alone.
+        periods->updateCurrent(500);
+        QCOMPARE(db.cli(figures), QStringList{"10000|9000|50000"});
     }
 
     void openOverNightOrClosedToday()

@@ -326,7 +326,8 @@ void TestAdapterDocuments::deposits()
     QCOMPARE(m_db->cli("SELECT count(*) FROM fiscal_closure WHERE deposit = 150 AND closed_at IS NULL"),
              QStringList{"1"});
 
-    // A refused deposit is reported as refused, and opens no period.
+    // A refused deposit is reported as refused; its day's period is open
+    // all the same, without the deposit.
     m_fiscalizer->depositRefusal = QStringLiteral("deposit cannot be changed after invoice fiscalization");
     const QJsonObject refused = resultOf(call({depositCall(80, "2026-06-02T08:00:00+02:00")}).at(0));
     QCOMPARE(refused.value("status").toString(), QStringLiteral("error"));
@@ -335,6 +336,17 @@ void TestAdapterDocuments::deposits()
     QCOMPARE(refused.value("details").toString(), m_fiscalizer->depositRefusal);
     QCOMPARE(m_adapter->lastError(), "Greška fiskalizacije depozita:" + m_fiscalizer->depositRefusal);
     QCOMPARE(m_db->cli("SELECT count(*) FROM fiscal_closure WHERE deposit = 80"), QStringList{"0"});
+    const QString day =
+        "SELECT count(*), " + m_db->master().whole("sum(deposit)") + " FROM fiscal_closure WHERE closed_at IS NULL";
+    QCOMPARE(m_db->cli(day), QStringList{"1|0"});
+
+    // Registered later, and once more: the deposit counts once.
+    m_fiscalizer->depositRefusal.clear();
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject taken = resultOf(call({depositCall(80, "2026-06-02T09:00:00+02:00")}).at(0));
+        QCOMPARE(taken.value("status").toString(), QStringLiteral("ok"));
+    }
+    QCOMPARE(m_db->cli(day), QStringList{"1|80"});
 }
 
 void TestAdapterDocuments::concurrentDuplicateIsFiscalizedOnce()

@@ -34,6 +34,32 @@ namespace {
 const QDateTime fiscalDay(QDate(2026, 3, 1), QTime(10, 0));
 }
 
+namespace {
+// The till's cash withdrawals, each a different amount so that one counted
+// twice shows in the period's sum: CRASH_WITHDRAWALS of them (without end
+// when 0). Reported like sales ("done <id>"), then "finished".
+int withdrawals(PosCore &core)
+{
+    const int count = qEnvironmentVariableIntValue("CRASH_WITHDRAWALS");
+    const int seed = qEnvironmentVariableIntValue("CRASH_SEED");
+    for (int i = 0; count == 0 || i < count; ++i) {
+        const double amount = double(100 + (seed * 37 + i * 53) % 900) / 100;
+        // A withdrawal that was not recorded is tried again, as a cashier
+        // presses again; one the device may have carried out waits for the
+        // settlement, which the next attempt runs first.
+        while (!core.stopFiscalPeriod(amount)) {
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        std::printf("done %d\n", i);
+        std::fflush(stdout);
+    }
+    std::printf("finished\n");
+    std::fflush(stdout);
+    return 0;
+}
+} // namespace
+
 bool isTillRun(int argc, char **argv)
 {
     return argc > 2 && qstrcmp(argv[1], "--till") == 0;
@@ -53,7 +79,9 @@ int runTill(const QString &mode)
     while (!Baza::instance()->database().isOpen())
         QThread::msleep(50);
     Record::loadSchema();
-    Shift::setTill(QStringLiteral("crash"));
+    // Tills that share the database each settle only their own marks.
+    const QString tillName = qEnvironmentVariable("CRASH_TILL");
+    Shift::setTill(tillName.isEmpty() ? QStringLiteral("crash") : tillName);
     Shift::instance()->loadLast();
     TestFiscalizer fiscalizer;
     fiscalizer.journal = qEnvironmentVariable("CRASH_JOURNAL");
@@ -72,6 +100,8 @@ int runTill(const QString &mode)
     char go[16];
     if (!std::fgets(go, sizeof go, stdin))
         return 1;
+    if (mode == QLatin1String("withdraw"))
+        return withdrawals(core);
     forever {
         std::unique_ptr<Document> sale(DocumentFixture::sale());
         sale->documentItemModel()->at(1)->setItemStockId(1);
@@ -119,14 +149,55 @@ TillRig::~TillRig()
         stop(till);
 }
 
-QProcess *TillRig::startTill()
+QProcess *TillRig::startTill(const QString &mode, const QProcessEnvironment &extra)
 {
     auto *till = new QProcess;
     m_tills << till;
-    till->setProcessEnvironment(m_env);
+    QProcessEnvironment env = m_env;
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    till->setProcessEnvironment(env);
     till->setStandardErrorFile(m_folder + "/till.log", QIODevice::Append);
-    till->start(QCoreApplication::applicationFilePath(), {"--till", "till"});
+    till->start(QCoreApplication::applicationFilePath(), {"--till", mode});
     return till;
+}
+
+bool TillRig::waitFinished(QProcess *till, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        if (!till->waitForReadyRead(100) && till->state() == QProcess::NotRunning)
+            break;
+        while (till->canReadLine()) {
+            if (readLine(till->readLine()) == "finished")
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList TillRig::withdrawalFaults()
+{
+    QStringList faults;
+    if (rows("SELECT COUNT(*) FROM fiscal_pending") != QStringList{"0"})
+        faults << "withdrawals left under way: " + rows("SELECT document_id FROM fiscal_pending").join(',');
+    // Every closed withdrawal counts once in the periods, and nothing else.
+    const QStringList sums = rows(
+        "SELECT ROUND(100 * COALESCE((SELECT SUM(withdrawal) FROM fiscal_closure), 0)), "
+        "ROUND(100 * COALESCE((SELECT SUM(f.amount) FROM document d JOIN fiscal f ON f.id = d.id "
+        "WHERE d.status = 'ok' AND d.type_id = 10), 0))");
+    const QStringList pair = sums.value(0).split('|');
+    if (pair.size() != 2 || pair.at(0).toDouble() != pair.at(1).toDouble())
+        faults << "the periods' withdrawals do not follow the closed withdrawal documents (period|documents): "
+                      + sums.join(',');
+    if (rows("SELECT COUNT(*) FROM document WHERE type_id = 10 AND status <> 'ok' AND number IS NOT NULL")
+        != QStringList{"0"})
+        faults << "numbered withdrawals not closed";
+    if (rows("SELECT COUNT(*) FROM document WHERE type_id = 10 AND status = 'ok' AND number IS NULL")
+        != QStringList{"0"})
+        faults << "closed withdrawals without a number";
+    return faults;
 }
 
 bool TillRig::waitSettled(QProcess *till, QString *why)
@@ -172,10 +243,13 @@ void TillRig::stop(QProcess *till)
     delete till;
 }
 
-bool TillRig::settle(QString *why)
+bool TillRig::settle(QString *why, const QProcessEnvironment &extra)
 {
     QProcess settler;
-    settler.setProcessEnvironment(m_env);
+    QProcessEnvironment env = m_env;
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    settler.setProcessEnvironment(env);
     settler.start(QCoreApplication::applicationFilePath(), {"--till", "settle"});
     const bool done = settler.waitForFinished(120000) && settler.exitStatus() == QProcess::NormalExit
                       && settler.exitCode() == 0;

@@ -40,16 +40,23 @@ public:
     // A till still running when the test ends early is killed with it.
     ~TillRig();
 
-    // A till settles what the last run left and waits; go() lets it sell.
-    QProcess *startTill();
+    // A till settles what the last run left and waits; go() lets it sell
+    // (mode "till") or withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
+    // withdrawals, CRASH_SEED for their amounts, CRASH_TILL its name).
+    QProcess *startTill(const QString &mode = QStringLiteral("till"),
+                        const QProcessEnvironment &extra = QProcessEnvironment());
+    // Until a withdrawing till reported all its withdrawals.
+    bool waitFinished(QProcess *till, int ms);
     bool waitSettled(QProcess *till, QString *why);
     void go(QProcess *till);
     // Reads what the till reported so far.
     void drain(QProcess *till);
     void stop(QProcess *till);
-    bool settle(QString *why);
+    bool settle(QString *why, const QProcessEnvironment &extra = QProcessEnvironment());
     // What the database must say after a settlement; empty when it does.
     QStringList faults();
+    // The same for withdrawals: the periods hold each closed one once.
+    QStringList withdrawalFaults();
 
     int reported() const { return m_reported.size(); }
     QList<int> reportedIds() const { return m_reported; }

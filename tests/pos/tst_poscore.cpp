@@ -282,6 +282,70 @@ private slots:
         QVERIFY(fiscal.fiscalized.isEmpty());
     }
 
+    // "Početak dana" starts the day even when the device does not register
+    // the deposit: the period of today is open with deposit 0, the cashier
+    // reads that the day began without it, and fiscal sales go on. A
+    // deposit registered later counts once, however often it comes, also
+    // when the settlement finds it registered.
+    void dayStartsWithoutRegisteredDeposit_data() { DbFixture::addEngineRows(); }
+    void dayStartsWithoutRegisteredDeposit()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        TestFiscalizer fiscal;
+        TempWorkDir dir;
+        fiscal.journal = dir.filePath("device.journal");
+        PosCore core;
+        const QString periods = "SELECT id, " + db.master().whole("deposit * 100") + ", "
+                                + db.master().whole("total * 100") + ", closed_at IS NULL FROM fiscal_closure ORDER BY id";
+
+        fiscal.failWith = "Papir";
+        QVERIFY(!core.startFiscalPeriod(80));
+        QCOMPARE(core.lastError(),
+                 QStringLiteral("Greška fiskalizacije depozita:Papir\nFiskalni dan je započet, depozit nije registrovan"));
+        QCOMPARE(db.cli(periods), (QStringList{"1|NULL|0|0", "2|0|0|1"}));
+        QCOMPARE(db.cli("SELECT status, COALESCE(number, 0), fiscal_closure_id FROM document WHERE type_id = 9"),
+                 QStringList{"deleted|0|2"});
+
+        // The day's sales are fiscal receipts as on any day.
+        fiscal.failWith.clear();
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY2(core.completeDocument(sale.data()), qPrintable(core.lastError()));
+        QCOMPARE(sale->fiscalClosureId(), 2);
+        const QString total = QString::number(qRound(sale->totalCash() * 100));
+        QCOMPARE(db.cli(periods), (QStringList{"1|NULL|0|0", "2|0|" + total + "|1"}));
+
+        // Registered now: set, and set again by a repeated deposit.
+        QVERIFY2(core.startFiscalPeriod(80), qPrintable(core.lastError()));
+        QVERIFY2(core.startFiscalPeriod(80), qPrintable(core.lastError()));
+        QCOMPARE(db.cli(periods), (QStringList{"1|NULL|0|0", "2|8000|" + total + "|1"}));
+        QCOMPARE(FiscalClosureModel::instance()->newest()->deposit(), 80.0);
+
+        // A correction the device took without answering: the settlement
+        // finds it registered and sets it, once.
+        fiscal.failWith = "Kabl";
+        fiscal.blind = true;
+        QVERIFY(!core.startFiscalPeriod(120));
+        QVERIFY2(core.lastError().endsWith("\nFiskalni dan je započet, depozit nije registrovan"),
+                 qPrintable(core.lastError()));
+        const QString waiting = db.cli("SELECT document_id FROM fiscal_pending").value(0);
+        QVERIFY(!waiting.isEmpty());
+        QCOMPARE(db.cli(periods).value(1), "2|8000|" + total + "|1");
+        QFile journal(fiscal.journal);
+        QVERIFY(journal.open(QIODevice::Append));
+        journal.write(QJsonDocument(QJsonObject{{"id", waiting.toInt()}, {"code", ""}, {"signature", "S-120"}})
+                          .toJson(QJsonDocument::Compact)
+                      + '\n');
+        journal.close();
+        fiscal.blind = false;
+        fiscal.failWith.clear();
+        QVERIFY(core.settlePending());
+        QVERIFY(core.settlePending());
+        QCOMPARE(db.cli("SELECT status FROM document WHERE id = " + waiting), QStringList{"ok"});
+        QCOMPARE(db.cli(periods), (QStringList{"1|NULL|0|0", "2|12000|" + total + "|1"}));
+        QCOMPARE(FiscalClosureModel::instance()->newest()->deposit(), 120.0);
+    }
+
     // Whoever calls it, the core closes no sale the screen would call not
     // ready: nothing numbered, fiscalized, stored closed or taken from stock.
     void notReadySaleIsRefused_data()
@@ -804,8 +868,8 @@ private slots:
         Object::registerObject("/tickets", &printer);
         core.setPrinter("/tickets");
         // Stored with the mark of its registration before the fiscalizer
-        // moves cash, but open, without a number and with the period as
-        // it was: all of that waits for the device's answer.
+        // moves cash, but open and without a number; the deposit's day is
+        // open by then (with deposit 0), the amounts wait for the device.
         QStringList underWay;
         fiscal.during = [&](Document *d) {
             underWay << db.cli(QString("SELECT d.status, COALESCE(d.number, 0), " + db.master().whole("f.amount")
@@ -823,7 +887,7 @@ private slots:
                         + " FROM fiscal_closure ORDER BY id"),
                  (QStringList{"NULL|NULL|NULL", "3|2|100"}));
         QVERIFY(core.stopFiscalPeriod(250));
-        QCOMPARE(underWay, (QStringList{"open|0|100|1|1", "open|0|250|1|2"}));
+        QCOMPARE(underWay, (QStringList{"open|0|100|1|2", "open|0|250|1|2"}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         QCOMPARE(db.cli("SELECT d.type_id, d.status, d.number, COALESCE(d.user_id, 0), "
                         + db.master().whole("f.amount") + " FROM document d JOIN fiscal f ON f.document_id = d.id "
@@ -842,7 +906,8 @@ private slots:
         fiscal.journal = dir.filePath("device.journal");
         fiscal.failWith = "Papir";
         QVERIFY(!core.startFiscalPeriod(50));
-        QCOMPARE(core.lastError(), QStringLiteral("Greška fiskalizacije depozita:Papir"));
+        QCOMPARE(core.lastError(),
+                 QStringLiteral("Greška fiskalizacije depozita:Papir\nFiskalni dan je započet, depozit nije registrovan"));
         QCOMPARE(printer.codes.size(), 2);
         QCOMPARE(db.cli("SELECT id, status, number FROM document WHERE status <> 'deleted' ORDER BY id"), recorded);
         QCOMPARE(db.cli("SELECT d.type_id, COALESCE(d.number, 0), f.error FROM document d JOIN fiscal f ON f.id = d.id "
@@ -915,8 +980,10 @@ private slots:
         for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
             const QString name = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
             QTest::newRow(qPrintable(name + ": not fiscal")) << engine << 0 << QString();
-            QTest::newRow(qPrintable(name + ": fiscal")) << engine << 1
-                                                        << "Greška fiskalizacije depozita:Fiskalizator nije podešen";
+            QTest::newRow(qPrintable(name + ": fiscal"))
+                << engine << 1
+                << "Greška fiskalizacije depozita:Fiskalizator nije podešen\nFiskalni dan je započet, depozit nije "
+                   "registrovan";
         }
     }
     void periodDocumentsWithoutFiscalizer()
@@ -936,8 +1003,11 @@ private slots:
         QCOMPARE(core.startFiscalPeriod(30), error.isEmpty());
         QCOMPARE(core.lastError(), error);
         if (!error.isEmpty()) {
+            // The day starts all the same, without the deposit.
             QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9"), QStringList{"0"});
-            QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_closure"), QStringList{"1"});
+            QCOMPARE(db.cli("SELECT " + db.master().whole("deposit") + ", closed_at IS NULL FROM fiscal_closure "
+                            "WHERE id > 1"),
+                     QStringList{"0|1"});
             return;
         }
         QVERIFY(core.stopFiscalPeriod(20));
@@ -959,9 +1029,10 @@ private slots:
         QVERIFY2(db.isValid(), qPrintable(db.error()));
         PosCore core;
         QVERIFY(!core.startFiscalPeriod(30));
-        QCOMPARE(core.lastError(), QStringLiteral("Depozit nije evidentiran: nije definisana vrsta dokumenta 9"));
+        QCOMPARE(core.lastError(), QStringLiteral("Depozit nije evidentiran: nije definisana vrsta dokumenta 9\n"
+                                                  "Fiskalni dan je započet, depozit nije registrovan"));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9"), QStringList{"0"});
-        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_closure"), QStringList{"1"});
+        QCOMPARE(db.cli("SELECT COUNT(*), " + db.master().whole("SUM(deposit)") + " FROM fiscal_closure"), QStringList{"2|0"});
     }
 
     void cardsAndSubjects_data() { DbFixture::addEngineRows(); }

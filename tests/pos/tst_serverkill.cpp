@@ -3,7 +3,9 @@
 // lost are told from failed ones and the sales finished, never repeated
 // blindly; afterwards the database holds what the crash test demands. And
 // the statements kept prepared on a connection are prepared again on the
-// one the client opens after a restart, even under the same id.
+// one the client opens after a restart, even under the same id. Cash
+// withdrawals count once in the fiscal period, through killed servers and
+// with two tills withdrawing at once.
 #include "CrashRig.h"
 #include "DocumentFixture.h"
 #include "SqlQuery.h"
@@ -20,6 +22,15 @@
 
 #include <dlfcn.h>
 #include <sys/socket.h>
+
+namespace {
+// The period's document types: the deposit and the withdrawal, both
+// registered by the fiscal device and numbered.
+const char *const periodTypes = R"(
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (9, 'DEPOZIT', 'deposit', NULL, 0, 0, 0, 0, 0, 9, 0, 1, 0);
+INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (10, 'ISPLATA PROMETA', 'withdraw', NULL, 0, 0, 0, 0, 0, 10, 0, 2, 0)
+)";
+} // namespace
 
 class TestServerKill : public QObject
 {
@@ -65,6 +76,90 @@ private slots:
         const QStringList faults = rig.faults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         qInfo() << kills << "server kills," << rig.reported() << "sales reported," << rig.closed() << "closed";
+    }
+
+    // A withdrawal whose close meets a killed server counts once: the
+    // period changes with the closed document or not at all, and neither
+    // the settlement after the restart nor the till's memory of the period
+    // adds it a second time.
+    void serverKilledMidWithdrawal()
+    {
+        REQUIRE_MYSQL();
+        TempWorkDir folder;
+        OwnServer server(folder.path());
+        QVERIFY2(server.start(), "own MariaDB server did not start");
+        ServerOverride useOwn(server.port());
+        DocumentFixture db(DbFixture::Mysql);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
+        TillRig rig(db, folder.path());
+        QRandomGenerator random(20260317);
+        QProcess *till = rig.startTill("withdraw");
+        QString why;
+        QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
+        rig.go(till);
+        // The window that matters (the server gone between the close's
+        // statements and its commit, and still gone when the till reads
+        // the period back) is narrow: many kills, close together.
+        const int kills = 40;
+        int before = 0;
+        for (int kill = 1; kill <= kills; ++kill) {
+            QTest::qWait(int(random.bounded(30, 300)));
+            server.kill();
+            QVERIFY2(server.start(), "own MariaDB server did not start again");
+            QElapsedTimer waited;
+            waited.start();
+            int now = rig.closed();
+            while (now <= before && waited.elapsed() < 60000) {
+                rig.drain(till);
+                QTest::qWait(100);
+                now = rig.closed();
+            }
+            QVERIFY2(now > before, qPrintable(QString("no withdrawal recorded after restart %1").arg(kill)));
+            before = now;
+        }
+        rig.stop(till);
+        QVERIFY2(rig.settle(&why), qPrintable(why));
+        const QStringList faults = rig.withdrawalFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        qInfo() << kills << "server kills," << rig.closed() << "withdrawals recorded";
+    }
+
+    // Two tills on one database withdraw at the same time: each adds to
+    // the period the table holds, neither writes over the other's.
+    void twoTillsWithdrawAtOnce()
+    {
+        REQUIRE_MYSQL();
+        TempWorkDir folder;
+        DocumentFixture db(DbFixture::Mysql);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
+        TillRig rig(db, folder.path());
+        const int each = 40;
+        QList<QProcess *> tills;
+        for (int n = 1; n <= 2; ++n) {
+            QProcessEnvironment env;
+            env.insert("CRASH_TILL", QString("till-%1").arg(n));
+            env.insert("CRASH_WITHDRAWALS", QString::number(each));
+            env.insert("CRASH_SEED", QString::number(n));
+            env.insert("CRASH_JOURNAL", folder.filePath(QString("journal-%1.txt").arg(n)));
+            tills << rig.startTill("withdraw", env);
+        }
+        QString why;
+        for (QProcess *till : qAsConst(tills))
+            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
+        for (QProcess *till : qAsConst(tills))
+            rig.go(till);
+        for (QProcess *till : qAsConst(tills))
+            QVERIFY2(rig.waitFinished(till, 240000), "a till did not finish its withdrawals");
+        for (QProcess *till : qAsConst(tills))
+            rig.stop(till);
+        // A withdrawal the database turned back (a deadlock between the
+        // tills) is settled and the cashier's next press makes another.
+        const int closed = db.cli("SELECT COUNT(*) FROM document WHERE type_id = 10 AND status = 'ok'").value(0).toInt();
+        QVERIFY2(closed >= 2 * each, qPrintable(QString::number(closed)));
+        const QStringList faults = rig.withdrawalFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void keptStatementsAfterARestartUnderTheSameId()
