@@ -274,8 +274,10 @@ bool Updater::isApplied(QString version)
 
 bool Updater::patchDatabase(QString v, QString sql, QString delimiter)
 {
+    m_lastPatch = SqlScriptRun();
     if (m_migrations.contains(v)) {
         qWarning() << objectName() << "Verzina je vec primijenjena" << v;
+        m_lastPatch.outcome = SqlScriptRun::WentThrough;
         return true;
     }
     if (sql.isEmpty()) {
