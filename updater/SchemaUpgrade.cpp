@@ -29,12 +29,18 @@ bool SchemaUpgrade::run()
         if (!m_updater->canApply(step.version))
             continue;
         const QString &text = sqlite && !step.sqlite.isEmpty() ? step.sqlite : step.sql;
-        ok = runLocal(step) && m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
+        // The local action logs its own failure.
+        QString reason = QStringLiteral("priprema koraka nije uspjela");
+        ok = runLocal(step);
+        if (ok) {
+            ok = m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
+            reason = m_updater->lastPatch().reason;
+        }
         if (!ok) {
             // A later step recorded now would leave this one behind the
             // newest version for good.
             qCritical().noquote() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju"
-                                  << step.version << m_updater->lastError();
+                                  << step.version << reason;
             break;
         }
     }

@@ -12,6 +12,7 @@
 #include "Updater.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestServerGone : public QObject
@@ -23,8 +24,13 @@ private slots:
     {
         REQUIRE_MYSQL();
         TempWorkDir dir;
-        OwnServer server(dir.filePath("server"));
-        QVERIFY2(server.start(), "own MariaDB server did not start");
+        QTemporaryDir serverFolder;
+        OwnServer server(serverFolder.path());
+        if (!server.start()) {
+            QFile log(serverFolder.filePath("server.log"));
+            log.open(QIODevice::ReadOnly);
+            QFAIL(qPrintable("own MariaDB server did not start\n" + QString::fromUtf8(log.readAll().right(3000))));
+        }
         ServerOverride useOwn(server.port());
         QString database;
         {
