@@ -121,6 +121,16 @@ void MainApp::fail(const QString &text)
     setProperty("error", text);
 }
 
+void MainApp::failConnection(const QSqlDatabase &db)
+{
+    // The service's own text names the file or the server; the driver's
+    // text alone would not say which database was meant.
+    const QString reason = Baza::instance()->lastError().isEmpty() ? db.lastError().text() : Baza::instance()->lastError();
+    const QString text = QStringLiteral("Greska povezivanja sa bazom podataka\r\n") + reason;
+    qCritical() << text;
+    fail(text);
+}
+
 void MainApp::failTables(const QString &driverError)
 {
     const QString text = QStringLiteral("Greska citanja tabela komponenti\r\n") + Baza::location()
@@ -140,12 +150,7 @@ void MainApp::init()
 
     QSqlDatabase db = baza->database();
     if (!db.isOpen()) {
-        // The service's own text names the file or the server; the driver's
-        // text alone would not say which database was meant.
-        const QString reason = baza->lastError().isEmpty() ? db.lastError().text() : baza->lastError();
-        const QString text = QStringLiteral("Greska povezivanja sa bazom podataka\r\n") + reason;
-        qCritical() << text;
-        fail(text);
+        failConnection(db);
         return;
     }
 
@@ -162,7 +167,15 @@ void MainApp::init()
     }
     for (;;) {
         if (!model->loadObjects(&tableError)) {
-            failTables(tableError);
+            // The server may have gone while a component started (the
+            // updater's schema steps): that start ends as one that found
+            // no server.
+            // Read, not opened: the loader has just tried.
+            const QSqlDatabase current = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            if (!current.isOpen())
+                failConnection(current);
+            else
+                failTables(tableError);
             return;
         }
         if (Object::objects().size() > 2)

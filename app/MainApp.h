@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QSqlDatabase;
+
 // The application object at "/": registers the creatable classes, opens the
 // database, builds the installation's components from the component tables
 // (running the installer on an empty installation) and offers a few
@@ -41,5 +43,6 @@ public slots:
 
 private:
     void fail(const QString &text);
+    void failConnection(const QSqlDatabase &db);
     void failTables(const QString &driverError);
 };

@@ -209,7 +209,11 @@ QSqlDatabase Baza::database()
     }
     if (openSession(db))
         return db;
-    qCritical() << objectName() << "Ne mogu da otvorim novu konekciju" << name << db.lastError().text();
+    // Said as a failed first connection says it: the start-up shows it when
+    // the server went away under it.
+    const QString error = connectFailure(db.lastError());
+    qCritical().noquote() << objectName() << "Ne mogu da otvorim novu konekciju" << name << error;
+    setLastError(error);
     // Closed, not opened by Qt without the session's settings: every
     // statement on it fails until the next call here opens it.
     return db;
@@ -239,14 +243,12 @@ bool Baza::createThreadConnection()
         }
         // A server that does not answer cannot be set up either: say so
         // and ask no root questions.
+        const QString text = connectFailure(error);
         if (dbType == QLatin1String("QMYSQL") && serverUnreachable(error)) {
-            const QString text = QStringLiteral("Server baze podataka %1:%2 nije dostupan: %3")
-                                     .arg(dbHost, dbPort, error.text());
             qCritical().noquote() << objectName() << text;
             setLastError(text);
             return false;
         }
-        const QString text = location() + QStringLiteral(": ") + error.text();
         if (dbType != QLatin1String("QMYSQL") || !serverRefusedLogin(error) || !setupAllowed()
             || (setupDone && hasRootCredentials())) {
             qCritical() << "Greska povezivanja sa serverom" << text;
@@ -267,6 +269,13 @@ bool Baza::createThreadConnection()
         closeThreadConnection();
         setupDone = true;
     }
+}
+
+QString Baza::connectFailure(const QSqlError &error)
+{
+    if (dbType == QLatin1String("QMYSQL") && serverUnreachable(error))
+        return QStringLiteral("Server baze podataka %1:%2 nije dostupan: %3").arg(dbHost, dbPort, error.text());
+    return location() + QStringLiteral(": ") + error.text();
 }
 
 QString Baza::location()
@@ -483,6 +492,12 @@ void Baza::dumpConnectionNames()
 
 bool Baza::dbExec(QString file, QString delimiter)
 {
+    return runScript(file, delimiter).wentThrough();
+}
+
+SqlScriptRun Baza::runScript(QString file, const QString &delimiter, SqlScriptRun::OnFailure onFailure)
+{
+    SqlScriptRun notRun;
     const QList<SqlScript::Variable> variables = SqlScript::variables(file);
     QStringList secrets;
     if (!variables.isEmpty()) {
@@ -497,14 +512,16 @@ bool Baza::dbExec(QString file, QString delimiter)
             // Dialogs exist only on the GUI thread of a GUI program; elsewhere
             // the caller must have supplied every variable.
             if (!onOwnThread() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
-                const QString error = QStringLiteral("Nedostaju vrijednosti sql varijabli: ") + missing.first().label;
-                qCritical() << objectName() << error;
-                setLastError(error);
-                return false;
+                notRun.reason = QStringLiteral("Nedostaju vrijednosti sql varijabli: ") + missing.first().label;
+                qCritical() << objectName() << notRun.reason;
+                setLastError(notRun.reason);
+                return notRun;
             }
             SqlVariablesDialog dialog(missing);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
+            if (dialog.exec() != QDialog::Accepted) {
+                notRun.reason = QStringLiteral("unos sql varijabli je otkazan");
+                return notRun;
+            }
             asked = dialog.values();
         }
         QMap<QString, QString> values;
@@ -525,11 +542,13 @@ bool Baza::dbExec(QString file, QString delimiter)
     // once more here would print a schema twice.
     const QList<SqlScript::Piece> pieces = SqlScript::pieces(file, delimiter);
     qDebug().noquote() << objectName() << " Execute init script:" << pieces.size() << "dijelova," << file.size() << "znakova";
-    SqlScriptRunner runner(objectName(), secrets);
-    const bool ok = runner.run(database(), pieces);
-    if (!ok)
-        setLastError(runner.lastError());
-    return ok;
+    SqlScriptRunner runner(objectName(), secrets, onFailure);
+    const SqlScriptRun run = runner.run(database(), pieces);
+    if (!run.wentThrough())
+        setLastError(run.reason);
+    else if (run.failed > 0)
+        setLastError(run.firstError);
+    return run;
 }
 
 bool Baza::dbExecFile(QString fileName)
@@ -546,6 +565,11 @@ bool Baza::dbExecFile(QString fileName)
 
 bool Baza::dbInitScenario(QString names)
 {
+    return runScenario(names).wentThrough();
+}
+
+SqlScriptRun Baza::runScenario(const QString &names)
+{
     QStringList texts;
     const QStringList list = names.split(QLatin1Char(','));
     for (const QString &name : list) {
@@ -555,7 +579,7 @@ bool Baza::dbInitScenario(QString names)
             text = QString::fromUtf8(file.readAll());
         texts << text;
     }
-    return dbExec(texts.join(QLatin1String(";\n")), QStringLiteral(";"));
+    return runScript(texts.join(QLatin1String(";\n")), QStringLiteral(";"));
 }
 
 bool Baza::dbConnectRoot()

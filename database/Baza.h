@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlQuery.h"
+#include "SqlScriptRun.h"
 
 #include <QMap>
 #include <QMutex>
@@ -56,6 +57,9 @@ public:
     // Where the configured database is, for messages: the SQLite file or
     // the MySQL server with its port and database name.
     static QString location();
+    // Why a connection did not open, naming the server or the file: a
+    // server that does not answer is said to be unreachable.
+    static QString connectFailure(const QSqlError &error);
     // The MySQL connect options of every connection.
     static QString connectOptions();
     // No server answered at the address (refused, no route, time-out).
@@ -69,6 +73,15 @@ public:
     // Root credentials for set-ups without a person at the screen.
     static constexpr const char *rootUserVariable = "PELKARI_DB_ROOT_USER";
     static constexpr const char *rootPasswordVariable = "PELKARI_DB_ROOT_PASSWORD";
+
+    // Runs script text as dbExec does and tells how it went: through, with
+    // how many failed statements and the first error; stopped, and why; or
+    // not run (its variables were not given).
+    SqlScriptRun runScript(QString text, const QString &delimiter = QStringLiteral(";"),
+                           SqlScriptRun::OnFailure onFailure = SqlScriptRun::GoOn);
+    // The scenario scripts named in the comma-separated list, joined, as
+    // dbInitScenario runs them.
+    SqlScriptRun runScenario(const QString &names);
 
     // The one model of a table that every view shares, made by `make` when
     // the table has none yet: the record layer gives one that shows and

@@ -37,12 +37,22 @@ void VostranaInstaller::install()
 {
     const QString scenario = property("scenario").toString();
     qDebug() << scenario;
-    if (Baza::instance()->dbInitScenario(scenario))
+    const SqlScriptRun run = Baza::instance()->runScenario(scenario);
+    if (run.clean())
         return;
-    // The start-up brings the wizard back; the user must know why.
-    QMessageBox box(QMessageBox::Warning, tr("Vostrana installer"),
-                    tr("Skripta scenarija %1 nije izvrsena bez greske.").arg(scenario), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("installationError"));
-    box.setInformativeText(Baza::instance()->lastError());
+    // The cashier who chose the scenario sees what did not go in: the start
+    // goes on to the till when it went through, and brings the wizard back
+    // when it did not.
+    QMessageBox box(QMessageBox::Warning, tr("Vostrana installer"), QString(), QMessageBox::Ok);
+    if (run.wentThrough()) {
+        qCritical().noquote() << objectName() << "Scenario" << scenario << "izvrsen uz greske:" << run.summary();
+        box.setObjectName(QStringLiteral("installationFailures"));
+        box.setText(tr("Skripta scenarija %1 je izvrsena uz greske. Neuspjelih upita: %2.").arg(scenario).arg(run.failed));
+        box.setInformativeText(tr("Prva greska: %1").arg(run.firstError));
+    } else {
+        box.setObjectName(QStringLiteral("installationError"));
+        box.setText(tr("Skripta scenarija %1 nije izvrsena.").arg(scenario));
+        box.setInformativeText(run.reason);
+    }
     box.exec();
 }

@@ -194,6 +194,18 @@ bool ObjectModel::loadObjects(QString *error)
         index.insert(id, record);
         if (id < lowestId)
             lowestId = id;
+
+        // A component's construction (the updater's schema steps) may have
+        // lost the server: the components after it, and their settings,
+        // would be read from a connection that is gone.
+        if (!Baza::instance()->database().isOpen()) {
+            const QString lost = Baza::instance()->lastError();
+            qCritical().noquote() << objectName() << "Veza sa bazom je prekinuta pri kreiranju objekta" << path << lost;
+            if (error)
+                *error = lost;
+            resetToIndex(index);
+            return false;
+        }
     }
 
     resetToIndex(index);

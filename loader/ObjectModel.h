@@ -26,7 +26,8 @@ public:
     // Whether the three component tables can be read; the driver's error
     // (with the table) in error when not.
     bool canReadTables(QString *error = nullptr);
-    // False, with the driver's error, when the `object` rows cannot be read.
+    // False, with the driver's error, when the `object` rows cannot be read
+    // or the connection is gone after a component was created.
     bool loadObjects(QString *error = nullptr);
     void loadConnections();
     void loadProperties();

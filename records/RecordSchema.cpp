@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QVector>
@@ -90,6 +91,10 @@ void Record::registerColumnType(const QString &table, const QString &column, int
 void Record::loadTableSchema(const QString &table)
 {
     QSqlDatabase db = Baza::instance()->database();
+    // The MySQL driver reads a closed connection's freed handle: a table
+    // that cannot be described now stays unknown.
+    if (!db.isOpen())
+        return;
     const QSqlRecord description = db.driver() ? db.driver()->record(table) : QSqlRecord();
     QStringList names;
     names.reserve(description.count());
@@ -119,6 +124,13 @@ void Record::loadTableSchema(const QString &table)
 void Record::loadSchema()
 {
     QSqlDatabase db = Baza::instance()->database();
+    // The MySQL driver's table list reads a closed connection's freed
+    // handle and crashes: a connection that is gone leaves the cache as
+    // it is.
+    if (!db.isOpen()) {
+        qCritical() << "Sema tabela nije ucitana, veza sa bazom nije otvorena" << db.lastError().text();
+        return;
+    }
     QStringList tables = db.driver() ? db.driver()->tables(QSql::Tables) : QStringList();
     for (const QString &table : qAsConst(tables))
         loadTableSchema(table);

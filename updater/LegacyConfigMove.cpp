@@ -1,6 +1,7 @@
 #include "LegacyConfigMove.h"
 
 #include "Baza.h"
+#include "MariadbClient.h"
 #include "ObjectModel.h"
 #include "SqlQuery.h"
 #include "SqlTransaction.h"
@@ -43,6 +44,13 @@ bool LegacyConfigMove::run()
     QSqlDatabase db = Baza::instance()->database();
     QSqlQuery select = sqlQuery(db);
     if (!select.exec(QStringLiteral("select id, config from object"))) {
+        // A connection that is gone tells nothing of the column (and its
+        // driver is not asked): the step waits for the next start.
+        if (!db.isOpen() || MariadbClient::sessionEnded(db)) {
+            qWarning() << m_logName << "Citanje object.config nije uspjelo, veza sa bazom je prekinuta"
+                       << select.lastError().text();
+            return false;
+        }
         // Without the column there is nothing to move; with it, a failed
         // read must not let the column be dropped.
         const bool hasColumn = db.record(QStringLiteral("object")).indexOf(QStringLiteral("config")) >= 0;

@@ -53,7 +53,7 @@ QList<SchemaStep> buildChain()
         inl("20180206153811", "ALTER TABLE IF EXISTS `access` ADD COLUMN IF NOT EXISTS `duration` INT NULL AFTER `access_time`;"),
         inl("20180218025313",
             "CREATE TABLE IF NOT EXISTS `access` (`id` INT NOT NULL AUTO_INCREMENT, `access_id` INT NULL, `subject_id` INT NOT NULL, `user_id` INT NULL, "
-            "`document_id` INT NULL, `gate_id` INT NULL, `enter_area_id` INT NULL, `leave_area_id` INT NULL, "
+            "`document_id` BIGINT NULL, `gate_id` INT NULL, `enter_area_id` INT NULL, `leave_area_id` INT NULL, "
             "`access_time` DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP, `duration` INT NULL, PRIMARY KEY (`id`), "
             "KEY `access_subject_id` (`subject_id`), KEY `access_user_id` (`user_id`), KEY `access_document_id` (`document_id`), "
             "CONSTRAINT `access_subject_id_fk` FOREIGN KEY (`subject_id`) REFERENCES `subject` (`id`) ON DELETE CASCADE ON UPDATE CASCADE, "
@@ -65,10 +65,15 @@ QList<SchemaStep> buildChain()
             "ADD COLUMN IF NOT EXISTS `contact` INT NOT NULL DEFAULT 0 AFTER `sync`, ADD COLUMN IF NOT EXISTS `active` INT NOT NULL DEFAULT 0 AFTER `note`;"
             "UPDATE `document_type` SET `active` = 1;"
             "INSERT IGNORE INTO `document_type` (`id`, `name`, `type`, `active`) VALUES (3, 'Povrat', 'return', 1);"),
+        // The old key gives way to `id` in one change, made only while there
+        // is no `id`: run again after it, the key dropped would be the new one.
         inl("20180322154317",
             "DELETE FROM `stock`;"
-            "ALTER TABLE IF EXISTS `stock` DROP PRIMARY KEY, ADD UNIQUE KEY IF NOT EXISTS `stock_item_subject` (`item_id`, `subject_id`);"
-            "ALTER TABLE IF EXISTS `stock` ADD COLUMN IF NOT EXISTS `id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST;"),
+            "SET @stock_key = IF((SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock') = 1 "
+            "AND (SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'stock' AND COLUMN_NAME = 'id') = 0, "
+            "'ALTER TABLE `stock` DROP INDEX IF EXISTS `PRIMARY`, ADD UNIQUE KEY IF NOT EXISTS `stock_item_subject` (`item_id`, `subject_id`), "
+            "ADD COLUMN `id` INT NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST', 'DO 0');"
+            "EXECUTE IMMEDIATE @stock_key;"),
         inl("20180418155221",
             "UPDATE `object` set `class` = 'AccessPointForm' where `class` = 'AccessControlForm';"
             "UPDATE `object` set `class` = 'AccessPoint' where `class` = 'AccessControl'"),
@@ -114,8 +119,9 @@ QList<SchemaStep> buildChain()
         inl("20181128164739",
             "ALTER TABLE IF EXISTS `card` MODIFY COLUMN IF EXISTS `vendor_id` INT NULL;"
             "RENAME TABLE IF EXISTS `stock` TO `item_stock`;"
-            "ALTER TABLE IF EXISTS `item_stock` DROP INDEX IF EXISTS `stock_item_subject`;"
-            "ALTER TABLE IF EXISTS `item_stock` ADD UNIQUE KEY IF NOT EXISTS `item_stock_variant` (`item_id`, `subject_id`, `size`, `color`);"
+            // One change: the item's foreign key needs one of the two keys.
+            "ALTER TABLE IF EXISTS `item_stock` DROP INDEX IF EXISTS `stock_item_subject`, "
+            "ADD UNIQUE KEY IF NOT EXISTS `item_stock_variant` (`item_id`, `subject_id`, `size`, `color`);"
             "ALTER TABLE IF EXISTS `document_item` ADD COLUMN IF NOT EXISTS `size` VARCHAR(20) NULL, ADD COLUMN IF NOT EXISTS `color` VARCHAR(50) NULL, "
             "ADD COLUMN IF NOT EXISTS `item_stock_id` INT NULL, ADD INDEX IF NOT EXISTS `document_item_item_stock_id` (`item_stock_id`);"
             "ALTER TABLE IF EXISTS `payment_type` ADD COLUMN IF NOT EXISTS `guarantor` INT NOT NULL DEFAULT 0;"),

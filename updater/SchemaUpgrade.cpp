@@ -29,11 +29,27 @@ bool SchemaUpgrade::run()
         if (!m_updater->canApply(step.version))
             continue;
         const QString &text = sqlite && !step.sqlite.isEmpty() ? step.sqlite : step.sql;
-        ok = runLocal(step) && m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
+        // The local action logs its own failure.
+        QString reason = QStringLiteral("priprema koraka nije uspjela");
+        ok = runLocal(step);
+        if (ok) {
+            ok = m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
+            reason = m_updater->lastPatch().reason;
+        }
         if (!ok) {
-            qCritical() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju" << step.version;
+            // A later step recorded now would leave this one behind the
+            // newest version for good.
+            qCritical().noquote() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju"
+                                  << step.version << reason;
             break;
         }
+    }
+    // A server gone under a step leaves nothing to read the tables from:
+    // the driver is not asked on a closed connection, the versions read
+    // last stay, and the start-up finds the connection closed.
+    if (!Baza::instance()->database().isOpen()) {
+        qCritical().noquote() << name << "Greska zuriranja baze, veza sa bazom je prekinuta:" << Baza::instance()->lastError();
+        return false;
     }
     // Steps may have changed tables under the record layer's feet.
     Record::clearColumnCache();

@@ -207,7 +207,10 @@ void UpdateRun::handleItem(const QJsonObject &item, const QString &answerVersion
         handleFile(item);
     } else if (type == QLatin1String("query")) {
         const QString version = item.contains(QStringLiteral("version")) ? member(item, "version") : answerVersion;
-        if (!m_updater->patchDatabase(version, member(item, "sql"), member(item, "delimiter"))) {
+        // A patch recorded with failed statements (MariaDB) is a failure of
+        // the run all the same: the count shows it.
+        if (!m_updater->patchDatabase(version, member(item, "sql"), member(item, "delimiter"))
+            || m_updater->lastPatch().failed > 0) {
             countFailure();
             qWarning() << m_updater->objectName() << "Greska izvrsavanja upita " << member(item, "sql");
         }

@@ -274,8 +274,10 @@ bool Updater::isApplied(QString version)
 
 bool Updater::patchDatabase(QString v, QString sql, QString delimiter)
 {
+    m_lastPatch = SqlScriptRun();
     if (m_migrations.contains(v)) {
         qWarning() << objectName() << "Verzina je vec primijenjena" << v;
+        m_lastPatch.outcome = SqlScriptRun::WentThrough;
         return true;
     }
     if (sql.isEmpty()) {
@@ -286,33 +288,49 @@ bool Updater::patchDatabase(QString v, QString sql, QString delimiter)
         else
             qCritical() << objectName() << "Nije pronadjen update fajl " << path;
     }
-    // Recorded only when every statement went through: a failed patch is
-    // tried again next time instead of counting as done.
-    if (!runPatch(sql, delimiter)) {
-        qCritical() << objectName() << "Zakrpa baze nije primijenjena" << v << Baza::instance()->lastError();
+    m_lastPatch = runPatch(sql, delimiter);
+    if (!m_lastPatch.wentThrough()) {
+        // Not recorded: the next start runs it again from its start.
+        setLastError(QStringLiteral("Zakrpa baze %1 nije primijenjena: %2").arg(v, m_lastPatch.reason));
         return false;
     }
+    // A patch that went through counts as applied, failed statements and
+    // all: its statements before and after a failure are done, and run
+    // again they would add their rows a second time.
+    if (m_lastPatch.failed > 0)
+        setLastError(QStringLiteral("Zakrpa baze %1 primijenjena uz greske: %2").arg(v, m_lastPatch.summary()));
     return recordVersion(v);
 }
 
-bool Updater::runPatch(const QString &sql, const QString &delimiter)
+SqlScriptRun Updater::runPatch(const QString &sql, const QString &delimiter)
 {
     // SQLite changes its tables inside a transaction, so a patch that fails
     // half way (say, between copying a rebuilt table and dropping the old
-    // one) is taken back whole and loses no rows. MariaDB commits every
-    // table change at once; its patches are written to be run again instead.
+    // one) stops there and is taken back whole, losing no rows. MariaDB
+    // commits every table change at once: its patches go on past a failed
+    // statement, and are written so that one cut off with its session runs
+    // again from its start.
     QSqlDatabase db = Baza::instance()->database();
-    const bool atomic = db.driverName() == QLatin1String("QSQLITE") && db.transaction();
-    bool ok = Baza::instance()->dbExec(sql, delimiter);
-    if (!atomic)
-        return ok;
-    if (ok && !db.commit()) {
-        qCritical() << objectName() << "Zakrpa baze nije potvrdjena" << db.lastError().text();
-        ok = false;
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return Baza::instance()->runScript(sql, delimiter);
+    SqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        SqlScriptRun notRun;
+        notRun.reason = QStringLiteral("transakcija nije zapoceta: ") + transaction.error();
+        return notRun;
     }
-    if (!ok)
-        db.rollback();
-    return ok;
+    SqlScriptRun run = Baza::instance()->runScript(sql, delimiter, SqlScriptRun::Stop);
+    if (run.wentThrough() && run.failed > 0) {
+        run.outcome = SqlScriptRun::Stopped;
+        run.reason = run.firstError;
+    }
+    if (!run.wentThrough())
+        return run; // the transaction takes it all back
+    if (!transaction.commit()) {
+        run.outcome = SqlScriptRun::Stopped;
+        run.reason = QStringLiteral("zakrpa nije potvrdjena: ") + transaction.error();
+    }
+    return run;
 }
 
 void Updater::setDbVersion(QString v)

@@ -2,6 +2,7 @@
 
 #include "Interfaces.h"
 #include "Object.h"
+#include "SqlScriptRun.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -53,6 +54,9 @@ public:
     QMap<QString, int> migrations() const { return m_migrations; }
     ActiveIcon *statusIcon() const { return m_icon; }
     bool isUpdating() const { return m_updating; }
+    // How the last patch that ran went: its failed statements, or why it
+    // stopped and was not recorded.
+    SqlScriptRun lastPatch() const { return m_lastPatch; }
 
     QToolBar *createToolBar() override;
 
@@ -88,7 +92,7 @@ private:
     // Writes the version's row; true when the row is there afterwards.
     bool recordVersion(const QString &v);
     // Runs a patch's statements; on SQLite as one transaction.
-    bool runPatch(const QString &sql, const QString &delimiter);
+    SqlScriptRun runPatch(const QString &sql, const QString &delimiter);
     bool moveStore(int oldId, int newId);
 
     QMap<QString, int> m_migrations;
@@ -98,4 +102,5 @@ private:
     QString m_uuid;
     QString m_appVersion;
     bool m_updating = false;
+    SqlScriptRun m_lastPatch;
 };

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         script += QStringLiteral("INSERT INTO b VALUES (%1, 'red; %1');\n").arg(i);
     script += QStringLiteral("COMMIT;\n");
     timer.restart();
-    const bool ok = Baza::instance()->dbExec(script);
+    const bool ok = Baza::instance()->runScript(script).clean();
     const qint64 scriptMs = qMax<qint64>(1, timer.elapsed());
     out << "script runner: " << statements << " statements in " << scriptMs << " ms, "
         << statements * 1000 / scriptMs << " statements/s" << (ok ? "" : " (errors)") << "\n";

@@ -6,6 +6,7 @@
 #include "SqlScript.h"
 #include "TestEnv.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -26,9 +27,12 @@ bool InstalledTill::installHere(const QString &scenario, const QVariantMap &answ
         return false;
     for (const SqlScript::Variable &v : SqlScript::variables(script))
         Baza::sqlVariables.insert(v.label, answers.value(v.label, v.defaultValue));
-    const bool done = Baza::instance()->dbInitScenario(scenario);
+    // Every statement of a standard installation goes in.
+    const SqlScriptRun run = Baza::instance()->runScenario(scenario);
+    if (!run.clean())
+        qWarning() << "scenario" << scenario << run.summary();
     Baza::closeAllConnections();
-    return done;
+    return run.clean();
 }
 
 QString InstalledTill::scriptText(const QString &engine, const QString &scenario)

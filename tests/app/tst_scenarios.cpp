@@ -119,7 +119,7 @@ private slots:
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         giveVariables("QSQLITE", "pos");
-        QVERIFY2(Baza::instance()->dbInitScenario("pos"), qPrintable(Baza::instance()->lastError()));
+        QVERIFY2(Baza::instance()->runScenario("pos").clean(), qPrintable(Baza::instance()->lastError()));
         QSqlQuery query(Baza::instance()->database());
         QVERIFY(query.exec("SELECT start FROM shift") && query.next());
         const QString text = query.value(0).toString();
@@ -153,7 +153,7 @@ private slots:
         ENGINE_FIXTURE(db);
         giveVariables(engineName(db), names);
         LogCapture log;
-        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+        QVERIFY2(Baza::instance()->runScenario(names).clean(), qPrintable(Baza::instance()->lastError()));
         QVERIFY(Baza::sqlVariables.isEmpty());
         QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
 
@@ -204,7 +204,7 @@ private slots:
     {
         ENGINE_FIXTURE(db);
         giveVariables(engineName(db), "pos", {{"ID Magacina", -7}, {"ID Preduzeca", 31}, {"ID Korisnika", 5}});
-        QVERIFY(Baza::instance()->dbInitScenario("pos"));
+        QVERIFY(Baza::instance()->runScenario("pos").clean());
         QCOMPARE(db.clientRows("SELECT id, type FROM subject ORDER BY id"), (QStringList{"-7\tstore", "31\tcompany"}));
         QCOMPARE(db.clientRows("SELECT id, username, flags FROM user"), QStringList{"5\tadmin\t1"});
         QCOMPARE(db.clientRows("SELECT user_id FROM shift WHERE `end` IS NULL"), QStringList{"5"});
@@ -250,7 +250,7 @@ private slots:
         QFETCH(QString, payments);
         ENGINE_FIXTURE(db);
         giveVariables(engineName(db), names);
-        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+        QVERIFY2(Baza::instance()->runScenario(names).clean(), qPrintable(Baza::instance()->lastError()));
 
         QCOMPARE(db.clientRows("SELECT id, name, type FROM document_type ORDER BY id"),
                  (QStringList{"1\tRAČUN\tinvoice", "2\tRAČUN BEZ PDV-A\tinvoice", "3\tPOVRAT OD KUPCA\tinvoice",
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(types.size(), 2);
         giveVariables(engineName(db), names);
         LogCapture log;
-        QVERIFY2(Baza::instance()->dbInitScenario(names), qPrintable(Baza::instance()->lastError()));
+        QVERIFY2(Baza::instance()->runScenario(names).clean(), qPrintable(Baza::instance()->lastError()));
         QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
         QCOMPARE(db.clientRows(documentTypes), types);
         QCOMPARE(db.clientRows(paymentTypes), kinds);
@@ -345,7 +345,7 @@ private slots:
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         giveVariables("QSQLITE", "pelkari", {{"HttpLogger", httpLogger}});
-        QVERIFY(Baza::instance()->dbInitScenario("pelkari"));
+        QVERIFY(Baza::instance()->runScenario("pelkari").clean());
         QCOMPARE(db.clientRows("SELECT class, active FROM object WHERE path = '/log-http'"), server);
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_connection"), QStringList{QString::number(connections)});
         if (!server.isEmpty())
@@ -360,7 +360,7 @@ private slots:
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         giveVariables("QSQLITE", "pos_me");
-        QVERIFY(Baza::instance()->dbInitScenario("pos_me"));
+        QVERIFY(Baza::instance()->runScenario("pos_me").clean());
         QCOMPARE(db.clientRows("SELECT active FROM object WHERE path = '/fp-port'"), QStringList{"0"});
         QCOMPARE(db.clientRows("SELECT id FROM object_connection WHERE active != 0 ORDER BY id"), (QStringList{"1", "9"}));
     }
@@ -370,7 +370,7 @@ private slots:
         DbFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         giveVariables("QSQLITE", "vostrasms");
-        QVERIFY(Baza::instance()->dbInitScenario("vostrasms"));
+        QVERIFY(Baza::instance()->runScenario("vostrasms").clean());
         QCOMPARE(db.clientRows("SELECT value FROM object_property WHERE object_id = 11 AND name = 'interval'"), QStringList{"30000"});
     }
 
@@ -395,7 +395,7 @@ private slots:
         // central server from a test.
         giveVariables("QSQLITE", "pelkari,retail",
                       {{"Url za sinhronizaciju", "http://127.0.0.1:9/pelkari/csync.php"}});
-        QVERIFY(Baza::instance()->dbInitScenario("pelkari,retail"));
+        QVERIFY(Baza::instance()->runScenario("pelkari,retail").clean());
 
         // An instance with the mask "1" runs only the log.
         const QString mask = ActiveMask::text();

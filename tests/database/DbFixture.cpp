@@ -22,8 +22,9 @@ DbFixture::DbFixture(Engine engine)
     if (!m_mysql->isValid())
         return;
     useMysqlServer(m_mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
-    m_valid = Baza::instance()->database().isOpen()
-        && Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql"));
+    QFile schema(QStringLiteral(":/sql/sql/QMYSQL.sql"));
+    m_valid = Baza::instance()->database().isOpen() && schema.open(QIODevice::ReadOnly)
+        && Baza::instance()->runScript(QString::fromUtf8(schema.readAll())).clean();
 }
 
 DbFixture::DbFixture(Engine engine, const QByteArray &script)

@@ -4,9 +4,11 @@
 #include "Job.h"
 #include "JobCenter.h"
 #include "LogCapture.h"
+#include "MariadbClient.h"
 #include "SecondSession.h"
 #include "SqlQuoteTracker.h"
 #include "SqlScript.h"
+#include "SqlScriptRunner.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -104,7 +106,8 @@ private slots:
         }
         JobCenter::instance();
         QSignalSpy jobs(JobCenter::current(), &JobCenter::jobCreated);
-        QVERIFY(!baza->dbExec("CREATE TABLE f (id INT);INSERT INTO nowhere VALUES (1);INSERT INTO f VALUES (2)"));
+        // A failing statement is logged and counted, and the script goes on.
+        QVERIFY(baza->dbExec("CREATE TABLE f (id INT);INSERT INTO nowhere VALUES (1);INSERT INTO f VALUES (2)"));
         QCOMPARE(jobs.count(), 1);
         const QPointer<Job> job = jobs.at(0).at(0).value<Job *>();
         QCOMPARE(job->name(), QString("Izvršavanje upita"));
@@ -112,28 +115,57 @@ private slots:
         QCOMPARE(job->completed(), 3);
         QCOMPARE(job->errorCount(), 1);
         QVERIFY(job->isFinished());
-        QVERIFY(!job->lastError().isEmpty());
+        QVERIFY(job->lastError().contains("nowhere"));
         // No job window owns it: the ended job is freed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!job);
-        QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
-        QVERIFY(!baza->lastError().isEmpty());
-        // The run ends at the failure: what follows was written for the
-        // state the failed statement should have left.
-        QVERIFY(log.contains(QtCriticalMsg, "Skripta prekinuta"));
-        QCOMPARE(rows(fx.db(), "SELECT id FROM f"), QStringList{});
+        QCOMPARE(log.count(QtCriticalMsg, "Error executing query "), 1);
+        QVERIFY(!log.contains("Skripta prekinuta"));
+        QVERIFY(baza->lastError().contains("nowhere"));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f"), QStringList{"2"});
+
+        // The caller learns how many failed and the first error.
+        log.clear();
+        SqlScriptRun run = baza->runScript("INSERT INTO f VALUES (3);INSERT INTO nowhere VALUES (1);"
+                                           "INSERT INTO f VALUES ('x', 'y');INSERT INTO f VALUES (4)");
+        QVERIFY(run.wentThrough());
+        QVERIFY(!run.clean());
+        QCOMPARE(run.failed, 2);
+        QVERIFY2(run.firstError.contains("nowhere"), qPrintable(run.firstError));
+        QVERIFY(run.summary().contains("2"));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f ORDER BY id"), (QStringList{"2", "3", "4"}));
+        QVERIFY(baza->runScript("INSERT INTO f VALUES (5)").clean());
 
         // A failing statement led by a comment only warns.
         log.clear();
-        QVERIFY(baza->dbExec("-- seed\nINSERT INTO nowhere VALUES (1)"));
+        run = baza->runScript("-- seed\nINSERT INTO nowhere VALUES (1)");
+        QVERIFY(run.clean());
         QVERIFY(log.contains(QtWarningMsg, "Skip executing query "));
         QCOMPARE(log.count(QtCriticalMsg, "Error executing query "), 0);
 
+        // A delimiter inside a comment cuts the comment's statement in two:
+        // the half after it fails, and only that piece is lost.
+        log.clear();
+        run = baza->runScript("-- komentar ; drugi\nINSERT INTO f VALUES (6);INSERT INTO f VALUES (7)");
+        QVERIFY(run.wentThrough());
+        QCOMPARE(run.failed, 1);
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f WHERE id > 5 ORDER BY id"), QStringList{"7"});
+
         // Text cut inside quotes at the end is reported, not dropped silently.
         log.clear();
-        QVERIFY(!baza->dbExec("INSERT INTO f VALUES (3);INSERT INTO f VALUES ('4)"));
+        run = baza->runScript("INSERT INTO f VALUES (8);INSERT INTO f VALUES ('9)");
+        QVERIFY(run.wentThrough());
+        QCOMPARE(run.failed, 1);
         QVERIFY(log.contains(QtCriticalMsg, "Nezavrsen navodnik"));
-        QCOMPARE(rows(fx.db(), "SELECT id FROM f ORDER BY id"), (QStringList{"3"}));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f WHERE id > 7 ORDER BY id"), QStringList{"8"});
+
+        // Asked to, a run stops at its first failure.
+        run = baza->runScript("INSERT INTO f VALUES (10);INSERT INTO nowhere VALUES (1);INSERT INTO f VALUES (11)", ";",
+                              SqlScriptRun::Stop);
+        QCOMPARE(run.outcome, SqlScriptRun::Stopped);
+        QVERIFY(!run.sessionLost);
+        QVERIFY(run.reason.contains("nowhere"));
+        QCOMPARE(rows(fx.db(), "SELECT id FROM f WHERE id > 9 ORDER BY id"), QStringList{"10"});
     }
 
     // The server ends the script's session under a statement (here one led
@@ -162,15 +194,49 @@ private slots:
         });
         QElapsedTimer ran;
         ran.start();
-        QVERIFY(!Baza::instance()->dbExec("CREATE TABLE f (id INT);\n-- waits\nDO SLEEP(30);\nINSERT INTO f VALUES (1);"));
+        const SqlScriptRun run =
+            Baza::instance()->runScript("CREATE TABLE f (id INT);\n-- waits\nDO SLEEP(30);\nINSERT INTO f VALUES (1);");
         QVERIFY(ran.elapsed() < 25000);
         QVERIFY(admin->wait(30000));
         QVERIFY(gone);
+        QCOMPARE(run.outcome, SqlScriptRun::Stopped);
+        QVERIFY(run.sessionLost);
+        QVERIFY(!run.reason.isEmpty());
         QVERIFY(log.contains(QtCriticalMsg, "Skripta prekinuta"));
         QCOMPARE(log.count(QtWarningMsg, "Skip executing query "), 0);
         QCOMPARE(fx.clientRows("SELECT COUNT(*) FROM f"), QStringList{"0"});
         QCOMPARE(rows(Baza::instance()->database(), "SELECT @@session.time_zone, CONNECTION_ID() <> " + QString::number(killed)),
                  QStringList{"+00:00\t1"});
+    }
+
+    // The session ends between two statements, and whatever runs while the
+    // script waits (a timer of the event loop) asks for the connection,
+    // which opens again: the script still stops, and its next statements
+    // do not run in the new session. A plain dbExec says false.
+    void sessionOpenedAgainUnderTheScript()
+    {
+        REQUIRE_MYSQL();
+        DbFixture fx(DbFixture::Mysql);
+        QVERIFY(fx.isValid());
+        SecondSession admin(fx.name());
+        LogCapture log;
+        log.setQuiet(true);
+        const auto reset = qScopeGuard([] { SqlScriptRunner::setStatementObserver({}); });
+        bool killed = false;
+        qint64 reopened = 0;
+        SqlScriptRunner::setStatementObserver([&](const QSqlDatabase &db, const QString &statement) {
+            if (!statement.startsWith("CREATE"))
+                return;
+            killed = admin.killConnection(qint64(MariadbClient::serverConnection(MariadbClient::connection(db))));
+            reopened = SecondSession::connectionId(Baza::instance()->database());
+        });
+        QVERIFY(!Baza::instance()->dbExec("CREATE TABLE f (id INT);INSERT INTO f VALUES (1);SET @after = 1;"));
+        QVERIFY(killed);
+        QVERIFY(reopened > 0);
+        QVERIFY(log.contains(QtCriticalMsg, "Skripta prekinuta"));
+        QCOMPARE(fx.clientRows("SELECT COUNT(*) FROM f"), QStringList{"0"});
+        QCOMPARE(rows(Baza::instance()->database(), "SELECT CONNECTION_ID(), @after IS NULL"),
+                 QStringList{QString::number(reopened) + "\t1"});
     }
 
     // Feeding a text in pieces, cut anywhere, gives what the whole says.
@@ -379,7 +445,7 @@ private slots:
         Baza::sqlVariables.insert("*Lozinka", "T4jna!sifra");
         LogCapture log;
         log.setQuiet(true);
-        QVERIFY(!Baza::instance()->dbExec("INSERT INTO sequence VALUES garbage ('{{*Lozinka}}')"));
+        QVERIFY(Baza::instance()->dbExec("INSERT INTO sequence VALUES garbage ('{{*Lozinka}}')"));
         QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
         QVERIFY(!log.contains("T4jna!sifra"));
         QVERIFY(!Baza::instance()->lastError().contains("T4jna!sifra"));

@@ -51,16 +51,37 @@ private slots:
         QVERIFY(log.contains(QtWarningMsg, "Verzina je vec primijenjena"));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{"1"});
 
-        // A failing statement: reported, not recorded, and tried again next time.
-        QVERIFY(!updater.patchDatabase("20240102000000", "INSERT INTO p_one VALUES (3);INSERT INTO p_two VALUES (1)"));
-        QVERIFY(!updater.isApplied("20240102000000"));
-        QVERIFY(!UpdaterFixture::versions(db).contains("20240102000000"));
-        // SQLite takes the whole patch back; MariaDB keeps what went through,
-        // which is why its patches are written to run again.
-        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{db.engine() == DbFixture::Sqlite ? "1" : "2"});
-        QVERIFY(UpdaterFixture::exec({"CREATE TABLE p_two (id INT)"}));
-        QVERIFY(updater.patchDatabase("20240102000000", "INSERT INTO p_two VALUES (1)"));
-        QVERIFY(updater.isApplied("20240102000000"));
+        // A failing statement. SQLite runs a patch as one transaction: it
+        // stops there, takes the whole patch back, is not recorded and is
+        // tried again next time. MariaDB commits each statement by itself:
+        // the patch goes on past the failure, is recorded with the failure
+        // logged and counted, and the next updates run none of it again.
+        const QString failing = "INSERT INTO p_one VALUES (3);INSERT INTO p_two VALUES (1);INSERT INTO p_one VALUES (4)";
+        if (db.engine() == DbFixture::Sqlite) {
+            QVERIFY(!updater.patchDatabase("20240102000000", failing));
+            QVERIFY(!updater.isApplied("20240102000000"));
+            QVERIFY(!UpdaterFixture::versions(db).contains("20240102000000"));
+            QCOMPARE(updater.lastPatch().outcome, SqlScriptRun::Stopped);
+            QVERIFY(updater.lastError().contains("20240102000000"));
+            QCOMPARE(db.clientRows("SELECT COUNT(*) FROM p_one"), QStringList{"1"});
+            QVERIFY(UpdaterFixture::exec({"CREATE TABLE p_two (id INT)"}));
+            QVERIFY(updater.patchDatabase("20240102000000", "INSERT INTO p_two VALUES (1)"));
+            QVERIFY(updater.isApplied("20240102000000"));
+        } else {
+            log.clear();
+            QVERIFY(updater.patchDatabase("20240102000000", failing));
+            QVERIFY(UpdaterFixture::versions(db).contains("20240102000000"));
+            QCOMPARE(updater.lastPatch().failed, 1);
+            QVERIFY(updater.lastPatch().firstError.contains("p_two"));
+            QVERIFY(updater.lastError().contains("20240102000000"));
+            QCOMPARE(log.count(QtCriticalMsg, "Error executing query "), 1);
+            for (int update = 0; update < 3; ++update) {
+                Updater next;
+                QVERIFY(next.patchDatabase("20240102000000", failing));
+            }
+            QCOMPARE(db.clientRows("SELECT id FROM p_one ORDER BY id"), (QStringList{"1", "3", "4"}));
+            QVERIFY(UpdaterFixture::exec({"CREATE TABLE p_two (id INT)", "INSERT INTO p_two VALUES (1)"}));
+        }
 
         // After forgetting the map the statements run again; the row that is
         // already there still counts as recorded.

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 const char baseVersion[] = "20190614055457";
@@ -212,6 +214,39 @@ private slots:
         const QStringList rerun = db.clientRows(layoutQuery(engine));
         QVERIFY2(rerun == schema, qPrintable(difference(rerun, schema)));
         QCOMPARE(rowCounts(db), counts);
+    }
+
+    // A passage dated beyond TIMESTAMP's range (2038) on MariaDB: the step
+    // that turns the column into TIMESTAMP cannot take it. That statement
+    // fails and is counted, the rest of the step goes on and it is
+    // recorded, and the chain reaches today's layout with the value kept.
+    void accessTimeBeyondTimestampRange()
+    {
+        REQUIRE_MYSQL();
+        qputenv("TZ", "UTC");
+        tzset();
+        QStringList schema;
+        {
+            DbFixture fresh(DbFixture::Mysql);
+            QVERIFY(fresh.isValid());
+            schema = fresh.clientRows(layoutQuery(DbFixture::Mysql));
+        }
+        DbFixture db(DbFixture::Mysql,
+                     oldLayout(DbFixture::Mysql)
+                         + "INSERT INTO `access` (`id`, `subject_id`, `gate_id`, `access_time`) VALUES (2, 1, 3, '2040-01-01 00:00:00');");
+        QVERIFY(db.isValid());
+        LogCapture log;
+        log.setQuiet(true);
+        Updater updater;
+        QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+        QCOMPARE(log.count(QtCriticalMsg, "Error executing query "), 1);
+        QVERIFY(log.contains(QtCriticalMsg, "20211221123943 primijenjena uz greske"));
+        QVERIFY(log.contains(QtCriticalMsg, "2040-01-01"));
+        QVERIFY(UpdaterFixture::versions(db).contains("20211221123943"));
+        const QStringList upgraded = db.clientRows(layoutQuery(DbFixture::Mysql));
+        QVERIFY2(upgraded == schema, qPrintable(difference(upgraded, schema)));
+        QCOMPARE(db.clientRows("SELECT id, checkpoint_id, access_time FROM access ORDER BY id;"),
+                 (QStringList{"1\t3\t2019-06-01 10:00:00", "2\t3\t2040-01-01 00:00:00"}));
     }
 };
 

@@ -65,8 +65,13 @@ private slots:
         QCOMPARE(UpdaterFixture::versions(db).size(), 2);
     }
 
-    void failingStepStopsAndIsRetried_data() { DbFixture::addEngineRows(); }
-    void failingStepStopsAndIsRetried()
+    // A failing statement inside a step. On SQLite the step is one
+    // transaction: it stops, is taken back and not recorded, the chain
+    // ends there and the next start takes up from it. On MariaDB the step
+    // goes on past the failure and is recorded, and so are the steps after
+    // it; the start says what failed.
+    void failingStatementInAStep_data() { DbFixture::addEngineRows(); }
+    void failingStatementInAStep()
     {
         ENGINE_FIXTURE(db);
         Updater updater;
@@ -75,26 +80,44 @@ private slots:
         const QList<SchemaStep> steps = {
             step("20200101000000", "CREATE TABLE too_old (id INT)"),
             step("20230201000000", "CREATE TABLE s_one (id INT)"),
-            step("20230202000000", "INSERT INTO s_missing VALUES (1)"),
+            step("20230202000000", "CREATE TABLE s_two (id INT);INSERT INTO s_missing VALUES (1);INSERT INTO s_two VALUES (2)"),
             step("20230203000000", "CREATE TABLE s_three (id INT)"),
         };
         LogCapture log;
-        QVERIFY(!SchemaUpgrade(&updater, steps).run());
+        log.setQuiet(true);
+        const bool sqlite = db.engine() == DbFixture::Sqlite;
+        QCOMPARE(SchemaUpgrade(&updater, steps).run(), !sqlite);
+        QVERIFY(log.contains(QtCriticalMsg, "Error executing query "));
+        // The step older than the database never runs.
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE version = '20200101000000'"), QStringList{"0"});
+        QVERIFY(!UpdaterFixture::exec({"SELECT * FROM too_old"}));
+        if (!sqlite) {
+            QVERIFY(log.contains(QtCriticalMsg, "20230202000000 primijenjena uz greske"));
+            QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
+            QCOMPARE(UpdaterFixture::versions(db),
+                     (QStringList{"20230101000000", "20230201000000", "20230202000000", "20230203000000"}));
+            QCOMPARE(db.clientRows("SELECT id FROM s_two"), QStringList{"2"});
+            QVERIFY(UpdaterFixture::exec({"SELECT * FROM s_three"}));
+            return;
+        }
         QVERIFY(log.contains(QtCriticalMsg, "Greska zuriranja baze"));
+        QVERIFY(log.contains(QtCriticalMsg, "Korak azuriranja baze nije uspio"));
+        QVERIFY(log.contains("20230202000000"));
+        QVERIFY(log.contains("s_missing"));
         QCOMPARE(UpdaterFixture::versions(db), (QStringList{"20230101000000", "20230201000000"}));
         QCOMPARE(updater.dbVersion(), QString("20230201000000"));
-        // Neither the step older than the database nor the one after the failure ran.
-        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE version = '20200101000000'"), QStringList{"0"});
-        QVERIFY(UpdaterFixture::exec({"CREATE TABLE s_missing (id INT)"}));
-        QVERIFY(!UpdaterFixture::exec({"SELECT * FROM too_old"}));
+        // Nothing of the failed step stays, and the one after it never ran.
+        QVERIFY(!UpdaterFixture::exec({"SELECT * FROM s_two"}));
         QVERIFY(!UpdaterFixture::exec({"SELECT * FROM s_three"}));
 
         // The next start takes up from the failed step.
+        QVERIFY(UpdaterFixture::exec({"CREATE TABLE s_missing (id INT)"}));
         log.clear();
         QVERIFY(SchemaUpgrade(&updater, steps).run());
         QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
         QCOMPARE(updater.dbVersion(), QString("20230203000000"));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM s_missing"), QStringList{"1"});
+        QCOMPARE(db.clientRows("SELECT id FROM s_two"), QStringList{"2"});
     }
 
     void configItems_data()

@@ -218,11 +218,13 @@ private slots:
         QVERIFY(log.contains(QtWarningMsg, "Nepoznat update tip "));
         QVERIFY(log.contains(QtWarningMsg, "Greska izvrsavanja upita "));
 
-        // Patches: the item's own version, else the answer's; a failed one is not recorded.
+        // Patches: the item's own version, else the answer's. A failed one
+        // is counted; SQLite takes it back unrecorded, MariaDB, where what
+        // went through stays, records it.
         const QStringList versions = UpdaterFixture::versions(db);
         QVERIFY(versions.contains("20990101000001"));
         QVERIFY(versions.contains("20990101000002"));
-        QVERIFY(!versions.contains("20990101000003"));
+        QCOMPARE(versions.contains("20990101000003"), db.engine() == DbFixture::Mysql);
         QCOMPARE(db.clientRows("SELECT id FROM upd_one"), QStringList{"7"});
         QCOMPARE(probe.calls, QStringList{"hello"});
 

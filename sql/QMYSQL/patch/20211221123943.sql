@@ -1,5 +1,6 @@
 ALTER TABLE `access` CHANGE COLUMN IF EXISTS `gate_id` `checkpoint_id` int(11) NULL;
-ALTER TABLE `access` MODIFY COLUMN `id` bigint(20) NOT NULL AUTO_INCREMENT, MODIFY COLUMN `access_id` bigint(20) NULL, MODIFY COLUMN `access_time` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP;
+ALTER TABLE `access` MODIFY COLUMN `id` bigint(20) NOT NULL AUTO_INCREMENT, MODIFY COLUMN `access_id` bigint(20) NULL;
+ALTER TABLE `access` MODIFY COLUMN `access_time` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP;
 ALTER TABLE `access` ADD COLUMN IF NOT EXISTS `session` int(11) NULL AFTER `access_time`, ADD COLUMN IF NOT EXISTS `boot_offset` int(11) NULL AFTER `session`, ADD COLUMN IF NOT EXISTS `granted` int(11) NULL AFTER `boot_offset`, ADD COLUMN IF NOT EXISTS `remote_id` int(11) NULL AFTER `granted`, ADD COLUMN IF NOT EXISTS `card_type` varchar(45) NULL AFTER `duration`, ADD COLUMN IF NOT EXISTS `card_code` varchar(45) NULL AFTER `card_type`, ADD COLUMN IF NOT EXISTS `choice_id` int(11) NULL, ADD COLUMN IF NOT EXISTS `permission_id` int(11) NULL;
 ALTER TABLE `access` ADD INDEX IF NOT EXISTS `access__id` (`access_id`), ADD INDEX IF NOT EXISTS `access__enter_area_id` (`enter_area_id`), ADD INDEX IF NOT EXISTS `access__leave_area_id` (`leave_area_id`), ADD INDEX IF NOT EXISTS `access__checkpoint_id` (`checkpoint_id`);
 SET FOREIGN_KEY_CHECKS = 0;
