@@ -91,6 +91,10 @@ void MainWindow::setUpForm()
     if (JobCenter *center = JobCenter::current())
         connect(center, &JobCenter::backgroundJobFinished, this, &MainWindow::showStatusLine);
     connect(ScreenNotices::instance(), &ScreenNotices::posted, this, &MainWindow::showStatusLine);
+    // What the start-up posted before this window existed.
+    const QList<QPair<QString, QString>> standing = ScreenNotices::standing();
+    for (const auto &notice : standing)
+        showStatusLine(notice.first, notice.second);
 }
 
 void MainWindow::showStatusLine(const QString &name, const QString &error)

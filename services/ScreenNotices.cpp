@@ -1,7 +1,14 @@
 #include "ScreenNotices.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
+
+namespace {
+QMutex standingLock;
+QList<QPair<QString, QString>> standingNotices;
+} // namespace
 
 ScreenNotices::ScreenNotices(QObject *parent)
     : QObject(parent)
@@ -22,5 +29,22 @@ ScreenNotices *ScreenNotices::instance()
 
 void ScreenNotices::post(const QString &source, const QString &text)
 {
+    {
+        QMutexLocker lock(&standingLock);
+        for (int i = 0; i < standingNotices.size(); ++i) {
+            if (standingNotices.at(i).first == source) {
+                standingNotices.removeAt(i);
+                break;
+            }
+        }
+        if (!text.isEmpty())
+            standingNotices.append({source, text});
+    }
     emit instance()->posted(source, text);
+}
+
+QList<QPair<QString, QString>> ScreenNotices::standing()
+{
+    QMutexLocker lock(&standingLock);
+    return standingNotices;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 // Failures the user should read on the screen though no window was opened
 // for them: a device that dropped what it was asked, a tray balloon on a
-// desktop without a tray. Anyone posts, from any thread; the main window
-// keeps the latest notice of each source in its status bar, where it takes
-// no keyboard from the cashier.
+// desktop without a tray, a schema step at start-up. Anyone posts, from any
+// thread; the main window keeps the latest notice of each source in its
+// status bar, where it takes no keyboard from the cashier.
 //
 // The one centre lives in the application's thread, so a notice posted
-// from a worker thread reaches the GUI queued.
+// from a worker thread reaches the GUI queued. It keeps the latest notice
+// of each source, so that what was posted before the main window existed
+// (the start-up's own steps) is shown once it does.
 class ScreenNotices : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,8 @@ public:
     static ScreenNotices *instance();
     // An empty text takes the source's notice away.
     static void post(const QString &source, const QString &text);
+    // The notices standing now, oldest first, as source and text.
+    static QList<QPair<QString, QString>> standing();
 
 signals:
     void posted(QString source, QString text);

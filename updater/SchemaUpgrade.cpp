@@ -3,12 +3,18 @@
 #include "Baza.h"
 #include "LegacyConfigMove.h"
 #include "Record.h"
+#include "ScreenNotices.h"
 #include "StoredTimeUpgrade.h"
 #include "Updater.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
+
+namespace {
+const QString noticeSource = QStringLiteral("Ažuriranje baze");
+} // namespace
 
 SchemaUpgrade::SchemaUpgrade(Updater *updater, const QList<SchemaStep> &steps)
     : m_updater(updater)
@@ -25,6 +31,7 @@ bool SchemaUpgrade::run()
     }
     const bool sqlite = Baza::dbType == QLatin1String("QSQLITE");
     bool ok = true;
+    QStringList notices;
     for (const SchemaStep &step : qAsConst(m_steps)) {
         if (!m_updater->canApply(step.version))
             continue;
@@ -35,15 +42,23 @@ bool SchemaUpgrade::run()
         if (ok) {
             ok = m_updater->patchDatabase(step.version, text, QStringLiteral(";"));
             reason = m_updater->lastPatch().reason;
+            if (ok && m_updater->lastPatch().failed > 0)
+                notices << QStringLiteral("korak %1 primijenjen uz greške (%2)")
+                               .arg(step.version, m_updater->lastPatch().summary());
         }
         if (!ok) {
             // A later step recorded now would leave this one behind the
             // newest version for good.
             qCritical().noquote() << name << "Korak azuriranja baze nije uspio, ponovice se pri sledecem pokretanju"
                                   << step.version << reason;
+            notices << QStringLiteral("korak %1 nije primijenjen, ponoviće se pri sledećem pokretanju: %2")
+                           .arg(step.version, reason);
             break;
         }
     }
+    // The log alone would leave a till on a half-upgraded database without
+    // anyone knowing: the start says it on the screen too.
+    ScreenNotices::post(noticeSource, notices.join(QStringLiteral("; ")));
     // A server gone under a step leaves nothing to read the tables from:
     // the driver is not asked on a closed connection, the versions read
     // last stay, and the start-up finds the connection closed.

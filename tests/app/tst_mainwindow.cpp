@@ -280,6 +280,18 @@ private slots:
         // A long text is cut in the bar; it never widens the window.
         emit JobCenter::current()->backgroundJobFinished("Sync request", QString(400, QChar('x')));
         QVERIFY(gui.minimumSizeHint().width() < 800);
+
+        // Posted by the start-up before any window existed: the window
+        // shows it once it is made.
+        ScreenNotices::post("Ažuriranje baze", "korak 20230202000000 nije primijenjen");
+        {
+            MainWindow later;
+            auto *line = later.findChild<QLabel *>("statusMessage");
+            QVERIFY(line);
+            QVERIFY2(line->text().contains("Ažuriranje baze: korak 20230202000000 nije primijenjen"), qPrintable(line->text()));
+        }
+        ScreenNotices::post("Ažuriranje baze", QString());
+        QVERIFY(ScreenNotices::standing().isEmpty());
     }
 
     // Designed at 1200×900, the window opens inside the work area of a

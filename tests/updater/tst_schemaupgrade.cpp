@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "ObjectModel.h"
 #include "SchemaUpgrade.h"
+#include "ScreenNotices.h"
 #include "Updater.h"
 #include "UpdaterFixture.h"
 
@@ -91,7 +92,18 @@ private slots:
         // The step older than the database never runs.
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE version = '20200101000000'"), QStringList{"0"});
         QVERIFY(!UpdaterFixture::exec({"SELECT * FROM too_old"}));
+        // The start says it on the screen, not only in the log.
+        auto notice = [] {
+            const QList<QPair<QString, QString>> standing = ScreenNotices::standing();
+            for (const auto &n : standing) {
+                if (n.first == QStringLiteral("Ažuriranje baze"))
+                    return n.second;
+            }
+            return QString();
+        };
         if (!sqlite) {
+            QVERIFY2(notice().contains("korak 20230202000000 primijenjen uz greške") && notice().contains("s_missing"),
+                     qPrintable(notice()));
             QVERIFY(log.contains(QtCriticalMsg, "20230202000000 primijenjena uz greske"));
             QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
             QCOMPARE(UpdaterFixture::versions(db),
@@ -104,6 +116,8 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "Korak azuriranja baze nije uspio"));
         QVERIFY(log.contains("20230202000000"));
         QVERIFY(log.contains("s_missing"));
+        QVERIFY2(notice().contains("korak 20230202000000 nije primijenjen") && notice().contains("s_missing"),
+                 qPrintable(notice()));
         QCOMPARE(UpdaterFixture::versions(db), (QStringList{"20230101000000", "20230201000000"}));
         QCOMPARE(updater.dbVersion(), QString("20230201000000"));
         // Nothing of the failed step stays, and the one after it never ran.
@@ -116,6 +130,7 @@ private slots:
         QVERIFY(SchemaUpgrade(&updater, steps).run());
         QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
         QCOMPARE(updater.dbVersion(), QString("20230203000000"));
+        QVERIFY2(notice().isEmpty(), qPrintable(notice()));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM s_missing"), QStringList{"1"});
         QCOMPARE(db.clientRows("SELECT id FROM s_two"), QStringList{"2"});
     }
