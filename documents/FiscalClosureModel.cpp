@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -283,55 +284,60 @@ bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, c
     return true;
 }
 
+bool FiscalClosureModel::inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change,
+                                          const QString &what, QString *reason)
+{
+    bool stored = false;
+    {
+        QSqlDatabase db = Baza::instance()->database();
+        SqlTransaction transaction(db);
+        if (!transaction.isActive()) {
+            *reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
+        } else {
+            stored = change(db, reason);
+            if (stored && !transaction.commit()) {
+                *reason = what + QStringLiteral(" (commit): ") + transaction.error();
+                stored = false;
+            }
+        }
+    }
+    // What the table holds now, also after a commit whose answer was lost
+    // and that may have stored the change after all.
+    load();
+    return stored;
+}
+
 int FiscalClosureModel::openPeriod(const QDateTime &from, QString *error)
 {
     QString reason;
     int id = 0;
-    {
-        SqlTransaction transaction(Baza::instance()->database());
-        if (!transaction.isActive()) {
-            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
-        } else {
-            id = openIn(Baza::instance()->database(), from, &reason);
-            if (id != 0 && !transaction.commit()) {
-                reason = QStringLiteral("Fiskalni period nije upisan (commit): ") + transaction.error();
-                id = 0;
-            }
-        }
-    }
-    if (id == 0) {
+    const bool opened = inOwnTransaction(
+        [&](const QSqlDatabase &db, QString *why) {
+            id = openIn(db, from, why);
+            return id != 0;
+        },
+        QStringLiteral("Fiskalni period nije upisan"), &reason);
+    if (!opened) {
         qCritical().noquote() << objectName() << "Fiskalni period nije otvoren" << reason;
         if (error)
             *error = reason;
+        return 0;
     }
-    // A commit whose answer was lost may have stored it after all.
-    load();
     return id;
 }
 
 bool FiscalClosureModel::setDeposit(int periodId, double deposit, QString *error)
 {
     QString reason;
-    bool stored = false;
-    {
-        SqlTransaction transaction(Baza::instance()->database());
-        if (!transaction.isActive()) {
-            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
-        } else {
-            stored = depositIn(Baza::instance()->database(), periodId, deposit, TimeSource::now(), &reason);
-            if (stored && !transaction.commit()) {
-                reason = QStringLiteral("Depozit nije upisan (commit): ") + transaction.error();
-                stored = false;
-            }
-        }
-    }
+    const bool stored = inOwnTransaction(
+        [&](const QSqlDatabase &db, QString *why) { return depositIn(db, periodId, deposit, TimeSource::now(), why); },
+        QStringLiteral("Depozit nije upisan"), &reason);
     if (!stored) {
         qCritical().noquote() << objectName() << "Depozit fiskalnog perioda nije upisan" << periodId << deposit
                               << reason;
         if (error)
             *error = reason;
     }
-    load();
     return stored;
 }
 
@@ -344,22 +350,11 @@ bool FiscalClosureModel::startPeriod(double deposit, QDateTime from)
 bool FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
 {
     QString reason;
-    bool stored = false;
-    {
-        SqlTransaction transaction(Baza::instance()->database());
-        if (!transaction.isActive()) {
-            reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
-        } else {
-            stored = withdrawalIn(Baza::instance()->database(), withdraw, from, &reason);
-            if (stored && !transaction.commit()) {
-                reason = QStringLiteral("Isplata nije upisana (commit): ") + transaction.error();
-                stored = false;
-            }
-        }
-    }
+    const bool stored = inOwnTransaction(
+        [&](const QSqlDatabase &db, QString *why) { return withdrawalIn(db, withdraw, from, why); },
+        QStringLiteral("Isplata nije upisana"), &reason);
     if (!stored)
         qCritical().noquote() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << reason;
-    load();
     return stored;
 }
 

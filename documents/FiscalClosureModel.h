@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 class QSqlDatabase;
 
 // The newest fiscal periods (at most 500, newest first) and the place where
@@ -94,6 +96,10 @@ private:
     // where the engine locks rows; null without rows or when the read
     // failed (then error is set).
     FiscalClosure *newestIn(const QSqlDatabase &db, QString *error) const;
+    // One change of the table in a transaction of its own, the rows read
+    // back after it; `what` leads the reason of a failed commit.
+    bool inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change, const QString &what,
+                          QString *reason);
     // Rows read from the table take the place of the shown ones of their id.
     void mergeRows(const QList<FiscalClosure *> &loaded, bool whole);
     void rowChanged();

@@ -30,6 +30,34 @@ const char *const periodTypes = R"(
 INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (9, 'DEPOZIT', 'deposit', NULL, 0, 0, 0, 0, 0, 9, 0, 1, 0);
 INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (10, 'ISPLATA PROMETA', 'withdraw', NULL, 0, 0, 0, 0, 0, 10, 0, 2, 0)
 )";
+
+// Kills the server `kills` times, a random pause of [shortest, longest) ms
+// apart, and after each restart waits until the till has closed one more
+// document than before. Empty when every restart saw one closed.
+QString killRepeatedly(OwnServer &server, TillRig &rig, QProcess *till, int kills, QRandomGenerator &random,
+                       int shortest, int longest)
+{
+    int before = 0;
+    for (int kill = 1; kill <= kills; ++kill) {
+        QTest::qWait(int(random.bounded(shortest, longest)));
+        server.kill();
+        if (!server.start())
+            return QStringLiteral("own MariaDB server did not start again");
+        // The till goes on once the server is back.
+        QElapsedTimer waited;
+        waited.start();
+        int now = rig.closed();
+        while (now <= before && waited.elapsed() < 60000) {
+            rig.drain(till);
+            QTest::qWait(100);
+            now = rig.closed();
+        }
+        if (now <= before)
+            return QStringLiteral("nothing closed after restart %1").arg(kill);
+        before = now;
+    }
+    return QString();
+}
 } // namespace
 
 class TestServerKill : public QObject
@@ -54,23 +82,8 @@ private slots:
         QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
         rig.go(till);
         const int kills = 10;
-        int before = 0;
-        for (int kill = 1; kill <= kills; ++kill) {
-            QTest::qWait(int(random.bounded(150, 700)));
-            server.kill();
-            QVERIFY2(server.start(), "own MariaDB server did not start again");
-            // The till sells again once the server is back.
-            QElapsedTimer waited;
-            waited.start();
-            int now = rig.closed();
-            while (now <= before && waited.elapsed() < 60000) {
-                rig.drain(till);
-                QTest::qWait(100);
-                now = rig.closed();
-            }
-            QVERIFY2(now > before, qPrintable(QString("no sale completed after restart %1").arg(kill)));
-            before = now;
-        }
+        why = killRepeatedly(server, rig, till, kills, random, 150, 700);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         rig.stop(till);
         QVERIFY2(rig.settle(&why), qPrintable(why));
         const QStringList faults = rig.faults();
@@ -102,22 +115,8 @@ private slots:
         // statements and its commit, and still gone when the till reads
         // the period back) is narrow: many kills, close together.
         const int kills = 40;
-        int before = 0;
-        for (int kill = 1; kill <= kills; ++kill) {
-            QTest::qWait(int(random.bounded(30, 300)));
-            server.kill();
-            QVERIFY2(server.start(), "own MariaDB server did not start again");
-            QElapsedTimer waited;
-            waited.start();
-            int now = rig.closed();
-            while (now <= before && waited.elapsed() < 60000) {
-                rig.drain(till);
-                QTest::qWait(100);
-                now = rig.closed();
-            }
-            QVERIFY2(now > before, qPrintable(QString("no withdrawal recorded after restart %1").arg(kill)));
-            before = now;
-        }
+        why = killRepeatedly(server, rig, till, kills, random, 30, 300);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
         rig.stop(till);
         QVERIFY2(rig.settle(&why), qPrintable(why));
         const QStringList faults = rig.withdrawalFaults();
