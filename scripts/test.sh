@@ -12,12 +12,15 @@ bash scripts/build.sh
 
 # Throw-away MariaDB: own data folder, own port, no system service touched.
 dbdir="$root/$builddir/mariadb-test"
-rm -rf "$dbdir"; mkdir -p "$dbdir"
+rm -rf "$dbdir"; mkdir -p "$dbdir/tmp"
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+# A temporary folder of its own, for the set-up too: a server deletes every
+# "#sql" file of its temporary folder when it starts, and the tests start
+# (and kill) servers of their own while this one works.
 mariadb-install-db --no-defaults --datadir="$dbdir/data" --user=root \
-  --auth-root-authentication-method=normal >"$dbdir/install.log" 2>&1
+  --auth-root-authentication-method=normal --tmpdir="$dbdir/tmp" >"$dbdir/install.log" 2>&1
 mariadbd --no-defaults --datadir="$dbdir/data" --socket="$dbdir/sock" --port="$port" \
-  --bind-address=127.0.0.1 --user=root --skip-log-bin --pid-file="$dbdir/pid" \
+  --tmpdir="$dbdir/tmp" --bind-address=127.0.0.1 --user=root --skip-log-bin --pid-file="$dbdir/pid" \
   --max-connections=500 >"$dbdir/server.log" 2>&1 &
 dbpid=$!
 export XDG_RUNTIME_DIR

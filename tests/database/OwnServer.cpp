@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -13,10 +14,15 @@ OwnServer::OwnServer(const QString &folder, const QStringList &options)
     : m_folder(folder)
     , m_options(options)
 {
+    // A temporary folder of its own, for the set-up's server too: a server
+    // deletes every "#sql" file of its temporary folder when it starts, and
+    // a shared /tmp would take the temporary tables of every other server
+    // running beside it.
+    QDir().mkpath(m_folder + "/tmp");
     int code = -1;
     TestEnv::run("mariadb-install-db",
                  {"--no-defaults", "--datadir=" + m_folder + "/data", "--user=root",
-                  "--auth-root-authentication-method=normal"},
+                  "--auth-root-authentication-method=normal", "--tmpdir=" + m_folder + "/tmp"},
                  {}, &code, 120000);
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -38,7 +44,8 @@ bool OwnServer::start()
     m_process->setStandardOutputFile(m_folder + "/server.log", QIODevice::Append);
     m_process->setStandardErrorFile(m_folder + "/server.log", QIODevice::Append);
     m_process->start("mariadbd", QStringList{"--no-defaults", "--datadir=" + m_folder + "/data",
-                                             "--socket=" + m_folder + "/sock", "--port=" + QString::number(m_port),
+                                             "--socket=" + m_folder + "/sock", "--tmpdir=" + m_folder + "/tmp",
+                                             "--port=" + QString::number(m_port),
                                              "--bind-address=127.0.0.1", "--user=root", "--skip-log-bin",
                                              "--innodb-buffer-pool-size=32M"}
                                      + m_options);

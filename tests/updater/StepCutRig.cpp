@@ -77,7 +77,9 @@ QStringList StepCutRig::rows(const QString &sql, const QStringList &values)
     QStringList result;
     if (!query.exec()) {
         qWarning() << "step cut rig:" << sql << query.lastError().text();
-        return {QStringLiteral("<query failed>")};
+        // The reason travels with the state: a failure message shows it
+        // even where the log is captured.
+        return {QStringLiteral("<query failed: %1>").arg(query.lastError().text())};
     }
     const int columns = query.record().count();
     while (query.next()) {
