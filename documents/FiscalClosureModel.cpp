@@ -211,26 +211,22 @@ bool FiscalClosureModel::depositIn(const QSqlDatabase &db, int periodId, double 
         periodId = openIn(db, from, error);
     if (periodId == 0)
         return false;
-    bool prepared = false;
-    const std::shared_ptr<QSqlQuery> query =
-        StatementCache::prepared(db, QStringLiteral("UPDATE fiscal_closure SET deposit = ? WHERE id = ?"), &prepared);
-    if (prepared) {
-        query->bindValue(0, deposit);
-        query->bindValue(1, periodId);
-    }
-    if (!prepared || !execQuery(*query)) {
-        *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: ") + query->lastError().text();
+    QString updateError;
+    const std::shared_ptr<QSqlQuery> query = StatementCache::executed(
+        db, QStringLiteral("UPDATE fiscal_closure SET deposit = ? WHERE id = ?"), {deposit, periodId}, &updateError);
+    if (!query) {
+        *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: ") + updateError;
         return false;
     }
     if (query->numRowsAffected() < 1) {
         // MariaDB counts changed rows: the same deposit again changes none.
-        QList<FiscalClosure *> found;
         QString readError;
-        const bool read = ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure WHERE id = ?"), {periodId},
-                                            found, &readError);
-        const bool there = !found.isEmpty();
-        qDeleteAll(found);
-        if (!read || !there) {
+        const std::shared_ptr<QSqlQuery> found = StatementCache::executed(
+            db, QStringLiteral("SELECT id FROM fiscal_closure WHERE id = ?"), {periodId}, &readError);
+        const bool there = found && found->next();
+        if (found)
+            found->finish();
+        if (!there) {
             *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: nema perioda %1 %2")
                          .arg(periodId)
                          .arg(readError)
@@ -267,18 +263,14 @@ bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, c
         }
         period = std::move(next);
     }
-    bool prepared = false;
-    const std::shared_ptr<QSqlQuery> query = StatementCache::prepared(
-        db, QStringLiteral("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + ? WHERE id = ?"),
-        &prepared);
-    if (prepared) {
-        query->bindValue(0, withdraw);
-        query->bindValue(1, period->id());
-    }
     // The row was just read (and locked) in this transaction: an amount of
     // 0 changes no row on MariaDB, which counts changed rows only.
-    if (!prepared || !execQuery(*query)) {
-        *error = QStringLiteral("Isplata fiskalnog perioda nije upisana: ") + query->lastError().text();
+    QString updateError;
+    if (!StatementCache::executed(db,
+                                  QStringLiteral("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + ? "
+                                                 "WHERE id = ?"),
+                                  {withdraw, period->id()}, &updateError)) {
+        *error = QStringLiteral("Isplata fiskalnog perioda nije upisana: ") + updateError;
         return false;
     }
     return true;

@@ -63,7 +63,7 @@ bool SchemaUpgrade::run()
     // the driver is not asked on a closed connection, the versions read
     // last stay, and the start-up finds the connection closed.
     if (!Baza::instance()->database().isOpen()) {
-        qCritical().noquote() << name << "Greska zuriranja baze, veza sa bazom je prekinuta:" << Baza::instance()->lastError();
+        qCritical().noquote() << name << "Greska azuriranja baze, veza sa bazom je prekinuta:" << Baza::instance()->lastError();
         return false;
     }
     // Steps may have changed tables under the record layer's feet.

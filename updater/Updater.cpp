@@ -319,11 +319,8 @@ SqlScriptRun Updater::runPatch(const QString &sql, const QString &delimiter)
         notRun.reason = QStringLiteral("transakcija nije zapoceta: ") + transaction.error();
         return notRun;
     }
+    // Stops at its first failure: a step that went through has none.
     SqlScriptRun run = Baza::instance()->runScript(sql, delimiter, SqlScriptRun::Stop);
-    if (run.wentThrough() && run.failed > 0) {
-        run.outcome = SqlScriptRun::Stopped;
-        run.reason = run.firstError;
-    }
     if (!run.wentThrough())
         return run; // the transaction takes it all back
     if (!transaction.commit()) {

@@ -1,14 +1,11 @@
 #include "StepCutRig.h"
 
-#include <QAtomicInt>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -27,49 +24,27 @@ QString text(const QVariant &value)
 
 StepCutRig::StepCutRig(const QByteArray &script)
 {
-    static QAtomicInt rigs;
-    m_connection = QStringLiteral("step-cut-rig-%1").arg(rigs.fetchAndAddOrdered(1));
-    if (!m_work.isValid() || !m_saved.isValid())
+    if (!m_work.isValid() || !m_saved.isValid() || !m_session.isOpen())
         return;
     int code = -1;
     TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_work.name()), script, &code);
-    if (code != 0)
-        return;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
-    db.setHostName(TestEnv::mysqlHost());
-    db.setPort(TestEnv::mysqlPort());
-    db.setUserName(TestEnv::mysqlUser());
-    db.setPassword(TestEnv::mysqlPassword());
-    db.setDatabaseName(m_work.name());
-    m_valid = db.open() && exec({QStringLiteral("SET time_zone = '+00:00'")});
-    if (!m_valid)
-        qWarning() << "step cut rig:" << db.lastError().text();
+    m_valid = code == 0 && exec({QStringLiteral("SET time_zone = '+00:00'")});
 }
 
-StepCutRig::~StepCutRig()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
-}
+StepCutRig::~StepCutRig() = default;
 
 bool StepCutRig::exec(const QStringList &statements)
 {
     for (const QString &statement : statements) {
-        QSqlQuery query(QSqlDatabase::database(m_connection, false));
-        if (!query.exec(statement)) {
-            qWarning() << "step cut rig:" << statement << query.lastError().text();
+        if (!m_session.exec(statement))
             return false;
-        }
     }
     return true;
 }
 
 QStringList StepCutRig::rows(const QString &sql, const QStringList &values)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlQuery query(m_session.db());
     query.setForwardOnly(true);
     query.prepare(sql);
     for (const QString &value : values)
@@ -126,7 +101,7 @@ QMap<QString, QString> StepCutRig::state()
             lines[table] << rows(QStringLiteral("SELECT version FROM migration ORDER BY 1"));
             continue;
         }
-        QSqlQuery probe(QSqlDatabase::database(m_connection, false));
+        QSqlQuery probe(m_session.db());
         const int columns = probe.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table))) ? probe.record().count() : 0;
         QStringList order;
         for (int i = 1; i <= columns; ++i)
@@ -194,7 +169,7 @@ bool StepCutRig::copy(const QString &from, const QString &to, const QStringList 
                                         {from, table});
         if (!ok || exists != QStringList{QStringLiteral("1")})
             continue;
-        QSqlQuery show(QSqlDatabase::database(m_connection, false));
+        QSqlQuery show(m_session.db());
         ok = show.exec(QStringLiteral("SHOW CREATE TABLE ") + source) && show.next()
              && exec({show.value(1).toString(), QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(target, source)});
     }
@@ -213,18 +188,5 @@ bool StepCutRig::restore(const QStringList &tables)
 
 bool StepCutRig::kill(unsigned long connection)
 {
-    if (!exec({QStringLiteral("KILL CONNECTION %1").arg(connection)}))
-        return false;
-    // KILL only marks the connection: its next statement could still get
-    // through before the server has let it go.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        if (rows(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"),
-                 {QString::number(connection)})
-            == QStringList{QStringLiteral("0")})
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
+    return m_session.killConnection(qint64(connection));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SecondSession.h"
 #include "TestEnv.h"
 
 #include <QMap>
@@ -48,6 +49,7 @@ private:
 
     TestEnv::MysqlDatabase m_work{QStringLiteral("cut")};
     TestEnv::MysqlDatabase m_saved{QStringLiteral("before")};
-    QString m_connection;
+    // The rig's own client session, in the work database.
+    SecondSession m_session{m_work.name()};
     bool m_valid = false;
 };
