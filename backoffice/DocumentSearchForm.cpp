@@ -32,6 +32,7 @@
 #include "Subject.h"
 #include "SubjectPicker.h"
 #include "TableView.h"
+#include "TimeSource.h"
 #include "ToolButtons.h"
 
 #include <QComboBox>
@@ -115,7 +116,7 @@ DocumentSearchForm::DocumentSearchForm(QWidget *parent)
     m_table->setItemDelegateForColumn(9, new DecimalNumberDelegate(this));
 
     if (!parent)
-        m_dtStart->setDate(QDate::currentDate());
+        m_dtStart->setDate(TimeSource::now().date());
 
     if (QObject *core = PosLink::core()) {
         connect(core, SIGNAL(busyChanged(bool)), this, SLOT(setDisabled(bool)));

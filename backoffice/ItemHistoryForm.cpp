@@ -6,6 +6,7 @@
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "StoredTimeModel.h"
+#include "TimeSource.h"
 #include "ToolButtons.h"
 
 #include <QDateTimeEdit>
@@ -75,7 +76,7 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
     layout->addWidget(m_table);
     QMetaObject::connectSlotsByName(this);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = TimeSource::now().date();
     m_dtStart->setDateTime(QDateTime(today, QTime(0, 0)));
     m_dtEnd->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
 

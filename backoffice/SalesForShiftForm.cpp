@@ -190,7 +190,7 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
         qWarning() << objectName() << "Nije pronadjen fiskalni stampac, stampa nije moguca";
     }
 
-    const QDate today = QDate::currentDate();
+    const QDate today = TimeSource::now().date();
     m_dtStart->setDateTime(QDateTime(today, QTime(0, 0)));
     m_dtEnd->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
     m_dtStart->setCurrentSection(QDateTimeEdit::DaySection);

@@ -25,6 +25,7 @@
 #include "SubjectModel.h"
 #include "TaxExempt.h"
 #include "TaxExemptModel.h"
+#include "TimeSource.h"
 
 #include <QAbstractEventDispatcher>
 #include <QJsonArray>
@@ -707,7 +708,7 @@ void Document::prepareNumber()
     if (!type || type->code() == 0 || number() > 0)
         return;
     const QDateTime issued = issueDate();
-    const int year = issued.isValid() ? issued.date().year() : QDate::currentDate().year();
+    const int year = issued.isValid() ? issued.date().year() : TimeSource::now().date().year();
     QString error;
     // A failure here only leaves the counter to be made by the draw itself.
     if (!DocumentNumbering::prepare(Baza::instance()->database(), type->code(), year, &error))
@@ -740,7 +741,7 @@ bool Document::generateNumberInTransaction(const QSqlDatabase &db)
 
     // The year that goes into the code is the year that is counted.
     const QDateTime issued = issueDate();
-    const int year = issued.isValid() ? issued.date().year() : QDate::currentDate().year();
+    const int year = issued.isValid() ? issued.date().year() : TimeSource::now().date().year();
     QString error;
     const int drawn = DocumentNumbering::draw(db, type->code(), year, &error);
     if (drawn == 0) {
@@ -827,8 +828,10 @@ bool Document::beginSave()
     if (!storedComplete || shiftId() == 0)
         setShiftId(Shift::instance()->id());
 
+    // The program's clock, as every other stamp: a till whose clock is set
+    // (or a test that pins it) must not issue documents on another day.
     if (!(status() == ok && !code().isEmpty() && issueDate().isValid()))
-        setIssueDate(QDateTime::currentDateTime());
+        setIssueDate(TimeSource::now());
     return true;
 }
 

@@ -59,6 +59,8 @@ bool Cashier::eventFilter(QObject *watched, QEvent *event)
         if (m_steps.isEmpty() || !(target->objectName() == m_steps.first().first
                                    || target->inherits(qPrintable(m_steps.first().first)))) {
             qWarning() << "unexpected dialog" << target->objectName() << target->metaObject()->className();
+            m_unexpected << QString::fromLatin1(target->metaObject()->className()) + QLatin1Char(' ')
+                    + target->objectName();
             target->reject();
             return;
         }

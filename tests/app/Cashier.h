@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,8 @@ public:
     void then(const QString &dialog, Step step) { m_steps.append({dialog, step}); }
     bool done() const { return m_steps.isEmpty(); }
     QString boxText(const QString &name) const { return m_texts.value(name); }
+    // Dialogs that came while no step expected them (each was rejected).
+    QStringList unexpected() const { return m_unexpected; }
 
     // A button by its object name or its text; fails the test without one.
     static void press(QWidget *dialog, const char *button);
@@ -39,4 +42,5 @@ protected:
 private:
     QList<QPair<QString, Step>> m_steps;
     QHash<QString, QString> m_texts;
+    QStringList m_unexpected;
 };

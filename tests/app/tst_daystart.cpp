@@ -2,7 +2,13 @@
 // down: "Početak dana" cannot register the deposit, yet the day begins,
 // the cashier reads that it began without the deposit, and the day's sales
 // close the way a sale closes while the fiscal service cannot be reached.
+// The program's own clock stamps every document: only a document that its
+// clock makes older than a quarter of an hour is asked a late reason, so the
+// test gives the same answers at any hour of the wall clock.
 #include "Cashier.h"
+#include "Document.h"
+#include "Fiscal.h"
+#include "Fiscalizer.h"
 #include "InstalledTill.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
@@ -27,12 +33,12 @@ class TestDayStart : public QObject
     TempWorkDir m_dir;
     QString m_file;
     Retail *m_screen = nullptr;
+    // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
+    const QDateTime m_midday{QDate::currentDate(), QTime(12, 0)};
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
-    // The test's clock stands at midday while a document's save stamps it
-    // with the wall clock: the fiscalizer takes it for a late one and asks
-    // why. The cashier names the first reason, and the service is asked.
+    // The cashier names the first reason of a late fiscalization.
     static void nameLateReason(QDialog *dialog)
     {
         auto *list = dialog->findChild<QListView *>();
@@ -44,8 +50,7 @@ class TestDayStart : public QObject
 private slots:
     void initTestCase()
     {
-        // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
-        TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        TimeSource::setNow(m_midday);
         m_file = m_dir.filePath("pelkari.sqlite");
         QVariantMap answers = InstalledTill::offline();
         // The README's item comes without stock rows.
@@ -73,9 +78,11 @@ private slots:
             stayed = form->isVisible() && form->result() != QDialog::Accepted;
             form->reject();
         });
-        cashier.then("ModelSelectDialog", nameLateReason);
         dayForm->trigger();
         QVERIFY(cashier.done());
+        // Stamped and sent at the same moment of the program's clock: no
+        // late reason is asked.
+        QCOMPARE(cashier.unexpected(), QStringList());
         QVERIFY(stayed);
         QVERIFY2(told.startsWith(QString::fromUtf8("Greška fiskalizacije depozita:")), qPrintable(told));
         QVERIFY2(told.endsWith(QString::fromUtf8("\nFiskalni dan je započet, depozit nije registrovan")),
@@ -85,7 +92,7 @@ private slots:
         QCOMPARE(sql("SELECT status, COALESCE(number, 0) FROM document WHERE type_id = 9;"),
                  QStringList("deleted|0"));
         QCOMPARE(sql("SELECT deposit, closed_at IS NULL, substr(started_at, 1, 10) = '"
-                     + QDate::currentDate().toString(Qt::ISODate) + "' FROM fiscal_closure;"),
+                     + m_midday.date().toString(Qt::ISODate) + "' FROM fiscal_closure;"),
                  QStringList("0.0|1|1"));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
     }
@@ -100,15 +107,34 @@ private slots:
         QCOMPARE(m_screen->lastError(), QString());
         m_screen->payCash();
         Cashier cashier;
-        cashier.then("ModelSelectDialog", nameLateReason);
         m_screen->on_printDocument_clicked();
-        QVERIFY(cashier.done());
+        QCOMPARE(cashier.unexpected(), QStringList());
         QVERIFY2(m_screen->lastError() != QString::fromUtf8("Nije započet fiskalni period"),
                  qPrintable(m_screen->lastError()));
         QCOMPARE(sql("SELECT d.status, d.number > 0, f.error LIKE 'NIJE FISKALIZOVAN%' FROM document d "
                      "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 1 AND d.status = 'ok';"),
                  QStringList("ok|1|1"));
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
+    }
+
+    // Twenty minutes later by the program's clock the stored sale goes to
+    // the service again: now it is late, and the cashier is asked why.
+    void laterFiscalizationAsksWhy()
+    {
+        const QStringList ids = sql("SELECT id FROM document WHERE type_id = 1 AND status = 'ok';");
+        QCOMPARE(ids.size(), 1);
+        Document sale;
+        sale.dbLoad(ids.first().toInt());
+        QCOMPARE(sale.issueDate(), m_midday);
+        TimeSource::setNow(m_midday.addSecs(20 * 60));
+        Fiscalizer *fiscalizer = Fiscalizer::instance();
+        QVERIFY(fiscalizer);
+        Cashier cashier;
+        cashier.then("ModelSelectDialog", nameLateReason);
+        fiscalizer->fiscalize(&sale);
+        QVERIFY(cashier.done());
+        QCOMPARE(cashier.unexpected(), QStringList());
+        QVERIFY(!sale.fiscal()->subsequent().isEmpty());
     }
 };
 
