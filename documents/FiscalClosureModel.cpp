@@ -68,8 +68,23 @@ bool FiscalClosureModel::load()
 void FiscalClosureModel::mergeRows(const QList<FiscalClosure *> &loaded, bool whole)
 {
     const QMap<int, Record *> read = ChildRows::byId(loaded);
-    beginResetModel();
     QMap<int, Record *> index = whole ? QMap<int, Record *>() : rowsById;
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it)
+        index.insert(it.key(), rowsById.value(it.key(), it.value()));
+    QList<Record *> ordered;
+    for (auto it = index.constEnd(); it != index.constBegin();) {
+        --it;
+        ordered.append(it.value());
+    }
+
+    // A sale, an X report or a withdrawal changes the figures of rows that
+    // are already shown: they change in place, so a view keeps the period
+    // its user chose (a combo box on a reset model falls back to row 0, and
+    // the sales review would jump to the newest day after every sale).
+    // Only a new or a vanished period resets the model.
+    const bool sameRows = ordered == rows;
+    if (!sameRows)
+        beginResetModel();
     QList<Record *> gone = whole ? rows : QList<Record *>();
     for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
         Record *shown = rowsById.value(it.key());
@@ -83,17 +98,19 @@ void FiscalClosureModel::mergeRows(const QList<FiscalClosure *> &loaded, bool wh
             shown = it.value();
             shown->addObserver(this);
         }
-        index.insert(it.key(), shown);
     }
     rowsById = index;
-    rows.clear();
-    for (auto it = index.constEnd(); it != index.constBegin();) {
-        --it;
-        rows.append(it.value());
-    }
+    rows = ordered;
     for (Record *row : qAsConst(gone))
         releaseRow(row);
-    endResetModel();
+    if (!sameRows) {
+        endResetModel();
+        return;
+    }
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it) {
+        const int row = rows.indexOf(rowsById.value(it.key()));
+        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    }
 }
 
 bool FiscalClosureModel::reloadIfStale()

@@ -39,10 +39,12 @@
 #include "User.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QIcon>
 #include <QListView>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -568,6 +570,56 @@ private slots:
         FiscalClosure *period = FiscalClosureModel::instance()->current();
         QVERIFY(qAbs(period->total() - 62.10) < 0.001);
         QVERIFY(!period->pendingChanges().contains("total"));
+    }
+
+    // The sales review keeps the fiscal day its user chose while the till
+    // sells on: each sale's read-back of the period changes the shown row
+    // in place, and only a new period resets the list.
+    void salesKeepTheChosenPeriod_data() { DbFixture::addEngineRows(); }
+    void salesKeepTheChosenPeriod()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        // Yesterday's closed period below today's.
+        QVERIFY(db.exec("UPDATE fiscal_closure SET id = 5 WHERE id = 1; "
+                        "INSERT INTO fiscal_closure (id, started_at, closed_at, total) "
+                        "VALUES (4, '2026-02-28 08:00:00', '2026-02-28 21:00:00', 300)"));
+        TestFiscalizer fiscal;
+        PosCore core;
+        FiscalClosureModel *periods = FiscalClosureModel::instance();
+        QVERIFY(periods->load());
+        QComboBox fiscalDay;
+        fiscalDay.setModel(periods);
+        fiscalDay.setModelColumn(1);
+        fiscalDay.setCurrentIndex(1);
+        QCOMPARE(periods->at(1)->id(), 4);
+        QSignalSpy resets(periods, &QAbstractItemModel::modelReset);
+        QSignalSpy chosen(&fiscalDay, QOverload<int>::of(&QComboBox::currentIndexChanged));
+        for (int sale = 1; sale <= 2; ++sale) {
+            // Another till's sale meanwhile, then this till's.
+            QVERIFY(db.exec("UPDATE fiscal_closure SET total = total + 10 WHERE id = 5"));
+            QScopedPointer<Document> document(documentOf(1, {stockLine(1, 1, 1)}));
+            auto *cash = new DocumentPayment;
+            cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+            cash->setPrice(12.10);
+            document->documentPaymentModel()->addRow(cash);
+            QVERIFY(core.completeDocument(document.data()));
+        }
+        QCOMPARE(fiscalDay.currentIndex(), 1);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 5"),
+                 QStringList{"4420"});
+        QVERIFY(qAbs(periods->data(periods->index(0, 3)).toDouble() - 44.20) < 0.001);
+        // A period left stale is read whole again, still in place.
+        periods->markStale();
+        QVERIFY(periods->reloadIfStale());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(fiscalDay.currentIndex(), 1);
+        // The Z report starts a new period: a new row, and the list resets.
+        periods->closeCurrent(44.20, 3);
+        QCOMPARE(periods->rowCount(), 3);
+        QVERIFY(resets.count() > 0);
     }
 
     // Sales left with their fiscalization under way are settled with what
