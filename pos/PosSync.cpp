@@ -57,8 +57,10 @@ void endJob(Job *job, int errors, const QString &error = QString())
     // An exchange without an answer (-1) is one failure, told by its
     // reason: a count of -1 in the job's window says nothing to a cashier.
     job->setErrorCount(errors < 0 ? 1 : errors);
+    // The core or its transport has logged the failure already: the job
+    // only shows it.
     if (errors != 0 && !error.isEmpty())
-        job->Object::setLastError(error);
+        job->takeOverError(error);
     job->setCompleted(1);
     job->finish();
 }
@@ -197,8 +199,15 @@ QJsonObject PosSync::getResponse(QJsonObject request)
     if (!m_url.isEmpty())
         transport->setUrl(m_url);
     const QJsonObject reply = transport->request(request);
+    {
+        // A refusal is an answer too; only an exchange that brought nothing
+        // back is remembered as unanswered.
+        QMutexLocker lock(&m_answerMutex);
+        m_unanswered = reply.isEmpty() ? transport->lastError() : QString();
+    }
     if (!transport->lastError().isEmpty()) {
-        setLastError(transport->lastError());
+        // Logged by the transport, which names itself as the source.
+        takeOverError(transport->lastError());
         lamp(m_syncIcon, "error");
     } else {
         lamp(m_syncIcon, "success");
@@ -595,7 +604,7 @@ int PosSync::startLazy()
     }
     job->setErrorCount(failed);
     if (failed)
-        job->Object::setLastError(reason);
+        job->takeOverError(reason);
     job->setCompleted(total);
     job->finish();
     m_lazyError = reason;
@@ -612,24 +621,10 @@ int PosSync::lazyFileCount()
     return count;
 }
 
-int PosSync::askServer()
+QString PosSync::unansweredReason() const
 {
-    lamp(m_downloadIcon, "clock");
-    QJsonObject request = jsonObjectInit();
-    request.insert(QStringLiteral("command"), QStringLiteral("pull"));
-    setLastError(QString());
-    const QJsonObject reply = getResponse(request);
-    int result = 0;
-    if (reply.isEmpty()) {
-        // An empty object is an answer as well: the server had nothing to
-        // add. Only the transport's failure is none.
-        if (!lastError().isEmpty())
-            result = -1;
-    } else {
-        result = readResponse(reply, QStringLiteral("pull"));
-    }
-    showResult(m_downloadIcon, result == 0);
-    return result;
+    QMutexLocker lock(&m_answerMutex);
+    return m_unanswered;
 }
 
 void PosSync::stopLazy()

@@ -65,11 +65,11 @@ public:
     void waitForJob();
     // How many files the file download would fetch now.
     int lazyFileCount();
-    // Asks the server for nothing beyond what every reply carries (master
-    // data, the list of files among them) and applies that: 0 when it
-    // answered, -1 when no answer came, else the failures of its reply;
-    // lastError says why.
-    int askServer();
+    // Why the newest exchange with the server got no answer (the
+    // transport's reason); empty once the server answered, or before any
+    // exchange. Any thread's exchange counts: the push after every sale runs
+    // in the pool.
+    QString unansweredReason() const;
     QString lazyError() const { return m_lazyError; }
 
     using PosCore::findCard;
@@ -159,4 +159,6 @@ private:
     int m_pendingPrintId = 0;
     bool m_lazyStopped = false;
     QString m_lazyError;
+    mutable QMutex m_answerMutex;
+    QString m_unanswered;
 };

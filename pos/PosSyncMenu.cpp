@@ -271,23 +271,17 @@ void PosSyncMenu::getFiles()
         tell(tr("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
         return;
     }
-    int waiting = m_core->lazyFileCount();
+    const int waiting = m_core->lazyFileCount();
     if (waiting == 0) {
-        // The list of files comes with the server's replies: that none waits
-        // here says all are fetched only once the server has answered now.
-        const int asked = m_core->askServer();
-        if (asked < 0) {
-            tell(tr("Preuzimanje fajlova nije moguće: server nije odgovorio (%1)").arg(m_core->lastError()));
-            return;
-        }
-        if (asked > 0) {
-            tell(tr("Preuzimanje fajlova nije moguće: %1").arg(m_core->lastError()));
-            return;
-        }
-        waiting = m_core->lazyFileCount();
-    }
-    if (waiting == 0) {
-        inform(tr("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
+        // The list of files comes with the server's replies: nothing waiting
+        // here says nothing about what the server holds, and a server that
+        // did not answer the till's last exchange may hold more.
+        const QString unanswered = m_core->unansweredReason();
+        if (unanswered.isEmpty())
+            inform(tr("Nema fajlova na čekanju za preuzimanje"));
+        else
+            tell(tr("Nema fajlova na čekanju za preuzimanje.\nServer nije odgovorio na posljednju razmjenu (%1)")
+                     .arg(unanswered));
         return;
     }
     // The download shows its progress as a job; only a failure asks for a

@@ -6,6 +6,7 @@
 #include "DialogAnswerer.h"
 #include "Document.h"
 #include "FileModel.h"
+#include "FixedClock.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
 #include "DocumentTypeModel.h"
@@ -21,7 +22,6 @@
 #include "User.h"
 
 #include <QInputDialog>
-#include <QJsonArray>
 #include <QtTest>
 
 namespace {
@@ -211,8 +211,8 @@ private slots:
     }
 
     // "Preuzimanje fajlova" says on the screen why it fetches nothing: no
-    // server, a server that does not answer, nothing to fetch (once the
-    // server has answered), or files the server did not give.
+    // server, nothing waiting (and that the server did not answer the last
+    // exchange, where it did not), or files the server did not give.
     void fileDownloadTellsWhy()
     {
         SQLITE_SYNC_FIXTURE(db);
@@ -244,22 +244,27 @@ private slots:
         Sync::instance()->setUrl(QString());
         QCOMPARE(told(), QStringLiteral("Preuzimanje fajlova nije moguće: nije podešena adresa servera"));
         FileModel::instance()->load();
-        // Nothing waits here, but the list itself is the server's: a server
-        // that does not answer is said to, never that all files are here.
-        core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
-        const QString unanswered = told();
-        QVERIFY2(unanswered.startsWith(QStringLiteral("Preuzimanje fajlova nije moguće: server nije odgovorio (NetworkError: ")),
-                 qPrintable(unanswered));
+        // Nothing waits here: the button says so, asks the server nothing,
+        // and does not claim that every file is here.
         core.setUrl(server.url());
-        QCOMPARE(told(), QStringLiteral("Nema fajlova za preuzimanje: svi fajlovi su već preuzeti"));
-        // It asked the server for nothing but its reply's master data.
-        const QList<QJsonObject> asked = server.requests(1);
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().value("command").toString(), QStringLiteral("pull"));
-        QCOMPARE(asked.first().value("auth").toString(), QStringLiteral("ok"));
-        const QJsonArray keys = asked.first().value("keys").toArray();
-        for (const char *kind : {"file", "document", "card", "item_stock", "invoice"})
-            QVERIFY2(!keys.contains(QJsonValue(QLatin1String(kind))), kind);
+        QCOMPARE(told(), QStringLiteral("Nema fajlova na čekanju za preuzimanje"));
+        QCOMPARE(server.requests(1, 100).size(), 0);
+        // The till's last exchange with the server got no answer: the list of
+        // files may be behind, and the cashier reads why.
+        QJsonObject push = core.jsonObjectInit();
+        push.insert(QStringLiteral("command"), QStringLiteral("push"));
+        core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
+        QVERIFY(core.getResponse(push).isEmpty());
+        const QString unanswered = told();
+        QVERIFY2(unanswered.startsWith(QStringLiteral("Nema fajlova na čekanju za preuzimanje.\nServer nije odgovorio na "
+                                                      "posljednju razmjenu (NetworkError: ")),
+                 qPrintable(unanswered));
+        // Answered again, that is no longer said.
+        core.setUrl(server.url());
+        QVERIFY(!core.getResponse(push).isEmpty());
+        QCOMPARE(server.requests(1).size(), 1);
+        QCOMPARE(told(), QStringLiteral("Nema fajlova na čekanju za preuzimanje"));
+        QCOMPARE(server.requests(2, 100).size(), 1);
 
         QVERIFY(db.exec("INSERT INTO file (id, name, size, path, version, updated) VALUES "
                         "(901, 'a.png', 0, 'a.png', 1, 0), (902, 'b.png', 0, 'b.png', 1, 0)"));
@@ -267,6 +272,37 @@ private slots:
         const QString failed = told();
         QVERIFY2(failed.startsWith(QStringLiteral("Nije preuzeto 2 od 2 fajlova: ")), qPrintable(failed));
         QVERIFY2(failed.contains(QStringLiteral("Fajl nije pronadjen")), qPrintable(failed));
+    }
+
+    // The morning offer of a full download goes by the program's clock:
+    // asked from 06:00 until before 10:00, not outside those hours, at
+    // whatever hour the machine's own clock stands.
+    void morningOffersFullDownload_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("05:59") << QTime(5, 59) << false;
+        QTest::newRow("06:00") << QTime(6, 0) << true;
+        QTest::newRow("09:59") << QTime(9, 59) << true;
+        QTest::newRow("10:00") << QTime(10, 0) << false;
+        QTest::newRow("15:00") << QTime(15, 0) << false;
+        QTest::newRow("23:50") << QTime(23, 50) << false;
+    }
+    void morningOffersFullDownload()
+    {
+        QFETCH(QTime, at);
+        QFETCH(bool, asked);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), at));
+        PosSync core;
+        CentralServer server;
+        core.setUrl(server.url());
+        DialogAnswerer::instance()->answer(QStringLiteral("fullSync"), QStringLiteral("Odustani"));
+        const int before = DialogAnswerer::instance()->answered().count(QStringLiteral("fullSync"));
+        core.timepull(6, 10);
+        DialogAnswerer::instance()->clear();
+        QCOMPARE(DialogAnswerer::instance()->answered().count(QStringLiteral("fullSync")) - before, asked ? 1 : 0);
+        // Declined, nothing is downloaded.
+        QCOMPARE(server.requests(1, 100).size(), 0);
     }
 
     // A path that names something else than a synchronising core connects
