@@ -100,17 +100,31 @@ void MainWindow::setUpForm()
 void MainWindow::showStatusLine(const QString &name, const QString &error)
 {
     for (int i = 0; i < m_statusLines.size(); ++i) {
-        if (m_statusLines.at(i).first == name) {
+        if (m_statusLines.at(i).name == name) {
             m_statusLines.removeAt(i);
             break;
         }
     }
-    if (!error.isEmpty())
-        m_statusLines.prepend({name, TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
-                                         + QStringLiteral(": ") + error});
+    // A failed background job is shown under its own name; the log line its
+    // failure also made reaches here as a bare warning, which would say the
+    // same thing a second time without saying whose it is.
+    bool repeated = false;
+    if (!error.isEmpty() && ScreenNotices::echoesLog(name)) {
+        for (const StatusLine &shown : qAsConst(m_statusLines))
+            repeated = repeated || (!ScreenNotices::echoesLog(shown.name) && error.contains(shown.error));
+    } else if (!error.isEmpty()) {
+        for (int i = m_statusLines.size() - 1; i >= 0; --i) {
+            if (ScreenNotices::echoesLog(m_statusLines.at(i).name) && m_statusLines.at(i).error.contains(error))
+                m_statusLines.removeAt(i);
+        }
+    }
+    if (!error.isEmpty() && !repeated)
+        m_statusLines.prepend({name, error,
+                               TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
+                                   + QStringLiteral(": ") + error});
     QStringList lines;
-    for (const auto &line : qAsConst(m_statusLines))
-        lines << line.second;
+    for (const StatusLine &shown : qAsConst(m_statusLines))
+        lines << shown.line;
     m_middleLabel->setText(lines.join(QStringLiteral("  |  ")));
     m_middleLabel->setToolTip(lines.join(QLatin1Char('\n')));
 }

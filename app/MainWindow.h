@@ -91,5 +91,12 @@ private:
     bool m_exiting = false;
     // The line of each source, newest first: the latest notice (a device
     // that is being waited for) leads the bar, where it is not cut off.
-    QList<QPair<QString, QString>> m_statusLines;
+    // Shown notices, newest first: source, its text, and the line shown.
+    struct StatusLine
+    {
+        QString name;
+        QString error;
+        QString line;
+    };
+    QList<StatusLine> m_statusLines;
 };

@@ -84,6 +84,15 @@ void Object::setLastError(QString lastError)
     qCritical() << objectName() << lastError;
 }
 
+void Object::takeOverError(const QString &lastError)
+{
+    if (lastError == m_lastError)
+        return;
+    m_lastError = lastError;
+    m_lastErrorTime = TimeSource::now();
+    emit lastErrorChanged(lastError);
+}
+
 void Object::setBusy(bool busy)
 {
     if (m_busy == busy)

@@ -75,6 +75,13 @@ public slots:
     void setLastError(QString lastError);
     void setBusy(bool busy);
 
+public:
+    // Keeps a failure that its source has logged already (a transport's
+    // error copied by the component that asked, an owner's error copied into
+    // its job): lastError and its signal, without a second log line, so the
+    // failure is said once, by its source.
+    void takeOverError(const QString &lastError);
+
 private:
     QMap<QString, QObject *> m_interfaces;
     int m_id = 0;

@@ -327,6 +327,14 @@ void PosCore::setLastError(QString lastError)
     emit lastErrorChanged(lastError);
 }
 
+void PosCore::takeOverError(const QString &lastError)
+{
+    if (m_lastError == lastError)
+        return;
+    m_lastError = lastError;
+    emit lastErrorChanged(lastError);
+}
+
 void PosCore::setPrinter(QString printer)
 {
     QObject *found = Object::findObject(printer);
@@ -512,7 +520,8 @@ bool PosCore::checkoutDocumentJob(Document *)
 void PosCore::reportFailedJob(const QString &name)
 {
     Job *job = Job::create(name);
-    job->Object::setLastError(m_lastError);
+    // The core has logged the failure; its job only shows it.
+    job->takeOverError(m_lastError);
     job->setErrorCount(1);
     job->finish();
 }

@@ -85,6 +85,9 @@ public:
     bool requireStock() const override { return m_requireStock; }
     bool busy() const { return m_busy; }
     QString lastError() const override { return m_lastError; }
+    // The core keeps its own lastError: a failure its source has logged
+    // already (the transport's) is kept here without a second log line.
+    void takeOverError(const QString &lastError);
     QString printer() const { return m_printer; }
     Card *currentCard() const { return m_currentCard; }
 

@@ -23,6 +23,8 @@ Job::Job(const QString &name, Kind kind, QObject *parent)
     if (!parent && app && thread() != app->thread())
         moveToThread(app->thread());
     setName(name);
+    // A failure the job logs itself names the job as its source.
+    setObjectName(name);
     if (JobCenter *center = JobCenter::current())
         emit center->jobCreated(this);
     qDebug() << name << " ~ JOB Started/created";

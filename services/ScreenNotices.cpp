@@ -48,3 +48,8 @@ QList<QPair<QString, QString>> ScreenNotices::standing()
     QMutexLocker lock(&standingLock);
     return standingNotices;
 }
+
+bool ScreenNotices::echoesLog(const QString &source)
+{
+    return source == QLatin1String("Upozorenje") || source == QLatin1String("Greska");
+}

@@ -25,6 +25,10 @@ public:
     static void post(const QString &source, const QString &text);
     // The notices standing now, oldest first, as source and text.
     static QList<QPair<QString, QString>> standing();
+    // The sources under which the tray's balloons for warning and critical
+    // log lines land: such a notice repeats a log line, whose failure a
+    // source of its own (a background job) may be showing already.
+    static bool echoesLog(const QString &source);
 
 signals:
     void posted(QString source, QString text);

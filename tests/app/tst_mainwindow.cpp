@@ -277,6 +277,21 @@ private slots:
         emit JobCenter::current()->backgroundJobFinished("Application update", QString());
         QVERIFY(!status->text().contains("Application update"));
         QVERIFY(status->text().contains("PosSync"));
+        // The failure of a background job also made a log line, which the
+        // tray hands on as a bare warning: shown once, under the job's name,
+        // whichever comes first. A warning of something else stays.
+        ScreenNotices::post("Upozorenje", "\"Sync\" \"NetworkError: Host x not found\"");
+        QCOMPARE(status->text().count("NetworkError: Host x not found"), 1);
+        QVERIFY2(!status->text().contains("Upozorenje"), qPrintable(status->text()));
+        emit JobCenter::current()->backgroundJobFinished("PosSync: Push sinhronizacija", QString());
+        ScreenNotices::post("Upozorenje", "\"Sync\" \"NetworkError: Host y not found\"");
+        emit JobCenter::current()->backgroundJobFinished("PosSync: Push sinhronizacija", "NetworkError: Host y not found");
+        QCOMPARE(status->text().count("NetworkError: Host y not found"), 1);
+        QVERIFY2(status->text().contains("PosSync: Push sinhronizacija: NetworkError: Host y not found"),
+                 qPrintable(status->text()));
+        ScreenNotices::post("Upozorenje", "\"Kasa\" \"Artikal nije pronadjen\"");
+        QVERIFY(status->text().contains("Upozorenje: \"Kasa\" \"Artikal nije pronadjen\""));
+        ScreenNotices::post("Upozorenje", QString());
         // A long text is cut in the bar; it never widens the window.
         emit JobCenter::current()->backgroundJobFinished("Sync request", QString(400, QChar('x')));
         QVERIFY(gui.minimumSizeHint().width() < 800);

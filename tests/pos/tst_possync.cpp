@@ -287,12 +287,15 @@ private slots:
     }
 
     // A full download that gets no answer counts one failure and says the
-    // server did not answer, with the reason; never "-1 records".
+    // server did not answer, with the reason; never "-1 records". The
+    // failure is logged once, by its source (the transport), not again by
+    // the core that copies it nor by the job that shows it.
     void cloneWithoutAnswerSaysSo()
     {
         SQLITE_SYNC_FIXTURE(db);
         TempWorkDir dir;
         PosSync core;
+        core.setObjectName(QStringLiteral("Sinhronizacija"));
         core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
         QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
         JobCenter::instance();
@@ -306,9 +309,18 @@ private slots:
                 reason = job->lastError();
             });
         });
+        LogCapture log;
         core.cloneJob();
         disconnect(created);
         QCOMPARE(errors, 1);
+        QStringList said;
+        for (const LogCapture::Line &line : log.lines()) {
+            if (line.type == QtCriticalMsg && line.text.contains(QStringLiteral("Connection refused")))
+                said << line.text;
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(QStringLiteral("\"Sync\" \"NetworkError: ")), qPrintable(said.first()));
+        QCOMPARE(core.lastError(), Sync::instance()->lastError());
         QVERIFY2(reason.startsWith(QStringLiteral("Nema odgovora servera: NetworkError: ")), qPrintable(reason));
         QVERIFY2(!reason.contains(QStringLiteral("-1")), qPrintable(reason));
     }
