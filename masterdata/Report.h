@@ -10,6 +10,7 @@
 class Report : public QObject, public Record
 {
     Q_OBJECT
+    Q_INTERFACES(Record)
 
 public:
     explicit Report(QObject *parent = nullptr);

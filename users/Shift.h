@@ -19,6 +19,7 @@ class User;
 class Shift : public QObject, public Record
 {
     Q_OBJECT
+    Q_INTERFACES(Record)
 
 public:
     explicit Shift(QObject *parent = nullptr);

@@ -11,6 +11,7 @@
 class User : public QObject, public Record
 {
     Q_OBJECT
+    Q_INTERFACES(Record)
 
 public:
     // Bits of column `flags`.
