@@ -2,10 +2,13 @@
 // from (tests/updater/base, version 20190614055457), brought up by the
 // updater's chain, ends at the layout of today's schema scripts and keeps its
 // rows; every patch script can then run again without a failure or a change.
+// An SQLite database made by the schema script of 20220307182848 goes
+// through every step after it the same way.
 #include "Baza.h"
 #include "DbFixture.h"
 #include "LogCapture.h"
 #include "SchemaStep.h"
+#include "ScreenNotices.h"
 #include "Updater.h"
 #include "UpdaterFixture.h"
 
@@ -21,6 +24,8 @@
 namespace {
 
 const char baseVersion[] = "20190614055457";
+// Where a database made by the SQLite schema script of 2022 starts.
+const char sqliteSchemaVersion[] = "20220307182848";
 
 // Tables and columns with what each engine tells of them: SQLite its declared
 // type, NOT NULL, default and key; MariaDB its type, nullability, default,
@@ -33,6 +38,9 @@ QString layoutQuery(DbFixture::Engine engine)
     return QStringLiteral("SELECT table_name, column_name, column_type, is_nullable, column_default, collation_name, extra "
                           "FROM information_schema.columns WHERE table_schema = DATABASE() ORDER BY 1, 2;");
 }
+
+// The indexes of an SQLite database, by table.
+const char sqliteIndexes[] = "SELECT tbl_name, name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY 1, 2;";
 
 QString driver(DbFixture::Engine engine)
 {
@@ -214,6 +222,81 @@ private slots:
         const QStringList rerun = db.clientRows(layoutQuery(engine));
         QVERIFY2(rerun == schema, qPrintable(difference(rerun, schema)));
         QCOMPARE(rowCounts(db), counts);
+    }
+
+    // An SQLite database made by the schema script that starts at
+    // 20220307182848, met by every step after it: its file table has no
+    // `version` or `updated` and requires content and time, its barcode,
+    // subject and shift tables lack a column each, and the tables and
+    // indexes of the later steps are not there. Each step goes through and
+    // is recorded, the start says nothing on the screen, the tables end at
+    // today's layout and the file row keeps its values.
+    void sqliteFromSchemaScriptVersion()
+    {
+        QStringList schema;
+        QStringList indexes;
+        {
+            DbFixture fresh(DbFixture::Sqlite);
+            QVERIFY(fresh.isValid());
+            schema = fresh.clientRows(layoutQuery(DbFixture::Sqlite));
+            indexes = fresh.clientRows(sqliteIndexes);
+        }
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        QVERIFY(UpdaterFixture::exec({
+            "DROP TABLE `file`",
+            "CREATE TABLE `file` (`id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, `name` VARCHAR(255) NOT NULL, "
+            "`mime` VARCHAR(100) DEFAULT NULL, `size` INT NOT NULL, `data` BLOB NOT NULL, `path` VARCHAR(255) NOT NULL, "
+            "`modified` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP)",
+            "INSERT INTO `file` (`id`, `name`, `mime`, `size`, `data`, `path`, `modified`) "
+            "VALUES (7, 'logo.png', 'image/png', 6, X'89504E4700FF', 'data/img/logo.png', '2022-06-01 10:00:00')",
+            "ALTER TABLE `item_barcode` DROP COLUMN `package`",
+            "ALTER TABLE `subject` DROP COLUMN `phone`",
+            "ALTER TABLE `shift` DROP COLUMN `active_user_id`",
+            "ALTER TABLE `document` DROP COLUMN `driver_id`",
+            "ALTER TABLE `document` DROP COLUMN `vehicle_id`",
+            "ALTER TABLE `document` DROP COLUMN `trailer_id`",
+            "DROP TABLE `fiscal_pending`",
+            "DROP TABLE `Portovi`",
+            "DROP TABLE `PortoviVrste`",
+            "DROP TABLE `PortoviMux`",
+            "DROP INDEX `document__type_id_issue_date`",
+            "DROP INDEX `access__access_time`",
+            "DROP INDEX `access__subject_id_granted_id`",
+            "DROP INDEX `item_stock__id`",
+            "DROP INDEX `item_property__item_name`",
+            "DROP INDEX `property__table_key`",
+            "DROP INDEX `variable__name`",
+        }));
+        QVERIFY(UpdaterFixture::setVersions({sqliteSchemaVersion}));
+        QVERIFY(db.clientRows(layoutQuery(DbFixture::Sqlite)) != schema);
+        ScreenNotices::post(QStringLiteral("Ažuriranje baze"), QString());
+
+        LogCapture log;
+        log.setQuiet(true);
+        Updater updater;
+        QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
+        QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
+        QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+        for (const auto &notice : ScreenNotices::standing())
+            QVERIFY2(notice.first != QStringLiteral("Ažuriranje baze"), qPrintable(notice.second));
+
+        QStringList expected{sqliteSchemaVersion};
+        for (const SchemaStep &step : SchemaStep::chain()) {
+            if (step.version > QLatin1String(sqliteSchemaVersion))
+                expected << step.version;
+        }
+        QCOMPARE(UpdaterFixture::versions(db), expected);
+
+        const QStringList upgraded = db.clientRows(layoutQuery(DbFixture::Sqlite));
+        QVERIFY2(upgraded == schema, qPrintable(difference(upgraded, schema)));
+        const QStringList upgradedIndexes = db.clientRows(sqliteIndexes);
+        QVERIFY2(upgradedIndexes == indexes, qPrintable(difference(upgradedIndexes, indexes)));
+
+        // The time moves to its one stored form; everything else stays.
+        const QString modified = QDateTime(QDate(2022, 6, 1), QTime(10, 0), Qt::LocalTime).toUTC().toString(Qt::ISODate);
+        QCOMPARE(db.clientRows("SELECT id, name, mime, size, hex(data), path, modified, quote(version), quote(updated) FROM `file`;"),
+                 QStringList{"7\tlogo.png\timage/png\t6\t89504E4700FF\tdata/img/logo.png\t" + modified + "\tNULL\tNULL"});
     }
 
     // A passage dated beyond TIMESTAMP's range (2038) on MariaDB: the step

@@ -1,3 +1,10 @@
+-- A file table made before the central server versioned its rows has
+-- neither `version` nor `updated`: they come in first, so that the copy
+-- below finds every column it names, whichever of the two layouts it meets.
+-- a second run finds this done already
+ALTER TABLE `file` ADD COLUMN `version` INT DEFAULT NULL;
+-- a second run finds this done already
+ALTER TABLE `file` ADD COLUMN `updated` INT DEFAULT NULL;
 -- File rows written without a time took CURRENT_TIMESTAMP, UTC text without
 -- a zone that reads as local time: the default is now UTC in the one form.
 DROP TABLE IF EXISTS `file__new`;
