@@ -1387,6 +1387,17 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
         setLastError(tr("Povrat bez početnog računa se ne može fiskalizovati"));
         return false;
     }
+    // The receipt would carry an exempt line at its price with tax, above
+    // what the sale charged and was paid: refused with the reason, not with
+    // the shortfall it would show.
+    for (Record *row : qAsConst(fpDocument->documentItemModel()->rows)) {
+        auto *line = static_cast<DocumentItem *>(row);
+        if (line->taxExemptId() == 0)
+            continue;
+        qCritical() << objectName() << "Stavka dokumenta" << line->id() << "je oslobođena od PDV-a";
+        setLastError(taxExemptRefusal());
+        return false;
+    }
     if (fpDocument->userId() != 0) {
         if (User *user = UserModel::instance()->byId(fpDocument->userId())) {
             fpReceipt->user.id = user->id();
@@ -1441,6 +1452,11 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
             verifyItem(item);
     }
     return true;
+}
+
+QString FiscalPrinter::taxExemptRefusal() const
+{
+    return tr("Oslobađanje od PDV-a nije moguće na fiskalnom štampaču");
 }
 
 void FiscalPrinter::readLastReceipt()

@@ -157,6 +157,11 @@ public:
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
+    // A fiscal printer books every sale under its item's tax group at the
+    // price with tax: it has no group for an exempt line, and the net price
+    // such a line charges would book tax that was never taken.
+    QString taxExemptRefusal() const override;
+
 signals:
     void timeoutStarted();
     void itemVerified(Item *item);

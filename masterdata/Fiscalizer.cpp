@@ -53,3 +53,8 @@ Fiscalizer::Receipt Fiscalizer::findReceipt(Document *, const QString &, const Q
     setLastError(tr("Fiskalizator ne može provjeriti izdate račune"));
     return ReceiptUnknown;
 }
+
+QString Fiscalizer::taxExemptRefusal() const
+{
+    return QString();
+}

@@ -43,6 +43,12 @@ public:
     // operation (deposit, withdrawal, end of day) left under way.
     virtual Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since);
 
+    // --- what a sale may carry
+    // Why this fiscalizer cannot issue a sale with a tax exemption; empty
+    // (the default) when it can. The sales screen asks before it sets an
+    // exemption, so that the cashier learns it before taking the payment.
+    virtual QString taxExemptRefusal() const;
+
 public slots:
     virtual void fiscalize(Document *document) = 0;
     virtual void deposit(double amount) = 0;

@@ -61,10 +61,15 @@ void DocumentTypeTabs::changeDocumentType(int id)
         return;
     const DocumentType *type = DocumentTypeModel::instance()->type(id);
     document()->setTypeId(id);
-    // The type's exemption applies to the document and to every line.
+    // The type's exemption applies to the document and to every line; a
+    // till whose fiscalizer cannot carry one takes the type without it.
     if (type) {
         qInfo().noquote() << m_screen.objectName() << "Dokument" << document()->id() << "promijenio vrstu u" << type->name();
-        document()->setTaxExemptId(type->exempt());
+        int exempt = type->exempt();
+        if (exempt != 0
+            && m_screen.refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(type->name())))
+            exempt = 0;
+        document()->setTaxExemptId(exempt);
     }
     // Saved at once, as every other change of the screen: a type chosen
     // and then lost with the program would be sold under the old one.

@@ -308,7 +308,8 @@ bool LineActions::chooseTaxExempt(Record **exempt, int *row)
 void LineActions::editItemTaxExempt()
 {
     // The lines of a closed document are as closed as its header.
-    if (!document() || m_screen.refuseClosed(QStringLiteral("editItemTaxExempt")))
+    if (!document() || m_screen.refuseClosed(QStringLiteral("editItemTaxExempt"))
+        || m_screen.refuseTaxExempt(QStringLiteral("stavke nisu izmijenjene")))
         return;
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {

@@ -24,6 +24,7 @@
 #include "DocumentType.h"
 #include "DocumentTypeModel.h"
 #include "DocumentTypeTabs.h"
+#include "Fiscalizer.h"
 #include "InstallmentGeneratorForm.h"
 #include "Item.h"
 #include "ItemBarcodeSearchForm.h"
@@ -421,6 +422,16 @@ bool Retail::refuseClosed(const QString &operation)
     return true;
 }
 
+bool Retail::refuseTaxExempt(const QString &consequence)
+{
+    const Fiscalizer *fiscalizer = Fiscalizer::instance();
+    const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
+    if (reason.isEmpty())
+        return false;
+    setLastError(reason + QStringLiteral(", ") + consequence);
+    return true;
+}
+
 // ---------------------------------------------------------- the document
 
 void Retail::setDocument(Document *document)
@@ -472,7 +483,10 @@ void Retail::adoptDocumentType()
     }
     qInfo().noquote() << objectName() << "Dokument" << document->id() << "dobija vrstu" << first->name();
     document->setTypeId(first->id());
-    document->setTaxExemptId(first->exempt());
+    int exempt = first->exempt();
+    if (exempt != 0 && refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(first->name())))
+        exempt = 0;
+    document->setTaxExemptId(exempt);
     if (m_lastError == QString::fromUtf8(noDocumentTypeText))
         setLastError(QString());
     if (!m_repainting)
@@ -675,7 +689,8 @@ void Retail::clearDocumentOption()
 
 void Retail::editDocumentTaxExempt()
 {
-    if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt")))
+    if (!m_document || refuseClosed(QStringLiteral("editDocumentTaxExempt"))
+        || refuseTaxExempt(QStringLiteral("dokument nije izmijenjen")))
         return;
     Record *exempt = nullptr;
     if (!LineActions::chooseTaxExempt(&exempt) || !exempt)

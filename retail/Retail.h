@@ -87,6 +87,11 @@ public:
     // "<operation> Dokument je zaključen i ne može se mijenjati" and the
     // id) when the current document is closed.
     bool refuseClosed(const QString &operation);
+    // True, with the current fiscalizer's reason and then `consequence` on
+    // the error line, when the current fiscalizer cannot issue a sale with
+    // a tax exemption (a fiscal printer): the exemption is refused where it
+    // would be set, before any payment is taken for the net amount.
+    bool refuseTaxExempt(const QString &consequence);
     // The sales screen's confirmation box: true only for the confirming
     // button.
     bool confirm(const QString &text, const QString &button);

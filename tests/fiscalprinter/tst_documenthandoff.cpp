@@ -203,10 +203,12 @@ void TestDocumentHandOff::refusals_data()
     QTest::newRow("no lines") << "empty" << "Račun nema stavki, ne može se štampati";
     QTest::newRow("not initialised") << "pending" << "Fiskalni štampač nije inicijalizovan";
     QTest::newRow("device error") << "device" << "Greska uredjaja: Zatvaranje racuna";
+    QTest::newRow("tax exempt") << "exempt" << QString::fromUtf8("Oslobađanje od PDV-a nije moguće na fiskalnom štampaču");
 }
 
 // A sale that is not printed keeps no fiscal id and says why; a refund is
-// never printed as an empty receipt.
+// never printed as an empty receipt, nor an exempt sale at the price with
+// tax it did not charge.
 void TestDocumentHandOff::refusals()
 {
     QFETCH(QString, kind);
@@ -214,7 +216,19 @@ void TestDocumentHandOff::refusals()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> document(kind == QLatin1String("empty") ? new Document : DocumentFixture::sale());
+    const bool exempt = kind == QLatin1String("exempt");
+    std::unique_ptr<Document> document(kind == QLatin1String("empty") || exempt ? new Document : DocumentFixture::sale());
+    if (exempt) {
+        // 2 × 1.50 at 21 %, exempt: charged and paid net, 2.48.
+        document->documentItemModel()->merge(LinesFixture::line(1, 2, 1.50));
+        document->setTaxExemptId(1);
+        QCOMPARE(QString::number(document->total(), 'f', 2), QStringLiteral("2.48"));
+        auto *cash = new DocumentPayment;
+        cash->setPaymentType(PaymentTypeModel::instance()->type(1));
+        cash->setPrice(2.48);
+        cash->setReceived(2.48);
+        document->documentPaymentModel()->addRow(cash);
+    }
     document->setTypeId(kind == QLatin1String("refund") ? 3 : 1);
     document->setUserId(7);
     QVERIFY2(document->dbSave(), qPrintable(document->lastError()));
