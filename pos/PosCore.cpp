@@ -327,6 +327,24 @@ void PosCore::setLastError(QString lastError)
     emit lastErrorChanged(lastError);
 }
 
+QString PosCore::taxExemptRefusal(const Document *d) const
+{
+    // A line exempt from tax (stored before, or taken over from the central
+    // server) on a till whose fiscalizer cannot carry it: refused before the
+    // sale is numbered, so that it stays open for the cashier to take the
+    // exemption off instead of being stored as a sale no device will take.
+    const Fiscalizer *fiscalizer = Fiscalizer::instance();
+    const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
+    if (reason.isEmpty())
+        return QString();
+    const DocumentItemModel *lines = d->documentItemModel();
+    for (int i = 0; lines && i < lines->rowCount(); ++i) {
+        if (const DocumentItem *line = lines->at(i); line && line->taxExemptId() != 0)
+            return reason + QStringLiteral(", dokument nije zaključen");
+    }
+    return QString();
+}
+
 void PosCore::takeOverError(const QString &lastError)
 {
     if (m_lastError == lastError)
@@ -664,8 +682,10 @@ bool PosCore::completeDocument(Document *d)
     }
     if (fiscal) {
         FiscalClosure *period = fiscalClosures()->current();
-        QString failure;
-        if (!period)
+        QString failure = hasFiscalResult(d) ? QString() : taxExemptRefusal(d);
+        if (!failure.isEmpty())
+            qWarning().noquote() << objectName() << "Dokument sa stavkama oslobođenim od PDV-a" << d->id();
+        else if (!period)
             failure = QStringLiteral("Nije započet fiskalni period");
         else if (period->closedAt().isValid())
             failure = QStringLiteral("Fiskalni period je zaključen, potrebno je započeti novi");

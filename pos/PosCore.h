@@ -88,6 +88,9 @@ public:
     // The core keeps its own lastError: a failure its source has logged
     // already (the transport's) is kept here without a second log line.
     void takeOverError(const QString &lastError);
+    // Why the current fiscalizer cannot issue this document (a line exempt
+    // from tax on a fiscal printer); empty when it can.
+    QString taxExemptRefusal(const Document *d) const;
     QString printer() const { return m_printer; }
     Card *currentCard() const { return m_currentCard; }
 

@@ -229,6 +229,28 @@ private slots:
         QCOMPARE(printer->lastError(), QString::fromUtf8(refusal));
         QCOMPARE(sale.fiscalId(), 0);
     }
+
+    // The sale on the screen carries an exempt line all the same: F10 on
+    // the printer till refuses it before it is numbered, says why, and the
+    // sale stays open for the cashier.
+    void printerTillKeepsAnExemptSaleOpen()
+    {
+        if (!m_printer)
+            QSKIP("an e-fiscal till closes an exempt sale (tests/fiscal)");
+        Document *sale = m_screen->document();
+        sale->documentItemModel()->at(0)->setTaxExemptId(m_exempt.toInt());
+        QVERIFY(sale->dbSave());
+        QCOMPARE(QString::number(sale->total(), 'f', 2), QStringLiteral("2.48"));
+        m_screen->payCash();
+        Cashier cashier;
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(cashier.unexpected(), QStringList());
+        QCOMPARE(m_screen->lastError(), QString::fromUtf8(refusal) + QStringLiteral(", dokument nije zaključen"));
+        QCOMPARE(m_screen->form()->lastError->text(), m_screen->lastError());
+        QCOMPARE(sql("SELECT status, COALESCE(number, 0), COALESCE(fiscal_id, 0) FROM document WHERE id = " + documentId()
+                     + ";"),
+                 QStringList{"open|0|0"});
+    }
 };
 
 int main(int argc, char *argv[])
