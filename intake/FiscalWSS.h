@@ -21,8 +21,8 @@ class WebSocketServer;
 //
 // Printing needs an accept list on the server ("WebSocketServer::acceptList")
 // that names the client, or a token that the client presents; otherwise
-// documents are refused and the tax table is left alone. Receipts are children of the intake
-// until their answer is sent, then released.
+// documents are refused and the tax table is left alone. Receipts are
+// children of the intake until their answer is sent, then released.
 class FiscalWSS : public Object
 {
     Q_OBJECT
