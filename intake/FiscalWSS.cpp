@@ -1,5 +1,6 @@
 #include "FiscalWSS.h"
 
+#include "AcceptList.h"
 #include "FPReceipt.h"
 #include "FiscalPrinter.h"
 #include "IntakeAccess.h"
@@ -119,13 +120,23 @@ void FiscalWSS::setToken(QString token)
     emit tokenChanged(token);
 }
 
-bool FiscalWSS::mayPrint(QWebSocket *ws) const
+QString FiscalWSS::refusalOf(QWebSocket *ws) const
 {
     if (IntakeAccess::presentsToken(ws, m_token))
-        return true;
-    // Messages of our own server come from peers its accept list admitted;
-    // a direct call comes from this program.
-    return IntakeAccess::sourceRestricted(sender());
+        return QString();
+    const AcceptList &list = m_server->accepts();
+    if (ws && !list.isEmpty()) {
+        // Each message by its own client's address: the list may have come
+        // after the client did.
+        if (list.names(ws->peerAddress()))
+            return QString();
+        return tr("Pristup nije dozvoljen: adresa %1 nije na listi dozvoljenih").arg(ws->peerAddress().toString());
+    }
+    // Without a client it is a call from this program or from a source
+    // that keeps its own list.
+    if (!ws && IntakeAccess::sourceRestricted(sender()))
+        return QString();
+    return tr("Pristup nije dozvoljen: nije podesena lista dozvoljenih adresa ni token");
 }
 
 void FiscalWSS::onMessage(QByteArray data, QWebSocket *ws)
@@ -137,14 +148,14 @@ void FiscalWSS::onMessage(QByteArray data, QWebSocket *ws)
     qDebug().noquote() << objectName() << "JSON parse result:\r\n" << parsed.errorString();
     const QJsonObject message = document.object();
 
-    if (!mayPrint(ws)) {
-        const QString error = tr("Pristup nije dozvoljen: nije podesena lista dozvoljenih adresa ni token");
-        qCritical().noquote() << objectName() << error << (ws ? ws->peerAddress().toString() : QString());
+    const QString refusal = refusalOf(ws);
+    if (!refusal.isEmpty()) {
+        qCritical().noquote() << objectName() << refusal << (ws ? ws->peerAddress().toString() : QString());
         if (message.contains(QStringLiteral("document"))) {
             QJsonObject refused;
             refused.insert(QStringLiteral("id"), intOf(message.value(QStringLiteral("document")).toObject(),
                                                        QStringLiteral("id")));
-            refused.insert(QStringLiteral("error"), error);
+            refused.insert(QStringLiteral("error"), refusal);
             sendJson(ws, QJsonObject{{QStringLiteral("document"), refused}});
         }
         sendJson(ws, QJsonObject());

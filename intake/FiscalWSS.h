@@ -20,9 +20,9 @@ class WebSocketServer;
 // document: the printer's receipt number or the error.
 //
 // Printing needs an accept list on the server ("WebSocketServer::acceptList")
-// or a token that clients present; without either, documents are refused
-// and the tax table is left alone. Receipts are children of the intake
-// until their answer is sent, then released.
+// that names the client, or a token that the client presents; otherwise
+// documents are refused and the tax table is left alone. Receipts are
+// children of the intake until their answer is sent, then released.
 class FiscalWSS : public Object
 {
     Q_OBJECT
@@ -63,7 +63,8 @@ public slots:
     void setToken(QString token);
 
 private:
-    bool mayPrint(QWebSocket *ws) const;
+    // Why the client (null: the caller) may not print; empty when it may.
+    QString refusalOf(QWebSocket *ws) const;
     void mergeTaxes(const QJsonObject &message);
     void readSales(FPReceipt *receipt, const QJsonArray &sales, FiscalPrinter *printer);
     void readMergedSales(FPReceipt *receipt, const QJsonArray &sales, FiscalPrinter *printer);

@@ -71,6 +71,9 @@ void HRSFiscalService::setAcceptList(QString acceptList)
     QString error;
     if (!m_acceptList.set(acceptList, &error))
         qCritical().noquote() << objectName() << error;
+    // A client that connected before the list (or under an earlier one)
+    // would otherwise stay, and hold the one connection.
+    m_acceptList.dropRefused(QList<QTcpSocket *>{m_active.data()}, objectName());
     emit acceptListChanged(m_acceptList.text());
 }
 
@@ -126,32 +129,49 @@ void HRSFiscalService::onReadyRead()
     auto *s = qobject_cast<QTcpSocket *>(sender());
     if (!s || s != m_active)
         return;
-    feed(s->readAll(), s, !m_acceptList.isEmpty());
+    feed(s->readAll(), s, refusalOf(s));
 }
 
 void HRSFiscalService::read(QByteArray data)
 {
-    feed(data, nullptr, IntakeAccess::sourceRestricted(sender()));
+    feed(data, nullptr, refusalOfSource(sender()));
 }
 
-void HRSFiscalService::feed(const QByteArray &data, QTcpSocket *from, bool trusted)
+QString HRSFiscalService::refusalOf(const QTcpSocket *client) const
+{
+    if (m_acceptList.isEmpty())
+        return tr("Pristup nije dozvoljen: lista dozvoljenih adresa nije podesena");
+    // Each receipt by its own client's address, not by whether a list is set.
+    if (!m_acceptList.names(client->peerAddress()))
+        return tr("Pristup nije dozvoljen: adresa %1 nije na listi dozvoljenih").arg(client->peerAddress().toString());
+    return QString();
+}
+
+QString HRSFiscalService::refusalOfSource(const QObject *source) const
+{
+    if (IntakeAccess::sourceRestricted(source))
+        return QString();
+    return tr("Pristup nije dozvoljen: lista dozvoljenih adresa nije podesena");
+}
+
+void HRSFiscalService::feed(const QByteArray &data, QTcpSocket *from, const QString &refusal)
 {
     bool dropped = false;
     const QList<QByteArray> requests = m_stream.take(data, &dropped);
     if (dropped)
         qWarning() << objectName() << "Zahtjev veci od" << HrsRequest::maxRequestSize << "bajtova odbacen";
     for (const QByteArray &request : requests)
-        handleRequest(request, from, trusted);
+        handleRequest(request, from, refusal);
 }
 
 void HRSFiscalService::parseRequest(QByteArray data)
 {
-    handleRequest(data, nullptr, IntakeAccess::sourceRestricted(sender()));
+    handleRequest(data, nullptr, refusalOfSource(sender()));
 }
 
 // ------------------------------------------------------------ requests
 
-void HRSFiscalService::handleRequest(const QByteArray &data, QTcpSocket *from, bool trusted)
+void HRSFiscalService::handleRequest(const QByteArray &data, QTcpSocket *from, const QString &refusal)
 {
     qDebug().noquote() << objectName() << "Request:\n" << data;
     QTcpSocket *to = from ? from : m_active.data();
@@ -172,14 +192,14 @@ void HRSFiscalService::handleRequest(const QByteArray &data, QTcpSocket *from, b
         qCritical() << "Print not implemented for " << data;
         answer(to, 1, QStringLiteral("PRINT COMMAND NOT IMPLEMENTED"));
     } else if (command == QLatin1String("Check")) {
-        check(request, to, trusted);
+        check(request, to, refusal);
     } else {
         qCritical() << "Unknown message received" << data;
         answer(to, 1, QStringLiteral("\nUnknown message\n"));
     }
 }
 
-void HRSFiscalService::check(const HrsRequest::Request &request, QTcpSocket *from, bool trusted)
+void HRSFiscalService::check(const HrsRequest::Request &request, QTcpSocket *from, const QString &refusal)
 {
     qInfo() << "Check received";
     // The receipt in hand is never rebuilt while the printer has it.
@@ -187,10 +207,9 @@ void HRSFiscalService::check(const HrsRequest::Request &request, QTcpSocket *fro
         answer(from, 1, QStringLiteral("PRINTER IS BUSY, TRY AGAIN LATER"));
         return;
     }
-    if (!trusted) {
-        const QString error = tr("Pristup nije dozvoljen: lista dozvoljenih adresa nije podesena");
-        qCritical().noquote() << objectName() << error;
-        answer(from, 1, error);
+    if (!refusal.isEmpty()) {
+        qCritical().noquote() << objectName() << refusal;
+        answer(from, 1, refusal);
         return;
     }
     if (request.header.size() < 6) {

@@ -23,7 +23,9 @@ class QTcpServer;
 // second "Check" while one is with the printer is answered as busy. The
 // service listens on `port` (5197 unless set; it moves when the setting
 // changes). Receipts are printed only for peers on the accept list; without
-// a list, every "Check" is refused.
+// a list, every "Check" is refused. The list comes with the settings, which
+// may be after clients have connected: setting or changing it disconnects
+// the client that is not on it.
 class HRSFiscalService : public FiscalService
 {
     Q_OBJECT
@@ -59,9 +61,13 @@ public slots:
 
 private:
     void listen();
-    void feed(const QByteArray &data, QTcpSocket *from, bool trusted);
-    void handleRequest(const QByteArray &data, QTcpSocket *from, bool trusted);
-    void check(const HrsRequest::Request &request, QTcpSocket *from, bool trusted);
+    // Why the client (null: the caller) may not have receipts printed;
+    // empty when it may.
+    QString refusalOf(const QTcpSocket *client) const;
+    QString refusalOfSource(const QObject *source) const;
+    void feed(const QByteArray &data, QTcpSocket *from, const QString &refusal);
+    void handleRequest(const QByteArray &data, QTcpSocket *from, const QString &refusal);
+    void check(const HrsRequest::Request &request, QTcpSocket *from, const QString &refusal);
     bool fillReceipt(const HrsRequest::Request &request, FiscalPrinter *printer, QString *error);
     void answer(QTcpSocket *to, int code, const QString &message);
 

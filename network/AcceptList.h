@@ -24,6 +24,16 @@ public:
     bool allows(const QHostAddress &peer) const;
     // As allows, and a refused peer is logged (critical) after `who`.
     bool admit(const QHostAddress &peer, const QString &who) const;
+    // True only when a list is set and names the peer: for what a server
+    // does for listed peers alone, never for everybody.
+    bool names(const QHostAddress &peer) const { return !isEmpty() && allows(peer); }
+
+    // A list set or changed while clients are connected holds for them too,
+    // not only for the next to connect: each socket of `peers` the list does
+    // not admit is logged as refused and aborted (its server's disconnect
+    // handling then lets it go). Returns the sockets aborted.
+    template <typename Socket>
+    QList<Socket *> dropRefused(QList<Socket *> peers, const QString &who) const;
 
 private:
     struct Entry {
@@ -32,3 +42,20 @@ private:
     };
     QList<Entry> m_entries;
 };
+
+template <typename Socket>
+QList<Socket *> AcceptList::dropRefused(QList<Socket *> peers, const QString &who) const
+{
+    QList<Socket *> dropped;
+    if (isEmpty())
+        return dropped;
+    // `peers` is a copy: aborting runs the server's disconnect handling at
+    // once, which edits the server's own list.
+    for (Socket *s : qAsConst(peers)) {
+        if (!s || admit(s->peerAddress(), who))
+            continue;
+        s->abort();
+        dropped.append(s);
+    }
+    return dropped;
+}

@@ -125,6 +125,12 @@ void TcpServer::setAcceptList(QString acceptList)
     QString error;
     if (!m_acceptList.set(acceptList, &error))
         qCritical().noquote() << objectName() << error;
+    // Clients that connected before the list (or under an earlier one) are
+    // held to it as well.
+    for (QTcpSocket *s : m_acceptList.dropRefused(m_sockets, objectName())) {
+        if (m_sockets.contains(s))
+            removeSocket(s);
+    }
     emit acceptListChanged(m_acceptList.text());
     // A server kept to loopback opens up once peers are named, and back.
     if (isListening() && effectiveListenAddress() != before)

@@ -49,6 +49,10 @@ bool WebChannelServer::listen(int port)
     if (!m_channel)
         m_channel = new QWebChannel(this);
     connect(m_clientWrapper, &WebSocketClientWrapper::clientConnected, m_channel, &QWebChannel::connectTo);
+    connect(m_clientWrapper, &WebSocketClientWrapper::clientConnected, this, [this](WebSocketTransport *client) {
+        m_clients.removeAll(nullptr);
+        m_clients.append(client->socket());
+    });
     return true;
 }
 
@@ -70,6 +74,13 @@ void WebChannelServer::setAcceptList(QString acceptList)
     QString error;
     if (!m_acceptList.set(acceptList, &error))
         setLastError(error);
+    // Clients that connected before the list (or under an earlier one) are
+    // held to it as well; each goes with its transport.
+    m_clients.removeAll(nullptr);
+    QList<QWebSocket *> clients;
+    for (const QPointer<QWebSocket> &client : qAsConst(m_clients))
+        clients.append(client.data());
+    m_acceptList.dropRefused(clients, objectName());
     emit acceptListChanged(m_acceptList.text());
     // Loopback until peers are named, every address once they are.
     if (m_server && wasEmpty != m_acceptList.isEmpty())

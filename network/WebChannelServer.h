@@ -3,6 +3,10 @@
 #include "AcceptList.h"
 #include "Object.h"
 
+#include <QList>
+#include <QPointer>
+#include <QWebSocket>
+
 class QWebChannel;
 class QWebSocketServer;
 class WebSocketClientWrapper;
@@ -39,6 +43,8 @@ public slots:
 private:
     bool listen(int port);
 
+    // The connected clients, held to a list set after they came.
+    QList<QPointer<QWebSocket>> m_clients;
     int m_port = 0;
     QWebSocketServer *m_server = nullptr;
     WebSocketClientWrapper *m_clientWrapper = nullptr;

@@ -49,6 +49,12 @@ void WebSocketServer::setAcceptList(QString acceptList)
     QString error;
     if (!m_acceptList.set(acceptList, &error))
         qCritical().noquote() << objectName() << error;
+    // Clients that connected before the list (or under an earlier one) are
+    // held to it as well, pooled or handed to a route.
+    for (QWebSocket *s : m_acceptList.dropRefused(m_pool + routedSockets(), objectName())) {
+        if (m_pool.contains(s))
+            removeSocket(s);
+    }
     emit acceptListChanged(m_acceptList.text());
 }
 
@@ -99,6 +105,8 @@ void WebSocketServer::processConnections()
         if (route) {
             qDebug().noquote() << objectName()
                                << tr("Accepted connection from %1 to %2").arg(s->peerAddress().toString(), path);
+            m_routed.removeAll(nullptr);
+            m_routed.append(s);
             route->setSocket(s);
         } else {
             qWarning().noquote() << tr("Refused connection from %1 to unknown object %2")
@@ -156,6 +164,18 @@ void WebSocketServer::read(QByteArray data, QWebSocket *ws)
         }
     }
     emit received(data, ws);
+}
+
+QList<QWebSocket *> WebSocketServer::routedSockets()
+{
+    // The port that took a client releases it when it goes.
+    m_routed.removeAll(nullptr);
+    QList<QWebSocket *> sockets;
+    for (const QPointer<QWebSocket> &s : qAsConst(m_routed)) {
+        if (s->state() != QAbstractSocket::UnconnectedState)
+            sockets.append(s);
+    }
+    return sockets;
 }
 
 QList<QWebSocket *> WebSocketServer::targets(QWebSocket *ws) const

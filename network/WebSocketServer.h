@@ -31,6 +31,9 @@ public:
     int socketCount() const { return m_pool.size(); }
     bool compression() const { return m_compression; }
     QList<QWebSocket *> pool() const { return m_pool; }
+    // The list as the server applies it, for users that check the client
+    // of each message.
+    const AcceptList &accepts() const { return m_acceptList; }
 
     // The largest message a client may send, whole or after decompression.
     static constexpr qint64 maxMessageSize = 16 * 1024 * 1024;
@@ -59,9 +62,13 @@ public slots:
 
 private:
     QList<QWebSocket *> targets(QWebSocket *ws) const;
+    // The clients handed to a route that are still there.
+    QList<QWebSocket *> routedSockets();
 
     QMap<QString, QPointer<WebSocket>> m_routes;
     QList<QWebSocket *> m_pool;
+    // Handed over, so no longer ours to keep, but still held to the list.
+    QList<QPointer<QWebSocket>> m_routed;
     AcceptList m_acceptList;
     bool m_compression = false;
 };

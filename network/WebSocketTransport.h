@@ -17,6 +17,7 @@ public:
     ~WebSocketTransport() override;
 
     void sendMessage(const QJsonObject &message) override;
+    QWebSocket *socket() const { return m_socket; }
 
 public slots:
     void textMessageReceived(const QString &message);

@@ -18,7 +18,8 @@ event, flushed at once.
       sleep:MS      waits
       close         closes at once
 "closed" is printed when the peer ends the connection, "timeout" when an
-answer does not come within 10 s.
+answer does not come within 10 s. "ws@ADDRESS" and "tcp@ADDRESS" connect
+from that local address (another one of 127.0.0.0/8), for the accept lists.
 """
 import asyncio
 import json
@@ -33,9 +34,10 @@ def out(*parts):
     print(*parts, flush=True)
 
 
-async def run_ws(port, path, steps):
+async def run_ws(source, port, path, steps):
+    local = {"local_addr": (source, 0)} if source else {}
     try:
-        async with websockets.connect("ws://127.0.0.1:%s%s" % (port, path), max_size=None) as ws:
+        async with websockets.connect("ws://127.0.0.1:%s%s" % (port, path), max_size=None, **local) as ws:
             out("open")
             for step in steps:
                 kind, _, value = step.partition(":")
@@ -103,8 +105,9 @@ def post(body):
     return head + body
 
 
-def run_tcp(port, steps):
-    sock = socket.create_connection(("127.0.0.1", int(port)), timeout=10)
+def run_tcp(source, port, steps):
+    sock = socket.create_connection(("127.0.0.1", int(port)), timeout=10,
+                                    source_address=(source, 0) if source else None)
     out("open")
     try:
         for step in steps:
@@ -165,8 +168,8 @@ def run_tcp(port, steps):
 
 
 if __name__ == "__main__":
-    mode = sys.argv[1]
+    mode, _, source = sys.argv[1].partition("@")
     if mode == "ws":
-        asyncio.run(run_ws(sys.argv[2], sys.argv[3], sys.argv[4:]))
+        asyncio.run(run_ws(source, sys.argv[2], sys.argv[3], sys.argv[4:]))
     else:
-        run_tcp(sys.argv[2], sys.argv[3:])
+        run_tcp(source, sys.argv[2], sys.argv[3:])

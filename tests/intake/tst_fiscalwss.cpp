@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebSocket>
 #include <QtTest>
 
 namespace {
@@ -150,6 +151,35 @@ private slots:
         if (!printed && !deviceRefuses)
             QVERIFY(fixture.sales().isEmpty());
         QVERIFY(!log.contains("tajna"));
+    }
+
+    // A client that connected before the server's list came is held to the
+    // list too: set without it, the list disconnects it, and a document it
+    // sent just before is never printed; a listed client then prints.
+    void clientConnectedBeforeTheList()
+    {
+        INTAKE_FIXTURE(fixture);
+        Intake intake{QString()};
+        LogCapture log;
+        QWebSocket early;
+        early.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(intake.port())));
+        QTRY_COMPARE(intake.wss.server()->socketCount(), 1);
+        QTRY_COMPARE(early.state(), QAbstractSocket::ConnectedState);
+
+        // Sent, and not yet read by the server when the list arrives.
+        early.sendTextMessage(saleDocument(7));
+        QVERIFY(early.flush());
+        intake.wss.server()->setAcceptList(QStringLiteral("127.0.0.2"));
+        QVERIFY(log.contains(QtCriticalMsg, "Connection refused "));
+        QVERIFY(log.contains(QtCriticalMsg, "not in accept list"));
+        QCOMPARE(intake.wss.server()->socketCount(), 0);
+        QTRY_COMPARE(early.state(), QAbstractSocket::UnconnectedState);
+
+        PythonClient listed(client, {"ws@127.0.0.2", intake.port(), "/", "send:" + saleDocument(8), "recv", "recv"});
+        QCOMPARE(documentAnswers(listed.lines(3)), (QStringList{R"({"document":{"fiscal_id":1001,"id":8}})"}));
+        QCOMPARE(listed.finish(), 0);
+        QCOMPARE(fixture.printed(), 1);
+        QTRY_COMPARE(intake.wss.pendingReceipts(), 0);
     }
 
     // The tax table is replaced only by a table that was sent: a message

@@ -224,6 +224,41 @@ private slots:
         QCOMPARE(fixture.sales().size(), 1);
     }
 
+    // The list comes with the settings, and a client may connect before
+    // them. Once the list is set without it, that client is disconnected:
+    // a check it sent just before is never printed, and it no longer holds
+    // the one connection, so a listed client then connects and prints.
+    void clientConnectedBeforeTheList()
+    {
+        INTAKE_FIXTURE(fixture);
+        Service service{QString()};
+        LogCapture log;
+        QTcpSocket early;
+        early.connectToHost(QHostAddress::LocalHost, quint16(service.hrs.port()));
+        QVERIFY(early.waitForConnected(5000));
+        QTRY_VERIFY(log.contains("Connection accepted"));
+        early.write(check());
+        const QByteArray noList =
+            HrsRequest::answer(1, QStringLiteral("Pristup nije dozvoljen: lista dozvoljenih adresa nije podesena"));
+        QTRY_COMPARE(early.bytesAvailable(), qint64(noList.size()));
+        QCOMPARE(early.readAll(), noList);
+
+        // Sent, and not yet read by the service when the list arrives.
+        early.write(check());
+        QVERIFY(early.waitForBytesWritten(5000));
+        service.hrs.setAcceptList(QStringLiteral("127.0.0.2"));
+        QVERIFY(log.contains(QtCriticalMsg, "Connection refused "));
+        QVERIFY(log.contains(QtCriticalMsg, "not in accept list"));
+        QTRY_COMPARE(early.state(), QAbstractSocket::UnconnectedState);
+
+        PythonClient listed(client, {"tcp@127.0.0.2", service.port(), send(check()), "recvhrs"});
+        QCOMPARE(listed.lines(2).value(1), answer(0, "OK"));
+        QCOMPARE(listed.finish(), 0);
+        QCOMPARE(fixture.printed(), 1);
+        QCOMPARE(fixture.sales(), QStringList{"10#5.00*2.000;-1.50"});
+        QVERIFY(!log.contains(QtCriticalMsg, "allready active connection"));
+    }
+
     // One client at a time; a client that leaves before its answer never
     // has it sent to the next one.
     void clientThatLeaves()

@@ -114,14 +114,47 @@ private slots:
             server.setAcceptList(list);
             QCOMPARE(server.acceptList(), list);
             QCOMPARE(log.contains(QtCriticalMsg, "Neispravne adrese u listi dozvoljenih"), list != ",");
+            // The client admitted before goes with the first of these lists.
+            QCOMPARE(server.socketCount(), 0);
+            log.clear();
             connectClient(&later, server.getPort());
             QTRY_COMPARE(log.count(QtCriticalMsg, "Connection refused "), 1);
-            QCOMPARE(server.socketCount(), 1);
+            QCOMPARE(server.socketCount(), 0);
         }
         // An empty text admits everybody.
         server.setAcceptList("");
         connectClient(&owner, server.getPort());
+        QTRY_COMPARE(server.socketCount(), 1);
+    }
+
+    // Clients that connected before the list are held to it when it comes:
+    // a list that names them keeps them, one that does not disconnects
+    // them, and what they sent but the server had not read is never passed on.
+    void listSetWhileClientsAreConnected()
+    {
+        LogCapture log;
+        TcpServer server;
+        server.setObjectName("srv");
+        server.setPort(0);
+        QSignalSpy received(&server, &TcpServer::received);
+        QObject owner;
+        QTcpSocket *a = connectClient(&owner, server.getPort());
+        QTcpSocket *b = connectClient(&owner, server.getPort());
         QTRY_COMPARE(server.socketCount(), 2);
+        QTRY_COMPARE(b->state(), QAbstractSocket::ConnectedState);
+
+        server.setAcceptList("10.1.2.3,127.0.0.1");
+        QCOMPARE(server.socketCount(), 2);
+        QVERIFY(!log.contains("Connection refused "));
+
+        b->write("kasno");
+        QVERIFY(b->waitForBytesWritten(5000));
+        server.setAcceptList("10.1.2.3");
+        QCOMPARE(log.count(QtCriticalMsg, "not in accept list"), 2);
+        QCOMPARE(server.socketCount(), 0);
+        QTRY_COMPARE(a->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(b->state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(received.count(), 0);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <QtTest>
 
 namespace {
@@ -120,7 +121,16 @@ private slots:
             probe.connectToHost(outside, quint16(port));
             QVERIFY(!probe.waitForConnected(2000));
         }
+        // A client of the loopback days is held to the list when it comes.
+        QWebSocket early;
+        early.open(QUrl(QString("ws://127.0.0.1:%1/").arg(port)));
+        QTRY_COMPARE(early.state(), QAbstractSocket::ConnectedState);
+        early.sendTextMessage("[1]");
+        QTRY_VERIFY(log.contains(QtWarningMsg, "Received JSON message that is not an object: "));
         server.setAcceptList("10.1.1.1");
+        QVERIFY(log.contains(QtCriticalMsg, "not in accept list"));
+        QTRY_COMPARE(early.state(), QAbstractSocket::UnconnectedState);
+        log.clear();
         QCOMPARE(server.listeningPort(), port);
         PythonClient refused("ws_client.py", {QString::number(port), "/", "text:{}"});
         refused.finish();

@@ -126,6 +126,50 @@ private slots:
         QTRY_COMPARE(received.count(), 1);
     }
 
+    // Clients that connected before the list are held to it when it comes,
+    // pooled or handed to a route: a list that names them keeps them, one
+    // that does not disconnects them.
+    void listSetWhileClientsAreConnected()
+    {
+        LogCapture log;
+        WebSocketServer server;
+        server.setObjectName("ws");
+        server.setPort(0);
+        QSignalSpy received(&server, &WebSocketServer::received);
+        const QUrl url(QString("ws://127.0.0.1:%1/").arg(server.getPort()));
+        QWebSocket pooled;
+        pooled.open(url);
+        QTRY_COMPARE(server.socketCount(), 1);
+        QTRY_COMPARE(pooled.state(), QAbstractSocket::ConnectedState);
+
+        server.setAcceptList("127.0.0.1");
+        QCOMPARE(server.socketCount(), 1);
+        pooled.sendTextMessage("jos tu");
+        QTRY_COMPARE(received.count(), 1);
+
+        server.setAcceptList("10.1.2.3");
+        QVERIFY(log.contains(QtCriticalMsg, "not in accept list"));
+        QCOMPARE(server.socketCount(), 0);
+        QTRY_COMPARE(pooled.state(), QAbstractSocket::UnconnectedState);
+
+        // A client handed to a route is the port's, and still held to the list.
+        WebSocket door;
+        door.setObjectName("door3");
+        Object::registerObject("/door3", &door);
+        server.setAcceptList("");
+        server.wait("/door3");
+        QWebSocket routed;
+        routed.open(QUrl(QString("ws://127.0.0.1:%1/door3").arg(server.getPort())));
+        QTRY_VERIFY(door.socket() != nullptr);
+        QTRY_COMPARE(routed.state(), QAbstractSocket::ConnectedState);
+        log.clear();
+        server.setAcceptList("10.1.2.3");
+        QVERIFY(log.contains(QtCriticalMsg, "not in accept list"));
+        QTRY_COMPARE(routed.state(), QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(door.socket() == nullptr);
+        QCOMPARE(received.count(), 1);
+    }
+
     void routesHandClientsToPorts()
     {
         LogCapture log;
