@@ -276,6 +276,22 @@ int FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, co
     return period->id();
 }
 
+bool FiscalClosureModel::hasPeriod(QString *error)
+{
+    // The program deletes no period: one shown here is in the table. Without
+    // one, another till may have opened the first since the last read.
+    if (newest())
+        return true;
+    if (!load()) {
+        *error = QStringLiteral("Fiskalni periodi nisu pročitani");
+        return false;
+    }
+    if (newest())
+        return true;
+    *error = QStringLiteral("Nije započet fiskalni period");
+    return false;
+}
+
 bool FiscalClosureModel::inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change,
                                           const QString &what, QString *reason)
 {

@@ -67,6 +67,10 @@ public:
     // transaction.
     int withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from, QString *error);
 
+    // Whether the table holds any period; false with the reason in error
+    // also when it could not be read. A withdrawal needs one.
+    bool hasPeriod(QString *error);
+
     // --- the same, each in a transaction of its own
     // Opens (or keeps) the period of from's day with deposit 0, stored at
     // once. Its id, 0 when nothing was stored (the reason in error).
