@@ -1,6 +1,7 @@
 #include "SqlQuery.h"
 
 #include "Baza.h"
+#include "SqlTransaction.h"
 #include "StatementCache.h"
 
 #include <QDebug>
@@ -45,5 +46,8 @@ bool execQuery(QSqlQuery &query)
         return true;
     // A kept statement the server lost with a restart is prepared again and
     // run once more, so the caller's transaction attempt goes on.
-    return StatementCache::preparedAgain(query) && query.exec();
+    if (StatementCache::preparedAgain(query) && query.exec())
+        return true;
+    SqlTransaction::noteFailure(query);
+    return false;
 }

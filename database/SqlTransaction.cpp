@@ -4,12 +4,22 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QList>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 namespace {
 
 // Open transactions by connection name; connections belong to one thread.
 thread_local QHash<QString, int> t_open;
+// The same, as objects: a failed query finds its transaction through the
+// driver they share (a query does not know its connection's name).
+thread_local QList<SqlTransaction *> t_active;
+
+// MariaDB's ER_LOCK_WAIT_TIMEOUT and ER_LOCK_DEADLOCK.
+const int errorLockWaitTimeout = 1205;
+const int errorLockDeadlock = 1213;
 
 } // namespace
 
@@ -26,8 +36,10 @@ SqlTransaction::SqlTransaction(const QSqlDatabase &db)
         if (!m_active)
             m_error = m_db.lastError().text();
     }
-    if (m_active)
+    if (m_active) {
         ++t_open[m_db.connectionName()];
+        t_active.append(this);
+    }
 }
 
 SqlTransaction::~SqlTransaction()
@@ -41,9 +53,31 @@ bool SqlTransaction::isOpenOn(const QString &connectionName)
     return t_open.value(connectionName) > 0;
 }
 
+bool SqlTransaction::isLockConflict(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return code == errorLockDeadlock || code == errorLockWaitTimeout;
+}
+
+void SqlTransaction::pauseBeforeAttempt(int attempt)
+{
+    QThread::msleep(unsigned(20 * attempt));
+}
+
+void SqlTransaction::noteFailure(const QSqlQuery &query)
+{
+    if (t_active.isEmpty() || !isLockConflict(query.lastError()))
+        return;
+    for (SqlTransaction *transaction : qAsConst(t_active)) {
+        if (transaction->m_db.driver() == query.driver())
+            transaction->m_lockConflict = true;
+    }
+}
+
 void SqlTransaction::end()
 {
     m_active = false;
+    t_active.removeOne(this);
     const auto open = t_open.find(m_db.connectionName());
     if (open != t_open.end() && --open.value() <= 0)
         t_open.erase(open);
@@ -60,6 +94,8 @@ bool SqlTransaction::commit()
     if (m_db.commit())
         return true;
     m_error = m_db.lastError().text();
+    if (isLockConflict(m_db.lastError()))
+        m_lockConflict = true;
     // A commit the server refused leaves the transaction open on SQLite;
     // on MySQL a lost connection has ended it already.
     if (!m_db.rollback() && m_db.driverName() == QLatin1String("QSQLITE"))

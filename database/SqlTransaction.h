@@ -3,6 +3,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
+class QSqlQuery;
+
 // One transaction on a connection, begun when it is made and rolled back
 // when it goes out of scope without a commit. On SQLite it takes the write
 // lock as it begins (BEGIN IMMEDIATE): a save that reads before it writes
@@ -13,6 +16,12 @@
 // server ends it: the statements still to come would run in a new session
 // outside the transaction and stay there, while what went before is gone.
 // They fail instead, until the transaction is ended.
+//
+// Tills that share a MariaDB database wait for each other's row locks. When
+// the server breaks a deadlock by rolling this transaction back, or gives
+// up waiting for a lock, the transaction is marked (lockConflict): the
+// same work in a new transaction usually goes through, and callers whose
+// work may be repeated run it again, up to lockAttempts times.
 class SqlTransaction
 {
 public:
@@ -29,6 +38,20 @@ public:
     void rollback();
     QString error() const { return m_error; }
 
+    // --- the server turned it back for a lock
+    // Whether a statement of this transaction (or its commit) failed as a
+    // deadlock's victim or after waiting too long for a lock.
+    bool lockConflict() const { return m_lockConflict; }
+    static bool isLockConflict(const QSqlError &error);
+    // How often a caller runs such work, the first run included.
+    static constexpr int lockAttempts = 5;
+    // A short pause before the next attempt, longer each time, so that the
+    // transaction that won finishes first.
+    static void pauseBeforeAttempt(int attempt);
+    // Told by execQuery of every failed statement: it marks the open
+    // transactions of the query's connection when it was a lock conflict.
+    static void noteFailure(const QSqlQuery &query);
+
     // Whether one is open on the calling thread's connection of that name.
     static bool isOpenOn(const QString &connectionName);
 
@@ -37,5 +60,6 @@ private:
 
     QSqlDatabase m_db;
     bool m_active = false;
+    bool m_lockConflict = false;
     QString m_error;
 };

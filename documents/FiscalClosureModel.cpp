@@ -221,19 +221,19 @@ int FiscalClosureModel::openIn(const QSqlDatabase &db, const QDateTime &from, QS
     return period->id();
 }
 
-bool FiscalClosureModel::depositIn(const QSqlDatabase &db, int periodId, double deposit, const QDateTime &from,
-                                   QString *error)
+int FiscalClosureModel::depositIn(const QSqlDatabase &db, int periodId, double deposit, const QDateTime &from,
+                                  QString *error)
 {
     if (periodId == 0)
         periodId = openIn(db, from, error);
     if (periodId == 0)
-        return false;
+        return 0;
     QString updateError;
     const std::shared_ptr<QSqlQuery> query = StatementCache::executed(
         db, QStringLiteral("UPDATE fiscal_closure SET deposit = ? WHERE id = ?"), {deposit, periodId}, &updateError);
     if (!query) {
         *error = QStringLiteral("Depozit fiskalnog perioda nije upisan: ") + updateError;
-        return false;
+        return 0;
     }
     if (query->numRowsAffected() < 1) {
         // MariaDB counts changed rows: the same deposit again changes none.
@@ -248,24 +248,24 @@ bool FiscalClosureModel::depositIn(const QSqlDatabase &db, int periodId, double 
                          .arg(periodId)
                          .arg(readError)
                          .trimmed();
-            return false;
+            return 0;
         }
     }
-    return true;
+    return periodId;
 }
 
-bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from,
-                                      QString *error)
+int FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from,
+                                     QString *error)
 {
     QString readError;
     std::unique_ptr<FiscalClosure> period(newestIn(db, &readError));
     if (!readError.isEmpty()) {
         *error = QStringLiteral("Fiskalni period nije procitan: ") + readError;
-        return false;
+        return 0;
     }
     if (!period) {
         *error = QStringLiteral("Nije započet fiskalni period, isplata nije evidentirana");
-        return false;
+        return 0;
     }
     if (!period->isOpen()) {
         // A withdrawal after the day's report belongs to the next period.
@@ -276,7 +276,7 @@ bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, c
         if (!next->dbSave()) {
             qCritical() << objectName() << "Greska cuvanja fiskalnog izvjestaja 2" << next->lastError();
             *error = QStringLiteral("Fiskalni period nije sačuvan: ") + next->lastError();
-            return false;
+            return 0;
         }
         period = std::move(next);
     }
@@ -288,27 +288,53 @@ bool FiscalClosureModel::withdrawalIn(const QSqlDatabase &db, double withdraw, c
                                                  "WHERE id = ?"),
                                   {withdraw, period->id()}, &updateError)) {
         *error = QStringLiteral("Isplata fiskalnog perioda nije upisana: ") + updateError;
+        return 0;
+    }
+    return period->id();
+}
+
+bool FiscalClosureModel::hasPeriod(QString *error)
+{
+    // The program deletes no period: one shown here is in the table. Without
+    // one, another till may have opened the first since the last read.
+    if (newest())
+        return true;
+    if (!load()) {
+        *error = QStringLiteral("Fiskalni periodi nisu pročitani");
         return false;
     }
-    return true;
+    if (newest())
+        return true;
+    *error = QStringLiteral("Nije započet fiskalni period");
+    return false;
 }
 
 bool FiscalClosureModel::inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change,
                                           const QString &what, QString *reason)
 {
     bool stored = false;
-    {
+    for (int attempt = 1; attempt <= SqlTransaction::lockAttempts; ++attempt) {
         QSqlDatabase db = Baza::instance()->database();
         SqlTransaction transaction(db);
         if (!transaction.isActive()) {
             *reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
-        } else {
-            stored = change(db, reason);
-            if (stored && !transaction.commit()) {
-                *reason = what + QStringLiteral(" (commit): ") + transaction.error();
-                stored = false;
-            }
+            break;
         }
+        reason->clear();
+        stored = change(db, reason);
+        if (stored && !transaction.commit()) {
+            *reason = what + QStringLiteral(" (commit): ") + transaction.error();
+            stored = false;
+        }
+        // Another till's transaction held the period: the server took this
+        // one back whole, and the change is made again from the start.
+        if (stored || !transaction.lockConflict())
+            break;
+        transaction.rollback();
+        qWarning().noquote() << objectName() << what << "- transakcija vraćena zbog zaključavanja, pokušaj"
+                             << attempt << *reason;
+        if (attempt < SqlTransaction::lockAttempts)
+            SqlTransaction::pauseBeforeAttempt(attempt);
     }
     // What the table holds now, also after a commit whose answer was lost
     // and that may have stored the change after all.
@@ -339,7 +365,9 @@ bool FiscalClosureModel::setDeposit(int periodId, double deposit, QString *error
 {
     QString reason;
     const bool stored = inOwnTransaction(
-        [&](const QSqlDatabase &db, QString *why) { return depositIn(db, periodId, deposit, TimeSource::now(), why); },
+        [&](const QSqlDatabase &db, QString *why) {
+            return depositIn(db, periodId, deposit, TimeSource::now(), why) != 0;
+        },
         QStringLiteral("Depozit nije upisan"), &reason);
     if (!stored) {
         qCritical().noquote() << objectName() << "Depozit fiskalnog perioda nije upisan" << periodId << deposit
@@ -360,7 +388,7 @@ bool FiscalClosureModel::stopPeriod(double withdraw, QDateTime from)
 {
     QString reason;
     const bool stored = inOwnTransaction(
-        [&](const QSqlDatabase &db, QString *why) { return withdrawalIn(db, withdraw, from, why); },
+        [&](const QSqlDatabase &db, QString *why) { return withdrawalIn(db, withdraw, from, why) != 0; },
         QStringLiteral("Isplata nije upisana"), &reason);
     if (!stored)
         qCritical().noquote() << objectName() << "Greska cuvanja fiskalnog izvjestaja" << reason;

@@ -47,18 +47,29 @@ public:
 
     // --- period changes inside the caller's transaction (on `db`): they
     // touch the table only; the caller reads back (load) after its commit.
+    // Each locks the period row first (the newest one read FOR UPDATE, or
+    // the deposit's period by its update): a transaction that names the
+    // period through a key before (a document's fiscal_closure_id) holds a
+    // shared lock on the row, and two tills that then both ask for it
+    // deadlock. So a caller makes the change before anything else that
+    // touches the period. Each answers the period's id, 0 with the reason
+    // in error.
     // The period of `from`'s day: the newest one when it started that day
     // (kept as it is), else a new one with deposit 0 after the newest is
-    // closed at `from`. Its id, 0 with the reason in error.
+    // closed at `from`.
     int openIn(const QSqlDatabase &db, const QDateTime &from, QString *error);
     // The period's deposit becomes `deposit` (set, never added: a deposit
     // registered again counts once); periodId 0 is the period of `from`'s
     // day, opened when needed.
-    bool depositIn(const QSqlDatabase &db, int periodId, double deposit, const QDateTime &from, QString *error);
+    int depositIn(const QSqlDatabase &db, int periodId, double deposit, const QDateTime &from, QString *error);
     // The newest period's withdrawal grows by `withdraw` (relative update);
     // after a closed period a new one is opened first, in the same
     // transaction.
-    bool withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from, QString *error);
+    int withdrawalIn(const QSqlDatabase &db, double withdraw, const QDateTime &from, QString *error);
+
+    // Whether the table holds any period; false with the reason in error
+    // also when it could not be read. A withdrawal needs one.
+    bool hasPeriod(QString *error);
 
     // --- the same, each in a transaction of its own
     // Opens (or keeps) the period of from's day with deposit 0, stored at
@@ -97,7 +108,8 @@ private:
     // failed (then error is set).
     FiscalClosure *newestIn(const QSqlDatabase &db, QString *error) const;
     // One change of the table in a transaction of its own, the rows read
-    // back after it; `what` leads the reason of a failed commit.
+    // back after it; `what` leads the reason of a failed commit. A change
+    // the server took back for a lock is made again.
     bool inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change, const QString &what,
                           QString *reason);
     // Rows read from the table take the place of the shown ones of their id.

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QSqlDatabase>
 
+#include <functional>
+
 PeriodDocumentCommit::PeriodDocumentCommit(const QString &logName)
     : m_logName(logName)
 {
@@ -62,17 +64,42 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::removeMark(Document *document
     return found ? Stored : AlreadyDone;
 }
 
+PeriodDocumentCommit::Result PeriodDocumentCommit::inTransaction(
+    const char *what, Document *document, const std::function<Result(const QSqlDatabase &, SqlTransaction &)> &attempt)
+{
+    for (int n = 1;; ++n) {
+        m_error.clear();
+        QSqlDatabase db = Baza::instance()->database();
+        SqlTransaction transaction(db);
+        const Result result = attempt(db, transaction);
+        // Taken back whole by the server, for another till's lock: nothing
+        // of it is stored, and it runs again from the start.
+        if (result != Failed || !transaction.lockConflict() || n == SqlTransaction::lockAttempts)
+            return result;
+        transaction.rollback();
+        qWarning().noquote() << m_logName << what << document->id()
+                             << "- transakcija vraćena zbog zaključavanja, pokušaj" << n << m_error;
+        SqlTransaction::pauseBeforeAttempt(n);
+    }
+}
+
 PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document, const QString &till,
                                                          const QString &reference)
 {
-    m_error.clear();
+    return inTransaction("Upis dokumenta", document, [&](const QSqlDatabase &db, SqlTransaction &transaction) {
+        return beginIn(document, till, reference, db, transaction);
+    });
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::beginIn(Document *document, const QString &till,
+                                                           const QString &reference, const QSqlDatabase &db,
+                                                           SqlTransaction &transaction)
+{
     const Record::Snapshot before = document->snapshot();
     auto undo = [&](Result result) {
         document->restore(before);
         return result;
     };
-    QSqlDatabase db = Baza::instance()->database();
-    SqlTransaction transaction(db);
     if (!transaction.isActive())
         return undo(failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false));
     // Open and without a number until the device took it: nobody counts it
@@ -98,6 +125,27 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document, con
 
 bool PeriodDocumentCommit::storeClosed(Document *document, const QSqlDatabase &db)
 {
+    Fiscal *row = document->fiscal();
+    const QDateTime at = row->issueDate().isValid() ? row->issueDate() : TimeSource::now();
+    // First in the transaction: the period row's lock. The document names
+    // its period through a key, and saving it holds that row for reading;
+    // a till that held it so and then asked to change it deadlocked with
+    // another till that did the same, or that waited for the row to start
+    // its day. Locked first, the row makes every period change take turns
+    // until its commit. The deposit is set in the period the day opened
+    // with it (a deposit registered again counts once); a withdrawal adds
+    // to the newest period in the table, whatever this till's memory shows.
+    FiscalClosureModel *periods = FiscalClosureModel::instance();
+    QString error;
+    const int periodId = document->typeId() == depositTypeId
+                             ? periods->depositIn(db, document->fiscalClosureId(), row->amount(), at, &error)
+                             : periods->withdrawalIn(db, row->amount(), at, &error);
+    if (periodId == 0) {
+        failed(document, QStringLiteral("Fiskalni period nije promijenjen"), error, false);
+        return false;
+    }
+    // The document belongs to the period that counted it.
+    document->setFiscalClosureId(periodId);
     document->setStatus(QStringLiteral("ok"));
     if (!document->generateNumberInTransaction(db)) {
         failed(document, QStringLiteral("Dokument nije numerisan"), QString(), false);
@@ -107,23 +155,8 @@ bool PeriodDocumentCommit::storeClosed(Document *document, const QSqlDatabase &d
         failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
         return false;
     }
-    Fiscal *row = document->fiscal();
     if (!storeAmount(document)) {
         failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), row->lastError(), true);
-        return false;
-    }
-    const QDateTime at = row->issueDate().isValid() ? row->issueDate() : TimeSource::now();
-    // Last before the commit: the period row stays locked for every till
-    // until then. The deposit is set in the period the day opened with it
-    // (a deposit registered again counts once); a withdrawal adds to the
-    // newest period in the table, whatever this till's memory shows.
-    FiscalClosureModel *periods = FiscalClosureModel::instance();
-    QString error;
-    const bool changed = document->typeId() == depositTypeId
-                             ? periods->depositIn(db, document->fiscalClosureId(), row->amount(), at, &error)
-                             : periods->withdrawalIn(db, row->amount(), at, &error);
-    if (!changed) {
-        failed(document, QStringLiteral("Fiskalni period nije promijenjen"), error, true);
         return false;
     }
     return true;
@@ -141,11 +174,17 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::close(Document *document)
 
 PeriodDocumentCommit::Result PeriodDocumentCommit::closeAndNumber(Document *document, bool marked)
 {
-    m_error.clear();
-    const Record::Snapshot before = document->snapshot();
     document->prepareNumber();
-    QSqlDatabase db = Baza::instance()->database();
-    SqlTransaction transaction(db);
+    return inTransaction("Zaključenje dokumenta", document, [&](const QSqlDatabase &db, SqlTransaction &transaction) {
+        return closeAndNumberIn(document, marked, db, transaction);
+    });
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::closeAndNumberIn(Document *document, bool marked,
+                                                                    const QSqlDatabase &db,
+                                                                    SqlTransaction &transaction)
+{
+    const Record::Snapshot before = document->snapshot();
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     // Only the one that removes the mark closes the document: a second
@@ -176,10 +215,15 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::closeAndNumber(Document *docu
 
 PeriodDocumentCommit::Result PeriodDocumentCommit::drop(Document *document, const QString &reason)
 {
-    m_error.clear();
+    return inTransaction("Odbacivanje dokumenta", document, [&](const QSqlDatabase &db, SqlTransaction &transaction) {
+        return dropIn(document, reason, db, transaction);
+    });
+}
+
+PeriodDocumentCommit::Result PeriodDocumentCommit::dropIn(Document *document, const QString &reason,
+                                                          const QSqlDatabase &db, SqlTransaction &transaction)
+{
     const Record::Snapshot before = document->snapshot();
-    QSqlDatabase db = Baza::instance()->database();
-    SqlTransaction transaction(db);
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     const Result mark = removeMark(document, db);

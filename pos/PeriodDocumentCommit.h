@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class Document;
 class QSqlDatabase;
+class SqlTransaction;
 
 // The transactions that record the cash document of a fiscal period: the
 // deposit (type 9) that starts the day or the withdrawal (type 10) at its
@@ -40,9 +43,18 @@ public:
     static bool isPeriodDocument(const Document *document);
 
 private:
+    // One transaction, run again while the server takes it back for a lock
+    // (another till's transaction held a row it needed).
+    Result inTransaction(const char *what, Document *document,
+                         const std::function<Result(const QSqlDatabase &, SqlTransaction &)> &attempt);
+    Result beginIn(Document *document, const QString &till, const QString &reference, const QSqlDatabase &db,
+                   SqlTransaction &transaction);
     // finish (marked: the mark goes in the same transaction) and close.
     Result closeAndNumber(Document *document, bool marked);
-    // Numbered and closed, and the period changed by its amount.
+    Result closeAndNumberIn(Document *document, bool marked, const QSqlDatabase &db, SqlTransaction &transaction);
+    Result dropIn(Document *document, const QString &reason, const QSqlDatabase &db, SqlTransaction &transaction);
+    // The period changed by its amount (its row locked first), then the
+    // document numbered and closed.
     bool storeClosed(Document *document, const QSqlDatabase &db);
     bool storeAmount(Document *document);
     Result removeMark(Document *document, const QSqlDatabase &db);

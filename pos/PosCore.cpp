@@ -1152,6 +1152,17 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
             return false;
         }
         dayStarted = QLatin1Char('\n') + dayStartedWithoutDeposit();
+    } else {
+        // A withdrawal goes into a period: before the first day start the
+        // device would pay out cash that no period can take, and the
+        // document, left under way, would hold up every later one.
+        QString error;
+        if (!fiscalClosures()->hasPeriod(&error)) {
+            qCritical().noquote() << objectName() << saveFailed << error;
+            setLastError(notRecorded + error);
+            reportFailedJob(periodJob);
+            return false;
+        }
     }
     DocumentType *type = documentTypes()->type(typeId);
     if (!type) {

@@ -1,12 +1,19 @@
 // Fiscal periods through a day and over night: opened with a deposit,
 // withdrawals, the X and Z reports, and what a document belongs to now.
+#include "Baza.h"
+#include "DocumentFixture.h"
 #include "FiscalClosure.h"
 #include "FiscalClosureModel.h"
 #include "FixedClock.h"
 #include "LogCapture.h"
 #include "Object.h"
 #include "PaymentsFixture.h"
+#include "SecondSession.h"
+#include "TestEnv.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -148,6 +155,51 @@ private slots:
         // The X report writes its total alone.
         periods->updateCurrent(500);
         QCOMPARE(db.cli(figures), QStringList{"10000|9000|50000"});
+    }
+
+    // Another till's withdrawal names the period through a key (which
+    // holds the row for reading) and then changes it, while this till's
+    // day start waits for the row: the server breaks the deadlock by taking
+    // the day start back, having written less. The day start runs again
+    // and goes through; the other till's withdrawal is kept.
+    void dayStartTakenBackByADeadlock()
+    {
+        REQUIRE_MYSQL();
+        DocumentFixture db(DbFixture::Mysql);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        const QDateTime day(QDate(2026, 3, 1), QTime(10, 0));
+        FiscalClosureModel *periods = FiscalClosureModel::instance();
+        QSemaphore referenced;
+        bool otherTill = false;
+        QThread *other = QThread::create([&] {
+            SecondSession till(Baza::dbName);
+            const bool named = till.exec("BEGIN")
+                               && till.exec("INSERT INTO document (issue_date, status, fiscal_closure_id) "
+                                            "VALUES ('2026-03-01 09:00:00', 'open', 1)");
+            referenced.release();
+            otherTill = named && till.waitForStatement("%fiscal_closure ORDER BY id DESC LIMIT 1 FOR UPDATE%") != 0
+                        && till.exec("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + 25 WHERE id = 1")
+                        && till.exec("COMMIT");
+        });
+        other->start();
+        // Joined however the test ends: the thread uses this frame.
+        const auto join = qScopeGuard([other] {
+            other->wait(60000);
+            delete other;
+        });
+        QVERIFY(referenced.tryAcquire(1, 30000));
+        LogCapture log;
+        log.setQuiet(true);
+        QString error;
+        const int opened = periods->openPeriod(day, &error);
+        QVERIFY(other->wait(60000));
+        QVERIFY(otherTill);
+        QCOMPARE(opened, 1);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(log.contains(QtWarningMsg, "transakcija vraćena zbog zaključavanja"));
+        QCOMPARE(db.cli("SELECT id, " + db.master().whole("withdrawal * 100") + " FROM fiscal_closure"),
+                 QStringList{"1|2500"});
+        QCOMPARE(periods->newest()->withdrawal(), 25.0);
     }
 
     void openOverNightOrClosedToday()

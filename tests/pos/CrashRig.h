@@ -41,8 +41,10 @@ public:
     ~TillRig();
 
     // A till settles what the last run left and waits; go() lets it sell
-    // (mode "till") or withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
-    // withdrawals, CRASH_SEED for their amounts, CRASH_TILL its name).
+    // (mode "till"), withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
+    // withdrawals, CRASH_SEED for their amounts, CRASH_TILL its name), or
+    // start the day and withdraw in turn (mode "cash": CRASH_CASH_ROUNDS of
+    // each, every call made once).
     QProcess *startTill(const QString &mode = QStringLiteral("till"),
                         const QProcessEnvironment &extra = QProcessEnvironment());
     // Until a withdrawing till reported all its withdrawals.
@@ -59,6 +61,8 @@ public:
     QStringList withdrawalFaults();
 
     int reported() const { return m_reported.size(); }
+    // The calls a "cash" till reported failed, each with its reason.
+    QStringList failures() const { return m_failures; }
     QList<int> reportedIds() const { return m_reported; }
     int closed();
 
@@ -72,5 +76,6 @@ private:
     QString m_folder;
     QProcessEnvironment m_env;
     QList<int> m_reported;
+    QStringList m_failures;
     QList<QProcess *> m_tills;
 };

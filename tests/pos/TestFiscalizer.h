@@ -39,6 +39,9 @@ public:
     QString inquired;
     // Runs at the start of every fiscalize(), while the completion waits.
     std::function<void(Document *)> during;
+    // On success the document also takes a fiscal id, and with it the
+    // newest period (Document::setFiscalId), as a fiscal printer does.
+    bool fiscalIds = false;
 
     // The receipts of the journal: document id, code and signature.
     struct Issued

@@ -1087,6 +1087,32 @@ private slots:
         QCOMPARE(db.cli("SELECT COUNT(*), " + db.master().whole("SUM(deposit)") + " FROM fiscal_closure"), QStringList{"2|0"});
     }
 
+    // Before the first day start a withdrawal has no period to go into:
+    // it is refused before the device pays anything out, so nothing is
+    // left under way to hold up the next one. A period another till
+    // opened meanwhile is found in the table.
+    void withdrawalBeforeAnyPeriod_data() { DbFixture::addEngineRows(); }
+    void withdrawalBeforeAnyPeriod()
+    {
+        POS_FIXTURE(db);
+        QVERIFY(db.exec("DELETE FROM fiscal_closure"));
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        QVERIFY(!core.stopFiscalPeriod(40));
+        QCOMPARE(core.lastError(), QStringLiteral("Isplata nije evidentirana: Nije započet fiskalni period"));
+        QVERIFY(fiscal.fiscalized.isEmpty());
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE type_id = 10"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_closure"), QStringList{"0"});
+
+        QVERIFY(db.exec("INSERT INTO fiscal_closure (id, started_at, total) VALUES (5, '2026-03-02 08:00:00', 0)"));
+        QVERIFY2(core.stopFiscalPeriod(40), qPrintable(core.lastError()));
+        QCOMPARE(fiscal.fiscalized, QList<int>{10});
+        QCOMPARE(db.cli("SELECT d.status, d.fiscal_closure_id, " + db.master().whole("c.withdrawal")
+                        + " FROM document d JOIN fiscal_closure c ON c.id = d.fiscal_closure_id WHERE d.type_id = 10"),
+                 QStringList{"ok|5|40"});
+    }
+
     void cardsAndSubjects_data() { DbFixture::addEngineRows(); }
 
     void cardsAndSubjects()
