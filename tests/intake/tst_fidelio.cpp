@@ -239,6 +239,10 @@ private slots:
         QCOMPARE(first.finish(), 0);
         QCOMPARE(second.finish(), 0);
 
+        // The printer ends its receipt after the answer went out; a bill
+        // that came while it is still at work would be refused as busy, so
+        // the device is held again only once the printer is idle.
+        QTRY_VERIFY(!wired.fidelio.busy() && !wired.fidelio.inFlight());
         fixture.printer()->setPaused(true);
         PythonClient leaving(client, {"tcp", wired.port(), post(sample), "sleep:200", "close"});
         QTRY_VERIFY(wired.fidelio.inFlight());
