@@ -65,6 +65,32 @@ class TestServerKill : public QObject
 {
     Q_OBJECT
 
+private:
+    // Two till processes in `mode`, each doing `count` of its work (the
+    // environment variable `countName`), released at the same moment and
+    // waited for to the end.
+    static void runTwoTills(TillRig &rig, TempWorkDir &folder, const char *mode, const char *countName, int count)
+    {
+        QList<QProcess *> tills;
+        for (int n = 1; n <= 2; ++n) {
+            QProcessEnvironment env;
+            env.insert("CRASH_TILL", QString("till-%1").arg(n));
+            env.insert(QString::fromLatin1(countName), QString::number(count));
+            env.insert("CRASH_SEED", QString::number(n));
+            env.insert("CRASH_JOURNAL", folder.filePath(QString("journal-%1.txt").arg(n)));
+            tills << rig.startTill(mode, env);
+        }
+        QString why;
+        for (QProcess *till : qAsConst(tills))
+            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
+        for (QProcess *till : qAsConst(tills))
+            rig.go(till);
+        for (QProcess *till : qAsConst(tills))
+            QVERIFY2(rig.waitFinished(till, 240000), qPrintable(QString("a till did not finish its work (%1)").arg(mode)));
+        for (QProcess *till : qAsConst(tills))
+            rig.stop(till);
+    }
+
 private slots:
     void serverKilledMidSale()
     {
@@ -136,24 +162,9 @@ private slots:
         QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
         TillRig rig(db, folder.path());
         const int each = 40;
-        QList<QProcess *> tills;
-        for (int n = 1; n <= 2; ++n) {
-            QProcessEnvironment env;
-            env.insert("CRASH_TILL", QString("till-%1").arg(n));
-            env.insert("CRASH_WITHDRAWALS", QString::number(each));
-            env.insert("CRASH_SEED", QString::number(n));
-            env.insert("CRASH_JOURNAL", folder.filePath(QString("journal-%1.txt").arg(n)));
-            tills << rig.startTill("withdraw", env);
-        }
-        QString why;
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
-        for (QProcess *till : qAsConst(tills))
-            rig.go(till);
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitFinished(till, 240000), "a till did not finish its withdrawals");
-        for (QProcess *till : qAsConst(tills))
-            rig.stop(till);
+        runTwoTills(rig, folder, "withdraw", "CRASH_WITHDRAWALS", each);
+        if (QTest::currentTestFailed())
+            return;
         // Should the database turn a withdrawal back, it is settled and the
         // cashier's next press makes another.
         const int closed = db.cli("SELECT COUNT(*) FROM document WHERE type_id = 10 AND status = 'ok'").value(0).toInt();
@@ -178,24 +189,9 @@ private slots:
         QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
         TillRig rig(db, folder.path());
         const int rounds = 40;
-        QList<QProcess *> tills;
-        for (int n = 1; n <= 2; ++n) {
-            QProcessEnvironment env;
-            env.insert("CRASH_TILL", QString("till-%1").arg(n));
-            env.insert("CRASH_CASH_ROUNDS", QString::number(rounds));
-            env.insert("CRASH_SEED", QString::number(n));
-            env.insert("CRASH_JOURNAL", folder.filePath(QString("journal-%1.txt").arg(n)));
-            tills << rig.startTill("cash", env);
-        }
-        QString why;
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
-        for (QProcess *till : qAsConst(tills))
-            rig.go(till);
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitFinished(till, 240000), "a till did not finish its deposits and withdrawals");
-        for (QProcess *till : qAsConst(tills))
-            rig.stop(till);
+        runTwoTills(rig, folder, "cash", "CRASH_CASH_ROUNDS", rounds);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(rig.failures().isEmpty(), qPrintable(rig.failures().join('\n')));
         QCOMPARE(rig.reported(), 2 * 2 * rounds);
         QCOMPARE(db.cli("SELECT type_id, COUNT(*) FROM document WHERE status = 'ok' AND type_id IN (9, 10) "
