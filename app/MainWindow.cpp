@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QToolBar>
+
+#include <algorithm>
 #include <QStringList>
 #include <QToolButton>
 
@@ -108,16 +110,16 @@ void MainWindow::showStatusLine(const QString &name, const QString &error)
     // A failed background job is shown under its own name; the log line its
     // failure also made reaches here as a bare warning, which would say the
     // same thing a second time without saying whose it is.
-    bool repeated = false;
-    if (!error.isEmpty() && ScreenNotices::echoesLog(name)) {
-        for (const StatusLine &shown : qAsConst(m_statusLines))
-            repeated = repeated || (!ScreenNotices::echoesLog(shown.name) && error.contains(shown.error));
-    } else if (!error.isEmpty()) {
-        for (int i = m_statusLines.size() - 1; i >= 0; --i) {
-            if (ScreenNotices::echoesLog(m_statusLines.at(i).name) && m_statusLines.at(i).error.contains(error))
-                m_statusLines.removeAt(i);
-        }
-    }
+    const auto echoes = [](const StatusLine &echo, const StatusLine &owner) {
+        return ScreenNotices::echoesLog(echo.name) && !ScreenNotices::echoesLog(owner.name)
+               && !owner.error.isEmpty() && echo.error.contains(owner.error);
+    };
+    const StatusLine added{name, error, QString()};
+    const bool repeated = std::any_of(m_statusLines.cbegin(), m_statusLines.cend(),
+                                      [&](const StatusLine &shown) { return echoes(added, shown); });
+    m_statusLines.erase(std::remove_if(m_statusLines.begin(), m_statusLines.end(),
+                                       [&](const StatusLine &shown) { return echoes(shown, added); }),
+                        m_statusLines.end());
     if (!error.isEmpty() && !repeated)
         m_statusLines.prepend({name, error,
                                TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name

@@ -89,9 +89,9 @@ private:
     QLabel *m_middleLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
     bool m_exiting = false;
-    // The line of each source, newest first: the latest notice (a device
-    // that is being waited for) leads the bar, where it is not cut off.
-    // Shown notices, newest first: source, its text, and the line shown.
+    // The line of each source (its name, its text and the line shown),
+    // newest first: the latest notice (a device that is being waited for)
+    // leads the bar, where it is not cut off.
     struct StatusLine
     {
         QString name;

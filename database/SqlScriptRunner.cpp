@@ -73,7 +73,6 @@ SqlScriptRun SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript:
     // A job window shows the run and owns the job; without one the job is
     // freed when the run ends.
     Job *job = Job::create(QStringLiteral("Izvršavanje upita"));
-    job->setObjectName(job->name());
     job->setTotal(pieces.size());
     auto fail = [job, &result](const QString &error) {
         ++result.failed;

@@ -1,5 +1,6 @@
 #include "SqlTransaction.h"
 
+#include "Baza.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -59,9 +60,20 @@ bool SqlTransaction::isLockConflict(const QSqlError &error)
     return code == errorLockDeadlock || code == errorLockWaitTimeout;
 }
 
-void SqlTransaction::pauseBeforeAttempt(int attempt)
+bool SqlTransaction::retryingLocks(const std::function<bool(const QSqlDatabase &, SqlTransaction &)> &attempt,
+                                   const std::function<void(int)> &retrying)
 {
-    QThread::msleep(unsigned(20 * attempt));
+    for (int n = 1;; ++n) {
+        SqlTransaction transaction(Baza::instance()->database());
+        // Taken back whole by the server for another transaction's lock:
+        // nothing of it is stored, and it runs again from the start.
+        const bool done = attempt(transaction.m_db, transaction);
+        if (done || !transaction.lockConflict() || n == lockAttempts)
+            return done;
+        transaction.rollback();
+        retrying(n);
+        QThread::msleep(unsigned(20 * n));
+    }
 }
 
 void SqlTransaction::noteFailure(const QSqlQuery &query)

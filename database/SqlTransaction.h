@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 class QSqlQuery;
 
@@ -45,9 +47,15 @@ public:
     static bool isLockConflict(const QSqlError &error);
     // How often a caller runs such work, the first run included.
     static constexpr int lockAttempts = 5;
-    // A short pause before the next attempt, longer each time, so that the
-    // transaction that won finishes first.
-    static void pauseBeforeAttempt(int attempt);
+    // Runs `attempt` on the calling thread's connection in a transaction of
+    // its own, and again (after a short pause, longer each time, so that the
+    // transaction that won finishes first) while it fails and the server
+    // took the transaction back for a lock; at most lockAttempts runs.
+    // `attempt` answers whether it went through and commits itself;
+    // `retrying` hears of each run that is repeated, for the caller's log.
+    // The last run's answer.
+    static bool retryingLocks(const std::function<bool(const QSqlDatabase &, SqlTransaction &)> &attempt,
+                              const std::function<void(int attempt)> &retrying);
     // Told by execQuery of every failed statement: it marks the open
     // transactions of the query's connection when it was a lock conflict.
     static void noteFailure(const QSqlQuery &query);

@@ -170,6 +170,12 @@ double DocumentItemModel::taxBaseSum() const
     return m_ledger.sums().taxBase.toDouble();
 }
 
+bool DocumentItemModel::hasTaxExemptLine() const
+{
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [](const Record *row) { return static_cast<const DocumentItem *>(row)->taxExemptId() != 0; });
+}
+
 double DocumentItemModel::totalExempt() const
 {
     ensureFresh();

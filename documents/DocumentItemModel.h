@@ -49,6 +49,9 @@ public:
     // Whether any line has a quantity for delivery (kept with the sums, so
     // the document's check after every save does not read every line).
     bool hasDelivery() const;
+    // Whether any line is exempt from tax (a fiscal printer has no group
+    // for such a line).
+    bool hasTaxExemptLine() const;
     QMap<int, double> totalByTaxGroup() const;
 
     // --- loading and adding lines

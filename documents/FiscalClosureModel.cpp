@@ -312,30 +312,26 @@ bool FiscalClosureModel::hasPeriod(QString *error)
 bool FiscalClosureModel::inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change,
                                           const QString &what, QString *reason)
 {
-    bool stored = false;
-    for (int attempt = 1; attempt <= SqlTransaction::lockAttempts; ++attempt) {
-        QSqlDatabase db = Baza::instance()->database();
-        SqlTransaction transaction(db);
-        if (!transaction.isActive()) {
-            *reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
-            break;
-        }
-        reason->clear();
-        stored = change(db, reason);
-        if (stored && !transaction.commit()) {
+    // Another till's transaction may hold the period: a change the server
+    // took back for it is made again from the start.
+    const bool stored = SqlTransaction::retryingLocks(
+        [&](const QSqlDatabase &db, SqlTransaction &transaction) {
+            if (!transaction.isActive()) {
+                *reason = QStringLiteral("Transakcija nije započeta: ") + transaction.error();
+                return false;
+            }
+            reason->clear();
+            if (!change(db, reason))
+                return false;
+            if (transaction.commit())
+                return true;
             *reason = what + QStringLiteral(" (commit): ") + transaction.error();
-            stored = false;
-        }
-        // Another till's transaction held the period: the server took this
-        // one back whole, and the change is made again from the start.
-        if (stored || !transaction.lockConflict())
-            break;
-        transaction.rollback();
-        qWarning().noquote() << objectName() << what << "- transakcija vraćena zbog zaključavanja, pokušaj"
-                             << attempt << *reason;
-        if (attempt < SqlTransaction::lockAttempts)
-            SqlTransaction::pauseBeforeAttempt(attempt);
-    }
+            return false;
+        },
+        [&](int attempt) {
+            qWarning().noquote() << objectName() << what << "- transakcija vraćena zbog zaključavanja, pokušaj"
+                                 << attempt << *reason;
+        });
     // What the table holds now, also after a commit whose answer was lost
     // and that may have stored the change after all.
     load();

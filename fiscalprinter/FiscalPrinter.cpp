@@ -1390,11 +1390,8 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
     // The receipt would carry an exempt line at its price with tax, above
     // what the sale charged and was paid: refused with the reason, not with
     // the shortfall it would show.
-    for (Record *row : qAsConst(fpDocument->documentItemModel()->rows)) {
-        auto *line = static_cast<DocumentItem *>(row);
-        if (line->taxExemptId() == 0)
-            continue;
-        qCritical() << objectName() << "Stavka dokumenta" << line->id() << "je oslobođena od PDV-a";
+    if (fpDocument->documentItemModel()->hasTaxExemptLine()) {
+        qCritical() << objectName() << "Dokument" << fpDocument->id() << "ima stavke oslobođene od PDV-a";
         setLastError(taxExemptRefusal());
         return false;
     }

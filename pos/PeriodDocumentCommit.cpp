@@ -67,20 +67,18 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::removeMark(Document *document
 PeriodDocumentCommit::Result PeriodDocumentCommit::inTransaction(
     const char *what, Document *document, const std::function<Result(const QSqlDatabase &, SqlTransaction &)> &attempt)
 {
-    for (int n = 1;; ++n) {
-        m_error.clear();
-        QSqlDatabase db = Baza::instance()->database();
-        SqlTransaction transaction(db);
-        const Result result = attempt(db, transaction);
-        // Taken back whole by the server, for another till's lock: nothing
-        // of it is stored, and it runs again from the start.
-        if (result != Failed || !transaction.lockConflict() || n == SqlTransaction::lockAttempts)
-            return result;
-        transaction.rollback();
-        qWarning().noquote() << m_logName << what << document->id()
-                             << "- transakcija vraćena zbog zaključavanja, pokušaj" << n << m_error;
-        SqlTransaction::pauseBeforeAttempt(n);
-    }
+    Result result = Failed;
+    SqlTransaction::retryingLocks(
+        [&](const QSqlDatabase &db, SqlTransaction &transaction) {
+            m_error.clear();
+            result = attempt(db, transaction);
+            return result != Failed;
+        },
+        [&](int n) {
+            qWarning().noquote() << m_logName << what << document->id()
+                                 << "- transakcija vraćena zbog zaključavanja, pokušaj" << n << m_error;
+        });
+    return result;
 }
 
 PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document, const QString &till,

@@ -337,12 +337,8 @@ QString PosCore::taxExemptRefusal(const Document *d) const
     const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
     if (reason.isEmpty())
         return QString();
-    const DocumentItemModel *lines = d->documentItemModel();
-    for (int i = 0; lines && i < lines->rowCount(); ++i) {
-        if (const DocumentItem *line = lines->at(i); line && line->taxExemptId() != 0)
-            return reason + QStringLiteral(", dokument nije zaključen");
-    }
-    return QString();
+    return d->documentItemModel()->hasTaxExemptLine() ? reason + QStringLiteral(", dokument nije zaključen")
+                                                      : QString();
 }
 
 void PosCore::takeOverError(const QString &lastError)

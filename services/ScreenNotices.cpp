@@ -51,5 +51,5 @@ QList<QPair<QString, QString>> ScreenNotices::standing()
 
 bool ScreenNotices::echoesLog(const QString &source)
 {
-    return source == QLatin1String("Upozorenje") || source == QLatin1String("Greska");
+    return source == QLatin1String(warningTitle) || source == QLatin1String(errorTitle);
 }

@@ -25,9 +25,11 @@ public:
     static void post(const QString &source, const QString &text);
     // The notices standing now, oldest first, as source and text.
     static QList<QPair<QString, QString>> standing();
-    // The sources under which the tray's balloons for warning and critical
-    // log lines land: such a notice repeats a log line, whose failure a
-    // source of its own (a background job) may be showing already.
+    // The titles of the tray's warning and error balloons, under which they
+    // land here without a tray. Such a notice repeats a log line, whose
+    // failure a source of its own (a background job) may be showing already.
+    static constexpr const char *warningTitle = "Upozorenje";
+    static constexpr const char *errorTitle = "Greska";
     static bool echoesLog(const QString &source);
 
 signals:

@@ -184,12 +184,12 @@ void SystemTrayIcon::showInfoMessage(QString text)
 
 void SystemTrayIcon::showWarningMessage(QString text)
 {
-    showBalloon(QStringLiteral("Upozorenje"), text, QSystemTrayIcon::Warning);
+    showBalloon(QString::fromLatin1(ScreenNotices::warningTitle), text, QSystemTrayIcon::Warning);
 }
 
 void SystemTrayIcon::showCriticalMessage(QString text)
 {
-    showBalloon(QStringLiteral("Greska"), text, QSystemTrayIcon::Critical);
+    showBalloon(QString::fromLatin1(ScreenNotices::errorTitle), text, QSystemTrayIcon::Critical);
 }
 
 void SystemTrayIcon::showBalloon(const QString &title, const QString &text, MessageIcon icon)
