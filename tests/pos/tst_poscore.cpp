@@ -598,11 +598,7 @@ private slots:
         for (int sale = 1; sale <= 2; ++sale) {
             // Another till's sale meanwhile, then this till's.
             QVERIFY(db.exec("UPDATE fiscal_closure SET total = total + 10 WHERE id = 5"));
-            QScopedPointer<Document> document(documentOf(1, {stockLine(1, 1, 1)}));
-            auto *cash = new DocumentPayment;
-            cash->setPaymentType(PaymentTypeModel::instance()->type(1));
-            cash->setPrice(12.10);
-            document->documentPaymentModel()->addRow(cash);
+            QScopedPointer<Document> document(paidSale(1, {stockLine(1, 1, 1)}));
             QVERIFY(core.completeDocument(document.data()));
         }
         QCOMPARE(fiscalDay.currentIndex(), 1);
