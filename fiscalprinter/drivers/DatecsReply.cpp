@@ -103,13 +103,16 @@ DatecsReply::OpenReceipt DatecsReply::openReceipt(const QByteArray &data)
 {
     OpenReceipt result;
     result.open = first(data) == '1';
-    qint64 sum = 0;
+    // Summed as doubles: the fields are the device's and may hold any
+    // count; an integer sum of two large ones would overflow, where this
+    // stays a non-zero total that the driver refuses to cancel.
+    double sum = 0;
     const QByteArray rest = data.mid(2);
     if (!rest.isEmpty()) {
         for (const QByteArray &field : fields(rest))
-            sum += field.trimmed().toLongLong();
+            sum += double(field.trimmed().toLongLong());
     }
-    result.total = double(sum) / 100.0;
+    result.total = sum / 100.0;
     return result;
 }
 

@@ -78,6 +78,9 @@ private slots:
         QTest::newRow("closed, amount left") << QByteArray("0,500") << false << 5.0;
         QTest::newRow("nothing") << QByteArray("0") << false << 0.0;
         QTest::newRow("empty") << QByteArray() << false << 0.0;
+        QTest::newRow("amounts past any counter")
+            << QByteArray("0,9223372036854775807,9223372036854775807") << false
+            << 2 * 9223372036854775807.0 / 100.0;
     }
 
     void openReceipt()
