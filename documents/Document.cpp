@@ -28,6 +28,8 @@
 #include "TimeSource.h"
 
 #include <QAbstractEventDispatcher>
+#include <QThread>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,7 +69,10 @@ QJsonArray rowsJson(const M *model)
 
 // A child model goes with its document: its rows are let go now, the model
 // itself once the events of its thread are handled (it may be the sender of
-// the signal that ends the document).
+// the signal that ends the document). A model made by a pool job and let go
+// from another thread goes at once: the pool's threads run no event loop,
+// so a deletion posted to one waits for the thread's end and can be lost
+// there, and from another thread the model is not the sender on this stack.
 template<typename M>
 void dropModel(M *model)
 {
@@ -76,7 +81,10 @@ void dropModel(M *model)
     model->clear();
     model->parentRecord = nullptr;
     model->setParent(nullptr);
-    if (QAbstractEventDispatcher::instance(model->thread()))
+    QThread *home = model->thread();
+    const bool pooledElsewhere =
+        home != QThread::currentThread() && QThreadPool::globalInstance()->contains(home);
+    if (QAbstractEventDispatcher::instance(home) && !pooledElsewhere)
         model->deleteLater();
     else
         delete model;

@@ -304,6 +304,10 @@ bool PosSync::startJob(void (PosSync::*body)(bool), bool all)
         return false;
     m_jobFuture = QtConcurrent::run(QThreadPool::globalInstance(), [this, body, all] {
         (this->*body)(all);
+        // A pool thread runs no event loop: what the job let go of
+        // (a confirmed document's models) goes now, not at the thread's
+        // end, where it can be lost.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         releaseJob();
     });
     return true;

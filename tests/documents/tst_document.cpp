@@ -20,7 +20,10 @@
 #include "Subject.h"
 #include "SubjectModel.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -325,6 +328,27 @@ private slots:
         QVERIFY(d.contact()->id() != 0);
         QCOMPARE(d.contactId(), d.contact()->id());
         QCOMPARE(db.cli("SELECT name, approval_number FROM contact"), QStringList{"Marko Markovic|04A1B2"});
+    }
+
+    // A document a pool job made and another thread lets go takes its
+    // models with it at once: the pool thread runs no event loop that would
+    // handle a deferred deletion.
+    void pooledDocumentTakesItsModels()
+    {
+        DocumentFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        // The models the document reads load on the main thread: it spins.
+        QFuture<Document *> made = QtConcurrent::run(QThreadPool::globalInstance(), [] { return new Document; });
+        QTRY_VERIFY(made.isFinished());
+        Document *document = made.result();
+        QPointer<DocumentItemModel> items(document->documentItemModel());
+        QPointer<DocumentPaymentModel> payments(document->documentPaymentModel());
+        QPointer<InstallmentModel> installments(document->installmentModel());
+        QVERIFY(items->thread() != thread());
+        delete document;
+        QVERIFY(!items);
+        QVERIFY(!payments);
+        QVERIFY(!installments);
     }
 
     void debugText()
