@@ -82,8 +82,9 @@ void dropModel(M *model)
     model->parentRecord = nullptr;
     model->setParent(nullptr);
     QThread *home = model->thread();
-    const bool pooledElsewhere =
-        home != QThread::currentThread() && QThreadPool::globalInstance()->contains(home);
+    // The global pool is gone once the program's statics are being ended.
+    const QThreadPool *pool = QThreadPool::globalInstance();
+    const bool pooledElsewhere = home != QThread::currentThread() && pool && pool->contains(home);
     if (QAbstractEventDispatcher::instance(home) && !pooledElsewhere)
         model->deleteLater();
     else
