@@ -96,6 +96,20 @@ QStringList missingScripts(const LogCapture &log)
     return versions;
 }
 
+// What is wrong with an update that should have run the whole chain
+// cleanly: empty when no statement failed and the database is at the
+// latest version.
+QString uncleanUpdate(const LogCapture &log, const Updater &updater)
+{
+    if (log.contains(QtCriticalMsg, "Error executing query"))
+        return log.dump();
+    if (!log.contains(QtInfoMsg, "Baza ažurirana na verziju "))
+        return QStringLiteral("no \"Baza ažurirana na verziju\" line");
+    if (updater.dbVersion() != QString(Updater::latestDbVersion))
+        return QStringLiteral("at version %1, not %2").arg(updater.dbVersion(), QString(Updater::latestDbVersion));
+    return QString();
+}
+
 // Counts of the rows the patches move, add or rebuild.
 QStringList rowCounts(const DbFixture &db)
 {
@@ -145,9 +159,8 @@ private slots:
             LogCapture log;
             log.setQuiet(true);
             Updater updater;
-            QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
-            QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
-            QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+            const QString unclean = uncleanUpdate(log, updater);
+            QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
             withoutScript.sort();
             QCOMPARE(missingScripts(log), withoutScript);
         }
@@ -275,9 +288,8 @@ private slots:
         LogCapture log;
         log.setQuiet(true);
         Updater updater;
-        QVERIFY2(!log.contains(QtCriticalMsg, "Error executing query"), qPrintable(log.dump()));
-        QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
-        QCOMPARE(updater.dbVersion(), QString(Updater::latestDbVersion));
+        const QString unclean = uncleanUpdate(log, updater);
+        QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
         for (const auto &notice : ScreenNotices::standing())
             QVERIFY2(notice.first != QStringLiteral("Ažuriranje baze"), qPrintable(notice.second));
 
