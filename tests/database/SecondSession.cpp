@@ -73,14 +73,28 @@ bool SecondSession::killConnection(qint64 id)
 
 qint64 SecondSession::waitForStatement(const QString &pattern, const QString &state, int timeoutMs)
 {
+    return pollForId(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST"
+                                    " WHERE ID <> CONNECTION_ID() AND INFO LIKE ? AND STATE LIKE ?"),
+                     {pattern, state}, timeoutMs);
+}
+
+qint64 SecondSession::waitForLockWait(const QString &pattern, int timeoutMs)
+{
+    return pollForId(QStringLiteral("SELECT trx_mysql_thread_id FROM information_schema.INNODB_TRX"
+                                    " WHERE trx_mysql_thread_id <> CONNECTION_ID() AND trx_state = 'LOCK WAIT'"
+                                    " AND trx_query LIKE ?"),
+                     {pattern}, timeoutMs);
+}
+
+qint64 SecondSession::pollForId(const QString &select, const QVariantList &binds, int timeoutMs)
+{
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < timeoutMs) {
         QSqlQuery query(db());
-        query.prepare(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST"
-                                     " WHERE ID <> CONNECTION_ID() AND INFO LIKE ? AND STATE LIKE ?"));
-        query.addBindValue(pattern);
-        query.addBindValue(state);
+        query.prepare(select);
+        for (const QVariant &bind : binds)
+            query.addBindValue(bind);
         if (query.exec() && query.next())
             return query.value(0).toLongLong();
         QThread::msleep(20);

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 // A session of another client on the test's MariaDB server, outside Baza
 // and in the thread that makes it: what ends the program's connections as
@@ -29,10 +30,18 @@ public:
     // state is like `state`, once there is one; 0 after `timeoutMs`.
     qint64 waitForStatement(const QString &pattern, const QString &state = QStringLiteral("%"),
                             int timeoutMs = 30000);
+    // The connection whose statement text is like `pattern` once the
+    // server lists its transaction as waiting for a row lock; 0 after
+    // `timeoutMs`.
+    qint64 waitForLockWait(const QString &pattern, int timeoutMs = 30000);
 
     // The server's id of a connection, asked on it.
     static qint64 connectionId(const QSqlDatabase &db);
 
 private:
+    // The first column of the first row `select` finds with `binds`,
+    // asked again until there is one; 0 after `timeoutMs`.
+    qint64 pollForId(const QString &select, const QVariantList &binds, int timeoutMs);
+
     QString m_name;
 };

@@ -177,8 +177,15 @@ private slots:
                                && till.exec("INSERT INTO document (issue_date, status, fiscal_closure_id) "
                                             "VALUES ('2026-03-01 09:00:00', 'open', 1)");
             referenced.release();
-            otherTill = named && till.waitForStatement("%fiscal_closure ORDER BY id DESC LIMIT 1 FOR UPDATE%") != 0
-                        && till.exec("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + 25 WHERE id = 1")
+            // The process list names the day start's statement before it
+            // reaches the row lock; the lock wait itself is not always
+            // listed by the server, so it is waited for a while, not
+            // required.
+            const QString dayStart = QStringLiteral("%fiscal_closure ORDER BY id DESC LIMIT 1 FOR UPDATE%");
+            if (!named || till.waitForStatement(dayStart) == 0)
+                return;
+            till.waitForLockWait(dayStart, 3000);
+            otherTill = till.exec("UPDATE fiscal_closure SET withdrawal = COALESCE(withdrawal, 0) + 25 WHERE id = 1")
                         && till.exec("COMMIT");
         });
         other->start();
