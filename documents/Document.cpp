@@ -40,6 +40,8 @@
 namespace {
 
 const QString ok = QStringLiteral("ok");
+const QString openStatus = QStringLiteral("open");
+const QString statusColumn = QStringLiteral("status");
 
 double round2(double value)
 {
@@ -153,6 +155,10 @@ void Document::init(DocumentFactory *factory)
 
 void Document::clear()
 {
+    // The lines, payments and links of a document another till closed are
+    // its books now: deleting them here would change a closed sale.
+    if (!stillOpenInTable())
+        return;
     DocumentTypeModel *types = DocumentTypeModel::instance();
     if (DocumentType *first = types->defaultType())
         setTypeId(first->id());
@@ -632,6 +638,7 @@ void Document::mergePayments(DocumentPaymentModel *model)
 Record *Document::fromSqlRecord(const QSqlRecord &row)
 {
     Record::fromSqlRecord(row);
+    m_closedElsewhere = false;
     const int documentId = id();
     m_loading = true;
     if (!m_relations)
@@ -817,6 +824,12 @@ bool Document::beginSave()
         qWarning() << objectName() << "Dokument se vec cuva" << id();
         return false;
     }
+    if (m_closedElsewhere) {
+        // Its stored row is another till's now: nothing is written.
+        m_lastError = m_closedReason;
+        qWarning().noquote() << objectName() << m_lastError << id();
+        return false;
+    }
     m_saving = true;
     m_lastError.clear();
 
@@ -893,10 +906,18 @@ void Document::saveRows(int &errors)
     // The row's own write leaves the database's reason in m_lastError,
     // over the cause an earlier step may have put there.
     const QString earlier = m_lastError;
-    if (!Record::dbSave()) {
+    bool movedOn = false;
+    if (!saveOwnRow(&movedOn)) {
         const QString reason = m_lastError;
         m_lastError = earlier;
         qCritical() << " greska cuvanja dokumenta " << toJsonBytes(QJsonDocument::Compact).constData() << reason;
+        if (movedOn) {
+            // Nothing of it is written: the transaction ends rolled back.
+            const QString why = stillOpenInTable() ? QStringLiteral("Dokument nije sačuvan: ") + reason : m_lastError;
+            m_lastError = earlier;
+            noteSaveFailure(errors, why, QString());
+            return;
+        }
         noteSaveFailure(errors, QStringLiteral("Dokument nije sačuvan"), reason);
     }
     const int documentId = id();
@@ -949,6 +970,54 @@ void Document::saveRows(int &errors)
                             m_fiscal->lastError());
         }
     }
+}
+
+bool Document::saveOwnRow(bool *movedOn)
+{
+    // A row stored open may have been closed by another till since this
+    // one read it: the update holds only while it is still open, in the
+    // statement the save runs anyway (a line typed or a sale completed
+    // costs no extra round trip).
+    if (state() != New && id() != 0 && storedValues().value(statusColumn).toString() == openStatus)
+        return dbUpdateWhile(statusColumn, openStatus, movedOn);
+    return Record::dbSave();
+}
+
+bool Document::stillOpenInTable()
+{
+    if (m_closedElsewhere) {
+        m_lastError = m_closedReason;
+        return false;
+    }
+    if (state() == New || id() == 0 || storedValues().value(statusColumn).toString() != openStatus)
+        return true;
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    query.prepare(QStringLiteral("SELECT status FROM document WHERE id = ?"));
+    query.addBindValue(id());
+    if (!execQuery(query)) {
+        // Not known: the write that follows meets its own error, if any.
+        qWarning() << objectName() << "Status dokumenta nije procitan" << id() << query.lastError().text();
+        return true;
+    }
+    if (!query.next()) {
+        closedElsewhere(QString(), true);
+        return false;
+    }
+    const QString stored = query.value(0).toString();
+    if (stored == openStatus)
+        return true;
+    closedElsewhere(stored, false);
+    return false;
+}
+
+void Document::closedElsewhere(const QString &storedStatus, bool gone)
+{
+    m_closedElsewhere = true;
+    m_closedReason = gone ? QStringLiteral("Dokument je obrisan na drugoj kasi")
+                          : QStringLiteral("Dokument je zaključen na drugoj kasi");
+    m_lastError = m_closedReason;
+    qCritical().noquote() << objectName() << m_lastError << id()
+                          << (gone ? QStringLiteral("(nema zapisa)") : QStringLiteral("status ") + storedStatus);
 }
 
 void Document::dbDetach()
@@ -1250,6 +1319,9 @@ void Document::onDocumentItemModelTotalChanged()
     if (m_loading || isReadOnly() || !m_payments || m_payments->rowCount() == 0)
         return;
     if (m_payments->total() < 0) {
+        // The payments of a sale another till closed stay its books.
+        if (!stillOpenInTable())
+            return;
         qCritical() << "Brisanje postojećih plaćanja jer je došlo do izmjene u stavkama";
         m_payments->dbDeleteAll();
         return;

@@ -135,6 +135,18 @@ public:
     bool dbSaveInTransaction();
     void endSave(bool committed);
 
+    // --- tills sharing a database: a document this program holds as open
+    // may have been closed, numbered or deleted by another till meanwhile.
+    // A save of such a document writes nothing (the row's update holds
+    // only while the stored row is open) and marks it closed elsewhere,
+    // with the reason in lastError.
+    bool isClosedElsewhere() const { return m_closedElsewhere; }
+    // Asks the table whether the stored row is still open (a document not
+    // stored yet, or stored as closed by this program, is taken as it is);
+    // a row found closed or deleted marks the document as above. Deletions
+    // that do not go through a save ask this first.
+    bool stillOpenInTable();
+
     // --- the record side
     bool isModified() const override;
     void fromJson(const QJsonObject &object) override;
@@ -224,6 +236,11 @@ private:
     void setIdColumn(const QString &column, int id);
     bool beginSave();
     void saveRows(int &errors);
+    // The document row's own write: guarded while the stored row is open.
+    bool saveOwnRow(bool *movedOn);
+    // Marks the document closed elsewhere after its stored row was found
+    // so (status, or empty when the row is gone).
+    void closedElsewhere(const QString &storedStatus, bool gone);
     // Counts a failed step of dbSave; the first one becomes lastError,
     // "<what failed>: <the database's reason>".
     void noteSaveFailure(int &errors, const QString &what, const QString &reason);
@@ -256,6 +273,8 @@ private:
     int m_contactState = 0;
     int m_deliveryState = 0;
     bool m_typeMissing = false;
+    bool m_closedElsewhere = false;
+    QString m_closedReason;
 };
 
 QDebug operator<<(QDebug debug, const Document *document);

@@ -1,6 +1,7 @@
 #include "OpenDocumentModel.h"
 
 #include "ActiveMask.h"
+#include "Shift.h"
 
 #include <QAbstractItemModel>
 #include <cmath>
@@ -84,9 +85,13 @@ void OpenDocumentModel::load(const SqlCondition &where)
         qWarning() << objectName() << "Maska aktivnih zapisa nije broj:" << ActiveMask::text();
         return;
     }
+    QString tail = QStringLiteral(" AND status = 'open' and active = ?");
+    QVariantList values{active};
+    if (m_ownTillOnly)
+        tail += QStringLiteral(" AND ") + Shift::ownDocuments(&values);
+    tail += QStringLiteral(" ORDER BY id DESC");
     QList<Document *> loaded;
-    if (!selectDocuments(where, QStringLiteral(" AND status = 'open' and active = ? ORDER BY id DESC"), {active},
-                         &loaded, "Greska ucitavanja nezavrsenih dokumenata"))
+    if (!selectDocuments(where, tail, values, &loaded, "Greska ucitavanja nezavrsenih dokumenata"))
         return;
     QMap<int, Record *> index;
     for (Document *document : qAsConst(loaded)) {

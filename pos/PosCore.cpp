@@ -1,5 +1,7 @@
 #include "PosCore.h"
 
+#include <QPointer>
+
 #include "ActiveMask.h"
 #include "Baza.h"
 #include "SqlQuery.h"
@@ -147,6 +149,8 @@ PosCore::PosCore(QObject *parent)
     m_remoteStock->setObjectName(QStringLiteral("RemoteStock"));
 
     m_openDocuments = new OpenDocumentModel(this);
+    // Tills sharing a database each go on with their own sales.
+    m_openDocuments->setOwnTillOnly(true);
     connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);
     // A deposit or withdrawal whose registration is still under way is
     // stored open too, but it is no sale to go on with (nor an empty one to
@@ -429,8 +433,42 @@ bool PosCore::saveCurrent()
         document->setShiftId(Shift::instance()->id());
     const bool valid = document->isValid();
     const bool saved = m_openDocuments->saveCurrent();
+    if (!saved && document->isClosedElsewhere()) {
+        setLastError(closedElsewhereText(document));
+        leaveClosedElsewhere(document);
+        return false;
+    }
     qDebug().noquote() << objectName() << "Sačuvane izmjene za dokument" << document->id();
     return valid && saved;
+}
+
+QString PosCore::closedElsewhereText(const Document *document)
+{
+    return QStringLiteral("%1 i nije izmijenjen (dokument %2); prodaja se nastavlja na novom dokumentu")
+        .arg(document->lastError())
+        .arg(document->id());
+}
+
+void PosCore::leaveClosedElsewhere(Document *document)
+{
+    // The core's save and the screen both find it: it leaves once.
+    if (!document || !m_openDocuments || document->property("leavingClosedElsewhere").toBool())
+        return;
+    document->setProperty("leavingClosedElsewhere", true);
+    qWarning().noquote() << objectName() << "Dokument zatvoren na drugoj kasi napušta listu otvorenih" << document->id();
+    // The document may be inside its own save or a screen's slot: the
+    // switch waits until those have returned.
+    QPointer<Document> stale(document);
+    QTimer::singleShot(0, this, [this, stale] {
+        if (!stale || !m_openDocuments)
+            return;
+        if (m_openDocuments->current() == stale) {
+            m_openDocuments->removeCurrent();
+            m_openDocuments->nextDocument();
+        } else {
+            m_openDocuments->removeRow(stale->id());
+        }
+    });
 }
 
 void PosCore::mergeDocumentItem(DocumentItem *item)
@@ -851,6 +889,14 @@ bool PosCore::finishCompletion(Document *d, DocumentType *type)
 bool PosCore::completionFailed(Document *d, const SaleCommit &commit, int uncertainStep)
 {
     qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
+    if (d->isClosedElsewhere()) {
+        // Its number, lines and payments are the other till's: nothing
+        // was written, nothing is repeated.
+        setLastError(closedElsewhereText(d));
+        reportFailedJob(completeJob);
+        leaveClosedElsewhere(d);
+        return false;
+    }
     if (commit.uncertain()) {
         // Repeating blindly could store the sale twice: the next attempt
         // first looks whether this one was stored.

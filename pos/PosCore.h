@@ -193,6 +193,12 @@ public slots:
     void itemFailed(Item *item);
     void confirmReceipt();
     bool saveCurrent();
+    // A document another till closed (or deleted) while this one held it
+    // open: it leaves the open documents and the sale goes on on a new
+    // one, once the call that found it has returned. The text tells the
+    // cashier why.
+    void leaveClosedElsewhere(Document *document);
+    static QString closedElsewhereText(const Document *document);
     void mergeDocumentItem(DocumentItem *item);
     void displayDocument();
     void load();

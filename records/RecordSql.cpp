@@ -364,23 +364,43 @@ bool Record::dbInsert(QSqlQuery *prepared)
 
 bool Record::dbUpdate()
 {
+    return updateRow(QString(), QVariant(), nullptr);
+}
+
+bool Record::dbUpdateWhile(const QString &guardColumn, const QVariant &expected, bool *movedOn)
+{
+    return updateRow(guardColumn, expected, movedOn);
+}
+
+bool Record::updateRow(const QString &guardColumn, const QVariant &expected, bool *movedOn)
+{
+    if (movedOn)
+        *movedOn = false;
     QSqlDatabase db = Baza::instance()->database();
     const QSqlDriver *driver = db.driver();
     const QString table = driver->escapeIdentifier(m_tableName, QSqlDriver::TableName);
     const TableSchema schema = tableSchema(m_tableName);
     const QStringList written = writtenColumns(schema);
-    if (written.isEmpty())
+    const bool guarded = !guardColumn.isEmpty();
+    if (written.isEmpty() && !guarded)
         return true;
+    const QString guardName = guarded ? driver->escapeIdentifier(guardColumn, QSqlDriver::FieldName) : QString();
 
     QStringList items;
-    items.reserve(written.size());
+    items.reserve(written.size() + 1);
     for (const QString &column : written)
         items.append(driver->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral(" = ?"));
+    // Nothing pending: the guard column written onto itself still makes
+    // the database check the condition under the row's write lock.
+    if (items.isEmpty())
+        items.append(guardName + QStringLiteral(" = ") + guardName);
     const int rowId = id();
     // The id is bound too: the same columns of any row are one statement,
     // prepared once.
-    const QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE id = ?");
+    QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + items.join(QStringLiteral(", "))
+                   + QStringLiteral(" WHERE id = ?");
+    if (guarded)
+        text += QStringLiteral(" AND ") + guardName + QStringLiteral(" = ?");
     bool prepared = false;
     const std::shared_ptr<QSqlQuery> statement = StatementCache::prepared(db, text, &prepared);
     QSqlQuery &query = *statement;
@@ -393,22 +413,39 @@ bool Record::dbUpdate()
             return refuseWrite(error);
         query.bindValue(at++, bound, QSql::In);
     }
-    query.bindValue(at, rowId);
+    query.bindValue(at++, rowId);
+    if (guarded)
+        query.bindValue(at, expected);
 
     bool ok = execQuery(query);
     QString error = ok ? QString() : query.lastError().text();
+    bool moved = false;
     if (ok && query.numRowsAffected() <= 0) {
         // Drivers that count changed rather than matched rows report 0 for
-        // an update that changes nothing, so ask whether the row is there.
+        // an update that changes nothing, so ask whether the row is there
+        // (and, guarded, whether it still holds what the update expected).
         QSqlQuery probe = sqlQuery(db);
-        probe.prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ?"));
+        probe.prepare(QStringLiteral("SELECT ") + (guarded ? guardName : QStringLiteral("1"))
+                      + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE id = ?"));
         probe.addBindValue(rowId);
-        if (!execQuery(probe) || !probe.next()) {
+        if (!execQuery(probe)) {
             ok = false;
+            error = probe.lastError().text();
+        } else if (!probe.next()) {
+            ok = false;
+            moved = guarded;
             error = QStringLiteral("nema zapisa sa id ") + QString::number(rowId);
+        } else if (guarded && probe.value(0).toString() != expected.toString()) {
+            ok = false;
+            moved = true;
+            error = QStringLiteral("zapis %1 više nema %2 = %3 (sada %4)")
+                        .arg(rowId)
+                        .arg(guardColumn, expected.toString(), probe.value(0).toString());
         }
     }
     if (!ok) {
+        if (movedOn)
+            *movedOn = moved;
         warnWriteFailure(error);
         reportWriteFailure(query);
         m_lastError = error;

@@ -337,7 +337,7 @@ void LineActions::editItemTaxExempt()
 
 void LineActions::deleteItem()
 {
-    if (m_screen.refuseClosed(QStringLiteral("deleteItem")) || !document())
+    if (m_screen.refuseClosed(QStringLiteral("deleteItem")) || !document() || m_screen.refuseClosedElsewhere(true))
         return;
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {

@@ -675,7 +675,7 @@ void PaymentsForm::editPaymentAmount()
 
 void PaymentsForm::deleteSelected()
 {
-    if (refuseClosed("deleteSelected") || !m_paymentModel)
+    if (refuseClosed("deleteSelected") || !m_paymentModel || refuseClosedElsewhere())
         return;
     QList<int> rows;
     for (const QModelIndex &index : m_payments->selectionModel() ? m_payments->selectionModel()->selectedIndexes()
@@ -713,10 +713,21 @@ void PaymentsForm::deleteSelected()
         refuse(kept);
 }
 
+bool PaymentsForm::refuseClosedElsewhere()
+{
+    if (!m_document || m_document->stillOpenInTable())
+        return false;
+    emit closedElsewhere();
+    return true;
+}
+
 void PaymentsForm::clear()
 {
-    if (m_paymentModel && m_paymentModel->rowCount() > 0)
+    if (m_paymentModel && m_paymentModel->rowCount() > 0) {
+        if (refuseClosedElsewhere())
+            return;
         m_paymentModel->dbDeleteAll();
+    }
     m_kinds->setCurrentIndex(0);
     m_reference->clear();
     emit paymentsChanged();

@@ -56,6 +56,8 @@ signals:
     void tapAndHoldItemEvent(QPoint position);
     // A payment was refused: the reason, for the cashier's screen.
     void refused(const QString &reason);
+    // Another till closed or deleted the document: nothing was deleted.
+    void closedElsewhere();
 
 public slots:
     void loadDocument();
@@ -101,6 +103,9 @@ private:
     // What the last preparePayment() found missing, for the screen.
     QString m_notReady;
     bool refuseClosed(const char *operation);
+    // Payments are deleted past the document's save: the table is asked
+    // first whether the document is still open.
+    bool refuseClosedElsewhere();
     // The due date a payment made now carries.
     QDateTime dueDateOfNewPayment() const;
     // Logs the reason and hands it on to the screen (refused).

@@ -156,6 +156,7 @@ void Retail::construct()
     connect(m_form->installmentsForm, &InstallmentGeneratorForm::installmentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::paymentsChanged, this, &Retail::saveDocument);
     connect(m_form->paymentsForm, &PaymentsForm::refused, this, [this](const QString &reason) { setLastError(reason); });
+    connect(m_form->paymentsForm, &PaymentsForm::closedElsewhere, this, [this] { refuseClosedElsewhere(); });
     // Enabled only while the close button is not: the two never compete for
     // the key.
     m_explainNotReady = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -422,6 +423,18 @@ bool Retail::refuseClosed(const QString &operation)
     return true;
 }
 
+bool Retail::refuseClosedElsewhere(bool ask)
+{
+    if (!m_document)
+        return false;
+    if (ask ? m_document->stillOpenInTable() : !m_document->isClosedElsewhere())
+        return false;
+    setLastError(PosCore::closedElsewhereText(m_document), true);
+    if (PosCore *core = pos())
+        core->leaveClosedElsewhere(m_document);
+    return true;
+}
+
 bool Retail::refuseTaxExempt(const QString &consequence)
 {
     const Fiscalizer *fiscalizer = Fiscalizer::instance();
@@ -589,6 +602,8 @@ bool Retail::saveDocument()
     repaintDocument();
     if (core)
         core->displayDocument();
+    if (!saved)
+        refuseClosedElsewhere();
     return saved;
 }
 
@@ -955,7 +970,8 @@ void Retail::on_documentGraphInsert_clicked()
 void Retail::deleteDocumentGraph()
 {
     const QList<int> rows = selectedLinks();
-    if (rows.isEmpty() || !m_document || refuseClosed(QStringLiteral("deleteDocumentGraph")))
+    if (rows.isEmpty() || !m_document || refuseClosed(QStringLiteral("deleteDocumentGraph"))
+        || refuseClosedElsewhere(true))
         return;
     DocumentLinks::remove(m_document->documentGraphModel(), rows);
 }
@@ -1341,7 +1357,9 @@ void Retail::addItemAt(Item *item, double quantity, Discount *discount, int dept
         line->setQuantity(quantity);
         line->setPrice(price);
         addDocumentItem(line);
-        setLastError(QString());
+        // A sale another till closed keeps its reason on the screen.
+        if (!m_document || !m_document->isClosedElsewhere())
+            setLastError(QString());
         return;
     }
     Discount *standard = DiscountModel::instance()->defaultDiscount();
@@ -1535,9 +1553,11 @@ void Retail::on_printDocument_clicked()
     if (document && core) {
         qInfo() << "Zaključi i odštampaj " << document->id();
         if (!saveDocument()) {
-            // The save answers false for a document that is not ready too.
+            // The save answers false for a document that is not ready too;
+            // one closed on another till has said why already.
             const QString reason = document->notReadyReason();
-            setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
+            if (!document->isClosedElsewhere())
+                setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
         } else {
             document->setUserId(User::current()->id());
             if (!bookUser()) {
@@ -1673,7 +1693,7 @@ void Retail::deleteItem()
 
 void Retail::on_clear_clicked()
 {
-    if (refuseClosed(QStringLiteral("on_clear_clicked")) || !m_document)
+    if (refuseClosed(QStringLiteral("on_clear_clicked")) || !m_document || refuseClosedElsewhere(true))
         return;
     if (m_userConfirm && !confirm(QStringLiteral("Da li zelite da poništite dokument?"), QStringLiteral("Poništi")))
         return;

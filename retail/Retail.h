@@ -87,6 +87,11 @@ public:
     // "<operation> Dokument je zaključen i ne može se mijenjati" and the
     // id) when the current document is closed.
     bool refuseClosed(const QString &operation);
+    // True when another till closed or deleted the current document while
+    // it was on this screen (found by a save, or, with ask, by asking the
+    // table: deletions write past the save): the cashier reads why in red
+    // and the sale goes on on a new document.
+    bool refuseClosedElsewhere(bool ask = false);
     // True, with the current fiscalizer's reason and then `consequence` on
     // the error line, when the current fiscalizer cannot issue a sale with
     // a tax exemption (a fiscal printer): the exemption is refused where it

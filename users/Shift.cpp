@@ -104,10 +104,53 @@ bool Shift::hasTillColumn()
 
 void Shift::loadLast()
 {
-    if (hasTillColumn())
-        dbLoadWhere(ownRows, {till()});
-    else
+    if (!hasTillColumn()) {
         dbLoadLast();
+        return;
+    }
+    dbLoadWhere(ownRows, {till()});
+    if (id() == 0 || !value(tillColumn).isNull() || end().isValid() || claim(id()))
+        return;
+    // Another till continued it first: this one goes on with its own
+    // shift, or opens one.
+    clearValues();
+    setState(Record::New);
+    dbLoadWhere(QStringLiteral("`till` = ?"), {till()});
+}
+
+bool Shift::claim(int shiftId)
+{
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    query.prepare(QStringLiteral("UPDATE shift SET `till` = ? WHERE id = ? AND `till` IS NULL"));
+    query.addBindValue(till());
+    query.addBindValue(shiftId);
+    if (!execQuery(query)) {
+        qCritical().noquote() << QStringLiteral("Smjena %1 nije preuzeta za kasu %2: ").arg(shiftId).arg(till())
+                                     + query.lastError().text();
+        return false;
+    }
+    if (query.numRowsAffected() != 1) {
+        qWarning().noquote() << QStringLiteral("Smjenu %1 je preuzela druga kasa, kasa %2 nastavlja svoju")
+                                    .arg(shiftId)
+                                    .arg(till());
+        return false;
+    }
+    // The row is stored so now: nothing pending for a later save.
+    m_values.insert(tillColumn, till());
+    qInfo().noquote() << QStringLiteral("Kasa %1 preuzela smjenu %2").arg(till()).arg(shiftId);
+    return true;
+}
+
+QString Shift::ownDocuments(QVariantList *binds)
+{
+    if (!hasTillColumn())
+        return QStringLiteral("1 = 1");
+    const QString name = till();
+    *binds << name << name;
+    return QStringLiteral(
+        "(shift_id IN (SELECT s.id FROM shift s WHERE s.`till` = ?)"
+        " OR ((shift_id IS NULL OR shift_id IN (SELECT s.id FROM shift s WHERE s.`till` IS NULL))"
+        " AND NOT EXISTS (SELECT 1 FROM shift s WHERE s.`till` IS NOT NULL AND s.`till` <> ?)))");
 }
 
 bool Shift::isOpen() const
@@ -199,9 +242,15 @@ QString Shift::userNameOf(int userId)
 int Shift::openDocumentCount()
 {
     QSqlQuery query = sqlQuery(Baza::instance()->database());
+    // Another till's open sales are its own business.
+    QVariantList own;
+    const QString ownCondition = ownDocuments(&own);
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM document d WHERE d.status = 'open' AND d.active = ? AND "
-                                 "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id)"));
+                                 "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id) AND ")
+                  + ownCondition);
     query.addBindValue(ActiveMask::number());
+    for (const QVariant &value : qAsConst(own))
+        query.addBindValue(value);
     if (!execQuery(query) || !query.next()) {
         qCritical().noquote() << QStringLiteral("Otvoreni dokumenti nisu prebrojani: ") + query.lastError().text();
         return -1;

@@ -14,8 +14,10 @@ class User;
 //
 // Several tills may share one database: each till marks the shifts it
 // opens with its name (column `till`, setting "shift/till", by default the
-// machine's host name) and continues and ends only its own, plus rows that
-// carry no till name (older rows, rows written by installation scripts).
+// machine's host name) and continues and ends only its own. A shift that
+// names no till (written by an installation script, or by an older
+// version) is taken by the first till that continues it, which writes its
+// name into the row; any other till then opens a shift of its own.
 class Shift : public QObject, public Record
 {
     Q_OBJECT
@@ -51,6 +53,11 @@ public:
     // finished, sales whose fiscalization is under way); -1 when the
     // question fails.
     static int openDocumentCount();
+    // The condition (on table document's columns, with "?" placeholders
+    // whose values are appended to binds) that picks this till's
+    // documents: those of its shifts, and those of shifts that name no
+    // till (or of no shift) while no other till has a shift of its own.
+    static QString ownDocuments(QVariantList *binds);
 
     // --- record overrides
     Record *fromSqlRecord(const QSqlRecord &row) override;
@@ -80,6 +87,9 @@ private:
     bool failed(const QString &reason);
     // Whether the table has the till column (older databases lack it).
     static bool hasTillColumn();
+    // Writes this till's name into an open shift row that names none;
+    // false when another till took it first (or the update failed).
+    bool claim(int shiftId);
     static QString userNameOf(int userId);
 
     bool m_exitRequest = false;

@@ -406,6 +406,55 @@ private slots:
                  QStringList{"2"});
     }
 
+    // A sale another till closed, numbered or deleted since this one read
+    // it open: a save writes nothing of it (neither a changed line nor a
+    // note), says why, and clearing it deletes none of its rows.
+    void closedElsewhereIsNotWrittenOver_data() { DbFixture::addEngineRows(); }
+    void closedElsewhereIsNotWrittenOver()
+    {
+        DOCUMENT_FIXTURE(db);
+        std::unique_ptr<Document> sale(DocumentFixture::sale());
+        sale->setStatus("open");
+        QVERIFY(sale->dbSave());
+        QVERIFY(!sale->isClosedElsewhere());
+        QVERIFY(db.execOne(QString("UPDATE document SET status = 'ok', number = 999 WHERE id = %1").arg(sale->id())));
+        const QStringList before = tables(db);
+        sale->documentItemModel()->at(0)->setQuantity(3);
+        sale->setNote("druga kasa");
+        QVERIFY(!sale->dbSave());
+        QVERIFY(sale->isClosedElsewhere());
+        QCOMPARE(sale->lastError(), QString::fromUtf8("Dokument je zaključen na drugoj kasi"));
+        sale->clear();
+        QCOMPARE(tables(db), before);
+        QCOMPARE(db.cli(QString("SELECT number, note IS NULL FROM document WHERE id = %1").arg(sale->id())),
+                 QStringList{"999|1"});
+
+        // Deleted: the row is gone, and the save says so.
+        std::unique_ptr<Document> other(DocumentFixture::sale());
+        other->setStatus("open");
+        QVERIFY(other->dbSave());
+        const int otherId = other->id();
+        QVERIFY(db.execOne(QString("DELETE FROM payment WHERE document_id = %1").arg(otherId)));
+        QVERIFY(db.execOne(QString("DELETE FROM document_item WHERE document_id = %1").arg(otherId)));
+        QVERIFY(db.execOne(QString("DELETE FROM document WHERE id = %1").arg(otherId)));
+        other->setNote("druga kasa");
+        QVERIFY(!other->dbSave());
+        QCOMPARE(other->lastError(), QString::fromUtf8("Dokument je obrisan na drugoj kasi"));
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(otherId)),
+                 QStringList{"0"});
+
+        // An open row takes the save, also one with nothing new for the
+        // document's own row.
+        std::unique_ptr<Document> open(DocumentFixture::sale());
+        open->setStatus("open");
+        QVERIFY(open->dbSave());
+        open->documentItemModel()->at(0)->setQuantity(4);
+        QVERIFY2(open->dbSave(), qPrintable(open->lastError()));
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1 AND quantity = 4")
+                            .arg(open->id())),
+                 QStringList{"1"});
+    }
+
     void reverse()
     {
         DocumentFixture db(DbFixture::Sqlite);

@@ -116,6 +116,49 @@ private slots:
         QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE `end` IS NULL")), QString("1"));
     }
 
+    // The installation's shift names no till: the first till that goes
+    // on with it takes it (its name goes into the row), a second till then
+    // finds no shift of its own and opens one, and the first keeps its
+    // shift when it starts again.
+    void shiftOfNoTillIsTakenOnce_data() { DbFixture::addEngineRows(); }
+    void shiftOfNoTillIsTakenOnce()
+    {
+        USERS_FIXTURE(fx);
+        const int ana = fx.addUser("ana", "a");
+        const int boris = fx.addUser("boris", "b");
+        UsersFixture::reloadUsers();
+        const int installed = fx.addShift(ana);
+        const QString tillOf = QString("SELECT COALESCE(till, 'NULL') FROM shift WHERE id = %1");
+
+        Shift first;
+        first.loadLast();
+        QCOMPARE(first.id(), installed);
+        QVERIFY(first.isOpen());
+        QCOMPARE(fx.clientValue(tillOf.arg(installed)), QString("kasa-1"));
+        // Taken: nothing of it is pending for a later save.
+        QVERIFY(!first.pendingChanges().contains("till"));
+
+        Shift::setTill("kasa-2");
+        Shift second;
+        second.loadLast();
+        QCOMPARE(second.id(), 0);
+        QVERIFY(!second.isOpen());
+        User::current()->load(boris);
+        Shift *current = Shift::instance();
+        QVERIFY(current->startShift());
+        const int own = Shift::instance()->id();
+        QVERIFY(own > installed);
+        QCOMPARE(fx.clientValue(tillOf.arg(own)), QString("kasa-2"));
+        // Its start ended none of the first till's shift.
+        QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE id = %1 AND `end` IS NULL").arg(installed)),
+                 QString("1"));
+
+        Shift::setTill("kasa-1");
+        Shift again;
+        again.loadLast();
+        QCOMPARE(again.id(), installed);
+    }
+
     void usersOfShift_data() { DbFixture::addEngineRows(); }
     void usersOfShift()
     {
