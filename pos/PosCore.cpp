@@ -258,6 +258,18 @@ TaxExemptModel *PosCore::taxExempts() { return TaxExemptModel::instance(); }
 
 // ------------------------------------------------------------ document factory
 
+namespace {
+// A type that carries a tax exemption, on a till whose fiscalizer cannot
+// issue one: the sale takes the type without it, and is charged with tax.
+bool exemptionRefused(const DocumentType *type)
+{
+    if (!type || type->exempt() == 0)
+        return false;
+    const Fiscalizer *fiscalizer = Fiscalizer::instance();
+    return fiscalizer && !fiscalizer->taxExemptRefusal().isEmpty();
+}
+} // namespace
+
 void PosCore::initDocument(Document *document)
 {
     if (!document)
@@ -267,7 +279,9 @@ void PosCore::initDocument(Document *document)
         DocumentType *type = types->at(0);
         document->setType(type->type());
         document->setTypeId(type->id());
-        document->setNote(type->note());
+        // Such a type's note is its exemption's wording, which a receipt
+        // charged with tax must not print.
+        document->setNote(exemptionRefused(type) ? QString() : type->note());
     }
     document->setIssueDate(TimeSource::now());
     document->setStatus(QStringLiteral("open"));
@@ -337,8 +351,10 @@ QString PosCore::taxExemptRefusal(const Document *d) const
     const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
     if (reason.isEmpty())
         return QString();
-    return d->documentItemModel()->hasTaxExemptLine() ? reason + QStringLiteral(", dokument nije zaključen")
-                                                      : QString();
+    return d->documentItemModel()->hasTaxExemptLine()
+               ? reason + QStringLiteral(", dokument nije zaključen. Ponovnim izborom vrste dokumenta "
+                                         "oslobađanje se uklanja sa stavki")
+               : QString();
 }
 
 void PosCore::takeOverError(const QString &lastError)
