@@ -1148,6 +1148,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     const QString notRecorded = start ? QStringLiteral("Depozit nije evidentiran: ")
                                       : QStringLiteral("Isplata nije evidentirana: ");
     const QDateTime now = TimeSource::now();
+    m_periodNotice.clear();
     // The day starts first, whatever then becomes of the deposit: sales of
     // the day need the period, and a deposit the device refuses or does not
     // answer must not keep the till from selling. The deposit counts in it
@@ -1243,8 +1244,10 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     document.setSaveHeld(true);
     current->fiscalize(&document);
     document.setSaveHeld(false);
+    // The device's failed reply may have been lost after it moved the cash.
+    const bool askedAgain = !hasFiscalResult(&document);
     const Fiscalizer::Receipt answer =
-        hasFiscalResult(&document) ? Fiscalizer::ReceiptIssued : issuedAfterAll(&document, reference);
+        askedAgain ? issuedAfterAll(&document, reference) : Fiscalizer::ReceiptIssued;
     if (answer == Fiscalizer::ReceiptNoAnswer) {
         // The cash may have moved: the mark stays for the next settlement.
         m_completing.remove(id);
@@ -1272,6 +1275,14 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         setLastError(prefix + reason + dayStarted);
         reportFailedJob(periodJob);
         return false;
+    }
+    if (askedAgain) {
+        // The driver's failure stays in the job window as it reported it;
+        // the cashier learns here that the cash counted after all.
+        m_periodNotice = start ? QStringLiteral("Depozit je registrovan nakon provjere uređaja")
+                               : QStringLiteral("Isplata je registrovana nakon provjere uređaja");
+        qInfo().noquote() << objectName() << m_periodNotice << id;
+        Job::create(m_periodNotice)->finish();
     }
     printTicket(&document);
     return true;

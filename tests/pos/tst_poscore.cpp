@@ -348,6 +348,44 @@ private slots:
         QCOMPARE(FiscalClosureModel::instance()->newest()->deposit(), 120.0);
     }
 
+    // The device reports the deposit failed, yet made it (its reply was
+    // lost on the line): asked again at once it counts, and the core tells
+    // the window so, besides its success. A deposit confirmed at once, or
+    // refused, has nothing of the kind to tell.
+    void depositRegisteredWhenAskedAgain_data() { DbFixture::addEngineRows(); }
+    void depositRegisteredWhenAskedAgain()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        TestFiscalizer fiscal;
+        TempWorkDir dir;
+        fiscal.journal = dir.filePath("device.journal");
+        PosCore core;
+        const QString deposit = "SELECT " + db.master().whole("deposit * 100") + " FROM fiscal_closure ORDER BY id";
+
+        fiscal.failWith = QString::fromUtf8("Depozit novca nije uspjesno izvšen");
+        fiscal.during = [&](Document *d) {
+            QFile journal(fiscal.journal);
+            QVERIFY(journal.open(QIODevice::Append));
+            journal.write(QJsonDocument(QJsonObject{{"id", d->id()}, {"code", ""}, {"signature", "S-80"}})
+                              .toJson(QJsonDocument::Compact)
+                          + '\n');
+        };
+        QVERIFY2(core.startFiscalPeriod(80), qPrintable(core.lastError()));
+        QCOMPARE(core.periodNotice(), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
+        QCOMPARE(core.property("periodNotice").toString(), core.periodNotice());
+        QCOMPARE(db.cli(deposit).last(), QStringLiteral("8000"));
+        QCOMPARE(db.cli("SELECT status, COUNT(*) FROM document WHERE type_id = 9 GROUP BY status"), QStringList{"ok|1"});
+
+        fiscal.during = nullptr;
+        QVERIFY(!core.startFiscalPeriod(90));
+        QCOMPARE(core.periodNotice(), QString());
+        fiscal.failWith.clear();
+        QVERIFY2(core.startFiscalPeriod(90), qPrintable(core.lastError()));
+        QCOMPARE(core.periodNotice(), QString());
+        QCOMPARE(db.cli(deposit).last(), QStringLiteral("9000"));
+    }
+
     // Whoever calls it, the core closes no sale the screen would call not
     // ready: nothing numbered, fiscalized, stored closed or taken from stock.
     void notReadySaleIsRefused_data()
