@@ -22,6 +22,7 @@
 
 namespace {
 const char *redLabel = "QLabel {color : red; }";
+const char *greenLabel = "QLabel {color : green; }";
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
@@ -192,9 +193,9 @@ void FiscalClosureForm::showError(const QString &text)
     showLine(text, true);
 }
 
-void FiscalClosureForm::showLine(const QString &text, bool error)
+void FiscalClosureForm::showLine(const QString &text, bool error, bool good)
 {
-    m_error->setStyleSheet(error ? QLatin1String(redLabel) : QString());
+    m_error->setStyleSheet(error ? QLatin1String(redLabel) : good ? QLatin1String(greenLabel) : QString());
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
     // The line stands under the tabs: a window smaller than its content
@@ -218,8 +219,9 @@ bool FiscalClosureForm::carryOut()
     m_tabs->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QString error;
-    const bool done = m_direction == 1 ? PosLink::startFiscalPeriod(m_amount, &error)
-                                       : PosLink::stopFiscalPeriod(m_amount, &error);
+    QString notice;
+    const bool done = m_direction == 1 ? PosLink::startFiscalPeriod(m_amount, &error, &notice)
+                                       : PosLink::stopFiscalPeriod(m_amount, &error, &notice);
     QApplication::restoreOverrideCursor();
     m_tabs->setEnabled(true);
     m_working = false;
@@ -231,6 +233,14 @@ bool FiscalClosureForm::carryOut()
         showPeriod();
         m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), FiscalClosureModel::instance()->newest() != nullptr);
         showError(error);
+    } else if (!notice.isEmpty()) {
+        // Registered only when the device was asked again, after it had
+        // reported a failure: the window stays to say that it counted.
+        qInfo().noquote() << windowTitle() << notice;
+        showPeriod();
+        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), true);
+        showLine(notice, false, true);
+        return false;
     }
     return done;
 }

@@ -51,11 +51,13 @@ private:
     void fill();
     // The newest period's figures in the labels; null without a period.
     FiscalClosure *showPeriod();
-    // The choice goes to the core; false with the reason shown.
+    // The choice goes to the core; false with the reason shown, or with
+    // the core's notice of a success that the window stays open to tell.
     bool carryOut();
     void showError(const QString &text);
-    // The line under the tabs: a reason in red, or what the window waits for.
-    void showLine(const QString &text, bool error);
+    // The line under the tabs: a reason in red, what the window waits for,
+    // or a registration to note in green (`good`).
+    void showLine(const QString &text, bool error, bool good = false);
 
     double m_amount = 0;
     int m_direction = 0;

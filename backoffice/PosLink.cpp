@@ -65,7 +65,7 @@ bool PosLink::fiscalizeDocument(Document *document)
 }
 
 namespace {
-bool changeFiscalPeriod(const char *method, double amount, QString *error)
+bool changeFiscalPeriod(const char *method, double amount, QString *error, QString *notice)
 {
     QObject *c = PosLink::core();
     if (!c) {
@@ -81,19 +81,21 @@ bool changeFiscalPeriod(const char *method, double amount, QString *error)
         *error = c->property("lastError").toString();
         if (error->isEmpty())
             *error = QStringLiteral("Uplata/isplata nije evidentirana");
+    } else if (notice) {
+        *notice = c->property("periodNotice").toString();
     }
     return done;
 }
 } // namespace
 
-bool PosLink::startFiscalPeriod(double deposit, QString *error)
+bool PosLink::startFiscalPeriod(double deposit, QString *error, QString *notice)
 {
-    return changeFiscalPeriod("startFiscalPeriod", deposit, error);
+    return changeFiscalPeriod("startFiscalPeriod", deposit, error, notice);
 }
 
-bool PosLink::stopFiscalPeriod(double withdraw, QString *error)
+bool PosLink::stopFiscalPeriod(double withdraw, QString *error, QString *notice)
 {
-    return changeFiscalPeriod("stopFiscalPeriod", withdraw, error);
+    return changeFiscalPeriod("stopFiscalPeriod", withdraw, error, notice);
 }
 
 int PosLink::storeId()

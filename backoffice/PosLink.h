@@ -24,7 +24,9 @@ public:
     static bool fiscalizeDocument(Document *document);
     // True once the core recorded the deposit or withdrawal; otherwise
     // error says why (the core's lastError, or that there is no core).
-    static bool startFiscalPeriod(double deposit, QString *error);
-    static bool stopFiscalPeriod(double withdraw, QString *error);
+    // `notice`, when given, takes what the core has to tell of a success
+    // (a deposit the device confirmed only when asked again).
+    static bool startFiscalPeriod(double deposit, QString *error, QString *notice = nullptr);
+    static bool stopFiscalPeriod(double withdraw, QString *error, QString *notice = nullptr);
     static int storeId();
 };

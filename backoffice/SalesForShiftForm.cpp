@@ -564,6 +564,10 @@ void SalesForShiftForm::on_cashInOut_clicked()
     // The window has the core record the choice and says when it could not.
     FiscalClosureForm dialog;
     dialog.exec();
+    // What it booked shows at once: the period model was reset around the
+    // change (a refused deposit too begins the day), which leaves the
+    // fiscal-day choice without a row and the lists on their old figures.
+    on_filter_clicked();
 }
 
 void SalesForShiftForm::on_deposit_clicked()

@@ -81,8 +81,10 @@ void SqlTransaction::noteFailure(const QSqlQuery &query)
     if (t_active.isEmpty() || !isLockConflict(query.lastError()))
         return;
     for (SqlTransaction *transaction : qAsConst(t_active)) {
-        if (transaction->m_db.driver() == query.driver())
+        if (transaction->m_db.driver() == query.driver()) {
             transaction->m_lockConflict = true;
+            transaction->m_lockError = query.lastError().text();
+        }
     }
 }
 
@@ -106,8 +108,10 @@ bool SqlTransaction::commit()
     if (m_db.commit())
         return true;
     m_error = m_db.lastError().text();
-    if (isLockConflict(m_db.lastError()))
+    if (isLockConflict(m_db.lastError())) {
         m_lockConflict = true;
+        m_lockError = m_error;
+    }
     // A commit the server refused leaves the transaction open on SQLite;
     // on MySQL a lost connection has ended it already.
     if (!m_db.rollback() && m_db.driverName() == QLatin1String("QSQLITE"))

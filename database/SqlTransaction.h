@@ -44,6 +44,9 @@ public:
     // Whether a statement of this transaction (or its commit) failed as a
     // deadlock's victim or after waiting too long for a lock.
     bool lockConflict() const { return m_lockConflict; }
+    // The server's text of that conflict, for the line that tells of the
+    // retry: a step's own failure ("Dokument nije numerisan") may not say.
+    QString lockError() const { return m_lockError; }
     static bool isLockConflict(const QSqlError &error);
     // How often a caller runs such work, the first run included.
     static constexpr int lockAttempts = 5;
@@ -69,5 +72,6 @@ private:
     QSqlDatabase m_db;
     bool m_active = false;
     bool m_lockConflict = false;
+    QString m_lockError;
     QString m_error;
 };

@@ -72,6 +72,11 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::inTransaction(
         [&](const QSqlDatabase &db, SqlTransaction &transaction) {
             m_error.clear();
             result = attempt(db, transaction);
+            // A step that failed on the lock may name only itself; the
+            // retry and the final failure name the server's reason too.
+            const QString lock = transaction.lockError();
+            if (result == Failed && transaction.lockConflict() && !lock.isEmpty() && !m_error.contains(lock))
+                m_error += QStringLiteral(": ") + lock;
             return result != Failed;
         },
         [&](int n) {

@@ -262,6 +262,18 @@ TaxExemptModel *PosCore::taxExempts() { return TaxExemptModel::instance(); }
 
 // ------------------------------------------------------------ document factory
 
+namespace {
+// A type that carries a tax exemption, on a till whose fiscalizer cannot
+// issue one: the sale takes the type without it, and is charged with tax.
+bool exemptionRefused(const DocumentType *type)
+{
+    if (!type || type->exempt() == 0)
+        return false;
+    const Fiscalizer *fiscalizer = Fiscalizer::instance();
+    return fiscalizer && !fiscalizer->taxExemptRefusal().isEmpty();
+}
+} // namespace
+
 void PosCore::initDocument(Document *document)
 {
     if (!document)
@@ -271,7 +283,9 @@ void PosCore::initDocument(Document *document)
         DocumentType *type = types->at(0);
         document->setType(type->type());
         document->setTypeId(type->id());
-        document->setNote(type->note());
+        // Such a type's note is its exemption's wording, which a receipt
+        // charged with tax must not print.
+        document->setNote(exemptionRefused(type) ? QString() : type->note());
     }
     document->setIssueDate(TimeSource::now());
     document->setStatus(QStringLiteral("open"));
@@ -341,8 +355,10 @@ QString PosCore::taxExemptRefusal(const Document *d) const
     const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
     if (reason.isEmpty())
         return QString();
-    return d->documentItemModel()->hasTaxExemptLine() ? reason + QStringLiteral(", dokument nije zaključen")
-                                                      : QString();
+    return d->documentItemModel()->hasTaxExemptLine()
+               ? reason + QStringLiteral(", dokument nije zaključen. Ponovnim izborom vrste dokumenta "
+                                         "oslobađanje se uklanja sa stavki")
+               : QString();
 }
 
 void PosCore::takeOverError(const QString &lastError)
@@ -1178,6 +1194,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     const QString notRecorded = start ? QStringLiteral("Depozit nije evidentiran: ")
                                       : QStringLiteral("Isplata nije evidentirana: ");
     const QDateTime now = TimeSource::now();
+    m_periodNotice.clear();
     // The day starts first, whatever then becomes of the deposit: sales of
     // the day need the period, and a deposit the device refuses or does not
     // answer must not keep the till from selling. The deposit counts in it
@@ -1273,8 +1290,10 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     document.setSaveHeld(true);
     current->fiscalize(&document);
     document.setSaveHeld(false);
+    // The device's failed reply may have been lost after it moved the cash.
+    const bool askedAgain = !hasFiscalResult(&document);
     const Fiscalizer::Receipt answer =
-        hasFiscalResult(&document) ? Fiscalizer::ReceiptIssued : issuedAfterAll(&document, reference);
+        askedAgain ? issuedAfterAll(&document, reference) : Fiscalizer::ReceiptIssued;
     if (answer == Fiscalizer::ReceiptNoAnswer) {
         // The cash may have moved: the mark stays for the next settlement.
         m_completing.remove(id);
@@ -1302,6 +1321,14 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         setLastError(prefix + reason + dayStarted);
         reportFailedJob(periodJob);
         return false;
+    }
+    if (askedAgain) {
+        // The driver's failure stays in the job window as it reported it;
+        // the cashier learns here that the cash counted after all.
+        m_periodNotice = start ? QStringLiteral("Depozit je registrovan nakon provjere uređaja")
+                               : QStringLiteral("Isplata je registrovana nakon provjere uređaja");
+        qInfo().noquote() << objectName() << m_periodNotice << id;
+        Job::create(m_periodNotice)->finish();
     }
     printTicket(&document);
     return true;

@@ -69,6 +69,9 @@ class PosCore : public Object, public DocumentFactory, public PosCoreInterface, 
     Q_PROPERTY(int companyId READ companyId WRITE setCompanyId NOTIFY companyIdChanged)
     Q_PROPERTY(Card *currentCard READ currentCard WRITE setCurrentCard NOTIFY currentCardChanged)
     Q_PROPERTY(QString lastError READ lastError WRITE setLastError NOTIFY lastErrorChanged)
+    // What the last deposit or withdrawal has to tell besides success or
+    // failure (a registration the device confirmed only when asked again).
+    Q_PROPERTY(QString periodNotice READ periodNotice)
     Q_PROPERTY(bool requireStock READ requireStock WRITE setRequireStock NOTIFY requireStockChanged)
     Q_PROPERTY(QString printer READ printer WRITE setPrinter NOTIFY printerChanged)
 
@@ -85,6 +88,7 @@ public:
     bool requireStock() const override { return m_requireStock; }
     bool busy() const { return m_busy; }
     QString lastError() const override { return m_lastError; }
+    QString periodNotice() const { return m_periodNotice; }
     // The core keeps its own lastError: a failure its source has logged
     // already (the transport's) is kept here without a second log line.
     void takeOverError(const QString &lastError);
@@ -261,6 +265,7 @@ private:
     bool m_busy = false;
     bool m_requireStock = false;
     QString m_lastError;
+    QString m_periodNotice;
     QString m_printer;
     QPointer<QObject> m_printerObject;
     DocumentPrinter *m_documentPrinter = nullptr;

@@ -60,16 +60,19 @@ void DocumentTypeTabs::changeDocumentType(int id)
     if (!document() || m_screen.refuseClosed(QStringLiteral("changeDocumentType")))
         return;
     const DocumentType *type = DocumentTypeModel::instance()->type(id);
+    // A type that carries an exemption is refused as Ctrl+T is, on a till
+    // whose fiscalizer cannot carry one: taken without it, the sale would
+    // keep the type's exemption wording in its note while tax is charged.
+    if (type && type->exempt() != 0
+        && m_screen.refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 nije odabrana").arg(type->name())))
+        return;
     document()->setTypeId(id);
-    // The type's exemption applies to the document and to every line; a
-    // till whose fiscalizer cannot carry one takes the type without it.
+    // The type's exemption applies to the document and to every line, also
+    // when the type is chosen again: that clears an exemption left on a
+    // line where it is none of the type's.
     if (type) {
         qInfo().noquote() << m_screen.objectName() << "Dokument" << document()->id() << "promijenio vrstu u" << type->name();
-        int exempt = type->exempt();
-        if (exempt != 0
-            && m_screen.refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(type->name())))
-            exempt = 0;
-        document()->setTaxExemptId(exempt);
+        document()->setTaxExemptId(type->exempt());
     }
     // Saved at once, as every other change of the screen: a type chosen
     // and then lost with the program would be sold under the old one.

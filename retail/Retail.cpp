@@ -497,8 +497,11 @@ void Retail::adoptDocumentType()
     qInfo().noquote() << objectName() << "Dokument" << document->id() << "dobija vrstu" << first->name();
     document->setTypeId(first->id());
     int exempt = first->exempt();
-    if (exempt != 0 && refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(first->name())))
+    if (exempt != 0 && refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(first->name()))) {
+        // Nor the type's note, which is the exemption's wording.
         exempt = 0;
+        document->setNote(QString());
+    }
     document->setTaxExemptId(exempt);
     if (m_lastError == QString::fromUtf8(noDocumentTypeText))
         setLastError(QString());

@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -84,24 +86,50 @@ private slots:
 
     // The day's cash in and out, with no fiscal period begun before: each
     // is a numbered document of its fixed type, and the period follows.
+    // The review's list shows each as soon as its window closes.
     void depositAndWithdrawalWithoutFiscalDevice()
     {
         QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
         QVERIFY(review);
         review->trigger();
+        QWidget *reviewWindow = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->inherits("SalesForShiftForm") && window->isVisible())
+                reviewWindow = window;
+        }
+        QVERIFY(reviewWindow);
+        // The kinds of the documents the review lists for the chosen day.
+        QWidget *list = reviewWindow->findChild<QWidget *>("documentSearchForm");
+        QVERIFY(list);
+        const QAbstractItemModel *listed = list->findChild<QTableView *>()->model();
+        QVERIFY(listed);
+        const auto kinds = [listed] {
+            QStringList shown;
+            for (int row = 0; row < listed->rowCount(); ++row)
+                shown << listed->index(row, 1).data().toString();
+            return shown;
+        };
+        QVERIFY(!kinds().contains("DEPOZIT"));
+        // The review lists up to now, now excluded: a minute passes before
+        // each window closes.
+        const auto later = [] { TimeSource::setNow(TimeSource::now().addSecs(60)); };
         bool accepted = false;
         cashWindow([&](QDialog *form) {
             form->findChild<QLineEdit *>("inDeposit")->setText("20");
             Cashier::press(form, "start");
             accepted = form->result() == QDialog::Accepted;
+            later();
         });
         QVERIFY(accepted);
+        QVERIFY2(kinds().contains("DEPOZIT"), qPrintable(kinds().join(',')));
         cashWindow([&](QDialog *form) {
             form->findChild<QLineEdit *>("inWithdraw")->setText("15");
             Cashier::press(form, "stop");
             accepted = form->result() == QDialog::Accepted;
+            later();
         });
         QVERIFY(accepted);
+        QVERIFY2(kinds().contains("ISPLATA PROMETA"), qPrintable(kinds().join(',')));
         QCOMPARE(sql("SELECT d.type_id, d.status, d.number, COALESCE(d.fiscal_id, 0), f.amount FROM document d "
                      "JOIN fiscal f ON f.id = d.id ORDER BY d.id;"),
                  (QStringList{"9|ok|1|0|20.0", "10|ok|1|0|15.0"}));

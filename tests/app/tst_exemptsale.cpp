@@ -2,7 +2,8 @@
 // till the current fiscalizer is its FP700 fiscal printer, which has no tax
 // group for an exempt sale: Ctrl+T, the document's exemption and a document
 // type that carries one set nothing, the sales screen says why, and the
-// printer refuses a document that carries an exemption all the same. On
+// printer refuses a document that carries an exemption all the same until
+// the document type is chosen again. On
 // the "pos_me" till, which fiscalizes electronically, each of them sets the
 // exemption and the sale is charged net. PELKARI_EXEMPT_SCENARIO names the
 // till ("pos" when unset; CMakeLists.txt runs both).
@@ -13,6 +14,8 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "Fiscalizer.h"
 #include "InstalledTill.h"
 #include "NumpadLineEdit.h"
@@ -32,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -182,27 +186,35 @@ private slots:
         }
     }
 
-    // "RAČUN BEZ PDV-A" carries the exemption: the printer till takes the
-    // type without it and says so; the e-fiscal till takes both.
+    // "RAČUN BEZ PDV-A" carries the exemption: the printer till refuses the
+    // type as it refuses Ctrl+T (the sale keeps its type and note, and no
+    // exemption wording is stored with a sale charged with tax); the
+    // e-fiscal till takes the type with its exemption and note.
     void typeWithExemption()
     {
         QAction *type = typeAction(m_screen, QString::fromUtf8("RAČUN BEZ PDV-A"));
         QVERIFY(type);
         type->trigger();
-        QCOMPARE(m_screen->document()->typeId(), 2);
-        QCOMPARE(sql("SELECT type_id FROM document WHERE id = " + documentId() + ";"), QStringList{"2"});
+        const QString typeAndNote = "SELECT type_id, COALESCE(note, '') FROM document WHERE id = " + documentId() + ";";
         if (m_printer) {
+            QCOMPARE(m_screen->document()->typeId(), 1);
+            QCOMPARE(m_screen->document()->note(), QString());
             QCOMPARE(m_screen->lastError(), QString::fromUtf8(refusal)
-                                                + QString::fromUtf8(", vrsta dokumenta RAČUN BEZ PDV-A je odabrana "
-                                                                    "bez oslobađanja"));
+                                                + QString::fromUtf8(", vrsta dokumenta RAČUN BEZ PDV-A nije odabrana"));
+            QCOMPARE(m_screen->form()->lastError->text(), m_screen->lastError());
+            QCOMPARE(sql(typeAndNote), QStringList{"1|"});
             QCOMPARE(stored(), (QStringList{"document|0", "line|0"}));
             QCOMPARE(QString::number(m_screen->document()->total(), 'f', 2), QStringLiteral("3.00"));
         } else {
+            QCOMPARE(m_screen->document()->typeId(), 2);
+            QVERIFY2(sql(typeAndNote).value(0).startsWith("2|Kupac je na osnovu cl. 25"),
+                     qPrintable(sql(typeAndNote).join(',')));
             QCOMPARE(stored(), (QStringList{"document|" + m_exempt, "line|" + m_exempt}));
             QCOMPARE(QString::number(m_screen->document()->total(), 'f', 2), QStringLiteral("2.48"));
         }
         typeAction(m_screen, QString::fromUtf8("RAČUN"))->trigger();
         QCOMPARE(m_screen->document()->typeId(), 1);
+        QCOMPARE(sql(typeAndNote), QStringList{"1|"});
     }
 
     // A document that carries an exemption all the same (stored before, or
@@ -245,11 +257,41 @@ private slots:
         Cashier cashier;
         m_screen->on_printDocument_clicked();
         QCOMPARE(cashier.unexpected(), QStringList());
-        QCOMPARE(m_screen->lastError(), QString::fromUtf8(refusal) + QStringLiteral(", dokument nije zaključen"));
+        QCOMPARE(m_screen->lastError(),
+                 QString::fromUtf8(refusal)
+                     + QString::fromUtf8(", dokument nije zaključen. Ponovnim izborom vrste dokumenta oslobađanje "
+                                         "se uklanja sa stavki"));
         QCOMPARE(m_screen->form()->lastError->text(), m_screen->lastError());
         QCOMPARE(sql("SELECT status, COALESCE(number, 0), COALESCE(fiscal_id, 0) FROM document WHERE id = " + documentId()
                      + ";"),
                  QStringList{"open|0|0"});
+        // As the message says: the type chosen again gives every line its
+        // exemption, none, and the sale is charged with tax again.
+        typeAction(m_screen, QString::fromUtf8("RAČUN"))->trigger();
+        QCOMPARE(stored(), (QStringList{"document|0", "line|0"}));
+        QCOMPARE(QString::number(sale->total(), 'f', 2), QStringLiteral("3.00"));
+    }
+
+    // A new sale whose default type carries an exemption ("Poništi" makes
+    // one of the sale on the screen): on the printer till it takes the type
+    // without the exemption's wording, on the e-fiscal till with it.
+    void defaultTypeWithExemption()
+    {
+        DocumentType *first = DocumentTypeModel::instance()->defaultType();
+        QVERIFY(first && first->id() == 1);
+        const QString wording = DocumentTypeModel::instance()->type(2)->note();
+        QVERIFY(!wording.isEmpty());
+        first->setValue(QStringLiteral("exempt"), m_exempt.toInt());
+        first->setValue(QStringLiteral("note"), wording);
+        const auto restore = qScopeGuard([first] {
+            first->setValue(QStringLiteral("exempt"), 0);
+            first->setValue(QStringLiteral("note"), QVariant());
+        });
+        m_screen->on_clear_clicked();
+        QCOMPARE(m_screen->document()->typeId(), 1);
+        QCOMPARE(m_screen->document()->note(), m_printer ? QString() : wording);
+        QCOMPARE(sql("SELECT COALESCE(note, '') FROM document WHERE id = " + documentId() + ";").value(0),
+                 m_printer ? QString() : wording);
     }
 };
 

@@ -194,6 +194,22 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(core.deposits, (QList<double>{0, 40}));
         }
+        {
+            // Recorded, but only once the device was asked again after it
+            // had reported a failure: the window stays to say in green that
+            // the deposit counted.
+            FiscalClosureForm form;
+            core.notice = QString::fromUtf8("Depozit je registrovan nakon provjere uređaja");
+            form.findChild<NumpadLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("45"));
+            click(&form, "start");
+            core.notice.clear();
+            QCOMPARE(form.result(), 0);
+            QCOMPARE(core.deposits, (QList<double>{0, 40, 45}));
+            auto *line = form.findChild<QLabel *>(QStringLiteral("error"));
+            QCOMPARE(line->text(), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
+            QVERIFY(line->isVisibleTo(&form));
+            QVERIFY2(line->styleSheet().contains(QLatin1String("green")), qPrintable(line->styleSheet()));
+        }
         FiscalClosureForm form;
         QSignalSpy amount(&form, &FiscalClosureForm::amountChanged);
         form.setAmount(10);

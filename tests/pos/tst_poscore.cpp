@@ -2,6 +2,7 @@
 // its fiscal hand-off, stock moves and the fiscal period documents, read
 // back with each engine's own client.
 #include "ActiveMask.h"
+#include "Baza.h"
 #include "Card.h"
 #include "DocumentFactory.h"
 #include "DocumentFixture.h"
@@ -18,6 +19,7 @@
 #include "FiscalClosureModel.h"
 #include "FixedClock.h"
 #include "ItemStock.h"
+#include "LogCapture.h"
 #include "ItemModel.h"
 #include "ItemStockModel.h"
 #include "Object.h"
@@ -29,6 +31,7 @@
 #include "PosCore.h"
 #include "PosCoreInterface.h"
 #include "PosStockInterface.h"
+#include "SecondSession.h"
 #include "SaleCommit.h"
 #include "Shift.h"
 #include "Subject.h"
@@ -44,6 +47,10 @@
 #include <QIcon>
 #include <QListView>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
 #include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -346,6 +353,95 @@ private slots:
         QCOMPARE(db.cli("SELECT status FROM document WHERE id = " + waiting), QStringList{"ok"});
         QCOMPARE(db.cli(periods), (QStringList{"1|NULL|0|0", "2|12000|" + total + "|1"}));
         QCOMPARE(FiscalClosureModel::instance()->newest()->deposit(), 120.0);
+    }
+
+    // The device reports the deposit failed, yet made it (its reply was
+    // lost on the line): asked again at once it counts, and the core tells
+    // the window so, besides its success. A deposit confirmed at once, or
+    // refused, has nothing of the kind to tell.
+    void depositRegisteredWhenAskedAgain_data() { DbFixture::addEngineRows(); }
+    void depositRegisteredWhenAskedAgain()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        TestFiscalizer fiscal;
+        TempWorkDir dir;
+        fiscal.journal = dir.filePath("device.journal");
+        PosCore core;
+        const QString deposit = "SELECT " + db.master().whole("deposit * 100") + " FROM fiscal_closure ORDER BY id";
+
+        fiscal.failWith = QString::fromUtf8("Depozit novca nije uspjesno izvšen");
+        fiscal.during = [&](Document *d) {
+            QFile journal(fiscal.journal);
+            QVERIFY(journal.open(QIODevice::Append));
+            journal.write(QJsonDocument(QJsonObject{{"id", d->id()}, {"code", ""}, {"signature", "S-80"}})
+                              .toJson(QJsonDocument::Compact)
+                          + '\n');
+        };
+        QVERIFY2(core.startFiscalPeriod(80), qPrintable(core.lastError()));
+        QCOMPARE(core.periodNotice(), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
+        QCOMPARE(core.property("periodNotice").toString(), core.periodNotice());
+        QCOMPARE(db.cli(deposit).last(), QStringLiteral("8000"));
+        QCOMPARE(db.cli("SELECT status, COUNT(*) FROM document WHERE type_id = 9 GROUP BY status"), QStringList{"ok|1"});
+
+        fiscal.during = nullptr;
+        QVERIFY(!core.startFiscalPeriod(90));
+        QCOMPARE(core.periodNotice(), QString());
+        fiscal.failWith.clear();
+        QVERIFY2(core.startFiscalPeriod(90), qPrintable(core.lastError()));
+        QCOMPARE(core.periodNotice(), QString());
+        QCOMPARE(db.cli(deposit).last(), QStringLiteral("9000"));
+    }
+
+    // Another till holds the withdrawals' number counter until this till's
+    // draw gives up waiting: the retry's log line names the server's error,
+    // not only the step that failed, and the retry goes through once the
+    // other till let go.
+    void withdrawalRetriedAfterALock()
+    {
+        REQUIRE_MYSQL();
+        DocumentFixture db(DbFixture::Mysql);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        TestFiscalizer fiscal;
+        PosCore core;
+        QVERIFY2(core.startFiscalPeriod(10), qPrintable(core.lastError()));
+        QVERIFY(db.exec("INSERT INTO document_number (code, year, number) VALUES (10, 2026, 0)"));
+        QSemaphore held;
+        QThread *other = QThread::create([&held] {
+            SecondSession till(Baza::dbName);
+            const bool locked = till.exec("BEGIN")
+                                && till.exec("SELECT number FROM document_number WHERE code = 10 AND year = 2026 "
+                                             "FOR UPDATE");
+            held.release();
+            if (locked) {
+                // Past the counter's preparation (which gives up after its
+                // second and goes on) and the first draw's second.
+                QThread::msleep(2500);
+                till.exec("COMMIT");
+            }
+        });
+        other->start();
+        const auto join = qScopeGuard([other] {
+            other->wait(60000);
+            delete other;
+        });
+        QVERIFY(held.tryAcquire(1, 30000));
+        QSqlQuery wait(Baza::instance()->database());
+        QVERIFY(wait.exec("SET SESSION innodb_lock_wait_timeout = 1"));
+        LogCapture log;
+        log.setQuiet(true);
+        const bool withdrawn = core.stopFiscalPeriod(20);
+        QVERIFY(wait.exec("SET SESSION innodb_lock_wait_timeout = DEFAULT"));
+        QVERIFY2(withdrawn, qPrintable(core.lastError()));
+        bool named = false;
+        for (const LogCapture::Line &line : log.lines()) {
+            if (line.text.contains(QString::fromUtf8("transakcija vraćena zbog zaključavanja")))
+                named = line.text.contains("Dokument nije numerisan: ") && line.text.contains("Lock wait timeout");
+        }
+        QVERIFY2(named, qPrintable(log.dump()));
+        QCOMPARE(db.cli("SELECT number FROM document WHERE type_id = 10"), QStringList{"1"});
     }
 
     // Whoever calls it, the core closes no sale the screen would call not
