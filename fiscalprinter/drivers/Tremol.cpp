@@ -162,6 +162,7 @@ void Tremol::rollCall()
         if (repeatCount > front.retries) {
             setLastError(QString());
             setLastError(tr("Fiskalni stampac ne odgovara na komandu"));
+            noteDeviceSilent();
             cancelAll();
             return;
         }
@@ -546,6 +547,14 @@ void Tremol::readLastReceipt()
     // The status says whether a receipt is open, 0x71 the last number.
     queue(0x20, QByteArray(), tr("Test"), 1000, 1);
     queue(0x71, QByteArray(), lastReceiptLabel(), 3000, 1);
+}
+
+void Tremol::closeOpenReceipt()
+{
+    // The device tells nothing of what is paid: it refuses to close a
+    // receipt that is not paid in full ("Payment residue account").
+    closeReceipt();
+    readLastReceipt();
 }
 
 void Tremol::closeReceipt()

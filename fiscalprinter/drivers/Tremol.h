@@ -78,6 +78,7 @@ public slots:
     void registerCashPayment(double amount);
     void getReceiptNumber();
     void readLastReceipt() override;
+    void closeOpenReceipt() override;
     void closeReceipt() override;
     void openReceipt(int rid = 0) override;
     void cancelReceipt() override;
