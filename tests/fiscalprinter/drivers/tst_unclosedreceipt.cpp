@@ -64,6 +64,8 @@ private slots:
         FixedClock clock;
         DatecsRig rig("FP700");
         QVERIFY(rig.fp);
+        // The clock runs fast here: only the device's silence ends a receipt.
+        rig.fp->setReceiptTimeout(3600000);
         Document sale;
         const QString reference = rig.fp->receiptReference(&sale);
         QCOMPARE(reference, QStringLiteral("1000"));
@@ -101,6 +103,8 @@ private slots:
                      qPrintable(next.lastError()));
             QVERIFY(rig.device.journal.isEmpty());
             QVERIFY(rig.device.requestsOf('9').isEmpty());
+            // The device answers again.
+            rig.device.clearScript();
             answer = rig.fp->findReceipt(&sale, reference, QDateTime());
         }
         QCOMPARE(answer, Fiscalizer::ReceiptIssued);
@@ -148,6 +152,7 @@ private slots:
         QVERIFY(rig.fp);
         stockTremol(rig.device);
         QVERIFY(rig.settle());
+        rig.fp->setReceiptTimeout(3600000);
         Document sale;
         const QString reference = rig.fp->receiptReference(&sale);
         QCOMPARE(reference, QStringLiteral("500"));
