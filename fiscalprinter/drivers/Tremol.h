@@ -156,6 +156,9 @@ protected:
 private:
     void handleReply();
     void handleAck();
+    // An acknowledgement of the open or close of a receipt whose printer
+    // error says the receipt state refused it.
+    bool receiptRefused() const;
     void handleOperator(const QByteArray &data);
     void handleProgrammed();
     void handleReport(const QByteArray &data);
