@@ -98,6 +98,11 @@ SaleCommit::Result SaleCommit::release(Document *document)
         return mark;
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+    // The row that marked the sale as not fiscalized is not rewritten by
+    // the document for a device's number alone: its error goes with it here.
+    Fiscal *row = document->fiscal();
+    if (row && row->id() != 0 && !row->dbSave())
+        return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
     if (!transaction.commit() && isMarked(document->id()) != 0)
         return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
     document->endSave(true);
@@ -362,6 +367,11 @@ SaleCommit::Result SaleCommit::reopen(Document *document)
     document->setStatus(open);
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+    // The row that marked the sale as not fiscalized is not rewritten by
+    // the document for a device's number alone: its error goes with it here.
+    Fiscal *row = document->fiscal();
+    if (row && row->id() != 0 && !row->dbSave())
+        return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
     if (!transaction.commit() && isMarked(document->id()) != 0)
         return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
     document->endSave(true);

@@ -396,8 +396,8 @@ private slots:
         // anything reaches the device.
         const int requests = m_device.requests.size();
         QCOMPARE(fiscalizeFromReview(id), QString());
-        QVERIFY2(PosCore::instance()->lastError().contains("je u toku"), qPrintable(PosCore::instance()->lastError()));
         QCOMPARE(m_device.requests.size(), requests);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
         // The day's deposit waits while the device keeps the receipt
         // unanswered: the settlement comes first, and no cash moves.
@@ -438,11 +438,11 @@ private slots:
             m_device.script('0', DatecsImitator::Refuse);
         closeSale();
         m_device.clearScript();
-        // Closed as with a paper book; the cashier learns of it.
-        QVERIFY2(PosCore::instance()->lastError().contains("fiskalizujte ga naknadno"),
-                 qPrintable(PosCore::instance()->lastError()));
+        // Closed as with a paper book, marked as not fiscalized.
         const QString id = sql("SELECT MAX(id) FROM document WHERE type_id = 1 AND status = 'ok';").value(0);
-        QCOMPARE(sql("SELECT COALESCE(fiscal_id, 0) FROM document WHERE id = " + id + ";"), QStringList("0"));
+        QCOMPARE(sql("SELECT COALESCE(d.fiscal_id, 0), f.error LIKE 'NIJE FISKALIZOVAN %' FROM document d "
+                     "JOIN fiscal f ON f.id = d.id WHERE d.id = " + id + ";"),
+                 QStringList("0|1"));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
         const QStringList period = sql("SELECT total FROM fiscal_closure;");
         const int receipts = m_device.journal.size();
@@ -460,12 +460,14 @@ private slots:
         // Asked again meanwhile: refused before anything reaches the device.
         const int requests = m_device.requests.size();
         QCOMPARE(fiscalizeFromReview(id.toInt()), QString());
-        QVERIFY2(PosCore::instance()->lastError().contains("je u toku"), qPrintable(PosCore::instance()->lastError()));
         QCOMPARE(m_device.requests.size(), requests);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
         m_device.clearScript();
         QCOMPARE(beginDay("10"), QString());
-        QCOMPARE(sql("SELECT status, fiscal_id FROM document WHERE id = " + id + ";"), QStringList("ok|1003"));
+        QCOMPARE(sql("SELECT d.status, d.fiscal_id, COALESCE(f.error, '') FROM document d JOIN fiscal f "
+                     "ON f.id = d.id WHERE d.id = " + id + ";"),
+                 QStringList("ok|1003|"));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
         QVERIFY(!m_device.fiscalOpen);
         QCOMPARE(m_device.journal.size(), receipts + 1);
