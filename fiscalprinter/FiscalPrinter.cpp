@@ -1026,6 +1026,8 @@ void FiscalPrinter::completeReceipt(bool success)
     }
     if (success) {
         if (!receipt) {
+            // A receipt held open on the device and closed for its sale by
+            // the settlement: the number goes to the sale from there.
             qWarning() << objectName() << "Odstampan racun blok BEZ DOKUMENTA";
             return;
         }
@@ -1461,8 +1463,13 @@ void FiscalPrinter::readLastReceipt()
     notImplemented();
 }
 
-bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent)
+bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent,
+                                bool *silent)
 {
+    {
+        QMutexLocker locker(&m_lock);
+        m_deviceSilent = false;
+    }
     bool queued = false;
     bool answered = false;
     bool confirmed = false;
@@ -1511,6 +1518,10 @@ bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QS
     disconnect(drained);
     if (sent)
         *sent = queued;
+    if (silent) {
+        QMutexLocker locker(&m_lock);
+        *silent = queued && (!answered || m_deviceSilent);
+    }
     return queued && confirmed && lastError().isEmpty();
 }
 
@@ -1521,6 +1532,7 @@ FiscalPrinter::DeviceRead FiscalPrinter::readDevice(const std::function<void()> 
         QMutexLocker locker(&m_lock);
         *reported = false;
         m_deviceOpenKnown = false;
+        m_devicePaidKnown = false;
     }
     bool sent = false;
     const bool answered = awaitDevice(request, silentText, &sent);
@@ -1559,6 +1571,24 @@ void FiscalPrinter::setDeviceReceiptOpen(bool open)
     QMutexLocker locker(&m_lock);
     m_deviceOpenKnown = true;
     m_deviceReceiptOpen = open;
+}
+
+void FiscalPrinter::setDeviceReceiptPaid(bool paid)
+{
+    QMutexLocker locker(&m_lock);
+    m_devicePaidKnown = true;
+    m_deviceReceiptPaid = paid;
+}
+
+void FiscalPrinter::noteDeviceSilent()
+{
+    QMutexLocker locker(&m_lock);
+    m_deviceSilent = true;
+}
+
+void FiscalPrinter::closeOpenReceipt()
+{
+    notImplemented();
 }
 
 void FiscalPrinter::setDeviceCash(qint64 cashIn, qint64 cashOut)
@@ -1685,10 +1715,16 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     if (read != DeviceAnswered)
         return fromRead(read);
     bool open;
+    bool unpaid;
     {
         QMutexLocker locker(&m_lock);
         open = m_deviceOpenKnown && m_deviceReceiptOpen;
+        unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
     }
+    // A device that does not tell what is paid is asked to close all the
+    // same: it refuses a receipt that is not paid in full.
+    if (now == before && open && !unpaid)
+        return closeHeldReceipt(document, before);
     if (now == before) {
         // A receipt still open on the device was not issued: the device
         // gives it no number unless it is closed, and the driver cancels it
@@ -1706,6 +1742,57 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     else
         setLastError(tr("Uređaj je od početka prodaje izdao %1 računa, račun prodaje nije moguće odrediti")
                          .arg(now - before));
+    return ReceiptUnknown;
+}
+
+Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before)
+{
+    qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga za dokument" << document->id();
+    {
+        QMutexLocker locker(&m_lock);
+        // Only what the device tells after the close counts.
+        m_lastReceiptKnown = false;
+        m_deviceOpenKnown = false;
+        m_devicePaidKnown = false;
+    }
+    bool sent = false;
+    bool silent = false;
+    const bool closed = awaitDevice([this] { closeOpenReceipt(); },
+                                    tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"), &sent, &silent);
+    if (!sent) {
+        setLastError(tr("Uređaj drži otvoren račun koji ovaj model ne može zatvoriti"));
+        return ReceiptUnknown;
+    }
+    if (silent) {
+        // Still held: asked again at the next settlement, never printed
+        // for another document meanwhile.
+        setLastError(tr("Uređaj drži otvoren plaćen račun i nije potvrdio njegovo zatvaranje: %1").arg(lastError()));
+        return ReceiptNoAnswer;
+    }
+    if (!closed) {
+        // Refused (not paid in full): the device keeps it until it is
+        // cleared there; the sale has no receipt.
+        setLastError(tr("Uređaj drži otvoren račun koji nije moguće zatvoriti: %1").arg(lastError()));
+        return ReceiptNotIssued;
+    }
+    bool known;
+    bool open;
+    int now;
+    {
+        QMutexLocker locker(&m_lock);
+        known = m_lastReceiptKnown;
+        open = m_deviceOpenKnown && m_deviceReceiptOpen;
+        now = m_lastReceiptId;
+    }
+    if (known && now == before + 1 && !open) {
+        qInfo() << objectName() << "Zaostali racun zatvoren, dokument" << document->id() << "Fiskalni ID" << now;
+        setLastError(QString());
+        document->setFiscalId(now);
+        return ReceiptIssued;
+    }
+    setLastError(tr("Otvoreni račun je zatvoren, ali uređaj javlja posljednji račun %1 (prije prodaje %2)")
+                     .arg(known ? QString::number(now) : QStringLiteral("?"))
+                     .arg(before));
     return ReceiptUnknown;
 }
 

@@ -262,6 +262,11 @@ public slots:
     // Asks the device for its cash in and out totals; the answer reaches
     // setDeviceCash(). Models that cannot tell queue nothing.
     virtual void readCashTotals();
+    // Closes the fiscal receipt the device holds open (paid in full, its
+    // close never confirmed), then asks for the last receipt number and
+    // whether a receipt is still open, as readLastReceipt does. Models that
+    // cannot close a receipt they did not just print queue nothing.
+    virtual void closeOpenReceipt();
 
     // --- worker thread and work cycle
     void start();
@@ -340,6 +345,11 @@ protected:
     // an open fiscal receipt, and its cash in and out (hundredths).
     void setDeviceReceiptOpen(bool open);
     void setDeviceCash(qint64 cashIn, qint64 cashOut);
+    // Whether the open receipt is paid in full, for a device that tells.
+    void setDeviceReceiptPaid(bool paid);
+    // The driver gives up on a command the device never answered (not one
+    // it refused): called before its cancelAll().
+    void noteDeviceSilent();
 
     // --- device commands: touched only in the worker thread
     QList<FiscalPrinterCommand> commandQueue;
@@ -373,13 +383,22 @@ private:
     // waits until the device answered them all (false: refused, nothing
     // queued, or no answer within the receipt time-out); *sent: whether
     // anything was queued.
-    bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent = nullptr);
+    // *silent: no answer came (time-out, or the driver gave up on a
+    // command the device never answered) as opposed to a refusal.
+    bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent = nullptr,
+                     bool *silent = nullptr);
     enum DeviceRead { DeviceAnswered, DeviceCannotTell, DeviceSilent };
     // Queues a read-back request and waits for the answer; *reported is
     // the flag the answer sets. lastError says why it was not read.
     DeviceRead readDevice(const std::function<void()> &request, bool *reported, const QString &silentText);
     DeviceRead readDeviceReceiptNumber(int *number);
     static Receipt fromRead(DeviceRead read);
+    // A receipt the device holds open, paid in full, with the last number
+    // still the one before the sale: the sale's own, whose close was never
+    // confirmed. Nothing cancels a paid receipt; the next close the device
+    // takes prints it, so it is closed here and its number goes to the
+    // sale that opened it.
+    Receipt closeHeldReceipt(Document *document, int before);
     static int cashKind(Document *document);
     Receipt findCash(Document *document, int kind, const QString &reference);
     void failReceipt(FPReceipt *receipt, const QString &error);
@@ -412,6 +431,9 @@ private:
     // Read back for a settlement (setDeviceReceiptOpen, setDeviceCash).
     bool m_deviceOpenKnown = false;
     bool m_deviceReceiptOpen = false;
+    bool m_devicePaidKnown = false;
+    bool m_deviceReceiptPaid = false;
+    bool m_deviceSilent = false;
     bool m_cashKnown = false;
     qint64 m_cashIn = 0;
     qint64 m_cashOut = 0;

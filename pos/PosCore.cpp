@@ -596,16 +596,6 @@ void PosCore::reportFailedJob(const QString &name)
 
 // ------------------------------------------------------------ completion
 
-void PosCore::fiscalizeDocument(Document *d)
-{
-    Fiscalizer *current = Fiscalizer::instance();
-    if (!current) {
-        setLastError(QStringLiteral("Fiskalizator nije podešen"));
-        return;
-    }
-    current->fiscalize(d);
-}
-
 namespace {
 // Where this core left the completion of a document that is not stored
 // whole yet; the next completion of the same document goes on from there.
@@ -640,6 +630,81 @@ QString notFiscalizedText(Document *d, const QString &reason)
         .arg(d->code().isEmpty() ? QString::number(d->id()) : d->code(), reason)
         .trimmed();
 }
+}
+
+void PosCore::fiscalizeDocument(Document *d)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    if (!current) {
+        setLastError(QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
+    // Asked from outside a completion (the document search of the sales
+    // review): a stored sale fiscalized later.
+    if (d && d->id() != 0 && d->property(completionStep).toInt() != Fiscalizing) {
+        fiscalizeLater(d);
+        return;
+    }
+    current->fiscalize(d);
+}
+
+void PosCore::fiscalizeLater(Document *d)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
+    // A receipt still under way for this sale (held open on the device,
+    // its close never confirmed) is settled from the device, never made
+    // a second time.
+    if (m_completing.contains(id) || SaleCommit::isMarked(id) != 0) {
+        setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
+        reportFailedJob(completeJob);
+        return;
+    }
+    if (!settlePending()) {
+        setLastError(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan").arg(id));
+        reportFailedJob(completeJob);
+        return;
+    }
+    current->Object::setLastError(QString());
+    const QString reference = current->receiptReference(d);
+    if (reference.isEmpty()) {
+        // A fiscalizer that cannot be asked afterwards what it issued.
+        current->fiscalize(d);
+        return;
+    }
+    QString error;
+    if (!SaleCommit::stamp(d, Shift::till(), reference, &error)) {
+        setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
+        reportFailedJob(completeJob);
+        return;
+    }
+    m_completing.insert(id);
+    d->setSaveHeld(true);
+    current->fiscalize(d);
+    d->setSaveHeld(false);
+    const Fiscalizer::Receipt answer =
+        hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    m_completing.remove(id);
+    if (answer == Fiscalizer::ReceiptNoAnswer) {
+        // The mark stays: the settlement gives the sale its number once the
+        // device answers.
+        setLastError(unansweredText(id, current->lastError()));
+        reportFailedJob(completeJob);
+        return;
+    }
+    const QString reason = current->lastError();
+    if (hasFiscalResult(d) && d->fiscal())
+        d->fiscal()->setError(QString());
+    SaleCommit commit(stock(), objectName());
+    if (commit.release(d) == SaleCommit::Failed) {
+        setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2").arg(id).arg(commit.error()));
+        reportFailedJob(completeJob);
+        return;
+    }
+    if (!hasFiscalResult(d)) {
+        setLastError(notFiscalizedText(d, reason));
+        reportFailedJob(completeJob);
+    }
 }
 
 bool PosCore::completeDocument(Document *d)
@@ -1003,6 +1068,26 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
 
     if (PeriodDocumentCommit::isPeriodDocument(d))
         return settlePeriodDocument(d, answer, reason, notices);
+
+    // A sale stored closed and fiscalized later: only its fiscal result
+    // is left to store.
+    const int storedClosed = SaleCommit::isStoredClosed(id);
+    if (storedClosed < 0)
+        return false;
+    if (storedClosed == 1) {
+        SaleCommit commit(stock(), objectName());
+        if (answer == Fiscalizer::ReceiptIssued && d->fiscal())
+            d->fiscal()->setError(QString());
+        if (commit.release(d) == SaleCommit::Failed) {
+            qCritical().noquote() << objectName() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
+            return false;
+        }
+        if (answer == Fiscalizer::ReceiptIssued)
+            qInfo().noquote() << objectName() << "Dokument" << id << "naknadno fiskalizovan, fiskalni id" << d->fiscalId();
+        else
+            *notices << notFiscalizedText(d, reason);
+        return true;
+    }
 
     SaleCommit commit(stock(), objectName());
     SaleCommit::Result result;

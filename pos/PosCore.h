@@ -171,6 +171,10 @@ public slots:
     virtual bool checkoutDocumentJob(Document *document);
     bool insertItemBarcode(ItemBarcode *ibc) override;
     virtual void fiscalizeDocument(Document *d);
+    // A stored sale fiscalized again (the document search): marked under
+    // way before the fiscalizer is asked, so that a receipt the device
+    // holds open is settled for it and never printed twice.
+    void fiscalizeLater(Document *d);
     // The deposit that starts the fiscal period and the withdrawal at its
     // end: true once recorded (registered by the fiscal device where the
     // type is fiscal); otherwise lastError says why, and no cash counted

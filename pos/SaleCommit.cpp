@@ -66,6 +66,49 @@ int SaleCommit::isClosed(int documentId)
     });
 }
 
+int SaleCommit::isStoredClosed(int documentId)
+{
+    return ask([documentId](const QSqlDatabase &db) {
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral("SELECT status FROM document WHERE id = ?"));
+        query.addBindValue(documentId);
+        if (!execQuery(query))
+            return -1;
+        if (!query.next())
+            return 0;
+        return query.value(0).toString() == ok ? 1 : 0;
+    });
+}
+
+bool SaleCommit::stamp(Document *document, const QString &till, const QString &reference, QString *error)
+{
+    return FiscalPending::insert(Baza::instance()->database(), document->id(), till, reference, error);
+}
+
+SaleCommit::Result SaleCommit::release(Document *document)
+{
+    m_error.clear();
+    m_uncertain = false;
+    QSqlDatabase db = Baza::instance()->database();
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
+    const Result mark = removeMark(document, db);
+    if (mark != Stored)
+        return mark;
+    if (!document->dbSaveInTransaction())
+        return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+    // The row that marked the sale as not fiscalized is not rewritten by
+    // the document for a device's number alone: its error goes with it here.
+    Fiscal *row = document->fiscal();
+    if (row && row->id() != 0 && !row->dbSave())
+        return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
+    if (!transaction.commit() && isMarked(document->id()) != 0)
+        return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+    document->endSave(true);
+    return Stored;
+}
+
 SaleCommit::Result SaleCommit::failed(Document *document, const QString &what, const QString &reason, bool saving)
 {
     m_error = reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
@@ -324,6 +367,11 @@ SaleCommit::Result SaleCommit::reopen(Document *document)
     document->setStatus(open);
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
+    // The row that marked the sale as not fiscalized is not rewritten by
+    // the document for a device's number alone: its error goes with it here.
+    Fiscal *row = document->fiscal();
+    if (row && row->id() != 0 && !row->dbSave())
+        return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
     if (!transaction.commit() && isMarked(document->id()) != 0)
         return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
     document->endSave(true);

@@ -47,6 +47,16 @@ public:
     static int isMarked(int documentId);
     static int isClosed(int documentId);
 
+    // A sale stored closed and fiscalized later: its mark is written
+    // before the fiscalizer is asked (stamp) and goes together with the
+    // document as the fiscalizer left it (release). Its stock and period
+    // were counted when it closed and are not touched again.
+    static bool stamp(Document *document, const QString &till, const QString &reference, QString *error);
+    Result release(Document *document);
+    // 1: the document is stored closed (a mark on it is a later
+    // fiscalization), 0: not, -1: not known.
+    static int isStoredClosed(int documentId);
+
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
     // The number drawn (numbered and none yet) and stored with the other

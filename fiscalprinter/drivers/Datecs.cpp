@@ -114,6 +114,7 @@ void Datecs::rollCall()
         FiscalPrinterCommand &head = commandQueue.first();
         if (head.retries <= 0) {
             qCritical() << objectName() << "Komanda bez odgovora, odustajem:" << head.name;
+            noteDeviceSilent();
             cancelAll();
             return;
         }
@@ -477,7 +478,13 @@ void Datecs::handleTransaction(const QByteArray &data)
         qWarning() << objectName() << "Nepravilan fiskalni status" << data;
         return;
     }
-    setDeviceReceiptOpen(state.open || statusBit(DatecsStatus::FiscalReceiptOpen));
+    const bool open = state.open || statusBit(DatecsStatus::FiscalReceiptOpen);
+    setDeviceReceiptOpen(open);
+    if (open && state.amountsKnown) {
+        qDebug() << objectName() << "Otvoren racun, iznos" << amount(state.amount / 100.0) << "placeno"
+                 << amount(state.paid / 100.0);
+        setDeviceReceiptPaid(state.paidInFull());
+    }
     if (state.lastReceipt > 0)
         setLastReceiptId(state.lastReceipt);
     else
@@ -845,6 +852,14 @@ void Datecs::monthReport()
 void Datecs::fiscalStatus()
 {
     queue('L', QByteArray("T"), QStringLiteral("Fiskalni status"));
+}
+
+void Datecs::closeOpenReceipt()
+{
+    // The close reply carries the number; the status after it tells that
+    // nothing is open any more.
+    closeReceipt();
+    fiscalStatus();
 }
 
 void Datecs::readLastReceipt()

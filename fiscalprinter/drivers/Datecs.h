@@ -96,6 +96,7 @@ public slots:
     void monthReport();
     void fiscalStatus();
     void readLastReceipt() override;
+    void closeOpenReceipt() override;
     void readCashTotals() override;
 
     // --- device settings

@@ -92,6 +92,13 @@ DatecsReply::Transaction DatecsReply::transaction(const QByteArray &data)
         return result;
     result.valid = true;
     result.open = f.first().trimmed() == "1";
+    bool amountOk = false;
+    bool paidOk = false;
+    result.amount = f.value(2).trimmed().toLongLong(&amountOk);
+    result.paid = f.value(3).trimmed().toLongLong(&paidOk);
+    result.amountsKnown = amountOk && paidOk && result.amount >= 0 && result.paid >= 0;
+    if (!result.amountsKnown)
+        result.amount = result.paid = 0;
     bool ok = false;
     const int number = f.value(4).trimmed().toInt(&ok);
     if (ok && number > 0)

@@ -55,12 +55,18 @@ public:
     static Cash cash(const QByteArray &data);
 
     // Fiscal transaction status ("T"): whether a fiscal receipt is open
-    // (field 0), and the number of the last fiscal receipt (field 4), which
-    // older firmware leaves out (number 0).
+    // (field 0), the open receipt's amount and what is paid of it (fields 2
+    // and 3, hundredths), and the number of the last fiscal receipt (field
+    // 4), which older firmware leaves out (number 0).
     struct Transaction {
         bool valid = false;
         bool open = false;
+        bool amountsKnown = false;
+        qint64 amount = 0;
+        qint64 paid = 0;
         int lastReceipt = 0;
+        // Paid in full: something was paid and nothing is left to pay.
+        bool paidInFull() const { return amountsKnown && paid > 0 && paid >= amount; }
     };
     static Transaction transaction(const QByteArray &data);
 

@@ -162,6 +162,7 @@ void Tremol::rollCall()
         if (repeatCount > front.retries) {
             setLastError(QString());
             setLastError(tr("Fiskalni stampac ne odgovara na komandu"));
+            noteDeviceSilent();
             cancelAll();
             return;
         }
@@ -271,7 +272,7 @@ void Tremol::handleAck()
         qWarning() << objectName() << "Razlicit redni broj pitanja i odgovora ACK";
         return;
     }
-    if (reader.commandErrorIsZero()) {
+    if (reader.commandErrorIsZero() && !receiptRefused()) {
         if (commandQueue.isEmpty()) {
             // Nothing is in flight (the queue was given up): nothing to finish.
             qWarning() << objectName() << "Potvrda bez komande na cekanju odbacena";
@@ -282,6 +283,28 @@ void Tremol::handleAck()
         return;
     }
     decodeErrorStatus(uchar(reader.printerError()), uchar(reader.commandError()));
+}
+
+bool Tremol::receiptRefused() const
+{
+    // The device tells that its receipt state did not allow opening or
+    // closing a receipt through the printer error alone. Taken for done,
+    // the sale's lines would go onto a receipt another sale left open, or
+    // a receipt never closed would count as issued.
+    if (commandQueue.isEmpty())
+        return false;
+    const uchar code = uchar(commandQueue.first().code);
+    if (code != 0x30 && code != 0x38)
+        return false;
+    switch (reader.printerError()) {
+    case 4: // a fiscal receipt is open
+    case 5: // not paid in full
+    case 6: // a non-fiscal receipt is open
+    case 7: // paid, not closed
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Tremol::decode(uchar command, QByteArray data)
@@ -546,6 +569,14 @@ void Tremol::readLastReceipt()
     // The status says whether a receipt is open, 0x71 the last number.
     queue(0x20, QByteArray(), tr("Test"), 1000, 1);
     queue(0x71, QByteArray(), lastReceiptLabel(), 3000, 1);
+}
+
+void Tremol::closeOpenReceipt()
+{
+    // The device tells nothing of what is paid: it refuses to close a
+    // receipt that is not paid in full ("Payment residue account").
+    closeReceipt();
+    readLastReceipt();
 }
 
 void Tremol::closeReceipt()

@@ -78,6 +78,7 @@ public slots:
     void registerCashPayment(double amount);
     void getReceiptNumber();
     void readLastReceipt() override;
+    void closeOpenReceipt() override;
     void closeReceipt() override;
     void openReceipt(int rid = 0) override;
     void cancelReceipt() override;
@@ -155,6 +156,9 @@ protected:
 private:
     void handleReply();
     void handleAck();
+    // An acknowledgement of the open or close of a receipt whose printer
+    // error says the receipt state refused it.
+    bool receiptRefused() const;
     void handleOperator(const QByteArray &data);
     void handleProgrammed();
     void handleReport(const QByteArray &data);

@@ -7,9 +7,13 @@
 // dana" from the fiscal printer's menu, also when the device refuses the
 // deposit; the sale closes as a fiscal receipt, and "Kraj dana" ends the
 // day, each deposit and withdrawal counted only once the device took it.
+// A receipt the device printed but never confirmed closing stays the
+// sale's: the sale waits, nothing else reaches the device meanwhile, and
+// once the device answers the held receipt is closed for that sale.
 #include "Baza.h"
 #include "Cashier.h"
 #include "DatecsImitator.h"
+#include "DocumentSearchForm.h"
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
@@ -30,16 +34,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 class TestFirstSale : public QObject
 {
@@ -55,24 +63,103 @@ class TestFirstSale : public QObject
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
-    // Opens "Uplata/isplata" of the fiscal printer's menu, as the cashier
-    // does, and lets `step` work the window. The device's reply deadlines
-    // run on the program's clock, which moves on meanwhile.
-    void dayWindow(const Cashier::Step &step)
+    // The device's reply deadlines run on the program's clock, which moves
+    // on while `work` runs, so that a silent device is given up on soon.
+    void withRunningClock(const std::function<void()> &work)
     {
-        QAction *entry = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
-        QVERIFY(entry);
-        Cashier cashier;
-        cashier.then("FiscalClosureForm", step);
         QTimer clock;
         connect(&clock, &QTimer::timeout, this, [this] {
             m_now = m_now.addSecs(1);
             TimeSource::setNow(m_now);
         });
         clock.start(20);
-        entry->trigger();
+        work();
         clock.stop();
+    }
+
+    // Opens "Uplata/isplata" of the fiscal printer's menu, as the cashier
+    // does, and lets `step` work the window.
+    void dayWindow(const Cashier::Step &step)
+    {
+        QAction *entry = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
+        QVERIFY(entry);
+        Cashier cashier;
+        cashier.then("FiscalClosureForm", step);
+        withRunningClock([entry] { entry->trigger(); });
         QVERIFY(cashier.done());
+    }
+
+    // "Početak dana" with a deposit; what the window shows comes back.
+    QString beginDay(const QString &deposit)
+    {
+        QString shown;
+        dayWindow([&](QDialog *form) {
+            auto *tabs = form->findChild<QTabWidget *>("tabWidget");
+            tabs->setCurrentWidget(form->findChild<QWidget *>("startTab"));
+            form->findChild<QLineEdit *>("inDeposit")->setText(deposit);
+            Cashier::press(form, "start");
+            shown = shownError(form);
+            if (form->isVisible())
+                form->reject();
+        });
+        return shown;
+    }
+
+    // One coffee on the current document, paid in cash.
+    void ringUpCoffee()
+    {
+        m_screen->form()->searchString->setText("1001");
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        QCOMPARE(m_screen->lastError(), QString());
+        m_screen->payCash();
+    }
+
+    void closeSale()
+    {
+        withRunningClock([this] { m_screen->on_printDocument_clicked(); });
+    }
+
+    // Gone before the next look, so that the menu opens it afresh.
+    static void closeReview(QWidget *window)
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "Fiskalizuj" on the sale in "Pregled prodaje", as the cashier picks
+    // it there; the review's message, if it showed one, comes back.
+    QString fiscalizeFromReview(int id)
+    {
+        QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
+        if (!review)
+            return QStringLiteral("no review");
+        review->trigger();
+        DocumentSearchForm *search = nullptr;
+        QWidget *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("SalesForShiftForm") && top->isVisible()) {
+                window = top;
+                search = top->findChild<DocumentSearchForm *>("documentSearchForm");
+            }
+        }
+        if (!search)
+            return QStringLiteral("no document search");
+        QTableView *view = search->tableView();
+        view->clearSelection();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            if (view->model()->index(row, 0).data().toInt() == id)
+                view->selectionModel()->select(view->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        if (search->selectedIds() != QList<int>{id}) {
+            closeReview(window);
+            return QStringLiteral("not listed");
+        }
+        Cashier cashier;
+        cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
+        withRunningClock([search] { QMetaObject::invokeMethod(search, "on_printReceipt_clicked"); });
+        closeReview(window);
+        return cashier.boxText("documentSearchMessage");
     }
 
     static QString shownError(QDialog *form) { return form->findChild<QLabel *>("error")->text(); }
@@ -277,6 +364,116 @@ private slots:
                  (QStringList{"ok|1|1.5", "ok|2|10.0"}));
         QCOMPARE(sql("SELECT withdrawal FROM fiscal_closure;"), QStringList("11.5"));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+    }
+
+    // The device prints the sale and takes its payment, but its close is
+    // never confirmed: the receipt stays open there, paid in full, and
+    // nothing can cancel it. The sale waits under way, is not fiscalized a
+    // second time from the review, and "Početak dana" moves no cash while
+    // the device keeps silent. Once it answers, the held receipt is closed
+    // for this sale and its number is the sale's; nothing is printed twice.
+    void saleWaitsForTheDeviceToClose()
+    {
+        const int receipts = m_device.journal.size();
+        const int opened = m_device.requestsOf('0').size();
+        const qint64 cash = m_device.cash;
+        ringUpCoffee();
+        // The sale's close and the settlement's close right after it.
+        for (int i = 0; i < 12; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        closeSale();
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("čeka provjeru")), qPrintable(m_screen->lastError()));
+        const QStringList pending = sql("SELECT p.document_id FROM fiscal_pending p;");
+        QCOMPARE(pending.size(), 1);
+        const int id = pending.first().toInt();
+        QCOMPARE(sql("SELECT status, COALESCE(fiscal_id, 0) FROM document WHERE id = " + pending.first() + ";"),
+                 QStringList("open|0"));
+        QVERIFY(m_device.fiscalOpen);
+        QCOMPARE(m_device.receiptPaid, m_device.receiptTotal);
+        QCOMPARE(m_device.journal.size(), receipts);
+
+        // Not fiscalized a second time from the review: refused before
+        // anything reaches the device.
+        const int requests = m_device.requests.size();
+        QCOMPARE(fiscalizeFromReview(id), QString());
+        QCOMPARE(m_device.requests.size(), requests);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
+
+        // The day's deposit waits while the device keeps the receipt
+        // unanswered: the settlement comes first, and no cash moves.
+        for (int i = 0; i < 6; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        const int deposits = m_device.requestsOf('F').size();
+        const QString refused = beginDay("10");
+        QVERIFY2(refused.contains(QString::fromUtf8("Prodaje započete ranije nisu razriješene")), qPrintable(refused));
+        QCOMPARE(m_device.requestsOf('F').size(), deposits);
+        QCOMPARE(m_device.cash, cash);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
+        QVERIFY(m_device.fiscalOpen);
+
+        // The device answers: the next close settles the sale first.
+        m_device.clearScript();
+        closeSale();
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(sql("SELECT status, fiscal_id FROM document WHERE id = " + pending.first() + ";"),
+                 QStringList("ok|1002"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+        QVERIFY(!m_device.fiscalOpen);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QVERIFY(m_device.journal.last().startsWith("RACUN 1002 "));
+        QCOMPARE(m_device.requestsOf('0').size(), opened + 1);
+    }
+
+    // A sale closed without a receipt (the device refused to open one) is
+    // fiscalized later from "Pregled prodaje"; the device prints it and
+    // never confirms the close. The sale stays closed and marked, is not
+    // fiscalized again meanwhile, and "Početak dana" settles it first once
+    // the device answers: the held receipt's number goes to the sale, and
+    // the period counts the sale once.
+    void saleFiscalizedLaterWaitsForTheDeviceToClose()
+    {
+        ringUpCoffee();
+        // Refused, and refused again each time the driver repeats it.
+        for (int i = 0; i < 6; ++i)
+            m_device.script('0', DatecsImitator::Refuse);
+        closeSale();
+        m_device.clearScript();
+        // Closed as with a paper book, marked as not fiscalized.
+        const QString id = sql("SELECT MAX(id) FROM document WHERE type_id = 1 AND status = 'ok';").value(0);
+        QCOMPARE(sql("SELECT COALESCE(d.fiscal_id, 0), f.error LIKE 'NIJE FISKALIZOVAN %' FROM document d "
+                     "JOIN fiscal f ON f.id = d.id WHERE d.id = " + id + ";"),
+                 QStringList("0|1"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+        const QStringList period = sql("SELECT total FROM fiscal_closure;");
+        const int receipts = m_device.journal.size();
+        const qint64 cash = m_device.cash;
+
+        for (int i = 0; i < 12; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        QCOMPARE(fiscalizeFromReview(id.toInt()), QString());
+        QCOMPARE(sql("SELECT d.status, COALESCE(d.fiscal_id, 0), p.document_id FROM document d "
+                     "JOIN fiscal_pending p ON p.document_id = d.id;"),
+                 QStringList("ok|0|" + id));
+        QVERIFY(m_device.fiscalOpen);
+        QCOMPARE(m_device.journal.size(), receipts);
+
+        // Asked again meanwhile: refused before anything reaches the device.
+        const int requests = m_device.requests.size();
+        QCOMPARE(fiscalizeFromReview(id.toInt()), QString());
+        QCOMPARE(m_device.requests.size(), requests);
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
+
+        m_device.clearScript();
+        QCOMPARE(beginDay("10"), QString());
+        QCOMPARE(sql("SELECT d.status, d.fiscal_id, COALESCE(f.error, '') FROM document d JOIN fiscal f "
+                     "ON f.id = d.id WHERE d.id = " + id + ";"),
+                 QStringList("ok|1003|"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+        QVERIFY(!m_device.fiscalOpen);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QVERIFY(m_device.journal.last().startsWith("RACUN 1003 "));
+        QCOMPARE(m_device.cash, cash + 1000);
+        QCOMPARE(sql("SELECT total FROM fiscal_closure;"), period);
     }
 };
 

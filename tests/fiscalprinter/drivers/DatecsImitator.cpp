@@ -228,6 +228,11 @@ QByteArray DatecsImitator::carryOut(char code, const QByteArray &data, bool *ref
     case '8':
         return closeReceipt(refused);
     case '9':
+        // Once a payment is registered the receipt can only be closed.
+        if (fiscalOpen && receiptPaid > 0) {
+            *refused = true;
+            return QByteArray();
+        }
         fiscalOpen = false;
         receiptTotal = receiptPaid = 0;
         receiptLines.clear();
@@ -239,7 +244,11 @@ QByteArray DatecsImitator::carryOut(char code, const QByteArray &data, bool *ref
         nonFiscalOpen = false;
         return "P";
     case 'g':
-        return fiscalOpen ? "1," + number(receiptTotal) : QByteArray("0");
+        // The first field tells whether the open receipt can still be
+        // cancelled: not after a payment.
+        if (!fiscalOpen)
+            return QByteArray("0");
+        return (receiptPaid > 0 ? "0," : "1,") + number(receiptTotal);
     case 'E':
         return report(data, refused);
     case 'A': {
