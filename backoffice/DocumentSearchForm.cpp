@@ -860,8 +860,12 @@ void DocumentSearchForm::on_printReceipt_clicked()
         qDebug() << "Pokrenuta ručna fiskalizacija dokumenta" << document->id();
         if (ctrl)
             document->fiscal()->setCorrective(true);
-        PosLink::fiscalizeDocument(document);
+        QString error;
+        const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
         emit dataChanged();
+        // A refusal or a device that did not answer is the cashier's to read.
+        if (!fiscalized && !error.isEmpty())
+            tell(error);
         return;
     }
     release(document);

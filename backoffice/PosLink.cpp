@@ -1,5 +1,7 @@
 #include "PosLink.h"
 
+#include "Fiscal.h"
+
 #include "Document.h"
 #include "DocumentPrinter.h"
 #include "Object.h"
@@ -58,10 +60,20 @@ DocumentPrinter *PosLink::documentPrinter()
     return qobject_cast<DocumentPrinter *>(Object::findObject(path));
 }
 
-bool PosLink::fiscalizeDocument(Document *document)
+bool PosLink::fiscalizeDocument(Document *document, QString *error)
 {
     QObject *c = core();
-    return c && QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document));
+    if (!c || !document)
+        return false;
+    // The till's reason is read afterwards: an earlier one is not this one.
+    c->setProperty("lastError", QString());
+    if (!QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document)))
+        return false;
+    const bool fiscalized =
+        document->fiscalId() != 0 || (document->fiscal() && !document->fiscal()->signature().isEmpty());
+    if (!fiscalized && error)
+        *error = c->property("lastError").toString();
+    return fiscalized;
 }
 
 namespace {

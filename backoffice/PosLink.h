@@ -21,7 +21,9 @@ public:
     static Document *currentDocument();
     // Null when the core names no printer or the component is not one.
     static DocumentPrinter *documentPrinter();
-    static bool fiscalizeDocument(Document *document);
+    // False, with the till's reason in *error, when the sale has no fiscal
+    // result afterwards (refused, not answered, not issued).
+    static bool fiscalizeDocument(Document *document, QString *error = nullptr);
     // True once the core recorded the deposit or withdrawal; otherwise
     // error says why (the core's lastError, or that there is no core).
     // `notice`, when given, takes what the core has to tell of a success

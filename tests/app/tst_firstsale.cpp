@@ -395,7 +395,8 @@ private slots:
         // Not fiscalized a second time from the review: refused before
         // anything reaches the device.
         const int requests = m_device.requests.size();
-        QCOMPARE(fiscalizeFromReview(id), QString());
+        const QString underWay = fiscalizeFromReview(id);
+        QVERIFY2(underWay.contains(QString::fromUtf8("je u toku")), qPrintable(underWay));
         QCOMPARE(m_device.requests.size(), requests);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
@@ -450,7 +451,9 @@ private slots:
 
         for (int i = 0; i < 12; ++i)
             m_device.script('8', DatecsImitator::Silence);
-        QCOMPARE(fiscalizeFromReview(id.toInt()), QString());
+        // The review says why the sale has no receipt yet.
+        const QString unanswered = fiscalizeFromReview(id.toInt());
+        QVERIFY2(unanswered.contains(QString::fromUtf8("čeka provjeru")), qPrintable(unanswered));
         QCOMPARE(sql("SELECT d.status, COALESCE(d.fiscal_id, 0), p.document_id FROM document d "
                      "JOIN fiscal_pending p ON p.document_id = d.id;"),
                  QStringList("ok|0|" + id));
@@ -459,7 +462,8 @@ private slots:
 
         // Asked again meanwhile: refused before anything reaches the device.
         const int requests = m_device.requests.size();
-        QCOMPARE(fiscalizeFromReview(id.toInt()), QString());
+        const QString underWay = fiscalizeFromReview(id.toInt());
+        QVERIFY2(underWay.contains(QString::fromUtf8("je u toku")), qPrintable(underWay));
         QCOMPARE(m_device.requests.size(), requests);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
