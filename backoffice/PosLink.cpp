@@ -1,7 +1,5 @@
 #include "PosLink.h"
 
-#include "Fiscal.h"
-
 #include "Document.h"
 #include "DocumentPrinter.h"
 #include "Object.h"
@@ -69,8 +67,7 @@ bool PosLink::fiscalizeDocument(Document *document, QString *error)
     c->setProperty("lastError", QString());
     if (!QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document)))
         return false;
-    const bool fiscalized =
-        document->fiscalId() != 0 || (document->fiscal() && !document->fiscal()->signature().isEmpty());
+    const bool fiscalized = PosCore::hasFiscalResult(document);
     if (!fiscalized && error)
         *error = c->property("lastError").toString();
     return fiscalized;

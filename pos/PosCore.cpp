@@ -458,6 +458,11 @@ bool PosCore::saveCurrent()
     return valid && saved;
 }
 
+bool PosCore::hasFiscalResult(const Document *d)
+{
+    return d->fiscalId() != 0 || (d->fiscal() && !d->fiscal()->signature().isEmpty());
+}
+
 QString PosCore::closedElsewhereText(const Document *document)
 {
     return QStringLiteral("%1 i nije izmijenjen (dokument %2); prodaja se nastavlja na novom dokumentu")
@@ -618,11 +623,6 @@ enum CompletionStep {
 const QString ok = QStringLiteral("ok");
 const QString completeJob = QStringLiteral("Zaključi dokument");
 const QString periodJob = QStringLiteral("Uplata/isplata gotovine");
-
-bool hasFiscalResult(Document *d)
-{
-    return d->fiscalId() != 0 || (d->fiscal() && !d->fiscal()->signature().isEmpty());
-}
 
 QString notFiscalizedText(Document *d, const QString &reason)
 {

@@ -207,6 +207,9 @@ public slots:
     // cashier why.
     void leaveClosedElsewhere(Document *document);
     static QString closedElsewhereText(const Document *document);
+    // Whether the sale has its fiscal result (a device's number or a
+    // signature).
+    static bool hasFiscalResult(const Document *d);
     void mergeDocumentItem(DocumentItem *item);
     void displayDocument();
     void load();

@@ -87,26 +87,7 @@ bool SaleCommit::stamp(Document *document, const QString &till, const QString &r
 
 SaleCommit::Result SaleCommit::release(Document *document)
 {
-    m_error.clear();
-    m_uncertain = false;
-    QSqlDatabase db = Baza::instance()->database();
-    SqlTransaction transaction(db);
-    if (!transaction.isActive())
-        return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
-    const Result mark = removeMark(document, db);
-    if (mark != Stored)
-        return mark;
-    if (!document->dbSaveInTransaction())
-        return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
-    // The row that marked the sale as not fiscalized is not rewritten by
-    // the document for a device's number alone: its error goes with it here.
-    Fiscal *row = document->fiscal();
-    if (row && row->id() != 0 && !row->dbSave())
-        return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
-    if (!transaction.commit() && isMarked(document->id()) != 0)
-        return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
-    document->endSave(true);
-    return Stored;
+    return dropMark(document, false);
 }
 
 SaleCommit::Result SaleCommit::failed(Document *document, const QString &what, const QString &reason, bool saving)
@@ -355,6 +336,11 @@ SaleCommit::Result SaleCommit::close(Document *document, bool numbered, bool fis
 
 SaleCommit::Result SaleCommit::reopen(Document *document)
 {
+    return dropMark(document, true);
+}
+
+SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
+{
     m_error.clear();
     m_uncertain = false;
     QSqlDatabase db = Baza::instance()->database();
@@ -364,7 +350,8 @@ SaleCommit::Result SaleCommit::reopen(Document *document)
     const Result mark = removeMark(document, db);
     if (mark != Stored)
         return mark;
-    document->setStatus(open);
+    if (reopen)
+        document->setStatus(open);
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
     // The row that marked the sale as not fiscalized is not rewritten by

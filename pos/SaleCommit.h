@@ -70,6 +70,9 @@ private:
     // The sale's mark goes (Stored), was gone already (AlreadyDone), or the
     // query failed.
     Result removeMark(Document *document, const QSqlDatabase &db);
+    // The mark goes with the document as the fiscalizer left it (reopen:
+    // stored open again), in one transaction.
+    Result dropMark(Document *document, bool reopen);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 
     PosStock m_stock;
