@@ -861,7 +861,10 @@ void DocumentSearchForm::on_printReceipt_clicked()
         if (ctrl)
             document->fiscal()->setCorrective(true);
         QString error;
+        // The fiscalization runs to its end before returning (the core keeps
+        // the sale's id, not this copy), so the copy is ours to release.
         const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
+        release(document);
         emit dataChanged();
         // A refusal or a device that did not answer is the cashier's to read.
         if (!fiscalized && !error.isEmpty())

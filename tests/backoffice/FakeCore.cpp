@@ -17,10 +17,9 @@ FakeCore::~FakeCore()
 
 void FakeCore::fiscalizeDocument(Document *d)
 {
+    // The document stays the caller's: the real core keeps no pointer to it.
     fiscalized << d->id();
-    // The fiscalization owns the document it was handed.
-    if (!open->rowsById.contains(d->id()))
-        d->deleteLater();
+    handed = d;
 }
 
 bool FakeCore::startFiscalPeriod(double deposit)

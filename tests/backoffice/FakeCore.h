@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
     OpenDocumentModel *open = nullptr;
     QString printer;
     QList<int> fiscalized;
+    // The last document handed to fiscalization, to see who releases it.
+    QPointer<Document> handed;
     QList<double> deposits;
     QList<double> withdrawals;
     QString refusal;

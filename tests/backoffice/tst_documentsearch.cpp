@@ -346,6 +346,9 @@ private slots:
         select(form, {other});
         run(form, "on_printReceipt_clicked");
         QCOMPARE(core.fiscalized, QList<int>{other});
+        // The form loaded its own copy of the sale and releases it once the
+        // fiscalization returns.
+        QVERIFY(core.handed.isNull());
         delete form;
     }
 
