@@ -152,9 +152,10 @@ private slots:
                                          "Fiskalni dan je započet, depozit nije registrovan"));
         QCOMPARE(sql("SELECT COUNT(*) FROM document"), documents);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_closure"), QString::number(periods.toInt() + 1));
-        QCOMPARE(sql("SELECT deposit, closed_at IS NULL, date(started_at) = date('now', 'localtime') FROM fiscal_closure "
-                     "ORDER BY id DESC LIMIT 1"),
-                 QStringLiteral("0.0|1|1"));
+        // The period starts on the program's day, which is the wall clock's
+        // only until midnight passes during the run.
+        QCOMPARE(sql("SELECT deposit, closed_at IS NULL, date(started_at) FROM fiscal_closure ORDER BY id DESC LIMIT 1"),
+                 QStringLiteral("0.0|1|") + m_now.date().toString(Qt::ISODate));
     }
 
     // Taking a server document over needs an empty document: the refusal
