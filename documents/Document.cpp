@@ -907,15 +907,17 @@ void Document::saveRows(int &errors)
     // over the cause an earlier step may have put there.
     const QString earlier = m_lastError;
     bool movedOn = false;
-    if (!saveOwnRow(&movedOn)) {
+    QVariant storedNow;
+    if (!saveOwnRow(&movedOn, &storedNow)) {
         const QString reason = m_lastError;
         m_lastError = earlier;
         qCritical() << " greska cuvanja dokumenta " << toJsonBytes(QJsonDocument::Compact).constData() << reason;
         if (movedOn) {
             // Nothing of it is written: the transaction ends rolled back.
-            const QString why = stillOpenInTable() ? QStringLiteral("Dokument nije sačuvan: ") + reason : m_lastError;
+            // The update's own check read what the row holds now.
+            closedElsewhere(storedNow.toString(), !storedNow.isValid());
             m_lastError = earlier;
-            noteSaveFailure(errors, why, QString());
+            noteSaveFailure(errors, m_closedReason, QString());
             return;
         }
         noteSaveFailure(errors, QStringLiteral("Dokument nije sačuvan"), reason);
@@ -972,14 +974,14 @@ void Document::saveRows(int &errors)
     }
 }
 
-bool Document::saveOwnRow(bool *movedOn)
+bool Document::saveOwnRow(bool *movedOn, QVariant *storedNow)
 {
     // A row stored open may have been closed by another till since this
     // one read it: the update holds only while it is still open, in the
     // statement the save runs anyway (a line typed or a sale completed
     // costs no extra round trip).
     if (state() != New && id() != 0 && storedValues().value(statusColumn).toString() == openStatus)
-        return dbUpdateWhile(statusColumn, openStatus, movedOn);
+        return dbUpdateWhile(statusColumn, openStatus, movedOn, storedNow);
     return Record::dbSave();
 }
 

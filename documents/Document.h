@@ -236,8 +236,9 @@ private:
     void setIdColumn(const QString &column, int id);
     bool beginSave();
     void saveRows(int &errors);
-    // The document row's own write: guarded while the stored row is open.
-    bool saveOwnRow(bool *movedOn);
+    // The document row's own write: guarded while the stored row is open
+    // (*movedOn, *storedNow: as Record::dbUpdateWhile has them).
+    bool saveOwnRow(bool *movedOn, QVariant *storedNow);
     // Marks the document closed elsewhere after its stored row was found
     // so (status, or empty when the row is gone).
     void closedElsewhere(const QString &storedStatus, bool gone);

@@ -55,13 +55,16 @@ public:
     virtual bool dbInsert(QSqlQuery *prepared = nullptr);
     virtual bool dbUpdate();
     // The update of dbUpdate that holds only while the stored row still
-    // has `expected` in `guardColumn`: another till may have moved the row
-    // on since it was read. The condition rides in the UPDATE's own WHERE,
-    // so the check costs no statement of its own. False when the row moved
-    // on or is gone (*movedOn true, the reason in lastError) or the write
-    // failed (*movedOn false). A row with nothing pending still writes the
-    // guard column onto itself, so that the check is made.
-    bool dbUpdateWhile(const QString &guardColumn, const QVariant &expected, bool *movedOn = nullptr);
+    // has `expected` in `guardColumn` (no column: dbUpdate itself): another
+    // till may have moved the row on since it was read. The condition
+    // rides in the UPDATE's own WHERE, so the check costs no statement of
+    // its own. False when the row moved on or is gone (*movedOn true, the
+    // reason in lastError, and *storedNow what the column holds now, or
+    // invalid for a row that is gone) or the write failed (*movedOn
+    // false). A row with nothing pending still writes the guard column
+    // onto itself, so that the check is made.
+    bool dbUpdateWhile(const QString &guardColumn, const QVariant &expected, bool *movedOn = nullptr,
+                       QVariant *storedNow = nullptr);
     virtual void dbDetach();
     virtual void dbLoadWhere(const QString &condition);
     virtual bool dbSave();
@@ -201,7 +204,6 @@ private:
     // pending changes.
     bool refuseWrite(const QString &error);
 
-    bool updateRow(const QString &guardColumn, const QVariant &expected, bool *movedOn);
     void loadFirstRow(QSqlQuery &query, bool executed, const QString &what, const QString &statement);
     void reportWriteFailure(const QSqlQuery &query) const;
     void warnWriteFailure(const QString &error) const;

@@ -364,18 +364,15 @@ bool Record::dbInsert(QSqlQuery *prepared)
 
 bool Record::dbUpdate()
 {
-    return updateRow(QString(), QVariant(), nullptr);
+    return dbUpdateWhile(QString(), QVariant());
 }
 
-bool Record::dbUpdateWhile(const QString &guardColumn, const QVariant &expected, bool *movedOn)
-{
-    return updateRow(guardColumn, expected, movedOn);
-}
-
-bool Record::updateRow(const QString &guardColumn, const QVariant &expected, bool *movedOn)
+bool Record::dbUpdateWhile(const QString &guardColumn, const QVariant &expected, bool *movedOn, QVariant *storedNow)
 {
     if (movedOn)
         *movedOn = false;
+    if (storedNow)
+        *storedNow = QVariant();
     QSqlDatabase db = Baza::instance()->database();
     const QSqlDriver *driver = db.driver();
     const QString table = driver->escapeIdentifier(m_tableName, QSqlDriver::TableName);
@@ -438,6 +435,8 @@ bool Record::updateRow(const QString &guardColumn, const QVariant &expected, boo
         } else if (guarded && probe.value(0).toString() != expected.toString()) {
             ok = false;
             moved = true;
+            if (storedNow)
+                *storedNow = probe.value(0);
             error = QStringLiteral("zapis %1 više nema %2 = %3 (sada %4)")
                         .arg(rowId)
                         .arg(guardColumn, expected.toString(), probe.value(0).toString());
