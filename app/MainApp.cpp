@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "ItemStock.h"
 #include "ObjectModel.h"
+#include "PosCore.h"
 #include "ProgramSeams.h"
 #include "Record.h"
 #include "RegisteredClasses.h"
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -207,4 +209,10 @@ void MainApp::init()
         if (thread && !thread->isRunning())
             qWarning() << thread->objectName() << " - nit nije pokrenuta";
     }
+    // Sales a stopped program left with their receipt under way are settled
+    // once the start-up is over and the main window shows: their device's
+    // answer is awaited in an event loop of its own, which must not hold up
+    // the login or any other wait of the start-up.
+    if (PosCore *core = PosCore::instance())
+        QTimer::singleShot(0, core, &PosCore::settleAtStart);
 }

@@ -843,7 +843,18 @@ void DocumentSearchForm::on_printReceipt_clicked()
         return;
     }
     DocumentType *type = document->documentType();
-    if (document->status() == QLatin1String("open")) {
+    if (document->isFiscalPending() && PosLink::core()) {
+        // Its receipt is under way: the till asks the device what became
+        // of it, and never makes a second one.
+        qDebug() << "Provjera fiskalizacije u toku za dokument" << document->id();
+        QString error;
+        const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
+        release(document);
+        emit dataChanged();
+        if (!fiscalized && !error.isEmpty())
+            tell(error);
+        return;
+    } else if (document->status() == QLatin1String("open")) {
         tell(tr("Dokument je otvoren, fiskalizacija je dozvoljena samo na formi za prodaju"));
     } else if (document->number() == 0 && type && type->sync() == 0
                && !(document->status() == QLatin1String("ok") && document->typeId() == 9)) {

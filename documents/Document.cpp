@@ -43,6 +43,23 @@ const QString ok = QStringLiteral("ok");
 const QString openStatus = QStringLiteral("open");
 const QString statusColumn = QStringLiteral("status");
 
+// Whether the sale's fiscal receipt is under way: its mark is stored. A
+// question that fails counts as none (the completion that holds the mark
+// refuses a second receipt all the same).
+bool markStored(int documentId)
+{
+    if (documentId == 0)
+        return false;
+    QSqlQuery query = sqlQuery(Baza::instance()->database());
+    query.prepare(QStringLiteral("SELECT 1 FROM fiscal_pending WHERE document_id = ?"));
+    query.addBindValue(documentId);
+    if (!execQuery(query)) {
+        qWarning() << "Oznaka fiskalizacije nije procitana" << documentId << query.lastError().text();
+        return false;
+    }
+    return query.next();
+}
+
 double round2(double value)
 {
     return QString::number(value, 'f', 2).toDouble();
@@ -155,8 +172,9 @@ void Document::init(DocumentFactory *factory)
 
 void Document::clear()
 {
-    // The lines, payments and links of a document another till closed are
-    // its books now: deleting them here would change a closed sale.
+    // The lines, payments and links of a document closed elsewhere are
+    // its books now: deleting them here would change a closed sale. Asked
+    // first to tell the cashier at once; what decides is the save below.
     if (!stillOpenInTable())
         return;
     DocumentTypeModel *types = DocumentTypeModel::instance();
@@ -165,27 +183,27 @@ void Document::clear()
     setCustomerId(0);
     setGuarantorId(0);
 
-    m_relations->dbDeleteAll();
-    m_payments->dbDeleteAll();
-    m_items->dbDeleteAll();
-    // Stored lines that merges replaced wait for a save to be deleted.
-    if (!m_items->replacedLines().isEmpty()) {
-        if (m_items->dbSave())
-            m_items->saveCommitted();
-        else
-            m_items->saveRolledBack();
-    }
-    m_installments->dbDeleteAll();
-    m_access->dbDeleteAll();
+    // Every row goes with the document's next save, in its transaction,
+    // whose update of the document's row holds only while the stored row
+    // is open: a sale closed elsewhere meanwhile keeps all of them.
+    m_relations->deleteAllOnSave();
+    m_payments->deleteAllOnSave();
+    m_items->deleteAllOnSave();
+    m_installments->deleteAllOnSave();
+    m_access->deleteAllOnSave();
 
     if (m_contact) {
-        releaseStoredContact();
-        m_contact->dbDelete();
+        // The stored row names the contact, and the key keeps a named
+        // contact from being deleted: it goes once the row let go of it.
+        if (m_contact->id() != 0)
+            m_deleteAfterRow.append(qMakePair(QStringLiteral("contact"), m_contact->id()));
         delete m_contact;
         setContact(nullptr);
     }
-    if (Address *address = deliveryAddress())
-        address->dbDelete();
+    if (Address *address = deliveryAddress()) {
+        if (address->id() != 0)
+            m_deleteAfterRow.append(qMakePair(QStringLiteral("address"), address->id()));
+    }
     setDeliveryAddress(nullptr);
 
     setDeliveryTypeId(0);
@@ -197,21 +215,6 @@ void Document::clear()
     setCode(QString());
 }
 
-void Document::releaseStoredContact()
-{
-    // The stored row names the contact, and the key keeps a named contact
-    // from being deleted: the row lets go of it first.
-    if (state() == New || id() == 0 || storedValues().value(QStringLiteral("contact_id")).toInt() == 0)
-        return;
-    QSqlQuery query = sqlQuery(Baza::instance()->database());
-    query.prepare(QStringLiteral("UPDATE document SET contact_id = NULL WHERE id = ?"));
-    query.addBindValue(id());
-    if (!execQuery(query)) {
-        qCritical() << objectName() << "Kontakt dokumenta nije uklonjen" << id() << query.lastError().text();
-        return;
-    }
-    m_values.insert(QStringLiteral("contact_id"), QVariant());
-}
 
 // ------------------------------------------------------------------ columns
 
@@ -584,7 +587,16 @@ bool Document::isNewerThan(const Document *other) const
 
 bool Document::isReadOnly() const
 {
-    return status() == ok;
+    return status() == ok || m_fiscalPending;
+}
+
+QString Document::readOnlyReason() const
+{
+    if (m_fiscalPending)
+        return QStringLiteral("Dokument %1 čeka odgovor fiskalnog uređaja i ne može se mijenjati").arg(id());
+    if (status() == ok)
+        return QStringLiteral("Dokument je zaključen i ne može se mijenjati (dokument %1)").arg(id());
+    return QString();
 }
 
 bool Document::isModified() const
@@ -640,6 +652,7 @@ Record *Document::fromSqlRecord(const QSqlRecord &row)
     Record::fromSqlRecord(row);
     m_closedElsewhere = false;
     const int documentId = id();
+    m_fiscalPending = status() == openStatus && markStored(documentId);
     m_loading = true;
     if (!m_relations)
         m_relations = new DocumentGraphModel;
@@ -777,6 +790,13 @@ bool Document::dbSave()
         qDebug() << objectName() << "Cuvanje dokumenta ceka zakljucenje" << id();
         return true;
     }
+    if (m_fiscalPending) {
+        // Whatever a screen or a model left in memory (a status, a line) is
+        // not the sale the device is making the receipt of.
+        m_lastError = readOnlyReason();
+        qWarning() << objectName() << "Dokument ceka odgovor fiskalnog uredjaja, nije sacuvan" << id();
+        return false;
+    }
     if (!beginSave())
         return false;
     QSqlDatabase db = Baza::instance()->database();
@@ -825,7 +845,7 @@ bool Document::beginSave()
         return false;
     }
     if (m_closedElsewhere) {
-        // Its stored row is another till's now: nothing is written.
+        // Its stored row was closed elsewhere: nothing is written.
         m_lastError = m_closedReason;
         qWarning().noquote() << objectName() << m_lastError << id();
         return false;
@@ -862,6 +882,7 @@ void Document::endSave(bool committed)
     if (!m_saving)
         return;
     if (committed) {
+        m_deleteAfterRow.clear();
         m_items->saveCommitted();
     } else {
         m_saveState->restore();
@@ -923,6 +944,19 @@ void Document::saveRows(int &errors)
         noteSaveFailure(errors, QStringLiteral("Dokument nije sačuvan"), reason);
     }
     const int documentId = id();
+    // Rows the document let go of (a cleared sale's contact and address),
+    // deleted once its row no longer names them.
+    for (const auto &gone : qAsConst(m_deleteAfterRow)) {
+        QSqlQuery query = sqlQuery(Baza::instance()->database());
+        query.prepare(QStringLiteral("DELETE FROM ") + gone.first + QStringLiteral(" WHERE id = ?"));
+        query.addBindValue(gone.second);
+        if (!execQuery(query)) {
+            qCritical() << objectName() << "Zapis" << gone.first << gone.second << "nije obrisan"
+                        << query.lastError().text();
+            noteSaveFailure(errors, QStringLiteral("Kontakt ili adresa dokumenta nisu obrisani"),
+                            query.lastError().text());
+        }
+    }
     if (documentId == 0) {
         // Lines and payments would be stored without their document.
         if (errors == 0) {
@@ -976,8 +1010,9 @@ void Document::saveRows(int &errors)
 
 bool Document::saveOwnRow(bool *movedOn, QVariant *storedNow)
 {
-    // A row stored open may have been closed by another till since this
-    // one read it: the update holds only while it is still open, in the
+    // A row stored open may have been closed by another program on the
+    // database since this one read it: the update holds only while it is
+    // still open, in the
     // statement the save runs anyway (a line typed or a sale completed
     // costs no extra round trip).
     if (state() != New && id() != 0 && storedValues().value(statusColumn).toString() == openStatus)
@@ -1012,11 +1047,21 @@ bool Document::stillOpenInTable()
     return false;
 }
 
+void Document::markClosedElsewhere(const QString &reason)
+{
+    m_closedElsewhere = true;
+    m_closedReason = reason;
+    m_lastError = reason;
+    qCritical().noquote() << objectName() << reason << id();
+}
+
 void Document::closedElsewhere(const QString &storedStatus, bool gone)
 {
     m_closedElsewhere = true;
-    m_closedReason = gone ? QStringLiteral("Dokument je obrisan na drugoj kasi")
-                          : QStringLiteral("Dokument je zaključen na drugoj kasi");
+    // A row marked deleted is as gone for the cashier as one removed.
+    m_closedReason = gone || storedStatus == QLatin1String("deleted")
+                         ? QStringLiteral("Dokument je u međuvremenu obrisan")
+                         : QStringLiteral("Dokument je u međuvremenu zaključen");
     m_lastError = m_closedReason;
     qCritical().noquote() << objectName() << m_lastError << id()
                           << (gone ? QStringLiteral("(nema zapisa)") : QStringLiteral("status ") + storedStatus);
@@ -1321,11 +1366,11 @@ void Document::onDocumentItemModelTotalChanged()
     if (m_loading || isReadOnly() || !m_payments || m_payments->rowCount() == 0)
         return;
     if (m_payments->total() < 0) {
-        // The payments of a sale another till closed stay its books.
-        if (!stillOpenInTable())
-            return;
+        // Deleted with the document's next save, which holds only while
+        // the stored row is open: the payments of a sale closed elsewhere
+        // stay its books.
         qCritical() << "Brisanje postojećih plaćanja jer je došlo do izmjene u stavkama";
-        m_payments->dbDeleteAll();
+        m_payments->deleteAllOnSave();
         return;
     }
     // Cash handed over stays what it was; what it pays and the change

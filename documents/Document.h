@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
 
 #include <memory>
 
@@ -135,17 +137,32 @@ public:
     bool dbSaveInTransaction();
     void endSave(bool committed);
 
-    // --- tills sharing a database: a document this program holds as open
-    // may have been closed, numbered or deleted by another till meanwhile.
+    // --- a document this program holds as open may have been closed,
+    // numbered or deleted meanwhile by another program on the database (an
+    // administrator's table window, a script).
     // A save of such a document writes nothing (the row's update holds
     // only while the stored row is open) and marks it closed elsewhere,
     // with the reason in lastError.
     bool isClosedElsewhere() const { return m_closedElsewhere; }
+    // Why the document takes no change, in the cashier's words: closed, or
+    // waiting for its fiscal device (empty when it takes changes).
+    QString readOnlyReason() const;
+
+    // --- a sale whose fiscal receipt is under way (its mark stored in
+    // "fiscal_pending", by the completion or found so when the document is
+    // read): it is the fiscalizer's until the result is settled. It takes
+    // no change (read-only), and dbSave() writes nothing of it; only the
+    // completion's own transactions (dbSaveInTransaction) store it.
+    bool isFiscalPending() const { return m_fiscalPending; }
+    void setFiscalPending(bool pending) { m_fiscalPending = pending; }
     // Asks the table whether the stored row is still open (a document not
     // stored yet, or stored as closed by this program, is taken as it is);
     // a row found closed or deleted marks the document as above. Deletions
     // that do not go through a save ask this first.
     bool stillOpenInTable();
+    // The same mark, for a change the caller found itself (the reason is
+    // the cashier's to read).
+    void markClosedElsewhere(const QString &reason);
 
     // --- the record side
     bool isModified() const override;
@@ -230,7 +247,6 @@ public slots:
 
 private:
     void createModels();
-    void releaseStoredContact();
     void holdAddress(Address *address);
     void releaseAddress();
     void setIdColumn(const QString &column, int id);
@@ -276,6 +292,9 @@ private:
     bool m_typeMissing = false;
     bool m_closedElsewhere = false;
     QString m_closedReason;
+    bool m_fiscalPending = false;
+    // Rows (table, id) the next save deletes after the document's row.
+    QList<QPair<QString, int>> m_deleteAfterRow;
 };
 
 QDebug operator<<(QDebug debug, const Document *document);

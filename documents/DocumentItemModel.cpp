@@ -450,6 +450,14 @@ bool DocumentItemModel::equalForMerge(DocumentItem *row, DocumentItem *di) const
     return row->discounts()->equals(di->discounts());
 }
 
+void DocumentItemModel::deleteAllOnSave()
+{
+    const QList<Record *> lines = rows;
+    for (int i = lines.size() - 1; i >= 0; --i)
+        takeOutReplaced(static_cast<DocumentItem *>(lines.at(i)));
+    emit totalChanged();
+}
+
 void DocumentItemModel::takeOutReplaced(DocumentItem *row)
 {
     const int position = rows.lastIndexOf(row);

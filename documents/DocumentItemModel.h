@@ -74,6 +74,9 @@ public:
     // dbSave() wrote gets back its id, state and pending changes, and the
     // replaced lines wait for the next save again.
     void saveRolledBack();
+    // Takes every line off the model; the stored ones are deleted by the
+    // document's next save, inside its transaction, with the replaced ones.
+    void deleteAllOnSave();
     // Stored lines replaced by merges, waiting for the save to delete them.
     const QList<DocumentItem *> &replacedLines() const { return m_replaced; }
 

@@ -1,7 +1,6 @@
 #include "OpenDocumentModel.h"
 
 #include "ActiveMask.h"
-#include "Shift.h"
 
 #include <QAbstractItemModel>
 #include <cmath>
@@ -85,11 +84,8 @@ void OpenDocumentModel::load(const SqlCondition &where)
         qWarning() << objectName() << "Maska aktivnih zapisa nije broj:" << ActiveMask::text();
         return;
     }
-    QString tail = QStringLiteral(" AND status = 'open' and active = ?");
-    QVariantList values{active};
-    if (m_ownTillOnly)
-        tail += QStringLiteral(" AND ") + Shift::ownDocuments(&values);
-    tail += QStringLiteral(" ORDER BY id DESC");
+    const QString tail = QStringLiteral(" AND status = 'open' and active = ? ORDER BY id DESC");
+    const QVariantList values{active};
     QList<Document *> loaded;
     if (!selectDocuments(where, tail, values, &loaded, "Greska ucitavanja nezavrsenih dokumenata"))
         return;

@@ -29,9 +29,6 @@ public:
     // Bound condition: the open documents of the active mask that match it.
     void load(const SqlCondition &where);
     const QList<Document *> &waiting() const { return m_waiting; }
-    // Loads only this till's documents (a till's sales screen; tills may
-    // share a database), not every open document of the installation.
-    void setOwnTillOnly(bool own) { m_ownTillOnly = own; }
 
     // Models found by name (the presence model of access control).
     static void registerModel(const QString &name, QAbstractItemModel *model);
@@ -64,5 +61,4 @@ private:
     QList<Document *> m_waiting;
     QObject m_currentHolder;
     QObject m_waitingHolder;
-    bool m_ownTillOnly = false;
 };

@@ -1578,6 +1578,15 @@ void FiscalPrinter::setDeviceReceiptPaid(bool paid)
     QMutexLocker locker(&m_lock);
     m_devicePaidKnown = true;
     m_deviceReceiptPaid = paid;
+    m_deviceNothingPaid = false;
+}
+
+void FiscalPrinter::setDeviceReceiptPayment(qint64 total, qint64 paid)
+{
+    QMutexLocker locker(&m_lock);
+    m_devicePaidKnown = true;
+    m_deviceReceiptPaid = paid > 0 && paid >= total;
+    m_deviceNothingPaid = paid == 0;
 }
 
 void FiscalPrinter::noteDeviceSilent()
@@ -1716,15 +1725,29 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
         return fromRead(read);
     bool open;
     bool unpaid;
+    bool nothingPaid;
     {
         QMutexLocker locker(&m_lock);
         open = m_deviceOpenKnown && m_deviceReceiptOpen;
         unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
+        nothingPaid = m_devicePaidKnown && m_deviceNothingPaid;
     }
     // A device that does not tell what is paid is asked to close all the
     // same: it refuses a receipt that is not paid in full.
     if (now == before && open && !unpaid)
         return closeHeldReceipt(document, before);
+    // Paid in part: no money may be lost, and the device can neither
+    // cancel nor close it. One with nothing paid is no receipt: the driver
+    // cancels it before the next one.
+    if (now == before && open && !nothingPaid) {
+        // Whatever the cashier does on the device decides it: paid and
+        // closed there it is the sale's receipt, cancelled there it is
+        // none. Until then the sale waits for it.
+        setLastError(tr("Uređaj drži otvoren račun prodaje koji nije plaćen u cjelosti; završite ga ili poništite na "
+                        "uređaju (posljednji račun %1)")
+                         .arg(now));
+        return ReceiptHeld;
+    }
     if (now == before) {
         // A receipt still open on the device was not issued: the device
         // gives it no number unless it is closed, and the driver cancels it
@@ -1760,8 +1783,9 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     const bool closed = awaitDevice([this] { closeOpenReceipt(); },
                                     tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"), &sent, &silent);
     if (!sent) {
-        setLastError(tr("Uređaj drži otvoren račun koji ovaj model ne može zatvoriti"));
-        return ReceiptUnknown;
+        setLastError(tr("Uređaj drži otvoren račun koji ovaj model ne može zatvoriti; zatvorite ga ili poništite na "
+                        "uređaju"));
+        return ReceiptHeld;
     }
     if (silent) {
         // Still held: asked again at the next settlement, never printed
@@ -1771,9 +1795,12 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     }
     if (!closed) {
         // Refused (not paid in full): the device keeps it until it is
-        // cleared there; the sale has no receipt.
-        setLastError(tr("Uređaj drži otvoren račun koji nije moguće zatvoriti: %1").arg(lastError()));
-        return ReceiptNotIssued;
+        // finished or cancelled there, and only then is it known whether
+        // the sale has a receipt.
+        setLastError(tr("Uređaj drži otvoren račun koji nije moguće zatvoriti (%1); završite ga ili poništite na "
+                        "uređaju")
+                         .arg(lastError()));
+        return ReceiptHeld;
     }
     bool known;
     bool open;

@@ -347,6 +347,10 @@ protected:
     void setDeviceCash(qint64 cashIn, qint64 cashOut);
     // Whether the open receipt is paid in full, for a device that tells.
     void setDeviceReceiptPaid(bool paid);
+    // The same from the receipt's amounts (hundredths): paid in full, in
+    // part, or not at all (nothing paid: no money taken, the driver may
+    // cancel it).
+    void setDeviceReceiptPayment(qint64 total, qint64 paid);
     // The driver gives up on a command the device never answered (not one
     // it refused): called before its cancelAll().
     void noteDeviceSilent();
@@ -433,6 +437,7 @@ private:
     bool m_deviceReceiptOpen = false;
     bool m_devicePaidKnown = false;
     bool m_deviceReceiptPaid = false;
+    bool m_deviceNothingPaid = false;
     bool m_deviceSilent = false;
     bool m_cashKnown = false;
     qint64 m_cashIn = 0;

@@ -28,8 +28,11 @@ public:
 
     // --- a sale whose fiscalization was under way when the program stopped
     // ReceiptNoAnswer: the device did not answer; asked again at the next
-    // settlement, the sale is left as it is meanwhile.
-    enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown, ReceiptNoAnswer };
+    // settlement, the sale is left as it is meanwhile. ReceiptHeld: the
+    // device holds the sale's receipt open and cannot close it itself (not
+    // paid in full, or a model without such a close); the sale waits the
+    // same way until the receipt is finished or cancelled on the device.
+    enum Receipt { ReceiptIssued, ReceiptNotIssued, ReceiptUnknown, ReceiptNoAnswer, ReceiptHeld };
     // What this fiscalizer needs later to tell whether it issued the
     // document's receipt; taken just before fiscalize() and stored with the
     // sale's mark. Empty by default. Empty with lastError set: the device

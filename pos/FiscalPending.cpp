@@ -6,14 +6,16 @@
 #include "TimeSource.h"
 
 #include <QSqlError>
+#include <QSysInfo>
 #include <QVariant>
 
-bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
-                           QString *error)
+bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &reference, QString *error)
 {
+    // The column `till` names the computer the receipt was started on, for
+    // whoever reads the table; nothing chooses rows by it.
     return StatementCache::executed(db,
                QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
-               {documentId, till, StoredTime::bound(db, TimeSource::now()),
+               {documentId, QSysInfo::machineHostName().left(64), StoredTime::bound(db, TimeSource::now()),
                 reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)},
                error)
            != nullptr;
@@ -40,12 +42,12 @@ bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, 
     return true;
 }
 
-bool FiscalPending::ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error)
+bool FiscalPending::all(const QSqlDatabase &db, QList<Mark> *marks, QString *error)
 {
     const auto query = StatementCache::executed(db,
-                           QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending WHERE till = ? "
+                           QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending "
                                           "ORDER BY started_at, document_id"),
-                           {till}, error);
+                           {}, error);
     if (!query)
         return false;
     marks->clear();

@@ -8,8 +8,9 @@
 // The durable marks of sales whose fiscalization is under way (table
 // "fiscal_pending"): one row per sale, written in the transaction that
 // stores the sale before the fiscalizer is asked and removed in the one
-// that stores its result. Rows of a till that stopped in between are what
-// it settles when it starts again.
+// that stores its result. The rows left when the program stopped in
+// between are what it settles when it starts again: every row of the
+// database, which is one installation and one till.
 class FiscalPending
 {
 public:
@@ -21,11 +22,10 @@ public:
     };
 
     // Each answers false with the reason in error when a query fails.
-    static bool insert(const QSqlDatabase &db, int documentId, const QString &till, const QString &reference,
-                       QString *error);
+    static bool insert(const QSqlDatabase &db, int documentId, const QString &reference, QString *error);
     // found: whether there was a mark to remove.
     static bool remove(const QSqlDatabase &db, int documentId, bool *found, QString *error);
     static bool exists(const QSqlDatabase &db, int documentId, bool *found, QString *error);
-    // The marks of one till, oldest first.
-    static bool ofTill(const QSqlDatabase &db, const QString &till, QList<Mark> *marks, QString *error);
+    // Every mark, oldest first.
+    static bool all(const QSqlDatabase &db, QList<Mark> *marks, QString *error);
 };

@@ -86,15 +86,15 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::inTransaction(
     return result;
 }
 
-PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document, const QString &till,
+PeriodDocumentCommit::Result PeriodDocumentCommit::begin(Document *document,
                                                          const QString &reference)
 {
     return inTransaction("Upis dokumenta", document, [&](const QSqlDatabase &db, SqlTransaction &transaction) {
-        return beginIn(document, till, reference, db, transaction);
+        return beginIn(document, reference, db, transaction);
     });
 }
 
-PeriodDocumentCommit::Result PeriodDocumentCommit::beginIn(Document *document, const QString &till,
+PeriodDocumentCommit::Result PeriodDocumentCommit::beginIn(Document *document,
                                                            const QString &reference, const QSqlDatabase &db,
                                                            SqlTransaction &transaction)
 {
@@ -115,7 +115,7 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::beginIn(Document *document, c
         return undo(failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), document->fiscal()->lastError(),
                            true));
     QString error;
-    if (!FiscalPending::insert(db, document->id(), till, reference, &error))
+    if (!FiscalPending::insert(db, document->id(), reference, &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     // Should the commit's answer be lost, what the table holds decides; a
     // mark stored after all is settled from the device at the next start.

@@ -31,7 +31,7 @@ public:
 
     explicit PeriodDocumentCommit(const QString &logName);
 
-    Result begin(Document *document, const QString &till, const QString &reference);
+    Result begin(Document *document, const QString &reference);
     Result finish(Document *document);
     Result close(Document *document);
     // Status "deleted", no number, the reason in its fiscal row.
@@ -47,7 +47,7 @@ private:
     // (another till's transaction held a row it needed).
     Result inTransaction(const char *what, Document *document,
                          const std::function<Result(const QSqlDatabase &, SqlTransaction &)> &attempt);
-    Result beginIn(Document *document, const QString &till, const QString &reference, const QSqlDatabase &db,
+    Result beginIn(Document *document, const QString &reference, const QSqlDatabase &db,
                    SqlTransaction &transaction);
     // finish (marked: the mark goes in the same transaction) and close.
     Result closeAndNumber(Document *document, bool marked);

@@ -61,12 +61,14 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QApplication>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -149,8 +151,6 @@ PosCore::PosCore(QObject *parent)
     m_remoteStock->setObjectName(QStringLiteral("RemoteStock"));
 
     m_openDocuments = new OpenDocumentModel(this);
-    // Tills sharing a database each go on with their own sales.
-    m_openDocuments->setOwnTillOnly(true);
     connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);
     // A deposit or withdrawal whose registration is still under way is
     // stored open too, but it is no sale to go on with (nor an empty one to
@@ -162,9 +162,12 @@ PosCore::PosCore(QObject *parent)
 
     createReceipt();
     connect(this, &PosCore::doPrintDocumentId, this, &PosCore::printDocumentId);
-    // Once the components are made and started, the sales a stopped program
-    // left with their fiscalization under way are settled.
-    QTimer::singleShot(0, this, [this] { settlePending(); });
+    // The sales a stopped program left with their fiscalization under way
+    // are settled once the components are made and started: the program's
+    // start-up (its application object at "/") has it done when its main
+    // window shows; a core made on its own does it itself.
+    if (!Object::findObject(QStringLiteral("/")))
+        QTimer::singleShot(0, this, &PosCore::settleAtStart);
 }
 
 PosCore::~PosCore()
@@ -263,11 +266,12 @@ TaxExemptModel *PosCore::taxExempts() { return TaxExemptModel::instance(); }
 // ------------------------------------------------------------ document factory
 
 namespace {
-// A type that carries a tax exemption, on a till whose fiscalizer cannot
-// issue one: the sale takes the type without it, and is charged with tax.
+// A type that carries a tax exemption and reaches the fiscal device, on a
+// till whose fiscalizer cannot issue one: the sale takes the type without
+// it, and is charged with tax.
 bool exemptionRefused(const DocumentType *type)
 {
-    if (!type || type->exempt() == 0)
+    if (!type || type->exempt() == 0 || type->fiscal() == 0)
         return false;
     const Fiscalizer *fiscalizer = Fiscalizer::instance();
     return fiscalizer && !fiscalizer->taxExemptRefusal().isEmpty();
@@ -355,10 +359,23 @@ QString PosCore::taxExemptRefusal(const Document *d) const
     const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
     if (reason.isEmpty())
         return QString();
-    return d->documentItemModel()->hasTaxExemptLine()
-               ? reason + QStringLiteral(", dokument nije zaključen. Ponovnim izborom vrste dokumenta "
-                                         "oslobađanje se uklanja sa stavki")
-               : QString();
+    if (!d->documentItemModel()->hasTaxExemptLine())
+        return QString();
+    // Choosing a type gives every line the type's exemption: the cashier is
+    // told which type clears it, the sale's own when it carries none.
+    const DocumentType *own = documentTypes()->type(d->typeId());
+    const DocumentType *clears = own && own->exempt() == 0 ? own : nullptr;
+    for (int row = 0; !clears && row < documentTypes()->rowCount(); ++row) {
+        const DocumentType *type = documentTypes()->at(row);
+        if (type && (type->active() & 1) && type->exempt() == 0 && own && type->fiscal() == own->fiscal())
+            clears = type;
+    }
+    const QString remedy =
+        !clears ? QStringLiteral("Izaberite vrstu dokumenta bez oslobađanja od PDV-a")
+        : clears == own
+            ? QStringLiteral("Ponovnim izborom vrste dokumenta %1 oslobađanje se uklanja sa stavki").arg(own->name())
+            : QStringLiteral("Izborom vrste dokumenta %1 oslobađanje se uklanja sa stavki").arg(clears->name());
+    return reason + QStringLiteral(", dokument nije zaključen. ") + remedy;
 }
 
 void PosCore::takeOverError(const QString &lastError)
@@ -476,7 +493,7 @@ void PosCore::leaveClosedElsewhere(Document *document)
     if (!document || !m_openDocuments || document->property("leavingClosedElsewhere").toBool())
         return;
     document->setProperty("leavingClosedElsewhere", true);
-    qWarning().noquote() << objectName() << "Dokument zatvoren na drugoj kasi napušta listu otvorenih" << document->id();
+    qWarning().noquote() << objectName() << "Dokument zatvoren van prodaje napušta listu otvorenih" << document->id();
     // The document may be inside its own save or a screen's slot: the
     // switch waits until those have returned.
     QPointer<Document> stale(document);
@@ -486,7 +503,7 @@ void PosCore::leaveClosedElsewhere(Document *document)
         if (m_openDocuments->current() == stale) {
             m_openDocuments->removeCurrent();
             m_openDocuments->nextDocument();
-        } else {
+        } else if (m_openDocuments->rowsById.value(stale->id()) == stale) {
             m_openDocuments->removeRow(stale->id());
         }
     });
@@ -624,6 +641,18 @@ const QString ok = QStringLiteral("ok");
 const QString completeJob = QStringLiteral("Zaključi dokument");
 const QString periodJob = QStringLiteral("Uplata/isplata gotovine");
 
+// The device did not answer, or holds the sale's receipt open and cannot
+// close it itself: the sale's mark stays and the sale waits for it.
+bool waitsForDevice(Fiscalizer::Receipt answer)
+{
+    return answer == Fiscalizer::ReceiptNoAnswer || answer == Fiscalizer::ReceiptHeld;
+}
+
+QString withReason(const QString &text, const QString &reason)
+{
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+}
+
 QString notFiscalizedText(Document *d, const QString &reason)
 {
     return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
@@ -652,16 +681,41 @@ void PosCore::fiscalizeLater(Document *d)
 {
     Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
-    // A receipt still under way for this sale (held open on the device,
-    // its close never confirmed) is settled from the device, never made
-    // a second time.
-    if (m_completing.contains(id) || SaleCommit::isMarked(id) != 0) {
+    // The completion that holds the sale is asking the device right now.
+    if (m_completing.contains(id)) {
         setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
         reportFailedJob(completeJob);
         return;
     }
-    if (!settlePending()) {
-        setLastError(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan").arg(id));
+    const int marked = SaleCommit::isMarked(id);
+    if (marked < 0) {
+        setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je fiskalizacija dokumenta %1 u toku").arg(id));
+        reportFailedJob(completeJob);
+        return;
+    }
+    // Every sale left under way is settled first, this one too: a receipt
+    // still under way for it (held open on the device, its close never
+    // confirmed) is asked of the device, never made a second time.
+    const bool settled = settlePending();
+    if (marked == 1) {
+        // What the settlement stored is what the caller shows (a document
+        // of the open ones took it already).
+        if (m_openDocuments->rowsById.value(id) != d)
+            d->dbLoad(id);
+        if (hasFiscalResult(d)) {
+            qInfo().noquote() << objectName() << "Dokument" << id << "fiskalizovan nakon provjere uredjaja";
+            return;
+        }
+        if (m_lastError.isEmpty())
+            setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja")
+                             .arg(id));
+        reportFailedJob(completeJob);
+        return;
+    }
+    if (!settled) {
+        setLastError(withReason(
+            QStringLiteral("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan").arg(id),
+            m_lastError));
         reportFailedJob(completeJob);
         return;
     }
@@ -673,7 +727,7 @@ void PosCore::fiscalizeLater(Document *d)
         return;
     }
     QString error;
-    if (!SaleCommit::stamp(d, Shift::till(), reference, &error)) {
+    if (!SaleCommit::stamp(d, reference, &error)) {
         setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
         reportFailedJob(completeJob);
         return;
@@ -685,10 +739,10 @@ void PosCore::fiscalizeLater(Document *d)
     const Fiscalizer::Receipt answer =
         hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
     m_completing.remove(id);
-    if (answer == Fiscalizer::ReceiptNoAnswer) {
+    if (waitsForDevice(answer)) {
         // The mark stays: the settlement gives the sale its number once the
         // device answers.
-        setLastError(unansweredText(id, current->lastError()));
+        setLastError(waitingText(id, answer, current->lastError()));
         reportFailedJob(completeJob);
         return;
     }
@@ -734,20 +788,43 @@ bool PosCore::completeDocument(Document *d)
     const bool fiscal = type->fiscal() != 0;
     const bool numbered = type->code() != 0;
     // Sales left with their fiscalization under way (a stopped program, an
-    // earlier attempt) are settled before another receipt is made.
-    if (!settlePending()) {
-        setLastError(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"));
+    // earlier attempt) are settled before another receipt is made. A type
+    // that never reaches the device has no reason to wait for them.
+    // A sale that waits for its device (left so by this program, or found
+    // so when it was read) is settled, never begun again.
+    const bool waited = step == Unanswered || (step == Fresh && d->isFiscalPending());
+    if (fiscal && !settlePending()) {
+        // This very sale still waits: the settlement's notice says why.
+        if (!waited || !d->isFiscalPending())
+            setLastError(withReason(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"),
+                                    m_lastError));
         reportFailedJob(completeJob);
         return false;
     }
-    // The settlement may have closed this very document, or given an
-    // unanswered one back to the open documents.
-    if (step == Unanswered) {
-        // What the settlement stored is the truth, whoever settled it.
+    if (waited) {
+        // The settlement closed it, or gave it back to the open documents
+        // (no receipt, a type without numbers). What it stored is the
+        // truth, whoever settled it.
         d->setProperty(completionStep, QVariant());
-        d->dbLoad(d->id());
-        if (d->status() == ok)
+        const int id = d->id();
+        d->dbLoad(id);
+        if (d->id() != id) {
+            d->setId(id);
+            setLastError(QStringLiteral("Dokument %1 je u međuvremenu obrisan").arg(id));
+            reportFailedJob(completeJob);
+            return false;
+        }
+        if (d->status() == ok) {
+            // With the device's receipt, or without one, which its notice
+            // (kept in lastError) tells the cashier.
+            qInfo().noquote() << objectName() << "Dokument" << d->id() << "zakljucen nakon provjere uredjaja";
             return true;
+        }
+        if (d->isFiscalPending()) {
+            setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
+            reportFailedJob(completeJob);
+            return false;
+        }
     }
     if (d->status() == ok && step == Fresh) {
         qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
@@ -850,7 +927,7 @@ bool PosCore::completeDocument(Document *d)
     // taken back.
     Fiscalizer *fiscalizer = Fiscalizer::instance();
     const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
-    if (commit.begin(d, numbered, Shift::till(), reference) != SaleCommit::Stored) {
+    if (commit.begin(d, numbered, reference) != SaleCommit::Stored) {
         d->setStatus(statusBefore);
         return completionFailed(d, commit, BeginUncertain);
     }
@@ -878,8 +955,13 @@ Fiscalizer::Receipt PosCore::issuedAfterAll(Document *d, const QString &referenc
     return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
 }
 
-QString PosCore::unansweredText(int id, const QString &reason)
+QString PosCore::waitingText(int id, Fiscalizer::Receipt answer, const QString &reason)
 {
+    if (answer == Fiscalizer::ReceiptHeld) {
+        qWarning().noquote() << objectName() << "Fiskalni uredjaj drzi otvoren racun, prodaja ostaje u toku fiskalizacije"
+                             << id << reason;
+        return QStringLiteral("Fiskalni uređaj drži otvoren račun, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
+    }
     qWarning().noquote() << objectName() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije" << id
                          << reason;
     return QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
@@ -898,13 +980,15 @@ bool PosCore::fiscalizeStored(Document *d, DocumentType *type, const QString &re
     // A failure may be an answer lost on the line after the device made the
     // receipt: the device is asked before the sale counts as not fiscal.
     // The step stays until then: the question waits in an event loop too.
-    if (!hasFiscalResult(d) && issuedAfterAll(d, reference) == Fiscalizer::ReceiptNoAnswer) {
+    const Fiscalizer::Receipt answer =
+        hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    if (waitsForDevice(answer)) {
         // Neither repeated nor dropped: the mark stays, the next completion
         // asks the device again.
         d->setProperty(completionStep, Unanswered);
         m_completing.remove(d->id());
         const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-        setLastError(unansweredText(d->id(), reason));
+        setLastError(waitingText(d->id(), answer, reason));
         reportFailedJob(completeJob);
         return false;
     }
@@ -945,8 +1029,12 @@ bool PosCore::finishCompletion(Document *d, DocumentType *type)
     SaleCommit::Result result = SaleCommit::Failed;
     // A decided completion is stored even when the database hiccups: its
     // number and fiscal result must not be lost.
-    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed; ++attempt)
+    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed && !d->isClosedElsewhere(); ++attempt)
         result = commit.finish(d, type->fiscal() != 0);
+    // Its row is gone, or closed by something else meanwhile: nothing of it
+    // is written over.
+    if (result == SaleCommit::Failed && d->isClosedElsewhere())
+        return receiptLost(d, false);
     if (result == SaleCommit::Failed) {
         d->setProperty(completionStep, ToFinish);
         qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
@@ -957,7 +1045,13 @@ bool PosCore::finishCompletion(Document *d, DocumentType *type)
         return false;
     }
     if (result == SaleCommit::AlreadyDone) {
-        // An earlier attempt was stored although its answer was lost.
+        // The mark was gone. An earlier attempt stored the sale although
+        // its answer was lost, or the settlement did: then the stored sale
+        // is closed. Otherwise the sale was deleted (its mark with it) or
+        // changed elsewhere meanwhile, and the receipt is on no sale.
+        const int stored = SaleCommit::isClosed(d->id());
+        if (stored != 1)
+            return receiptLost(d, stored < 0);
         qWarning().noquote() << objectName() << "Dokument je vec upisan kao zakljucen" << d->id();
         d->dbLoad(d->id());
     }
@@ -967,11 +1061,45 @@ bool PosCore::finishCompletion(Document *d, DocumentType *type)
     return true;
 }
 
+bool PosCore::receiptLost(Document *d, bool unknown)
+{
+    const int id = d->id();
+    if (unknown) {
+        // Looked at again with the next completion: the step stays.
+        d->setProperty(completionStep, ToFinish);
+        setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je dokument %1 sačuvan, ponovite "
+                                    "zaključenje")
+                         .arg(id));
+        reportFailedJob(completeJob);
+        return false;
+    }
+    d->setProperty(completionStep, QVariant());
+    m_completing.remove(id);
+    d->setFiscalPending(false);
+    const QString receipt = d->fiscalId() != 0 ? QString::number(d->fiscalId())
+                                               : (d->fiscal() ? d->fiscal()->signature() : QString());
+    qCritical().noquote() << objectName() << "Zakljucena prodaja nije pronadjena u bazi" << id << "racun" << receipt;
+    // This completion gives the sale up: a mark left behind (a database
+    // that deletes no mark with its sale) would hold up every later one.
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error))
+        qCritical().noquote() << objectName() << "Oznaka fiskalizacije nije uklonjena" << id << error;
+    // What is stored now (deleted, closed or settled elsewhere) stays.
+    if (d->stillOpenInTable())
+        d->markClosedElsewhere(QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena"));
+    setLastError(closedElsewhereText(d)
+                 + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt));
+    reportFailedJob(completeJob);
+    leaveClosedElsewhere(d);
+    return false;
+}
+
 bool PosCore::completionFailed(Document *d, const SaleCommit &commit, int uncertainStep)
 {
     qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
     if (d->isClosedElsewhere()) {
-        // Its number, lines and payments are the other till's: nothing
+        // Its number, lines and payments are what was stored: nothing
         // was written, nothing is repeated.
         setLastError(closedElsewhereText(d));
         reportFailedJob(completeJob);
@@ -999,17 +1127,46 @@ void PosCore::afterCompletion(Document *d, DocumentType *type)
     }
 }
 
+void PosCore::settleAtStart()
+{
+    // Not from within another event loop (the login dialog's, a message
+    // box's): the device's answer is awaited in a loop of its own, which
+    // would hold that one (and the main window behind it) until the device
+    // answered. The main window shows first.
+    auto *gui = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (gui && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)) {
+        QTimer::singleShot(250, this, &PosCore::settleAtStart);
+        return;
+    }
+    QList<FiscalPending::Mark> marks;
+    QString error;
+    if (FiscalPending::all(Baza::instance()->database(), &marks, &error) && marks.isEmpty())
+        return;
+    QStringList ids;
+    for (const FiscalPending::Mark &mark : qAsConst(marks))
+        ids << QString::number(mark.documentId);
+    // A device that does not answer keeps the cashier waiting a while:
+    // the screen says for what.
+    emit settling(QStringLiteral("Provjera prodaja započetih ranije (dokument %1): čeka se odgovor fiskalnog uređaja")
+                      .arg(ids.join(QStringLiteral(", "))));
+    setLastError(QString());
+    settlePending();
+    emit settling(m_lastError);
+}
+
 bool PosCore::settlePending()
 {
     // Asked again while the fiscalizer is being asked (its answer is awaited
     // in an event loop): nothing else may reach the device before the
     // settlement read what it holds, so the caller waits.
-    if (m_settling)
+    if (m_settling) {
+        setLastError(QStringLiteral("Provjera prodaja započetih ranije je u toku, čeka se odgovor fiskalnog uređaja"));
         return false;
+    }
     QScopedValueRollback<bool> guard(m_settling, true);
     QList<FiscalPending::Mark> marks;
     QString error;
-    if (!FiscalPending::ofTill(Baza::instance()->database(), Shift::till(), &marks, &error)) {
+    if (!FiscalPending::all(Baza::instance()->database(), &marks, &error)) {
         qCritical().noquote() << objectName() << "Prodaje u toku fiskalizacije nisu procitane" << error;
         return false;
     }
@@ -1037,6 +1194,22 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
         loaded->dbLoad(id);
         d = loaded.get();
     }
+    if (d->id() != id && SaleCommit::exists(id) == 0) {
+        // The sale was deleted meanwhile (a database that deletes no mark
+        // with its sale keeps this one): there is nothing to settle, and a
+        // mark left would hold up every later receipt. The device may have
+        // printed its receipt: the cashier is told to look.
+        bool found = false;
+        QString error;
+        if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error)) {
+            qCritical().noquote() << objectName() << "Oznaka obrisane prodaje nije uklonjena" << id << error;
+            return false;
+        }
+        *notices << QStringLiteral("Dokument %1 je obrisan dok je njegov fiskalni račun bio u toku; provjerite na "
+                                   "fiskalnom uređaju da li je račun izdat")
+                        .arg(id);
+        return true;
+    }
     DocumentType *type = d->id() == id ? d->documentType() : nullptr;
     if (!type) {
         qCritical().noquote() << objectName() << "Prodaja u toku fiskalizacije nije ucitana" << id;
@@ -1059,10 +1232,10 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
         answer = Fiscalizer::ReceiptUnknown;
         reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
     }
-    if (answer == Fiscalizer::ReceiptNoAnswer) {
-        // A device that does not answer is asked again next time; what it
-        // holds is never guessed.
-        *notices << unansweredText(id, reason);
+    if (waitsForDevice(answer)) {
+        // A device that does not answer (or holds the receipt open) is
+        // asked again next time; what it holds is never guessed.
+        *notices << waitingText(id, answer, reason);
         return false;
     }
 
@@ -1116,8 +1289,15 @@ bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
                               << commit.error();
         return false;
     }
-    if (closed && held && held != currentDocument())
-        m_openDocuments->removeRow(id);
+    if (closed && held && held != currentDocument()) {
+        // It leaves the open documents once the caller is done with it: the
+        // sales review may hold this very document while it asks.
+        QPointer<Document> done(held);
+        QTimer::singleShot(0, this, [this, done, id] {
+            if (done && m_openDocuments && m_openDocuments->rowsById.value(id) == done && done != currentDocument())
+                m_openDocuments->removeRow(id);
+        });
+    }
     return true;
 }
 
@@ -1363,7 +1543,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     // Stored with the mark that its registration is under way before the
     // device moves cash, so that a stop in between is settled from the
     // device, neither repeated nor lost.
-    if (commit.begin(&document, Shift::till(), reference) != PeriodDocumentCommit::Stored) {
+    if (commit.begin(&document, reference) != PeriodDocumentCommit::Stored) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
         setLastError(prefix + commit.error() + dayStarted);
         reportFailedJob(periodJob);
@@ -1379,10 +1559,10 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     const bool askedAgain = !hasFiscalResult(&document);
     const Fiscalizer::Receipt answer =
         askedAgain ? issuedAfterAll(&document, reference) : Fiscalizer::ReceiptIssued;
-    if (answer == Fiscalizer::ReceiptNoAnswer) {
+    if (waitsForDevice(answer)) {
         // The cash may have moved: the mark stays for the next settlement.
         m_completing.remove(id);
-        setLastError(prefix + unansweredText(id, current->lastError()) + dayStarted);
+        setLastError(prefix + waitingText(id, answer, current->lastError()) + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }

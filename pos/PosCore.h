@@ -160,6 +160,10 @@ signals:
     void requireStockChanged(bool requireStock);
     void doPrintDocumentId(int id, bool preview, bool force);
     void printerChanged(QString printer);
+    // The start-up settlement of sales left under way: what it waits for
+    // while it asks the device, then what it found (empty: nothing to
+    // tell). For the sales screen's line.
+    void settling(QString notice);
 
 public slots:
     virtual void onFiscalReceiptCompleted();
@@ -201,7 +205,7 @@ public slots:
     void itemFailed(Item *item);
     void confirmReceipt();
     bool saveCurrent();
-    // A document another till closed (or deleted) while this one held it
+    // A document closed (or deleted) elsewhere while this till held it
     // open: it leaves the open documents and the sale goes on on a new
     // one, once the call that found it has returned. The text tells the
     // cashier why.
@@ -245,6 +249,9 @@ public slots:
     // Runs at start-up and before every completion; false when a sale
     // could not be settled.
     bool settlePending();
+    // The same, once at start-up when the main window shows (never from
+    // within the login dialog's event loop), telling the screen.
+    void settleAtStart();
     bool stockAvailable(Document *d);
     void updateStock(Document *d);
     void findCard(QString code);
@@ -259,8 +266,14 @@ private:
     // After a failed fiscalization: whether the device made the receipt
     // (or moved the cash) after all; the document then carries the result.
     Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
-    QString unansweredText(int id, const QString &reason);
+    // What the cashier reads of a sale that waits for its device.
+    QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason);
     bool finishCompletion(Document *d, DocumentType *type);
+    // The device made the sale's receipt, but the stored sale is no longer
+    // there to take it (deleted, or closed elsewhere, its mark with it):
+    // nothing is written, the cashier is told which receipt is on no sale.
+    // unknown: the database did not say.
+    bool receiptLost(Document *d, bool unknown);
     bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
     void afterCompletion(Document *d, DocumentType *type);
     bool settle(const FiscalPending::Mark &mark, QStringList *notices);

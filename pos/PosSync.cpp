@@ -696,7 +696,10 @@ bool PosSync::completeDocument(Document *d)
         return false;
     DocumentType *type = d->documentType();
     const int level = type ? type->sync() : 0;
-    if (level > 1 && (d->validationWanted() || level > 3) && d->status() != QLatin1String("ok")) {
+    // A sale whose receipt is under way was checked before it went to the
+    // device; its completion only settles what the device did.
+    if (level > 1 && (d->validationWanted() || level > 3) && d->status() != QLatin1String("ok")
+        && !d->isFiscalPending()) {
         if (!checkoutDocumentJob(d)) {
             qCritical().noquote() << objectName() << "Greška online validacije dokumenta";
             return false;

@@ -80,9 +80,21 @@ int SaleCommit::isStoredClosed(int documentId)
     });
 }
 
-bool SaleCommit::stamp(Document *document, const QString &till, const QString &reference, QString *error)
+int SaleCommit::exists(int documentId)
 {
-    return FiscalPending::insert(Baza::instance()->database(), document->id(), till, reference, error);
+    return ask([documentId](const QSqlDatabase &db) {
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral("SELECT 1 FROM document WHERE id = ?"));
+        query.addBindValue(documentId);
+        if (!execQuery(query))
+            return -1;
+        return query.next() ? 1 : 0;
+    });
+}
+
+bool SaleCommit::stamp(Document *document, const QString &reference, QString *error)
+{
+    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, error);
 }
 
 SaleCommit::Result SaleCommit::release(Document *document)
@@ -101,8 +113,7 @@ SaleCommit::Result SaleCommit::failed(Document *document, const QString &what, c
     return Failed;
 }
 
-SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QString &till,
-                                     const QString &reference)
+SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QString &reference)
 {
     m_error.clear();
     m_uncertain = false;
@@ -130,7 +141,7 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     if (!document->dbSaveInTransaction())
         return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
     QString error;
-    if (!FiscalPending::insert(db, document->id(), till, reference, &error))
+    if (!FiscalPending::insert(db, document->id(), reference, &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     // The period goes into the statement that stores the number: one
     // update of the row, the last before the commit.
@@ -156,6 +167,8 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     }
     document->endSave(true);
     document->setStatus(statusBefore);
+    // The fiscalizer's from here until its result is stored.
+    document->setFiscalPending(true);
     return Stored;
 }
 
@@ -281,6 +294,8 @@ SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
     // one (a repeated attempt whose first commit was stored after all)
     // finds none and changes nothing.
     const Result mark = removeMark(document, db);
+    if (mark == AlreadyDone)
+        document->setFiscalPending(false);
     if (mark != Stored)
         return mark;
     if (!saveClosed(document, fiscal, db))
@@ -290,6 +305,7 @@ SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
         m_uncertainId = document->id();
         return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
     }
+    document->setFiscalPending(false);
     document->endSave(true);
     m_stock.committed();
     periodCommitted();
@@ -348,6 +364,8 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     const Result mark = removeMark(document, db);
+    if (mark == AlreadyDone)
+        document->setFiscalPending(false);
     if (mark != Stored)
         return mark;
     if (reopen)
@@ -361,6 +379,7 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
         return failed(document, QStringLiteral("Fiskalni podaci dokumenta nisu sačuvani"), row->lastError(), true);
     if (!transaction.commit() && isMarked(document->id()) != 0)
         return failed(document, QStringLiteral("Dokument nije upisan (commit)"), transaction.error(), true);
+    document->setFiscalPending(false);
     document->endSave(true);
     return Stored;
 }

@@ -29,7 +29,7 @@ public:
 
     SaleCommit(ItemStockModel *stock, const QString &logName);
 
-    Result begin(Document *document, bool numbered, const QString &till, const QString &reference);
+    Result begin(Document *document, bool numbered, const QString &reference);
     // fiscal: the period's total grows by the sale's cash.
     Result finish(Document *document, bool fiscal);
     Result close(Document *document, bool numbered, bool fiscal);
@@ -51,11 +51,13 @@ public:
     // before the fiscalizer is asked (stamp) and goes together with the
     // document as the fiscalizer left it (release). Its stock and period
     // were counted when it closed and are not touched again.
-    static bool stamp(Document *document, const QString &till, const QString &reference, QString *error);
+    static bool stamp(Document *document, const QString &reference, QString *error);
     Result release(Document *document);
     // 1: the document is stored closed (a mark on it is a later
     // fiscalization), 0: not, -1: not known.
     static int isStoredClosed(int documentId);
+    // 1: the document's row is stored, 0: it is not, -1: not known.
+    static int exists(int documentId);
 
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);

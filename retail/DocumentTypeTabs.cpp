@@ -60,11 +60,12 @@ void DocumentTypeTabs::changeDocumentType(int id)
     if (!document() || m_screen.refuseClosed(QStringLiteral("changeDocumentType")))
         return;
     const DocumentType *type = DocumentTypeModel::instance()->type(id);
-    // A type that carries an exemption is refused as Ctrl+T is, on a till
-    // whose fiscalizer cannot carry one: taken without it, the sale would
-    // keep the type's exemption wording in its note while tax is charged.
+    // A type that carries an exemption and reaches the fiscal device is
+    // refused as Ctrl+T is, on a till whose fiscalizer cannot carry one:
+    // taken without it, the sale would keep the type's exemption wording in
+    // its note while tax is charged.
     if (type && type->exempt() != 0
-        && m_screen.refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 nije odabrana").arg(type->name())))
+        && m_screen.refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 nije odabrana").arg(type->name()), type))
         return;
     document()->setTypeId(id);
     // The type's exemption applies to the document and to every line, also

@@ -644,8 +644,9 @@ bool PaymentsForm::refuseClosed(const char *operation)
 {
     if (!m_document || !m_document->isReadOnly())
         return false;
-    refuse(QLatin1String(operation) + QStringLiteral(" Dokument je zaključen i ne može se mijenjati ")
-           + QString::number(m_document->id()));
+    // The log names the operation refused; the cashier reads why.
+    qCritical().noquote() << objectName() << QLatin1String(operation) << m_document->readOnlyReason();
+    emit refused(m_document->readOnlyReason());
     return true;
 }
 
@@ -726,7 +727,9 @@ void PaymentsForm::clear()
     if (m_paymentModel && m_paymentModel->rowCount() > 0) {
         if (refuseClosedElsewhere())
             return;
-        m_paymentModel->dbDeleteAll();
+        // Deleted by the document's save that paymentsChanged() runs, which
+        // writes nothing of a sale closed elsewhere meanwhile.
+        m_paymentModel->deleteAllOnSave();
     }
     m_kinds->setCurrentIndex(0);
     m_reference->clear();

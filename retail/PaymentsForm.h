@@ -56,7 +56,7 @@ signals:
     void tapAndHoldItemEvent(QPoint position);
     // A payment was refused: the reason, for the cashier's screen.
     void refused(const QString &reason);
-    // Another till closed or deleted the document: nothing was deleted.
+    // Another program closed or deleted the document: nothing was deleted.
     void closedElsewhere();
 
 public slots:

@@ -191,6 +191,7 @@ void Retail::construct()
     connect(core, &PosCore::documentChanged, this, &Retail::setDocument);
     connect(core, &PosCore::storeIdChanged, this, &Retail::repaintLocation);
     connect(core, &PosCore::busyChanged, this, &Retail::setBusy);
+    connect(core, &PosCore::settling, this, &Retail::showSettling);
     const struct {
         QKeySequence key;
         void (Retail::*slot)();
@@ -400,9 +401,6 @@ void Retail::setLastError(QString lastError)
 
 void Retail::setLastError(QString lastError, bool critical)
 {
-    m_lastError = lastError;
-    m_form->lastError->setText(lastError);
-    m_form->lastError->setVisible(!lastError.isEmpty());
     if (!lastError.isEmpty()) {
         if (critical) {
             qCritical() << objectName() << lastError;
@@ -411,15 +409,45 @@ void Retail::setLastError(QString lastError, bool critical)
             qWarning() << objectName() << lastError;
         }
     }
+    showLastError(lastError);
+}
+
+void Retail::showLastError(const QString &lastError)
+{
+    m_lastError = lastError;
+    m_form->lastError->setText(lastError);
+    m_form->lastError->setVisible(!lastError.isEmpty());
     emit lastErrorChanged(lastError);
+}
+
+void Retail::showSettling(const QString &notice)
+{
+    if (m_settlingNotice.isEmpty()) {
+        // The check begins.
+        m_settlingNotice = notice;
+        setLastError(notice);
+        return;
+    }
+    // It ended: what it found replaces its own line; with nothing to tell
+    // it clears only that line, not a message the cashier caused meanwhile.
+    const bool own = m_lastError == m_settlingNotice;
+    m_settlingNotice.clear();
+    if (!notice.isEmpty())
+        setLastError(notice, true);
+    else if (own)
+        setLastError(QString());
 }
 
 bool Retail::refuseClosed(const QString &operation)
 {
     if (!m_readOnly && !(m_document && m_document->isReadOnly()))
         return false;
-    setLastError(operation + QString::fromUtf8(closedText) + QStringLiteral(" id: ")
-                 + QString::number(m_document ? m_document->id() : 0));
+    QString reason = m_document ? m_document->readOnlyReason() : QString();
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(closedText).trimmed();
+    // The log names the operation refused; the cashier reads why.
+    qWarning().noquote() << objectName() << operation << reason;
+    showLastError(reason);
     return true;
 }
 
@@ -435,8 +463,14 @@ bool Retail::refuseClosedElsewhere(bool ask)
     return true;
 }
 
-bool Retail::refuseTaxExempt(const QString &consequence)
+bool Retail::refuseTaxExempt(const QString &consequence, const DocumentType *type)
 {
+    if (!type && m_document)
+        type = m_document->documentType();
+    // A type that never reaches the fiscal device (an estimate, an
+    // inventory) may carry an exemption whatever the device can do.
+    if (type && type->fiscal() == 0)
+        return false;
     const Fiscalizer *fiscalizer = Fiscalizer::instance();
     const QString reason = fiscalizer ? fiscalizer->taxExemptRefusal() : QString();
     if (reason.isEmpty())
@@ -473,6 +507,10 @@ void Retail::setDocument(Document *document)
     m_fittedStock = document->documentItemModel()->stock();
     repaintDocument();
     defaultFocus();
+    // Chosen from the open documents while its receipt is under way: the
+    // cashier learns at once why it takes no change.
+    if (document->isFiscalPending())
+        setLastError(document->readOnlyReason() + QStringLiteral("; F10 pita fiskalni uređaj za račun"));
 }
 
 void Retail::setReady(bool ready)
@@ -497,7 +535,8 @@ void Retail::adoptDocumentType()
     qInfo().noquote() << objectName() << "Dokument" << document->id() << "dobija vrstu" << first->name();
     document->setTypeId(first->id());
     int exempt = first->exempt();
-    if (exempt != 0 && refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(first->name()))) {
+    if (exempt != 0
+        && refuseTaxExempt(QStringLiteral("vrsta dokumenta %1 je odabrana bez oslobađanja").arg(first->name()), first)) {
         // Nor the type's note, which is the exemption's wording.
         exempt = 0;
         document->setNote(QString());
@@ -1360,7 +1399,7 @@ void Retail::addItemAt(Item *item, double quantity, Discount *discount, int dept
         line->setQuantity(quantity);
         line->setPrice(price);
         addDocumentItem(line);
-        // A sale another till closed keeps its reason on the screen.
+        // A sale closed elsewhere keeps its reason on the screen.
         if (!m_document || !m_document->isClosedElsewhere())
             setLastError(QString());
         return;
@@ -1555,24 +1594,30 @@ void Retail::on_printDocument_clicked()
     Document *document = m_document;
     if (document && core) {
         qInfo() << "Zaključi i odštampaj " << document->id();
-        if (!saveDocument()) {
+        // A sale that waits for its fiscal device takes no save and no
+        // booking: F10 asks the device what became of its receipt.
+        const bool waiting = document->isFiscalPending();
+        if (!waiting && !saveDocument()) {
             // The save answers false for a document that is not ready too;
-            // one closed on another till has said why already.
+            // one closed elsewhere has said why already.
             const QString reason = document->notReadyReason();
             if (!document->isClosedElsewhere())
                 setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
         } else {
-            document->setUserId(User::current()->id());
-            if (!bookUser()) {
+            if (!waiting)
+                document->setUserId(User::current()->id());
+            if (!waiting && !bookUser()) {
                 abandoned = true;
             } else {
                 // The core's reason for a refusal is the cashier's to read.
                 core->setLastError(QString());
+                OpenDocumentModel *open = core->openDocumentModel();
                 if (core->completeDocument(document)) {
-                    // A refusal of an earlier try no longer holds.
-                    setLastError(QString());
+                    // A refusal of an earlier try no longer holds; what the
+                    // completion has to tell (a sale closed without the
+                    // device's receipt) does.
+                    setLastError(core->lastError());
                     const int id = document->id();
-                    OpenDocumentModel *open = core->openDocumentModel();
                     open->newDocument();
                     setDocument(core->currentDocument());
                     open->removeRow(id);
@@ -1580,7 +1625,15 @@ void Retail::on_printDocument_clicked()
                 } else {
                     const QString reason = core->lastError();
                     setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije zaključen, provjerite poruke")
-                                                  : reason);
+                                                  : reason,
+                                 document->isFiscalPending());
+                    // The sale is the device's until it answers; it stays
+                    // among the open documents, and the cashier goes on
+                    // with the next one.
+                    if (document->isFiscalPending() && core->currentDocument() == document) {
+                        open->newDocument();
+                        setDocument(core->currentDocument());
+                    }
                 }
             }
         }
@@ -1703,11 +1756,15 @@ void Retail::on_clear_clicked()
     qDebug() << "Korisnik poništio dokument";
     m_form->searchString->clear();
     m_form->paymentsForm->reset();
-    m_document->clear();
-    m_document->init();
+    Document *cleared = m_document;
+    cleared->clear();
+    cleared->init();
+    // The rows go with this save, which writes nothing of a sale closed
+    // elsewhere meanwhile; the screen then says so.
     saveDocument();
     defaultFocus();
-    setLastError(QString());
+    if (!cleared->isClosedElsewhere())
+        setLastError(QString());
 }
 
 void Retail::selectAllItems()

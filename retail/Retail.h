@@ -19,6 +19,7 @@ class Contact;
 class Discount;
 class Document;
 class DocumentItem;
+class DocumentType;
 class DocumentTypeTabs;
 class Item;
 class LineActions;
@@ -83,11 +84,14 @@ public:
     static constexpr int maxBundleDepth = 8;
 
     // --- for the screen's helpers (lines, payment keys, type and tabs)
-    // The one check every changing path makes: true (with the message
-    // "<operation> Dokument je zaključen i ne može se mijenjati" and the
-    // id) when the current document is closed.
+    // The one check every changing path makes: true when the current
+    // document takes no change (closed, or waiting for its fiscal device);
+    // the cashier reads why, the log names the operation refused.
     bool refuseClosed(const QString &operation);
-    // True when another till closed or deleted the current document while
+    // The start-up check of sales left under way: its notice, then what it
+    // found.
+    void showSettling(const QString &notice);
+    // True when another program closed or deleted the current document while
     // it was on this screen (found by a save, or, with ask, by asking the
     // table: deletions write past the save): the cashier reads why in red
     // and the sale goes on on a new document.
@@ -96,7 +100,7 @@ public:
     // the error line, when the current fiscalizer cannot issue a sale with
     // a tax exemption (a fiscal printer): the exemption is refused where it
     // would be set, before any payment is taken for the net amount.
-    bool refuseTaxExempt(const QString &consequence);
+    bool refuseTaxExempt(const QString &consequence, const DocumentType *type = nullptr);
     // The sales screen's confirmation box: true only for the confirming
     // button.
     bool confirm(const QString &text, const QString &button);
@@ -314,6 +318,10 @@ private:
     bool m_autoAddBarcode = false;
     QString m_autoPayCash;
     QString m_lastError;
+    // The error line without a log line (the caller logged it).
+    void showLastError(const QString &lastError);
+    // The start-up check's notice while it runs.
+    QString m_settlingNotice;
     bool m_repainting = false;
     // The stock switch the line table's columns were fitted for: the lines'
     // stock marks follow it.

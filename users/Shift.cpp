@@ -9,24 +9,16 @@
 
 #include <QDebug>
 #include <QJsonArray>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 
 #include <atomic>
 
 namespace {
 
+// Written by earlier versions of the program; nothing reads it, and the
+// central server never got it.
 const QString tillColumn = QStringLiteral("till");
-// Rows of this till and rows that name no till.
-const QString ownRows = QStringLiteral("(`till` = ? OR `till` IS NULL)");
-
-QString &tillOverride()
-{
-    static QString till;
-    return till;
-}
 
 Shift *currentShift()
 {
@@ -83,74 +75,9 @@ void Shift::forgetCurrent()
     emptyLookupAt.store(-1);
 }
 
-QString Shift::till()
-{
-    if (!tillOverride().isEmpty())
-        return tillOverride();
-    QSettings settings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat);
-    const QString configured = settings.value(QStringLiteral("shift/till")).toString();
-    return configured.isEmpty() ? QSysInfo::machineHostName() : configured;
-}
-
-void Shift::setTill(const QString &till)
-{
-    tillOverride() = till;
-}
-
-bool Shift::hasTillColumn()
-{
-    return Record::hasColumn(QStringLiteral("shift"), tillColumn);
-}
-
 void Shift::loadLast()
 {
-    if (!hasTillColumn()) {
-        dbLoadLast();
-        return;
-    }
-    dbLoadWhere(ownRows, {till()});
-    if (id() == 0 || !value(tillColumn).isNull() || end().isValid() || claim(id()))
-        return;
-    // Another till continued it first: this one goes on with its own
-    // shift, or opens one.
-    clearValues();
-    setState(Record::New);
-    dbLoadWhere(QStringLiteral("`till` = ?"), {till()});
-}
-
-bool Shift::claim(int shiftId)
-{
-    QSqlQuery query = sqlQuery(Baza::instance()->database());
-    query.prepare(QStringLiteral("UPDATE shift SET `till` = ? WHERE id = ? AND `till` IS NULL"));
-    query.addBindValue(till());
-    query.addBindValue(shiftId);
-    if (!execQuery(query)) {
-        qCritical().noquote() << QStringLiteral("Smjena %1 nije preuzeta za kasu %2: ").arg(shiftId).arg(till())
-                                     + query.lastError().text();
-        return false;
-    }
-    if (query.numRowsAffected() != 1) {
-        qWarning().noquote() << QStringLiteral("Smjenu %1 je preuzela druga kasa, kasa %2 nastavlja svoju")
-                                    .arg(shiftId)
-                                    .arg(till());
-        return false;
-    }
-    // The row is stored so now: nothing pending for a later save.
-    m_values.insert(tillColumn, till());
-    qInfo().noquote() << QStringLiteral("Kasa %1 preuzela smjenu %2").arg(till()).arg(shiftId);
-    return true;
-}
-
-QString Shift::ownDocuments(QVariantList *binds)
-{
-    if (!hasTillColumn())
-        return QStringLiteral("1 = 1");
-    const QString name = till();
-    *binds << name << name;
-    return QStringLiteral(
-        "(shift_id IN (SELECT s.id FROM shift s WHERE s.`till` = ?)"
-        " OR ((shift_id IS NULL OR shift_id IN (SELECT s.id FROM shift s WHERE s.`till` IS NULL))"
-        " AND NOT EXISTS (SELECT 1 FROM shift s WHERE s.`till` IS NOT NULL AND s.`till` <> ?)))");
+    dbLoadLast();
 }
 
 bool Shift::isOpen() const
@@ -242,15 +169,9 @@ QString Shift::userNameOf(int userId)
 int Shift::openDocumentCount()
 {
     QSqlQuery query = sqlQuery(Baza::instance()->database());
-    // Another till's open sales are its own business.
-    QVariantList own;
-    const QString ownCondition = ownDocuments(&own);
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM document d WHERE d.status = 'open' AND d.active = ? AND "
-                                 "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id) AND ")
-                  + ownCondition);
+                                 "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id)"));
     query.addBindValue(ActiveMask::number());
-    for (const QVariant &value : qAsConst(own))
-        query.addBindValue(value);
     if (!execQuery(query) || !query.next()) {
         qCritical().noquote() << QStringLiteral("Otvoreni dokumenti nisu prebrojani: ") + query.lastError().text();
         return -1;
@@ -261,11 +182,7 @@ int Shift::openDocumentCount()
 bool Shift::endShift()
 {
     QSqlQuery query = sqlQuery(Baza::instance()->database());
-    const bool own = hasTillColumn();
-    query.prepare(QStringLiteral("SELECT * FROM shift WHERE `end` IS NULL")
-                  + (own ? QStringLiteral(" AND ") + ownRows : QString()) + QStringLiteral(" ORDER BY id"));
-    if (own)
-        query.addBindValue(till());
+    query.prepare(QStringLiteral("SELECT * FROM shift WHERE `end` IS NULL ORDER BY id"));
     if (!execQuery(query))
         return failed(QStringLiteral("Greška završavanja smjene: ") + query.lastError().text());
     while (query.next()) {
@@ -297,8 +214,6 @@ bool Shift::startShift()
     row.setValue(QStringLiteral("user_id"), session->id());
     row.setValue(QStringLiteral("active_user_id"), session->id());
     row.setValue(QStringLiteral("start"), TimeSource::now());
-    if (hasTillColumn())
-        row.setValue(tillColumn, till());
     if (!row.dbInsert())
         return failed(QStringLiteral("Greška otvaranja smjene: ") + row.lastError());
     currentShift()->loadLast();
@@ -342,8 +257,8 @@ Record *Shift::fromSqlRecord(const QSqlRecord &row)
 QJsonObject Shift::toJson() const
 {
     QJsonObject object = Record::toJson();
-    // The till name is this database's business; the central server gets
-    // the shift as it always has.
+    // A till name an earlier version wrote stays in this database; the
+    // central server gets the shift as it always has.
     object.remove(tillColumn);
     if (m_users) {
         QJsonArray users;

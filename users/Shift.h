@@ -9,15 +9,12 @@
 class ShiftUserModel;
 class User;
 
-// A row of table "shift": the period in which a till sells under a set of
-// users. One process-wide Shift is the current shift (instance()).
+// A row of table "shift": the period in which the installation sells under
+// a set of users. One process-wide Shift is the current shift (instance()).
 //
-// Several tills may share one database: each till marks the shifts it
-// opens with its name (column `till`, setting "shift/till", by default the
-// machine's host name) and continues and ends only its own. A shift that
-// names no till (written by an installation script, or by an older
-// version) is taken by the first till that continues it, which writes its
-// name into the row; any other till then opens a shift of its own.
+// One database is one installation and one till: the till continues the
+// newest shift, whatever computer it runs on. (Databases written by an
+// earlier version may name a till in the column `till`; nothing reads it.)
 class Shift : public QObject, public Record
 {
     Q_OBJECT
@@ -46,26 +43,17 @@ public:
     ShiftUserModel *shiftUsers() const { return m_users; }
     void userJoin(int userId);
 
-    // Loads this till's newest shift row (with its users).
+    // Loads the newest shift row (with its users).
     void loadLast();
 
     // The open documents of this installation that hold lines (sales not
     // finished, sales whose fiscalization is under way); -1 when the
     // question fails.
     static int openDocumentCount();
-    // The condition (on table document's columns, with "?" placeholders
-    // whose values are appended to binds) that picks this till's
-    // documents: those of its shifts, and those of shifts that name no
-    // till (or of no shift) while no other till has a shift of its own.
-    static QString ownDocuments(QVariantList *binds);
 
     // --- record overrides
     Record *fromSqlRecord(const QSqlRecord &row) override;
     QJsonObject toJson() const override;
-
-    // --- the till this program runs as
-    static QString till();
-    static void setTill(const QString &till);
 
     // The user logged in takes the shift over, or opens one when none is
     // open; false, with the reason in lastError, when it was not stored.
@@ -85,11 +73,6 @@ public slots:
 private:
     // Logs the reason and keeps it in lastError; answers false.
     bool failed(const QString &reason);
-    // Whether the table has the till column (older databases lack it).
-    static bool hasTillColumn();
-    // Writes this till's name into an open shift row that names none;
-    // false when another till took it first (or the update failed).
-    bool claim(int shiftId);
     static QString userNameOf(int userId);
 
     bool m_exitRequest = false;

@@ -483,7 +483,7 @@ void Datecs::handleTransaction(const QByteArray &data)
     if (open && state.amountsKnown) {
         qDebug() << objectName() << "Otvoren racun, iznos" << amount(state.amount / 100.0) << "placeno"
                  << amount(state.paid / 100.0);
-        setDeviceReceiptPaid(state.paidInFull());
+        setDeviceReceiptPayment(state.amount, state.paid);
     }
     if (state.lastReceipt > 0)
         setLastReceiptId(state.lastReceipt);

@@ -21,6 +21,7 @@
 #include "NumpadLineEdit.h"
 #include "Object.h"
 #include "PaymentTypeModel.h"
+#include "PaymentsForm.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -217,6 +218,58 @@ private slots:
         QCOMPARE(sql(typeAndNote), QStringList{"1|"});
     }
 
+    // A type that never reaches the printer (an estimate) takes the
+    // document's exemption on both tills; the fiscal type chosen again
+    // clears it.
+    void nonFiscalTypeTakesAnExemption()
+    {
+        QAction *estimate = typeAction(m_screen, QString::fromUtf8("PREDRAČUN"));
+        QVERIFY(estimate);
+        estimate->trigger();
+        QCOMPARE(m_screen->document()->typeId(), 4);
+        QVERIFY(pickFirstReason(m_screen->findChild<QAction *>(QStringLiteral("taxExemptAction"))));
+        QCOMPARE(QString::number(m_screen->document()->taxExemptId()), m_exempt);
+        QCOMPARE(stored(), (QStringList{"document|" + m_exempt, "line|" + m_exempt}));
+        typeAction(m_screen, QString::fromUtf8("RAČUN"))->trigger();
+        QCOMPARE(m_screen->document()->typeId(), 1);
+        QCOMPARE(stored(), (QStringList{"document|0", "line|0"}));
+    }
+
+    // A sale whose own type carries the exemption (stored before, or from
+    // the central server) and reaches the printer: F10 names the type that
+    // takes the exemption off its lines, not its own.
+    void ownTypeWithExemptionNamesTheTypeThatClearsIt()
+    {
+        if (!m_printer)
+            QSKIP("an e-fiscal till closes an exempt sale (tests/fiscal)");
+        // Its customer is not what this is about.
+        DocumentType *own = DocumentTypeModel::instance()->type(2);
+        QVERIFY(own);
+        const QVariant customer = own->value(QStringLiteral("customer"));
+        own->setValue(QStringLiteral("customer"), 0);
+        const auto restore = qScopeGuard([own, customer] { own->setValue(QStringLiteral("customer"), customer); });
+        Document *sale = m_screen->document();
+        sale->setTypeId(2);
+        sale->setTaxExemptId(m_exempt.toInt());
+        QVERIFY(sale->dbSave());
+        m_screen->payCash();
+        Cashier cashier;
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(cashier.unexpected(), QStringList());
+        QCOMPARE(m_screen->lastError(),
+                 QString::fromUtf8(refusal)
+                     + QString::fromUtf8(", dokument nije zaključen. Izborom vrste dokumenta RAČUN oslobađanje se "
+                                         "uklanja sa stavki"));
+        QCOMPARE(sql("SELECT status, COALESCE(number, 0) FROM document WHERE id = " + documentId() + ";"),
+                 QStringList{"open|0"});
+        typeAction(m_screen, QString::fromUtf8("RAČUN"))->trigger();
+        QCOMPARE(m_screen->document()->typeId(), 1);
+        QCOMPARE(stored(), (QStringList{"document|0", "line|0"}));
+        // The payment goes, for the sale of the next case.
+        QVERIFY(QMetaObject::invokeMethod(m_screen->form()->paymentsForm, "clear"));
+        QCOMPARE(sql("SELECT COUNT(*) FROM payment WHERE document_id = " + documentId() + ";"), QStringList{"0"});
+    }
+
     // A document that carries an exemption all the same (stored before, or
     // from the central server) is refused by the printer with the
     // exemption's reason, before anything reaches the device, and keeps no
@@ -259,8 +312,8 @@ private slots:
         QCOMPARE(cashier.unexpected(), QStringList());
         QCOMPARE(m_screen->lastError(),
                  QString::fromUtf8(refusal)
-                     + QString::fromUtf8(", dokument nije zaključen. Ponovnim izborom vrste dokumenta oslobađanje "
-                                         "se uklanja sa stavki"));
+                     + QString::fromUtf8(", dokument nije zaključen. Ponovnim izborom vrste dokumenta RAČUN "
+                                         "oslobađanje se uklanja sa stavki"));
         QCOMPARE(m_screen->form()->lastError->text(), m_screen->lastError());
         QCOMPARE(sql("SELECT status, COALESCE(number, 0), COALESCE(fiscal_id, 0) FROM document WHERE id = " + documentId()
                      + ";"),

@@ -21,6 +21,7 @@
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
+#include "OpenDocumentModel.h"
 #include "PosCore.h"
 #include "Retail.h"
 #include "RetailForm.h"
@@ -163,6 +164,20 @@ class TestFirstSale : public QObject
     }
 
     static QString shownError(QDialog *form) { return form->findChild<QLabel *>("error")->text(); }
+
+    // Chooses the sale in the open-documents list and presses "Odaberi".
+    bool pick(int id)
+    {
+        OpenDocumentModel *open = PosCore::instance()->openDocumentModel();
+        for (int row = 0; row < open->rowCount(); ++row) {
+            if (open->at(row) && open->at(row)->id() == id) {
+                m_screen->form()->documentTable->selectRow(row);
+                m_screen->on_selectDocument_clicked();
+                return m_screen->document() && m_screen->document()->id() == id;
+            }
+        }
+        return false;
+    }
 
 private slots:
     void initTestCase()
@@ -368,10 +383,12 @@ private slots:
 
     // The device prints the sale and takes its payment, but its close is
     // never confirmed: the receipt stays open there, paid in full, and
-    // nothing can cancel it. The sale waits under way, is not fiscalized a
-    // second time from the review, and "Početak dana" moves no cash while
-    // the device keeps silent. Once it answers, the held receipt is closed
-    // for this sale and its number is the sale's; nothing is printed twice.
+    // nothing can cancel it. The sale waits under way, read-only, while the
+    // screen goes on with a new sale; "Fiskalizacija" in the review asks the
+    // device and prints nothing over the held receipt, and "Početak dana"
+    // moves no cash while the device keeps silent. Once it answers, F10 on
+    // the waiting sale has the held receipt closed for it and its number is
+    // the sale's; nothing is printed twice.
     void saleWaitsForTheDeviceToClose()
     {
         const int receipts = m_device.journal.size();
@@ -391,13 +408,19 @@ private slots:
         QVERIFY(m_device.fiscalOpen);
         QCOMPARE(m_device.receiptPaid, m_device.receiptTotal);
         QCOMPARE(m_device.journal.size(), receipts);
+        // The screen goes on with a new sale; the waiting one is listed.
+        QVERIFY(m_screen->document() && m_screen->document()->id() != id);
+        QVERIFY(PosCore::instance()->openDocumentModel()->rowsById.contains(id));
 
-        // Not fiscalized a second time from the review: refused before
-        // anything reaches the device.
-        const int requests = m_device.requests.size();
+        // "Fiskalizacija" asks the device, which still says nothing: the
+        // sale keeps waiting, and no receipt is opened over the held one.
+        for (int i = 0; i < 6; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        const int closes = m_device.requestsOf('8').size();
         const QString underWay = fiscalizeFromReview(id);
-        QVERIFY2(underWay.contains(QString::fromUtf8("je u toku")), qPrintable(underWay));
-        QCOMPARE(m_device.requests.size(), requests);
+        QVERIFY2(underWay.contains(QString::fromUtf8("čeka provjeru")), qPrintable(underWay));
+        QVERIFY(m_device.requestsOf('8').size() > closes);
+        QCOMPARE(m_device.requestsOf('0').size(), opened + 1);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
         // The day's deposit waits while the device keeps the receipt
@@ -412,10 +435,13 @@ private slots:
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
         QVERIFY(m_device.fiscalOpen);
 
-        // The device answers: the next close settles the sale first.
+        // The device answers: F10 on the waiting sale asks it first.
         m_device.clearScript();
+        QVERIFY(pick(id));
+        QVERIFY(m_screen->readOnly());
         closeSale();
         QCOMPARE(m_screen->lastError(), QString());
+        QVERIFY(m_screen->document()->id() != id);
         QCOMPARE(sql("SELECT status, fiscal_id FROM document WHERE id = " + pending.first() + ";"),
                  QStringList("ok|1002"));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
@@ -460,11 +486,15 @@ private slots:
         QVERIFY(m_device.fiscalOpen);
         QCOMPARE(m_device.journal.size(), receipts);
 
-        // Asked again meanwhile: refused before anything reaches the device.
-        const int requests = m_device.requests.size();
+        // Asked again meanwhile: the device is asked what became of the
+        // held receipt, and nothing is printed over it.
+        for (int i = 0; i < 6; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        const int opens = m_device.requestsOf('0').size();
         const QString underWay = fiscalizeFromReview(id.toInt());
-        QVERIFY2(underWay.contains(QString::fromUtf8("je u toku")), qPrintable(underWay));
-        QCOMPARE(m_device.requests.size(), requests);
+        QVERIFY2(underWay.contains(QString::fromUtf8("čeka provjeru")), qPrintable(underWay));
+        QCOMPARE(m_device.requestsOf('0').size(), opens);
+        QCOMPARE(m_device.journal.size(), receipts);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
         m_device.clearScript();

@@ -160,8 +160,7 @@ private slots:
         QTest::keyClick(form->description, Qt::Key_X);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(),
-                 QString::fromUtf8("on_description_textChanged Dokument je zaključen i ne može se mijenjati id: ")
-                     + QString::number(id));
+                 QString::fromUtf8("Dokument je zaključen i ne može se mijenjati (dokument %1)").arg(id));
         QCOMPARE(form->description->text(), QStringLiteral("Isporuka u 10h"));
         QCOMPARE(document->description(), QStringLiteral("Isporuka u 10h"));
         QCOMPARE(stored(id), QStringLiteral("Isporuka u 10h"));

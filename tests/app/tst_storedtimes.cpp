@@ -178,8 +178,7 @@ QList<Writer> writers()
          [](int n, const QDateTime &at) {
              TimeSource::setNow(at);
              QString error;
-             const bool ok = FiscalPending::insert(Baza::instance()->database(), n + 1, QStringLiteral("kasa"),
-                                                   QString(), &error);
+             const bool ok = FiscalPending::insert(Baza::instance()->database(), n + 1, QString(), &error);
              TimeSource::reset();
              return ok || (qWarning() << error, false);
          }},

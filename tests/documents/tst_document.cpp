@@ -255,7 +255,13 @@ private slots:
         QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(id)),
                  QStringList{"2"});
 
+        // Cleared in memory at once; the rows go with the save that follows
+        // (as the sales screen saves after "Poništi"), in its transaction.
         sale->clear();
+        QCOMPARE(sale->documentItemModel()->rowCount(), 0);
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(id)),
+                 QStringList{"2"});
+        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
         for (const char *table : {"document_item", "payment", "installment"})
             QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM %1 WHERE document_id = %2").arg(table).arg(id)),
                      QStringList{"0"});

@@ -406,7 +406,7 @@ private slots:
                  QStringList{"2"});
     }
 
-    // A sale another till closed, numbered or deleted since this one read
+    // A sale another program closed, numbered or deleted since this one read
     // it open: a save writes nothing of it (neither a changed line nor a
     // note), says why, and clearing it deletes none of its rows.
     void closedElsewhereIsNotWrittenOver_data() { DbFixture::addEngineRows(); }
@@ -423,7 +423,7 @@ private slots:
         sale->setNote("druga kasa");
         QVERIFY(!sale->dbSave());
         QVERIFY(sale->isClosedElsewhere());
-        QCOMPARE(sale->lastError(), QString::fromUtf8("Dokument je zaključen na drugoj kasi"));
+        QCOMPARE(sale->lastError(), QString::fromUtf8("Dokument je u međuvremenu zaključen"));
         sale->clear();
         QCOMPARE(tables(db), before);
         QCOMPARE(db.cli(QString("SELECT number, note IS NULL FROM document WHERE id = %1").arg(sale->id())),
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(db.execOne(QString("DELETE FROM document WHERE id = %1").arg(otherId)));
         other->setNote("druga kasa");
         QVERIFY(!other->dbSave());
-        QCOMPARE(other->lastError(), QString::fromUtf8("Dokument je obrisan na drugoj kasi"));
+        QCOMPARE(other->lastError(), QString::fromUtf8("Dokument je u međuvremenu obrisan"));
         QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1").arg(otherId)),
                  QStringList{"0"});
 
@@ -453,6 +453,71 @@ private slots:
         QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM document_item WHERE document_id = %1 AND quantity = 4")
                             .arg(open->id())),
                  QStringList{"1"});
+    }
+
+    // Clearing a sale ("Poništi") and the payments deleted when its lines
+    // change go with the document's save, whose update of the row holds
+    // only while it is stored open: a sale closed or marked deleted
+    // meanwhile keeps every row, and the reason names what became of it.
+    void deletesWaitForTheGuardedSave_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("what");   // "clear" or "payments"
+        QTest::addColumn<QString>("status"); // what the other program stored
+        QTest::addColumn<QString>("reason");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s cleared, closed meanwhile", e)
+                << engine << "clear" << "ok" << QString::fromUtf8("Dokument je u međuvremenu zaključen");
+            QTest::addRow("%s cleared, marked deleted meanwhile", e)
+                << engine << "clear" << "deleted" << QString::fromUtf8("Dokument je u međuvremenu obrisan");
+            QTest::addRow("%s payments, closed meanwhile", e)
+                << engine << "payments" << "ok" << QString::fromUtf8("Dokument je u međuvremenu zaključen");
+        }
+    }
+
+    void deletesWaitForTheGuardedSave()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, what);
+        QFETCH(QString, status);
+        QFETCH(QString, reason);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        std::unique_ptr<Document> sale(saleWithRows());
+        sale->setStatus("open");
+        if (what == QLatin1String("payments")) {
+            // Money given back: a change of the lines drops such payments.
+            sale->documentPaymentModel()->at(0)->setPrice(-5);
+        }
+        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+        const QStringList before = tables(db);
+        if (what == QLatin1String("clear")) {
+            // Asked first, the row is still open; it is closed before the
+            // save that would delete the rows.
+            sale->clear();
+            sale->init();
+        } else {
+            sale->documentItemModel()->merge(LinesFixture::line(3, 1));
+            QCOMPARE(sale->documentPaymentModel()->rowCount(), 0);
+        }
+        QVERIFY(db.execOne(QString("UPDATE document SET status = '%1' WHERE id = %2").arg(status).arg(sale->id())));
+        const QStringList closed = tables(db);
+        QVERIFY(!sale->dbSave());
+        QVERIFY(sale->isClosedElsewhere());
+        QCOMPARE(sale->lastError(), reason);
+        QCOMPARE(tables(db), closed);
+        // Every row of the sale is still there.
+        QCOMPARE(closed.size(), before.size());
+        QCOMPARE(db.cli(QString("SELECT (SELECT COUNT(*) FROM document_item WHERE document_id = %1), (SELECT COUNT(*) "
+                                "FROM payment WHERE document_id = %1), (SELECT COUNT(*) FROM document_graph WHERE "
+                                "parent_id = %1), contact_id IS NOT NULL, delivery_address_id IS NOT NULL FROM "
+                                "document WHERE id = %1")
+                            .arg(sale->id())),
+                 QStringList{"2|1|1|1|1"});
+        Q_UNUSED(what)
     }
 
     void reverse()

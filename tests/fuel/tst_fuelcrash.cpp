@@ -56,7 +56,6 @@ int runTill(const QString &stop)
     if (!Baza::instance()->database().isOpen())
         return 2;
     Record::loadSchema();
-    Shift::setTill(QStringLiteral("pumpa"));
     PosCore core;
     std::printf("listed %d\n", core.orders()->rowCount());
     std::fflush(stdout);

@@ -59,32 +59,6 @@ int withdrawals(PosCore &core)
     return 0;
 }
 
-// The day start's deposit and a withdrawal in turn, CRASH_CASH_ROUNDS of
-// each, as a cashier presses them: each call once, never repeated. A call
-// that fails is reported as "failed <reason>" and the next one goes on.
-// Deposits of different tills and calls differ, so the one the period
-// holds tells which came last. Reported like sales ("done <n>"), then
-// "finished".
-int cashInAndOut(PosCore &core)
-{
-    const int rounds = qEnvironmentVariableIntValue("CRASH_CASH_ROUNDS");
-    const int seed = qEnvironmentVariableIntValue("CRASH_SEED");
-    auto report = [&core](bool done, int call) {
-        if (done)
-            std::printf("done %d\n", call);
-        else
-            std::printf("failed %d %s\n", call, qPrintable(core.lastError().simplified()));
-        std::fflush(stdout);
-        QCoreApplication::processEvents();
-    };
-    for (int i = 0; i < rounds; ++i) {
-        report(core.startFiscalPeriod(double(seed * 1000 + i) / 100), 2 * i);
-        report(core.stopFiscalPeriod(double(100 + (seed * 37 + i * 53) % 900) / 100), 2 * i + 1);
-    }
-    std::printf("finished\n");
-    std::fflush(stdout);
-    return 0;
-}
 } // namespace
 
 bool isTillRun(int argc, char **argv)
@@ -106,9 +80,6 @@ int runTill(const QString &mode)
     while (!Baza::instance()->database().isOpen())
         QThread::msleep(50);
     Record::loadSchema();
-    // Tills that share the database each settle only their own marks.
-    const QString tillName = qEnvironmentVariable("CRASH_TILL");
-    Shift::setTill(tillName.isEmpty() ? QStringLiteral("crash") : tillName);
     Shift::instance()->loadLast();
     TestFiscalizer fiscalizer;
     fiscalizer.journal = qEnvironmentVariable("CRASH_JOURNAL");
@@ -129,12 +100,6 @@ int runTill(const QString &mode)
         return 1;
     if (mode == QLatin1String("withdraw"))
         return withdrawals(core);
-    if (mode == QLatin1String("cash")) {
-        // The document names its period as with a fiscal printer: in the
-        // transaction that closes it, the reference holds the period row.
-        fiscalizer.fiscalIds = true;
-        return cashInAndOut(core);
-    }
     forever {
         std::unique_ptr<Document> sale(DocumentFixture::sale());
         sale->documentItemModel()->at(1)->setItemStockId(1);

@@ -41,10 +41,8 @@ public:
     ~TillRig();
 
     // A till settles what the last run left and waits; go() lets it sell
-    // (mode "till"), withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
-    // withdrawals, CRASH_SEED for their amounts, CRASH_TILL its name), or
-    // start the day and withdraw in turn (mode "cash": CRASH_CASH_ROUNDS of
-    // each, every call made once).
+    // (mode "till") or withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
+    // withdrawals, CRASH_SEED for their amounts).
     QProcess *startTill(const QString &mode = QStringLiteral("till"),
                         const QProcessEnvironment &extra = QProcessEnvironment());
     // Until a withdrawing till reported all its withdrawals.

@@ -78,6 +78,10 @@ Fiscalizer::Receipt TestFiscalizer::findReceipt(Document *document, const QStrin
         Object::setLastError(QStringLiteral("Uređaj ne odgovara"));
         return ReceiptNoAnswer;
     }
+    if (held) {
+        Object::setLastError(QStringLiteral("Uređaj drži otvoren račun"));
+        return ReceiptHeld;
+    }
     if (unsure || journal.isEmpty()) {
         Object::setLastError(QStringLiteral("Uređaj ne zna"));
         return ReceiptUnknown;

@@ -34,6 +34,9 @@ public:
     // one that answers but cannot tell (unsure).
     bool blind = false;
     bool unsure = false;
+    // findReceipt() finds the receipt held open on the device, not paid in
+    // full: it waits there for the cashier.
+    bool held = false;
     // What receiptReference() gave, and what findReceipt() was handed.
     QList<QString> references;
     QString inquired;

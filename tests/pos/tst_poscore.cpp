@@ -50,10 +50,12 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QThread>
 #include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QtTest>
 
 namespace {
@@ -512,17 +514,17 @@ private slots:
     {
         POS_FIXTURE(db);
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
-        Shift::setTill("kasa-1");
         TestFiscalizer fiscal;
         PosCore core;
         QStringList seen;
         fiscal.during = [&](Document *sale) {
-            seen = db.cli(QString("SELECT d.status, d.number, d.code, p.till, p.reference, "
+            seen = db.cli(QString("SELECT d.status, d.number, d.code, p.till = '%2', p.reference, "
                                   "(SELECT COUNT(*) FROM fiscal f WHERE f.id = d.id), "
                                   + db.master().whole("(SELECT quantity FROM item_stock WHERE id = 1)") + ", "
                                   + db.master().whole("(SELECT total * 100 FROM fiscal_closure WHERE id = 1)")
                                   + " FROM document d JOIN fiscal_pending p ON p.document_id = d.id WHERE d.id = %1")
-                              .arg(sale->id()));
+                              .arg(sale->id())
+                              .arg(QSysInfo::machineHostName()));
             // A fiscalizer that stores its result itself writes nothing yet.
             sale->fiscal()->setSignature("early");
             QVERIFY(sale->dbSave());
@@ -533,14 +535,13 @@ private slots:
         cash->setPrice(12.10);
         sale->documentPaymentModel()->addRow(cash);
         QVERIFY(core.completeDocument(sale.data()));
-        QCOMPARE(seen, QStringList{QString("open|1|P01.1.%1.1|kasa-1|ref-0|0|10|0").arg(sale->issueDate().date().year())});
+        QCOMPARE(seen, QStringList{QString("open|1|P01.1.%1.1|1|ref-0|0|10|0").arg(sale->issueDate().date().year())});
         QCOMPARE(fiscal.references, QStringList{"ref-0"});
         QCOMPARE(db.cli(QString("SELECT d.status, f.signature, " + db.master().whole("s.quantity") + ", "
                                 + db.master().whole("c.total * 100") + ", (SELECT COUNT(*) FROM fiscal_pending) "
                                 "FROM document d JOIN fiscal f ON f.id = d.id, item_stock s, fiscal_closure c "
                                 "WHERE d.id = %1 AND s.id = 1 AND c.id = 1").arg(sale->id())),
                  QStringList{"ok|SIG-" + sale->code() + "|9|1210|0"});
-        Shift::setTill(QString());
     }
 
     // A fiscalized sale whose result cannot be stored keeps it in memory
@@ -717,7 +718,8 @@ private slots:
     // Sales left with their fiscalization under way are settled with what
     // the fiscalizer says it issued: closed with the receipt, closed as not
     // fiscalized (the cashier is told), or back among the open documents
-    // (nothing issued, a type without numbers). Another till's are left.
+    // (nothing issued, a type without numbers). Every mark of the database
+    // is settled, whatever computer the program ran on when it wrote it.
     void settlement_data()
     {
         QTest::addColumn<int>("engine");
@@ -742,6 +744,10 @@ private slots:
             // Asked again next time, never guessed: the sale stays under way.
             QTest::addRow("%s device silent", e)
                 << engine << 12 << "silent" << "open" << "" << "nije odgovorio" << "10" << "0";
+            // The device holds the receipt open, not paid in full: the sale
+            // waits until the cashier finishes or cancels it there.
+            QTest::addRow("%s device holds the receipt", e)
+                << engine << 1 << "held" << "open" << "" << QString::fromUtf8("drži otvoren račun") << "10" << "0";
         }
     }
 
@@ -762,7 +768,6 @@ private slots:
         QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         TempWorkDir dir;
-        Shift::setTill("kasa-1");
         int id = 0;
         {
             // The run that stopped: its sale stored with the mark, and the
@@ -781,22 +786,23 @@ private slots:
             if (typeId == 1)
                 sale->setStatus("ok");
             SaleCommit commit(ItemStockModel::instance(), "stopped");
-            QCOMPARE(commit.begin(sale.data(), typeId == 1, "kasa-1", "ref-7"), SaleCommit::Stored);
+            QCOMPARE(commit.begin(sale.data(), typeId == 1, "ref-7"), SaleCommit::Stored);
             id = sale->id();
             if (device == "issued")
                 stopped.fiscalize(sale.data());
-            // Another till's sale under way is none of this till's business.
-            QVERIFY(db.exec(QString("INSERT INTO document (id, type_id, status, issue_date) VALUES (900, 1, 'open', "
-                                    "'2026-03-01 09:00:00'); INSERT INTO fiscal_pending (document_id, till, started_at) "
-                                    "VALUES (900, 'kasa-2', '2026-03-01 09:00:00')")));
+            // Written on another computer (the folder moved since, or the
+            // machine was renamed): still this installation's sale.
+            QVERIFY(db.exec(QString("UPDATE fiscal_pending SET till = 'HOSTA' WHERE document_id = %1").arg(id)));
         }
         DocumentFixture::resetModels();
         TestFiscalizer restarted;
         restarted.journal = dir.filePath("journal.txt");
         restarted.blind = device == "silent";
         restarted.unsure = device == "unsure";
+        restarted.held = device == "held";
+        const bool waits = device == "silent" || device == "held";
         PosCore core;
-        QCOMPARE(core.settlePending(), device != "silent");
+        QCOMPARE(core.settlePending(), !waits);
         QCOMPARE(restarted.inquired, QStringLiteral("ref-7"));
         QVERIFY2(core.lastError().contains(notice), qPrintable(core.lastError()));
         if (notice.isEmpty())
@@ -805,7 +811,7 @@ private slots:
                                                   "LEFT JOIN fiscal f ON f.id = d.id WHERE d.id = %1").arg(id));
         QCOMPARE(stored.value(0).section('|', 0, 0), status);
         QVERIFY2(stored.value(0).section('|', 1).startsWith(fiscal), qPrintable(stored.join(',')));
-        const QStringList pending = device == "silent" ? QStringList{QString::number(id), "900"} : QStringList{"900"};
+        const QStringList pending = waits ? QStringList{QString::number(id)} : QStringList{};
         QCOMPARE(db.cli("SELECT document_id FROM fiscal_pending ORDER BY document_id"), pending);
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{stockLeft});
         QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
@@ -814,9 +820,9 @@ private slots:
         // is asked again and, answering, settles the sale.
         restarted.inquired.clear();
         restarted.blind = false;
+        restarted.held = false;
         QVERIFY(core.settlePending());
-        QCOMPARE(restarted.inquired, device == "silent" ? QStringLiteral("ref-7") : QString());
-        Shift::setTill(QString());
+        QCOMPARE(restarted.inquired, waits ? QStringLiteral("ref-7") : QString());
     }
 
     // A failed receipt the device will not say anything about: the sale
@@ -848,7 +854,6 @@ private slots:
         POS_FIXTURE(db);
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         TempWorkDir dir;
-        Shift::setTill("kasa-1");
         TestFiscalizer device;
         device.journal = dir.filePath("journal.txt");
         device.failWith = QStringLiteral("Isteklo vrijeme");
@@ -885,7 +890,69 @@ private slots:
         QVERIFY2(stored.value(0).section('|', 1).startsWith(fiscal), qPrintable(stored.join(',')));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"9"});
-        Shift::setTill(QString());
+    }
+
+    // A sale deleted while its F10 waits for the device (by a script, an
+    // administrator's table window): the receipt the device printed is on
+    // no sale, and the cashier is told so instead of a completed sale. The
+    // sale's mark does not stay to hold up later receipts, whether the
+    // database deletes it with the sale or not. A document that never
+    // reaches the device meanwhile closes without waiting for a sale that
+    // does.
+    void saleDeletedWhileTheDeviceWorks_data() { DbFixture::addEngineRows(); }
+
+    void saleDeletedWhileTheDeviceWorks()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer device;
+        device.during = [&](Document *sale) {
+            QVERIFY(db.exec(QString("DELETE FROM payment WHERE document_id = %1; DELETE FROM document_item WHERE "
+                                    "document_id = %1; DELETE FROM document WHERE id = %1")
+                                .arg(sale->id())));
+        };
+        PosCore core;
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY2(core.lastError().startsWith(QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen "
+                                                               "(dokument %1)")
+                                                 .arg(sale->id())),
+                 qPrintable(core.lastError()));
+        QVERIFY2(core.lastError().contains(QString::fromUtf8("fiskalni račun SIG-%1 nije upisan ni na jedan dokument")
+                                               .arg(sale->code())),
+                 qPrintable(core.lastError()));
+        QCOMPARE(device.fiscalized.size(), 1);
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok'"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"10"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("total * 100") + " FROM fiscal_closure WHERE id = 1"),
+                 QStringList{"0"});
+
+        // The next sale is not held up by it.
+        device.during = nullptr;
+        QScopedPointer<Document> next(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY2(core.completeDocument(next.data()), qPrintable(core.lastError()));
+        QCOMPARE(next->status(), QStringLiteral("ok"));
+
+        // A sale under way on a silent device does not hold up an
+        // inventory, which never reaches the device.
+        device.failWith = QStringLiteral("Isteklo vrijeme");
+        device.blind = true;
+        QScopedPointer<Document> waiting(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(waiting.data()));
+        QVERIFY(waiting->isFiscalPending());
+        QVERIFY(waiting->isReadOnly());
+        QScopedPointer<Document> inventory(documentOf(13, {stockLine(1, 4, 1)}));
+        QVERIFY2(core.completeDocument(inventory.data()), qPrintable(core.lastError()));
+        QCOMPARE(device.fiscalized.size(), 3);
+        QCOMPARE(db.cli(QString("SELECT status FROM document WHERE id = %1").arg(inventory->id())),
+                 QStringList{"ok"});
+        // A fiscal one waits for it.
+        QScopedPointer<Document> held(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(held.data()));
+        QVERIFY2(core.lastError().startsWith(QString::fromUtf8("Prodaje započete ranije nisu razriješene")),
+                 qPrintable(core.lastError()));
+        QCOMPARE(device.fiscalized.size(), 3);
     }
 
     void stockMoves_data()

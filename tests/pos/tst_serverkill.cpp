@@ -4,9 +4,7 @@
 // blindly; afterwards the database holds what the crash test demands. And
 // the statements kept prepared on a connection are prepared again on the
 // one the client opens after a restart, even under the same id. Cash
-// withdrawals count once in the fiscal period, through killed servers and
-// with two tills withdrawing at once; two tills that start the day and
-// withdraw at once never turn each other's call back.
+// withdrawals count once in the fiscal period, through killed servers.
 #include "CrashRig.h"
 #include "DocumentFixture.h"
 #include "SqlQuery.h"
@@ -64,32 +62,6 @@ QString killRepeatedly(OwnServer &server, TillRig &rig, QProcess *till, int kill
 class TestServerKill : public QObject
 {
     Q_OBJECT
-
-private:
-    // Two till processes in `mode`, each doing `count` of its work (the
-    // environment variable `countName`), released at the same moment and
-    // waited for to the end.
-    static void runTwoTills(TillRig &rig, TempWorkDir &folder, const char *mode, const char *countName, int count)
-    {
-        QList<QProcess *> tills;
-        for (int n = 1; n <= 2; ++n) {
-            QProcessEnvironment env;
-            env.insert("CRASH_TILL", QString("till-%1").arg(n));
-            env.insert(QString::fromLatin1(countName), QString::number(count));
-            env.insert("CRASH_SEED", QString::number(n));
-            env.insert("CRASH_JOURNAL", folder.filePath(QString("journal-%1.txt").arg(n)));
-            tills << rig.startTill(mode, env);
-        }
-        QString why;
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why));
-        for (QProcess *till : qAsConst(tills))
-            rig.go(till);
-        for (QProcess *till : qAsConst(tills))
-            QVERIFY2(rig.waitFinished(till, 240000), qPrintable(QString("a till did not finish its work (%1)").arg(mode)));
-        for (QProcess *till : qAsConst(tills))
-            rig.stop(till);
-    }
 
 private slots:
     void serverKilledMidSale()
@@ -149,65 +121,6 @@ private slots:
         const QStringList faults = rig.withdrawalFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         qInfo() << kills << "server kills," << rig.closed() << "withdrawals recorded";
-    }
-
-    // Two tills on one database withdraw at the same time: each adds to
-    // the period the table holds, neither writes over the other's.
-    void twoTillsWithdrawAtOnce()
-    {
-        REQUIRE_MYSQL();
-        TempWorkDir folder;
-        DocumentFixture db(DbFixture::Mysql);
-        QVERIFY2(db.isValid(), qPrintable(db.error()));
-        QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
-        TillRig rig(db, folder.path());
-        const int each = 40;
-        runTwoTills(rig, folder, "withdraw", "CRASH_WITHDRAWALS", each);
-        if (QTest::currentTestFailed())
-            return;
-        // Should the database turn a withdrawal back, it is settled and the
-        // cashier's next press makes another.
-        const int closed = db.cli("SELECT COUNT(*) FROM document WHERE type_id = 10 AND status = 'ok'").value(0).toInt();
-        QVERIFY2(closed >= 2 * each, qPrintable(QString::number(closed)));
-        const QStringList faults = rig.withdrawalFaults();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
-
-    // Two tills start the day and withdraw at the same time on one
-    // database. Each change takes the period row's lock before its
-    // document names the period, so no call is turned back as a deadlock:
-    // every one goes through, at the first press. The period holds the
-    // closed documents: their withdrawals summed, and the deposit of the
-    // one numbered last (numbered under the period's lock, so the last
-    // set).
-    void twoTillsDepositAndWithdrawAtOnce()
-    {
-        REQUIRE_MYSQL();
-        TempWorkDir folder;
-        DocumentFixture db(DbFixture::Mysql);
-        QVERIFY2(db.isValid(), qPrintable(db.error()));
-        QVERIFY2(db.exec(periodTypes), qPrintable(db.error()));
-        TillRig rig(db, folder.path());
-        const int rounds = 40;
-        runTwoTills(rig, folder, "cash", "CRASH_CASH_ROUNDS", rounds);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(rig.failures().isEmpty(), qPrintable(rig.failures().join('\n')));
-        QCOMPARE(rig.reported(), 2 * 2 * rounds);
-        QCOMPARE(db.cli("SELECT type_id, COUNT(*) FROM document WHERE status = 'ok' AND type_id IN (9, 10) "
-                        "GROUP BY type_id ORDER BY type_id"),
-                 (QStringList{QString("9|%1").arg(2 * rounds), QString("10|%1").arg(2 * rounds)}));
-        const QStringList faults = rig.withdrawalFaults();
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        // One period, the fixture's (it started the tills' day), and every
-        // closed document in it.
-        const QString last = db.cli("SELECT ROUND(100 * f.amount) FROM document d JOIN fiscal f ON f.id = d.id "
-                                    "WHERE d.type_id = 9 AND d.status = 'ok' ORDER BY d.number DESC LIMIT 1")
-                                 .value(0);
-        QVERIFY(!last.isEmpty());
-        QCOMPARE(db.cli("SELECT c.id, ROUND(100 * c.deposit), (SELECT COUNT(*) FROM document d WHERE d.status = 'ok' "
-                        "AND d.type_id IN (9, 10) AND COALESCE(d.fiscal_closure_id, 0) <> c.id) FROM fiscal_closure c"),
-                 QStringList{"1|" + last + "|0"});
     }
 
     void keptStatementsAfterARestartUnderTheSameId()

@@ -225,7 +225,7 @@ private slots:
         sale.screen()->setDocument(closed.data());
         enter(panel, "code", "K1");
         panel.findChild<QPushButton *>(QStringLiteral("itemAdd"))->click();
-        QVERIFY2(sale.screen()->lastError().startsWith("addItem Dokument je zaključen i ne može se mijenjati"),
+        QVERIFY2(sale.screen()->lastError().startsWith("Dokument je zaključen i ne može se mijenjati"),
                  qPrintable(sale.screen()->lastError()));
         QCOMPARE(closed->documentItemModel()->rowCount(), 0);
 

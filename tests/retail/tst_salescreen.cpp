@@ -14,6 +14,7 @@
 #include "DocumentPaymentModel.h"
 #include "DocumentType.h"
 #include "DocumentTypeModel.h"
+#include "LogCapture.h"
 #include "ModalHelper.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
@@ -254,11 +255,15 @@ private slots:
             {"acceptDelivery", [&] { emit screen->form()->deliveryForm->accept(); }},
             {"on_noteText_textChanged", [&] { screen->form()->noteText->setPlainText("nova napomena"); }},
         };
+        // The cashier reads why; the log names the operation refused.
+        const QString told = QString::fromUtf8("Dokument je zaključen i ne može se mijenjati (dokument %1)").arg(closedId);
         for (const auto &path : paths) {
             screen->setLastError(QString());
+            LogCapture log;
             path.second();
-            QVERIFY2(screen->lastError().startsWith(path.first + " Dokument je zaključen i ne može se mijenjati"),
-                     qPrintable(path.first + ": " + screen->lastError()));
+            QVERIFY2(screen->lastError() == told, qPrintable(path.first + ": " + screen->lastError()));
+            QVERIFY2(log.contains(path.first + QString::fromUtf8(" Dokument je zaključen i ne može se mijenjati")),
+                     qPrintable(path.first + ": " + log.dump()));
         }
         QCOMPARE(closed->documentItemModel()->rowCount(), 2);
         QCOMPARE(closed->documentItemModel()->at(0)->quantity(), 1.0);

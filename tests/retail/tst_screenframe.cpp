@@ -320,7 +320,7 @@ private slots:
         screen->repaintDocument();
         form->itemsTable->selectRow(0);
         screen->editItemTaxExempt();
-        QVERIFY(screen->lastError().startsWith("editItemTaxExempt Dokument je zaključen i ne može se mijenjati"));
+        QVERIFY(screen->lastError().startsWith("Dokument je zaključen i ne može se mijenjati (dokument "));
         QCOMPARE(lines->at(0)->taxExemptId(), 0);
         screen->document()->setValue("status", "open");
     }

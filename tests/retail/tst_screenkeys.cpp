@@ -253,7 +253,7 @@ private slots:
         QTest::keyClick(form->description, Qt::Key_X);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(),
-                 "on_description_textChanged Dokument je zaključen i ne može se mijenjati id: " + id);
+                 "Dokument je zaključen i ne može se mijenjati (dokument " + id + ")");
         QCOMPARE(form->description->text(), QStringLiteral("za Marka"));
         QCOMPARE(screen->document()->description(), QStringLiteral("za Marka"));
         screen->document()->setValue("status", "open");

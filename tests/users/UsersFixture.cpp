@@ -15,7 +15,6 @@ UsersFixture::UsersFixture(DbFixture::Engine engine)
     : m_db(engine)
 {
     Record::clearColumnCache();
-    Shift::setTill(QStringLiteral("kasa-1"));
     User *session = User::current();
     session->clearValues();
     session->setState(Record::New);

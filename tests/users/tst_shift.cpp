@@ -38,8 +38,9 @@ private slots:
         QVERIFY(log.contains(QtInfoMsg, "Korisnik: ana preuzeo smjenu"));
         const QString id = QString::number(shift->id());
         QCOMPARE(fx.clientValue("SELECT MAX(id) FROM shift"), id);
-        QCOMPARE(fx.db().clientRows("SELECT user_id, active_user_id, confirm_login, till FROM shift"),
-                 QStringList(QString("%1\t%1\t0\tkasa-1").arg(ana)));
+        // No till name: the database is the till.
+        QCOMPARE(fx.db().clientRows("SELECT user_id, active_user_id, confirm_login, COALESCE(till, '-') FROM shift"),
+                 QStringList(QString("%1\t%1\t0\t-").arg(ana)));
         QVERIFY(fx.clientValue("SELECT COUNT(*) FROM shift WHERE `end` IS NULL AND remote_version IS NULL") == "1");
         QCOMPARE(shift->activeUser()->username(), QString("ana"));
         QCOMPARE(shift->shiftUsers()->rowCount(), 0);
@@ -70,41 +71,43 @@ private slots:
         QCOMPARE(Shift::instance()->id(), again);
     }
 
-    void startEndsOnlyThisTill_data() { DbFixture::addEngineRows(); }
-    void startEndsOnlyThisTill()
+    // Whatever till names earlier versions wrote into the rows, the newest
+    // shift is the current one and a new shift ends every open one.
+    void startEndsEveryOpenShift_data() { DbFixture::addEngineRows(); }
+    void startEndsEveryOpenShift()
     {
         USERS_FIXTURE(fx);
         const int ana = fx.addUser("ana", "a");
         const int boris = fx.addUser("boris", "b");
         UsersFixture::reloadUsers();
-        const int mine = fx.addShift(ana, "kasa-1");
+        const int named = fx.addShift(ana, "kasa-1");
         const int legacy = fx.addShift(ana);
-        const int other = fx.addShift(boris, "kasa-2");
-        QVERIFY(fx.exec(QString("UPDATE shift SET confirm_login = 1 WHERE id = %1").arg(mine)));
+        const int newest = fx.addShift(boris, "HOSTA");
+        QVERIFY(fx.exec(QString("UPDATE shift SET confirm_login = 1 WHERE id = %1").arg(newest)));
 
-        // The newest row of this till (or of none): not the other till's.
         Shift *shift = Shift::instance();
-        QCOMPARE(shift->id(), legacy);
+        QCOMPARE(shift->id(), newest);
+        QVERIFY(shift->isOpen());
+        // Continued as it is: the name an earlier version wrote stays.
+        QCOMPARE(fx.clientValue(QString("SELECT till FROM shift WHERE id = %1").arg(newest)), QString("HOSTA"));
         shift->userJoin(boris);
 
         FixedClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 30)));
         User::current()->load(ana);
         LogCapture log;
         shift->startShift();
-        QCOMPARE(log.count(QtInfoMsg, QString::fromUtf8("Korisnik: ana završio smjenu")), 2);
-        const QString ended = QString("SELECT COUNT(*) FROM shift WHERE id IN (%1, %2) AND `end` IS NOT NULL "
-                                      "AND remote_version IS NULL").arg(mine).arg(legacy);
-        QCOMPARE(fx.clientValue(ended), QString("2"));
-        QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE id = %1 AND `end` IS NULL "
-                                        "AND remote_version = 7").arg(other)), QString("1"));
-        QVERIFY(fx.clientValue(QString("SELECT `end` FROM shift WHERE id = %1").arg(mine)).startsWith("2024-03-02"));
+        QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 3);
+        const QString ended = QString("SELECT COUNT(*) FROM shift WHERE id IN (%1, %2, %3) AND `end` IS NOT NULL "
+                                      "AND remote_version IS NULL").arg(named).arg(legacy).arg(newest);
+        QCOMPARE(fx.clientValue(ended), QString("3"));
+        QVERIFY(fx.clientValue(QString("SELECT `end` FROM shift WHERE id = %1").arg(newest)).startsWith("2024-03-02"));
 
         // The new shift takes over neither the flag nor the users.
-        QVERIFY(shift->id() > other);
+        QVERIFY(shift->id() > newest);
         QVERIFY(!shift->confirmLogin());
         QCOMPARE(shift->shiftUsers()->rowCount(), 0);
 
-        // Ending again finds nothing of this till open but the new row.
+        // Ending again finds only the new row open.
         log.clear();
         shift->endShift();
         QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 1);
@@ -113,50 +116,12 @@ private slots:
         log.clear();
         shift->endShift();
         QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 0);
-        QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE `end` IS NULL")), QString("1"));
-    }
+        QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE `end` IS NULL")), QString("0"));
 
-    // The installation's shift names no till: the first till that goes
-    // on with it takes it (its name goes into the row), a second till then
-    // finds no shift of its own and opens one, and the first keeps its
-    // shift when it starts again.
-    void shiftOfNoTillIsTakenOnce_data() { DbFixture::addEngineRows(); }
-    void shiftOfNoTillIsTakenOnce()
-    {
-        USERS_FIXTURE(fx);
-        const int ana = fx.addUser("ana", "a");
-        const int boris = fx.addUser("boris", "b");
-        UsersFixture::reloadUsers();
-        const int installed = fx.addShift(ana);
-        const QString tillOf = QString("SELECT COALESCE(till, 'NULL') FROM shift WHERE id = %1");
-
-        Shift first;
-        first.loadLast();
-        QCOMPARE(first.id(), installed);
-        QVERIFY(first.isOpen());
-        QCOMPARE(fx.clientValue(tillOf.arg(installed)), QString("kasa-1"));
-        // Taken: nothing of it is pending for a later save.
-        QVERIFY(!first.pendingChanges().contains("till"));
-
-        Shift::setTill("kasa-2");
-        Shift second;
-        second.loadLast();
-        QCOMPARE(second.id(), 0);
-        QVERIFY(!second.isOpen());
-        User::current()->load(boris);
-        Shift *current = Shift::instance();
-        QVERIFY(current->startShift());
-        const int own = Shift::instance()->id();
-        QVERIFY(own > installed);
-        QCOMPARE(fx.clientValue(tillOf.arg(own)), QString("kasa-2"));
-        // Its start ended none of the first till's shift.
-        QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE id = %1 AND `end` IS NULL").arg(installed)),
-                 QString("1"));
-
-        Shift::setTill("kasa-1");
+        // Loaded again by any program on this database: the newest row.
         Shift again;
         again.loadLast();
-        QCOMPARE(again.id(), installed);
+        QCOMPARE(again.id(), shift->id());
     }
 
     void usersOfShift_data() { DbFixture::addEngineRows(); }

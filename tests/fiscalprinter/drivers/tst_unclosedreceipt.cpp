@@ -121,19 +121,47 @@ private slots:
     }
 
     // A receipt left open with only part paid is no sale's finished
-    // receipt: it is not closed from here, and the device keeps it.
-    void datecsPartlyPaidIsNotClosed()
+    // receipt: it is not closed from here, and the sale waits while the
+    // device keeps it. What the cashier then does on the device decides:
+    // cancelled there it is no receipt, paid and closed there it is the
+    // sale's.
+    void datecsPartlyPaidWaitsForTheDevice_data()
     {
+        QTest::addColumn<bool>("finishedThere");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("fiscalId");
+        QTest::newRow("cancelled on the device") << false << int(Fiscalizer::ReceiptNotIssued) << 0;
+        QTest::newRow("paid and closed on the device") << true << int(Fiscalizer::ReceiptIssued) << 1001;
+    }
+
+    void datecsPartlyPaidWaitsForTheDevice()
+    {
+        QFETCH(bool, finishedThere);
+        QFETCH(int, answer);
+        QFETCH(int, fiscalId);
         DatecsRig rig("FP700");
         QVERIFY(rig.fp);
         rig.device.fiscalOpen = true;
         rig.device.receiptTotal = 1480;
         rig.device.receiptPaid = 500;
         Document sale;
-        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptHeld);
+        QVERIFY2(rig.fp->lastError().contains(QString::fromUtf8("nije plaćen u cjelosti")),
+                 qPrintable(rig.fp->lastError()));
         QVERIFY(rig.device.requestsOf('8').isEmpty());
         QVERIFY(rig.device.fiscalOpen);
         QCOMPARE(sale.fiscalId(), 0);
+
+        // Asked again while the device still holds it: the same.
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptHeld);
+
+        rig.device.fiscalOpen = false;
+        rig.device.receiptPaid = 0;
+        if (finishedThere)
+            rig.device.receiptNumber = 1001;
+        QCOMPARE(int(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime())), answer);
+        QCOMPARE(sale.fiscalId(), fiscalId);
+        QVERIFY(rig.device.requestsOf('8').isEmpty());
     }
 
     void tremolHeldReceiptGoesToItsSale_data()
@@ -202,9 +230,16 @@ private slots:
         rig.device.fiscalOpen = true;
         rig.device.receiptTotal = 4.50;
         Document sale;
-        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptHeld);
         QVERIFY2(rig.fp->lastError().contains("Payment residue"), qPrintable(rig.fp->lastError()));
         QVERIFY(rig.device.fiscalOpen);
+        QVERIFY(rig.device.journal.isEmpty());
+        QCOMPARE(sale.fiscalId(), 0);
+
+        // Cancelled on the device: no receipt, nothing printed.
+        rig.device.fiscalOpen = false;
+        rig.device.receiptTotal = 0;
+        QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("500"), QDateTime()), Fiscalizer::ReceiptNotIssued);
         QVERIFY(rig.device.journal.isEmpty());
     }
 };

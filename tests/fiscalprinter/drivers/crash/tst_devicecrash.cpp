@@ -200,7 +200,6 @@ int runTill(const QString &mode)
     while (!Baza::instance()->database().isOpen())
         QThread::msleep(50);
     Record::loadSchema();
-    Shift::setTill(QStringLiteral("crash"));
     Shift::instance()->loadLast();
 
     // Made by class name and wired port to driver, as the configuration does.
@@ -315,10 +314,24 @@ private slots:
         TillRig rig(db, folder.path());
         QRandomGenerator random(20261215);
         const int kills = 30;
+        int voided = 0;
         for (int kill = 0; kill <= kills; ++kill) {
             QProcess *till = rig.startTill();
             QString why;
-            QVERIFY2(rig.waitSettled(till, &why), qPrintable(why + "\n" + tail(folder.path() + "/till.log")));
+            bool settled = rig.waitSettled(till, &why);
+            if (!settled && why.contains(QString::fromUtf8("drži otvoren račun"))) {
+                // The kill cut a receipt short that the device holds and
+                // cannot close: the sale waits until the operator voids it
+                // there; the till, started again, then settles the sale.
+                rig.stop(till);
+                host.write("clear\n");
+                QVERIFY(host.waitForReadyRead(10000));
+                QCOMPARE(host.readLine().trimmed(), QByteArray("cleared"));
+                ++voided;
+                till = rig.startTill();
+                settled = rig.waitSettled(till, &why);
+            }
+            QVERIFY2(settled, qPrintable(why + "\n" + tail(folder.path() + "/till.log")));
             const QStringList found = faults(db, memory, rig);
             QVERIFY2(found.isEmpty(), qPrintable(QString("after kill %1:\n").arg(kill) + found.join('\n') + "\n"
                                                  + tail(folder.path() + "/till.log")));
@@ -337,7 +350,8 @@ private slots:
         host.waitForFinished(10000);
         const QStringList receipts = memoryLines(memory, "RACUN");
         const int deposited = memoryLines(memory, "UPLATA").size();
-        qInfo() << kills << "kills," << rig.reported() << "sales reported," << receipts.size() << "receipts,"
+        qInfo() << kills << "kills," << voided << "receipts voided on the device," << rig.reported() << "sales reported,"
+                << receipts.size() << "receipts,"
                 << deposited << "deposits taken of" << db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9").value(0);
         if (deposits)
             QVERIFY2(deposited > 0, "the device took no deposit");
