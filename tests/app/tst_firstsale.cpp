@@ -293,16 +293,40 @@ private slots:
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
     }
 
-    // Pressed again after the sale, the device takes the cash: the deposit
-    // is a numbered document of type 9 and counts in the day's period, once.
+    // Pressed again after the sale, the device takes the cash, but its
+    // answer is lost on the line and the driver reports the deposit failed.
+    // The till asks the device at once, which tells it took the cash: the
+    // cashier reads so in a box, and the window closes as after any
+    // success, so that a second press cannot move the cash again. The
+    // deposit is a numbered document of type 9 and counts in the day's
+    // period, once, and the device took it once.
     void depositRegisteredLater()
     {
-        dayWindow([&](QDialog *form) {
+        const qint64 cashIn = m_device.cashIn;
+        bool closed = false;
+        QAction *entry = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
+        QVERIFY(entry);
+        Cashier cashier;
+        cashier.then("FiscalClosureForm", [&](QDialog *form) {
             auto *tabs = form->findChild<QTabWidget *>("tabWidget");
             tabs->setCurrentWidget(form->findChild<QWidget *>("startTab"));
+            m_device.script('F', DatecsImitator::CarryOut);  // the cash before, as reference
+            m_device.script('F', DatecsImitator::LostReply); // the deposit, its answer lost
             form->findChild<QLineEdit *>("inDeposit")->setText("50");
             Cashier::press(form, "start");
+            closed = !form->isVisible() && form->result() == QDialog::Accepted;
+            // The cashier's second press books nothing.
+            Cashier::press(form, "start");
+            if (form->isVisible())
+                form->reject();
         });
+        cashier.then("periodNotice", [](QDialog *box) { box->accept(); });
+        withRunningClock([entry] { entry->trigger(); });
+        QCOMPARE(m_device.cashIn - cashIn, qint64(5000));
+        QVERIFY(closed);
+        QVERIFY(cashier.done());
+        QCOMPARE(cashier.unexpected(), QStringList());
+        QCOMPARE(cashier.boxText("periodNotice"), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
         QCOMPARE(m_device.cash, qint64(5000));
         QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount, d.user_id FROM document d "
                      "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 AND d.status = 'ok';"),
