@@ -33,6 +33,7 @@
 #include "VostranaInstaller.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -351,6 +352,35 @@ private slots:
                      "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 10;"),
                  QStringList("ok|1|1|1.5"));
         QCOMPARE(sql("SELECT deposit, withdrawal, closed_at IS NULL FROM fiscal_closure;"), QStringList("50.0|1.5|1"));
+    }
+
+    // "Gotovina" in "Pregled prodaje" shows the day's cash as the printer
+    // registered it: the deposit (not the refused one), the cash sale and
+    // the withdrawal.
+    void cashPageShowsWhatThePrinterRegistered()
+    {
+        // The withdrawal's moment lies before the end of the period shown.
+        m_now = m_now.addSecs(1);
+        TimeSource::setNow(m_now);
+        QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
+        QVERIFY(review);
+        review->trigger();
+        QWidget *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("SalesForShiftForm") && top->isVisible())
+                window = top;
+        }
+        QVERIFY(window);
+        auto *pages = window->findChild<QTabWidget *>("tableTab");
+        QVERIFY(pages);
+        pages->setCurrentWidget(window->findChild<QWidget *>("tab_8"));
+        QCOMPARE(pages->tabText(pages->currentIndex()), QString("Gotovina"));
+        QAbstractItemModel *cash = window->findChild<QTableView *>("cashFlow")->model();
+        QStringList rows;
+        for (int row = 0; row < cash->rowCount(); ++row)
+            rows << cash->index(row, 0).data().toString() + "|" + QString::number(cash->index(row, 1).data().toDouble());
+        closeReview(window);
+        QCOMPARE(rows, (QStringList{"Uplata|50", "Prodaja|1.5", "Isplate|-1.5"}));
     }
 
     // A withdrawal the device carried out but never answered for: the
