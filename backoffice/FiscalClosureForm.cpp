@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScroller>
 #include <QTabWidget>
@@ -22,7 +23,6 @@
 
 namespace {
 const char *redLabel = "QLabel {color : red; }";
-const char *greenLabel = "QLabel {color : green; }";
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
@@ -193,9 +193,9 @@ void FiscalClosureForm::showError(const QString &text)
     showLine(text, true);
 }
 
-void FiscalClosureForm::showLine(const QString &text, bool error, bool good)
+void FiscalClosureForm::showLine(const QString &text, bool error)
 {
-    m_error->setStyleSheet(error ? QLatin1String(redLabel) : good ? QLatin1String(greenLabel) : QString());
+    m_error->setStyleSheet(error ? QLatin1String(redLabel) : QString());
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
     // The line stands under the tabs: a window smaller than its content
@@ -223,26 +223,32 @@ bool FiscalClosureForm::carryOut()
     const bool done = m_direction == 1 ? PosLink::startFiscalPeriod(m_amount, &error, &notice)
                                        : PosLink::stopFiscalPeriod(m_amount, &error, &notice);
     QApplication::restoreOverrideCursor();
-    m_tabs->setEnabled(true);
     m_working = false;
     showLine(QString(), false);
     if (!done) {
+        m_tabs->setEnabled(true);
         qCritical().noquote() << windowTitle() << error;
         // A refused deposit still starts the day: the period shown is the
         // one the sales now go to. What was typed stays for another try.
         showPeriod();
         m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), FiscalClosureModel::instance()->newest() != nullptr);
         showError(error);
-    } else if (!notice.isEmpty()) {
-        // Registered only when the device was asked again, after it had
-        // reported a failure: the window stays to say that it counted.
-        qInfo().noquote() << windowTitle() << notice;
-        showPeriod();
-        m_tabs->setTabEnabled(m_tabs->indexOf(m_stopTab), true);
-        showLine(notice, false, true);
         return false;
     }
-    return done;
+    // Booked: this window books nothing more, not even while it still
+    // shows (a second press would move the cash on the device again), so
+    // its tabs stay disabled.
+    m_recorded = true;
+    if (!notice.isEmpty()) {
+        // Registered only when the device was asked again, after it had
+        // reported a failure: the job window keeps the driver's failure,
+        // so the cashier reads here that the cash counted after all.
+        qInfo().noquote() << windowTitle() << notice;
+        QMessageBox box(QMessageBox::Information, windowTitle(), notice, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("periodNotice"));
+        box.exec();
+    }
+    return true;
 }
 
 void FiscalClosureForm::reject()
@@ -264,7 +270,7 @@ void FiscalClosureForm::closeEvent(QCloseEvent *event)
 // withdrawal of 0 booked by a typo cannot be taken back.
 void FiscalClosureForm::on_start_clicked()
 {
-    if (m_working)
+    if (m_working || m_recorded)
         return;
     double value = 0;
     if (!AmountText::parse(m_inDeposit->text(), &value)) {
@@ -280,7 +286,7 @@ void FiscalClosureForm::on_start_clicked()
 
 void FiscalClosureForm::on_stop_clicked()
 {
-    if (m_working)
+    if (m_working || m_recorded)
         return;
     double value = 0;
     if (!AmountText::parse(m_inWithdraw->text(), &value)) {

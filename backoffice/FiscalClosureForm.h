@@ -11,10 +11,11 @@ class NumpadLineEdit;
 // "Uplata/Isplata gotovine": shows the newest fiscal period, takes whether
 // the cashier begins the day with a deposit or ends it with a withdrawal,
 // and the amount, and has the point-of-sale core record it. It closes
-// (Accepted) only once the core recorded it; otherwise it stays open with
-// the reason, since the cashier has to know the cash was not booked (a
-// deposit the device did not register still starts the day, and the
-// window then shows the period it opened).
+// (Accepted) once the core recorded it, also when the device registered
+// the cash only when asked again (the cashier reads that in a box first);
+// otherwise it stays open with the reason, since the cashier has to know
+// the cash was not booked (a deposit the device did not register still
+// starts the day, and the window then shows the period it opened).
 class FiscalClosureForm : public QDialog
 {
     Q_OBJECT
@@ -51,17 +52,18 @@ private:
     void fill();
     // The newest period's figures in the labels; null without a period.
     FiscalClosure *showPeriod();
-    // The choice goes to the core; false with the reason shown, or with
-    // the core's notice of a success that the window stays open to tell.
+    // The choice goes to the core; true once it is booked (the core's
+    // notice told in a box), false with the reason shown.
     bool carryOut();
     void showError(const QString &text);
-    // The line under the tabs: a reason in red, what the window waits for,
-    // or a registration to note in green (`good`).
-    void showLine(const QString &text, bool error, bool good = false);
+    // The line under the tabs: a reason in red, or what the window waits for.
+    void showLine(const QString &text, bool error);
 
     double m_amount = 0;
     int m_direction = 0;
     bool m_working = false;
+    // The core booked the choice: the window takes no other.
+    bool m_recorded = false;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_startTab = nullptr;
     QWidget *m_stopTab = nullptr;

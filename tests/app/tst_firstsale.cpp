@@ -34,6 +34,7 @@
 #include "VostranaInstaller.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -308,16 +309,40 @@ private slots:
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
     }
 
-    // Pressed again after the sale, the device takes the cash: the deposit
-    // is a numbered document of type 9 and counts in the day's period, once.
+    // Pressed again after the sale, the device takes the cash, but its
+    // answer is lost on the line and the driver reports the deposit failed.
+    // The till asks the device at once, which tells it took the cash: the
+    // cashier reads so in a box, and the window closes as after any
+    // success, so that a second press cannot move the cash again. The
+    // deposit is a numbered document of type 9 and counts in the day's
+    // period, once, and the device took it once.
     void depositRegisteredLater()
     {
-        dayWindow([&](QDialog *form) {
+        const qint64 cashIn = m_device.cashIn;
+        bool closed = false;
+        QAction *entry = Cashier::action(Object::findObject("/fp-menu"), "Uplata/isplata");
+        QVERIFY(entry);
+        Cashier cashier;
+        cashier.then("FiscalClosureForm", [&](QDialog *form) {
             auto *tabs = form->findChild<QTabWidget *>("tabWidget");
             tabs->setCurrentWidget(form->findChild<QWidget *>("startTab"));
+            m_device.script('F', DatecsImitator::CarryOut);  // the cash before, as reference
+            m_device.script('F', DatecsImitator::LostReply); // the deposit, its answer lost
             form->findChild<QLineEdit *>("inDeposit")->setText("50");
             Cashier::press(form, "start");
+            closed = !form->isVisible() && form->result() == QDialog::Accepted;
+            // The cashier's second press books nothing.
+            Cashier::press(form, "start");
+            if (form->isVisible())
+                form->reject();
         });
+        cashier.then("periodNotice", [](QDialog *box) { box->accept(); });
+        withRunningClock([entry] { entry->trigger(); });
+        QCOMPARE(m_device.cashIn - cashIn, qint64(5000));
+        QVERIFY(closed);
+        QVERIFY(cashier.done());
+        QCOMPARE(cashier.unexpected(), QStringList());
+        QCOMPARE(cashier.boxText("periodNotice"), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
         QCOMPARE(m_device.cash, qint64(5000));
         QCOMPARE(sql("SELECT d.status, d.number, d.fiscal_id = d.id, f.amount, d.user_id FROM document d "
                      "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 AND d.status = 'ok';"),
@@ -342,6 +367,35 @@ private slots:
                      "JOIN fiscal f ON f.id = d.id WHERE d.type_id = 10;"),
                  QStringList("ok|1|1|1.5"));
         QCOMPARE(sql("SELECT deposit, withdrawal, closed_at IS NULL FROM fiscal_closure;"), QStringList("50.0|1.5|1"));
+    }
+
+    // "Gotovina" in "Pregled prodaje" shows the day's cash as the printer
+    // registered it: the deposit (not the refused one), the cash sale and
+    // the withdrawal.
+    void cashPageShowsWhatThePrinterRegistered()
+    {
+        // The withdrawal's moment lies before the end of the period shown.
+        m_now = m_now.addSecs(1);
+        TimeSource::setNow(m_now);
+        QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
+        QVERIFY(review);
+        review->trigger();
+        QWidget *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("SalesForShiftForm") && top->isVisible())
+                window = top;
+        }
+        QVERIFY(window);
+        auto *pages = window->findChild<QTabWidget *>("tableTab");
+        QVERIFY(pages);
+        pages->setCurrentWidget(window->findChild<QWidget *>("tab_8"));
+        QCOMPARE(pages->tabText(pages->currentIndex()), QString("Gotovina"));
+        QAbstractItemModel *cash = window->findChild<QTableView *>("cashFlow")->model();
+        QStringList rows;
+        for (int row = 0; row < cash->rowCount(); ++row)
+            rows << cash->index(row, 0).data().toString() + "|" + QString::number(cash->index(row, 1).data().toDouble());
+        closeReview(window);
+        QCOMPARE(rows, (QStringList{"Uplata|50", "Prodaja|1.5", "Isplate|-1.5"}));
     }
 
     // A withdrawal the device carried out but never answered for: the

@@ -21,11 +21,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -194,22 +196,41 @@ private slots:
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(core.deposits, (QList<double>{0, 40}));
         }
-        {
-            // Recorded, but only once the device was asked again after it
-            // had reported a failure: the window stays to say in green that
-            // the deposit counted.
+        // Recorded, but only once the device was asked again after it had
+        // reported a failure: the cashier reads so in a box, and the window
+        // closes as after any success. Pressed again, while the box shows
+        // or after it, the window books nothing more.
+        for (const bool start : {true, false}) {
             FiscalClosureForm form;
-            core.notice = QString::fromUtf8("Depozit je registrovan nakon provjere uređaja");
-            form.findChild<NumpadLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("45"));
-            click(&form, "start");
+            const char *button = start ? "start" : "stop";
+            core.notice = QString::fromUtf8(start ? "Depozit je registrovan nakon provjere uređaja"
+                                                  : "Isplata je registrovana nakon provjere uređaja");
+            form.findChild<NumpadLineEdit *>(QLatin1String(start ? "inDeposit" : "inWithdraw"))
+                ->setText(QStringLiteral("45"));
+            QString told;
+            QString box;
+            QTimer answer;
+            answer.setSingleShot(true);
+            connect(&answer, &QTimer::timeout, &form, [&] {
+                if (auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    told = shown->text();
+                    box = shown->objectName();
+                    click(&form, button);
+                    shown->button(QMessageBox::Ok)->click();
+                }
+            });
+            answer.start(0);
+            click(&form, button);
+            click(&form, button);
             core.notice.clear();
-            QCOMPARE(form.result(), 0);
-            QCOMPARE(core.deposits, (QList<double>{0, 40, 45}));
-            auto *line = form.findChild<QLabel *>(QStringLiteral("error"));
-            QCOMPARE(line->text(), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
-            QVERIFY(line->isVisibleTo(&form));
-            QVERIFY2(line->styleSheet().contains(QLatin1String("green")), qPrintable(line->styleSheet()));
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(box, QStringLiteral("periodNotice"));
+            QCOMPARE(told, QString::fromUtf8(start ? "Depozit je registrovan nakon provjere uređaja"
+                                                   : "Isplata je registrovana nakon provjere uređaja"));
+            QCOMPARE(form.direction(), start ? 1 : -1);
         }
+        QCOMPARE(core.deposits, (QList<double>{0, 40, 45}));
+        QCOMPARE(core.withdrawals, (QList<double>{12.5, 45}));
         FiscalClosureForm form;
         QSignalSpy amount(&form, &FiscalClosureForm::amountChanged);
         form.setAmount(10);

@@ -6,12 +6,62 @@
 #include "MasterFixture.h"
 #include "PaymentSumModel.h"
 #include "SalesData.h"
+#include "StoredTime.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace SalesData;
 
 namespace {
+bool run(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query;
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning() << query.lastError().text() << sql;
+        return false;
+    }
+    return true;
+}
+
+// A deposit or withdrawal of store 10 as the till stores it, by where its
+// registration stands ("kind state amount"): "printer" registered by a
+// fiscal printer (closed, numbered, its fiscal id, no code), "efiscal"
+// registered by the tax service (its code too), "refused" (kept deleted,
+// unnumbered, with the reason), "pending" (under way: open, unnumbered,
+// marked in fiscal_pending). Each one an hour after the one before.
+bool addCash(int id, const QString &spec)
+{
+    const QStringList part = spec.split(QLatin1Char(' '));
+    const int type = part.at(0) == QLatin1String("deposit") ? 9 : 10;
+    const QString state = part.at(1);
+    const double amount = part.at(2).toDouble();
+    const QDateTime issued = day.addSecs((7 + id) * 3600);
+    const bool registered = state == QLatin1String("printer") || state == QLatin1String("efiscal");
+    const char *status = registered ? "ok" : state == QLatin1String("refused") ? "deleted" : "open";
+    if (!addDocument(id, type, status, 10, issued))
+        return false;
+    const QVariant none(QVariant::String);
+    const QVariant stamped = StoredTime::bound(QSqlDatabase::database(), issued);
+    if (!run(QStringLiteral("INSERT INTO fiscal (id, document_id, amount, issue_date, code, error) "
+                            "VALUES (?, ?, ?, ?, ?, ?)"),
+             {id, id, amount, stamped, state == QLatin1String("efiscal") ? QVariant(QStringLiteral("FIC-%1").arg(id)) : none,
+              state == QLatin1String("refused") ? QVariant(QStringLiteral("NIJE FISKALIZOVAN Odbijeno")) : none}))
+        return false;
+    if (registered)
+        return run(QStringLiteral("UPDATE document SET number = ?, fiscal_id = ? WHERE id = ?"), {id, id, id});
+    if (state == QLatin1String("pending"))
+        return run(QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) "
+                                  "VALUES (?, 'kasa', ?, '0')"),
+                   {id, stamped});
+    return true;
+}
+
 // Store 10 on day 10: deposits 1 (older) and 2 (newer), an unregistered
 // deposit 3, sales 4 (cash 30 + card 20) and 5 (cash 12.5), a cash refund
 // 6 (-5), an open sale 7, an estimate 8, a registered withdrawal 9 (70)
@@ -82,6 +132,49 @@ private slots:
         QCOMPARE(rows, wanted);
         QVERIFY(cells(model).split(QLatin1Char(';')).last().startsWith(QLatin1String("Isplate|")));
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Naziv"));
+    }
+
+    // Only what a device or service registered counts, on either kind of
+    // till: a refused deposit or one under way neither shows nor replaces
+    // the deposit registered before it.
+    void cashFlowOfRegisteredCash_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const QByteArray name = engine == DbFixture::Sqlite ? "sqlite " : "mysql ";
+            const auto row = [&](const char *title, const QStringList &stored, const char *expected) {
+                QTest::newRow(name + title) << engine << stored << QString::fromLatin1(expected);
+            };
+            row("printer deposit", {"deposit printer 50"}, "Uplata|50;Isplate|-");
+            row("refused deposit", {"deposit refused 50"}, "Isplate|-");
+            row("deposit under way", {"deposit pending 50"}, "Isplate|-");
+            row("corrected deposit", {"deposit printer 50", "deposit printer 80"}, "Uplata|80;Isplate|-");
+            row("correction refused", {"deposit printer 50", "deposit refused 80"}, "Uplata|50;Isplate|-");
+            row("correction under way", {"deposit printer 50", "deposit pending 80"}, "Uplata|50;Isplate|-");
+            row("withdrawals", {"withdrawal printer 70", "withdrawal refused 100", "withdrawal pending 20",
+                                "withdrawal printer 30"},
+                "Isplate|-100");
+            row("e-fiscal", {"deposit efiscal 60", "withdrawal efiscal 25", "deposit refused 90"},
+                "Uplata|60;Isplate|-25");
+        }
+    }
+    void cashFlowOfRegisteredCash()
+    {
+        QFETCH(int, engine);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        MasterFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(addMaster(db), qPrintable(db.error()));
+        for (int i = 0; i < stored.size(); ++i)
+            QVERIFY2(addCash(i + 1, stored.at(i)), qPrintable(stored.at(i)));
+        CashFlowModel model;
+        model.load(day, day.addDays(1), 10);
+        QCOMPARE(cells(model), expected);
     }
 
     void paymentSums_data()
