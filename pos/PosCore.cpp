@@ -166,7 +166,7 @@ PosCore::PosCore(QObject *parent)
     // are settled once the components are made and started: the program's
     // start-up (its application object at "/") has it done when its main
     // window shows; a core made on its own does it itself.
-    if (!Object::findObject(QStringLiteral("/")))
+    if (!Object::objects().contains(QStringLiteral("/")))
         QTimer::singleShot(0, this, &PosCore::settleAtStart);
 }
 
