@@ -22,6 +22,7 @@
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
 #include "DocumentPaymentModel.h"
+#include "ScreenNotices.h"
 #include "ShiftUserModel.h"
 #include "DocumentOptionModel.h"
 #include "DocumentPrinter.h"
@@ -1146,9 +1147,14 @@ void PosCore::settleAtStart()
     for (const FiscalPending::Mark &mark : qAsConst(marks))
         ids << QString::number(mark.documentId);
     // A device that does not answer keeps the cashier waiting a while:
-    // the screen says for what.
-    emit settling(QStringLiteral("Provjera prodaja započetih ranije (dokument %1): čeka se odgovor fiskalnog uređaja")
-                      .arg(ids.join(QStringLiteral(", "))));
+    // the screen says for what, the sales screen and the status bar alike
+    // (the window may show the list of open documents).
+    const QString checking =
+        QStringLiteral("Provjera prodaja započetih ranije (dokument %1): čeka se odgovor fiskalnog uređaja")
+            .arg(ids.join(QStringLiteral(", ")));
+    emit settling(checking);
+    ScreenNotices::post(waitingSource(), checking);
+    m_waitingPosted = true;
     setLastError(QString());
     settlePending();
     emit settling(m_lastError);
@@ -1180,7 +1186,21 @@ bool PosCore::settlePending()
         setLastError(notices.join(QLatin1Char('\n')));
         reportFailedJob(completeJob);
     }
+    // What still waits stays in the status bar, seen on every page of the
+    // window, until a settlement finds nothing waiting.
+    if (!settled) {
+        ScreenNotices::post(waitingSource(), notices.join(QStringLiteral(" / ")));
+        m_waitingPosted = true;
+    } else if (m_waitingPosted) {
+        ScreenNotices::post(waitingSource(), QString());
+        m_waitingPosted = false;
+    }
     return settled;
+}
+
+QString PosCore::waitingSource()
+{
+    return QStringLiteral("Prodaje u toku fiskalizacije");
 }
 
 bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)

@@ -300,4 +300,7 @@ private:
     // settlement leaves them to the completion that holds them.
     QSet<int> m_completing;
     bool m_settling = false;
+    // The status bar shows what still waits for the device.
+    bool m_waitingPosted = false;
+    static QString waitingSource();
 };

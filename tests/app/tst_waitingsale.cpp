@@ -30,6 +30,7 @@
 #include "PosCore.h"
 #include "Retail.h"
 #include "RetailForm.h"
+#include "ScreenNotices.h"
 #include "SerialFixture.h"
 #include "SerialPort.h"
 #include "TempWorkDir.h"
@@ -228,6 +229,13 @@ int runFor(const QString &mode)
     report("CHECKING", notices.value(0));
     report("FOUND", notices.value(1));
     report("SCREEN_TOLD", screen->lastError());
+    // The status bar, seen on every page of the window, keeps what waits.
+    QString status;
+    for (const auto &notice : ScreenNotices::standing()) {
+        if (notice.first == QLatin1String("Prodaje u toku fiskalizacije"))
+            status = notice.second;
+    }
+    report("STATUS_BAR", status);
     if (mode == QLatin1String("silent")) {
         report("PICKED", pick(screen, waiting) ? QStringLiteral("1") : QStringLiteral("0"));
         report("PICKED_READONLY", screen->readOnly() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -378,6 +386,7 @@ private slots:
         QVERIFY2(silent.found.value("FOUND").contains(QString::fromUtf8("dokument ") + sale + " čeka provjeru"),
                  qPrintable(silent.out));
         QCOMPARE(silent.found.value("SCREEN_TOLD"), silent.found.value("FOUND"));
+        QCOMPARE(silent.found.value("STATUS_BAR"), silent.found.value("FOUND"));
         QCOMPARE(silent.found.value("PICKED"), QStringLiteral("1"));
         QCOMPARE(silent.found.value("PICKED_READONLY"), QStringLiteral("1"));
         const QString readOnly = QString::fromUtf8("Dokument ") + sale + " čeka odgovor fiskalnog uređaja";
@@ -400,6 +409,7 @@ private slots:
         QCOMPARE(answered.found.value("NOTICES"), QStringLiteral("2"));
         QCOMPARE(answered.found.value("FOUND"), QString());
         QCOMPARE(answered.found.value("SCREEN_TOLD"), QString());
+        QCOMPARE(answered.found.value("STATUS_BAR"), QString());
         QCOMPARE(answered.found.value("STORED"), QStringLiteral("ok|1001|1|1|0"));
         QVERIFY(!m_device.fiscalOpen);
         QCOMPARE(m_device.journal.size(), receipts + 1);
