@@ -843,17 +843,12 @@ void DocumentSearchForm::on_printReceipt_clicked()
         return;
     }
     DocumentType *type = document->documentType();
+    bool toTill = false;
     if (document->isFiscalPending() && PosLink::core()) {
         // Its receipt is under way: the till asks the device what became
         // of it, and never makes a second one.
         qDebug() << "Provjera fiskalizacije u toku za dokument" << document->id();
-        QString error;
-        const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
-        release(document);
-        emit dataChanged();
-        if (!fiscalized && !error.isEmpty())
-            tell(error);
-        return;
+        toTill = true;
     } else if (document->status() == QLatin1String("open")) {
         tell(tr("Dokument je otvoren, fiskalizacija je dozvoljena samo na formi za prodaju"));
     } else if (document->number() == 0 && type && type->sync() == 0
@@ -871,18 +866,21 @@ void DocumentSearchForm::on_printReceipt_clicked()
         qDebug() << "Pokrenuta ručna fiskalizacija dokumenta" << document->id();
         if (ctrl)
             document->fiscal()->setCorrective(true);
-        QString error;
-        // The fiscalization runs to its end before returning (the core keeps
-        // the sale's id, not this copy), so the copy is ours to release.
-        const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
+        toTill = true;
+    }
+    if (!toTill) {
         release(document);
-        emit dataChanged();
-        // A refusal or a device that did not answer is the cashier's to read.
-        if (!fiscalized && !error.isEmpty())
-            tell(error);
         return;
     }
+    QString error;
+    // The fiscalization runs to its end before returning (the core keeps
+    // the sale's id, not this copy), so the copy is ours to release.
+    const bool fiscalized = PosLink::fiscalizeDocument(document, &error);
     release(document);
+    emit dataChanged();
+    // A refusal or a device that did not answer is the cashier's to read.
+    if (!fiscalized && !error.isEmpty())
+        tell(error);
 }
 
 void DocumentSearchForm::on_printTicket_clicked()

@@ -1,5 +1,13 @@
 #include "Cashier.h"
 
+#include "Document.h"
+#include "DocumentSearchForm.h"
+#include "Object.h"
+#include "OpenDocumentModel.h"
+#include "PosCore.h"
+#include "Retail.h"
+#include "RetailForm.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -9,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -43,6 +52,59 @@ QAction *Cashier::action(QObject *menuComponent, const QString &text)
             return candidate;
     }
     return nullptr;
+}
+
+bool Cashier::pickOpenDocument(Retail *screen, int id)
+{
+    OpenDocumentModel *open = PosCore::instance() ? PosCore::instance()->openDocumentModel() : nullptr;
+    for (int row = 0; open && row < open->rowCount(); ++row) {
+        if (open->at(row) && open->at(row)->id() == id) {
+            screen->form()->documentTable->selectRow(row);
+            screen->on_selectDocument_clicked();
+            return screen->document() && screen->document()->id() == id;
+        }
+    }
+    return false;
+}
+
+QString Cashier::fiscalizeFromReview(int id, const std::function<void(const std::function<void()> &)> &around)
+{
+    QAction *review = action(Object::findObject("/pos-menu"), "Pregled prodaje");
+    if (!review)
+        return QStringLiteral("no review");
+    review->trigger();
+    DocumentSearchForm *search = nullptr;
+    QWidget *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("SalesForShiftForm") && top->isVisible()) {
+            window = top;
+            search = top->findChild<DocumentSearchForm *>("documentSearchForm");
+        }
+    }
+    if (!search)
+        return QStringLiteral("no document search");
+    QTableView *view = search->tableView();
+    view->clearSelection();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row, 0).data().toInt() == id)
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString told = QStringLiteral("not listed");
+    if (search->selectedIds() == QList<int>{id}) {
+        Cashier cashier;
+        cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
+        const std::function<void()> press = [search] { QMetaObject::invokeMethod(search, "on_printReceipt_clicked"); };
+        if (around)
+            around(press);
+        else
+            press();
+        told = cashier.boxText("documentSearchMessage");
+    }
+    // Gone before the next look, so that the menu opens it afresh.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return told;
 }
 
 bool Cashier::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 class QAction;
 class QDialog;
 class QWidget;
+class Retail;
 
 // Plays the cashier at the dialogs the program opens: each dialog that
 // shows takes the next step (matched by object name or class), and the
@@ -35,6 +36,15 @@ public:
     static void press(QWidget *dialog, const char *button);
     // The entry of a menu component (a QMenu) by its text.
     static QAction *action(QObject *menuComponent, const QString &text);
+    // Chooses the document in the sales screen's list of open documents
+    // and presses "Odaberi"; whether it is the screen's document then.
+    static bool pickOpenDocument(Retail *screen, int id);
+    // "Fiskalizacija" on the document in "Pregled prodaje" (opened from the
+    // "/pos-menu" component), as the cashier picks it there; the review's
+    // message, if it showed one, comes back. `around` runs the press (a
+    // test's running clock), the press itself when empty.
+    static QString fiscalizeFromReview(int id,
+                                       const std::function<void(const std::function<void()> &)> &around = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -128,57 +128,16 @@ class TestFirstSale : public QObject
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // "Fiskalizuj" on the sale in "Pregled prodaje", as the cashier picks
-    // it there; the review's message, if it showed one, comes back.
+    // "Fiskalizacija" on the sale in "Pregled prodaje"; the review's
+    // message, if it showed one, comes back.
     QString fiscalizeFromReview(int id)
     {
-        QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
-        if (!review)
-            return QStringLiteral("no review");
-        review->trigger();
-        DocumentSearchForm *search = nullptr;
-        QWidget *window = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top->inherits("SalesForShiftForm") && top->isVisible()) {
-                window = top;
-                search = top->findChild<DocumentSearchForm *>("documentSearchForm");
-            }
-        }
-        if (!search)
-            return QStringLiteral("no document search");
-        QTableView *view = search->tableView();
-        view->clearSelection();
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            if (view->model()->index(row, 0).data().toInt() == id)
-                view->selectionModel()->select(view->model()->index(row, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        if (search->selectedIds() != QList<int>{id}) {
-            closeReview(window);
-            return QStringLiteral("not listed");
-        }
-        Cashier cashier;
-        cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
-        withRunningClock([search] { QMetaObject::invokeMethod(search, "on_printReceipt_clicked"); });
-        closeReview(window);
-        return cashier.boxText("documentSearchMessage");
+        return Cashier::fiscalizeFromReview(id, [this](const std::function<void()> &press) { withRunningClock(press); });
     }
 
     static QString shownError(QDialog *form) { return form->findChild<QLabel *>("error")->text(); }
 
-    // Chooses the sale in the open-documents list and presses "Odaberi".
-    bool pick(int id)
-    {
-        OpenDocumentModel *open = PosCore::instance()->openDocumentModel();
-        for (int row = 0; row < open->rowCount(); ++row) {
-            if (open->at(row) && open->at(row)->id() == id) {
-                m_screen->form()->documentTable->selectRow(row);
-                m_screen->on_selectDocument_clicked();
-                return m_screen->document() && m_screen->document()->id() == id;
-            }
-        }
-        return false;
-    }
+    bool pick(int id) { return Cashier::pickOpenDocument(m_screen, id); }
 
 private slots:
     void initTestCase()

@@ -83,64 +83,12 @@ int waitingSale()
     return storedValue(QStringLiteral("SELECT COALESCE(MAX(document_id), 0) FROM fiscal_pending")).toInt();
 }
 
-// Chooses the document in the open-documents list and presses "Odaberi".
-bool pick(Retail *screen, int id)
-{
-    OpenDocumentModel *open = PosCore::instance()->openDocumentModel();
-    for (int row = 0; row < open->rowCount(); ++row) {
-        if (open->at(row) && open->at(row)->id() == id) {
-            screen->form()->documentTable->selectRow(row);
-            screen->on_selectDocument_clicked();
-            return screen->document() && screen->document()->id() == id;
-        }
-    }
-    return false;
-}
-
 void scan(Retail *screen, const QString &code)
 {
     screen->form()->searchString->setText(code);
     QTest::keyClick(screen->form()->searchString, Qt::Key_Return);
 }
 
-// "Fiskalizacija" on the sale in "Pregled prodaje"; the review's message.
-QString fiscalizeFromReview(int id)
-{
-    QAction *review = Cashier::action(Object::findObject("/pos-menu"), "Pregled prodaje");
-    if (!review)
-        return QStringLiteral("no review");
-    review->trigger();
-    DocumentSearchForm *search = nullptr;
-    QWidget *window = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->inherits("SalesForShiftForm") && top->isVisible()) {
-            window = top;
-            search = top->findChild<DocumentSearchForm *>("documentSearchForm");
-        }
-    }
-    if (!search)
-        return QStringLiteral("no document search");
-    QTableView *view = search->tableView();
-    view->clearSelection();
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (view->model()->index(row, 0).data().toInt() == id)
-            view->selectionModel()->select(view->model()->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    QString told = QStringLiteral("not listed");
-    if (search->selectedIds() == QList<int>{id}) {
-        Cashier cashier;
-        cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
-        QMetaObject::invokeMethod(search, "on_printReceipt_clicked");
-        told = cashier.boxText("documentSearchMessage");
-    }
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return told;
-}
-
-// The program, started on the file as main starts it, doing one run's
-// part; its findings go to the standard output.
 int runFor(const QString &mode);
 
 // The run ends as a stopped program does: nothing is closed or written at
@@ -206,7 +154,7 @@ int runFor(const QString &mode)
         report("NEXT", QString::number(screen->document() ? screen->document()->id() : 0));
         // The waiting sale, chosen from the list: read-only, and the
         // new-document button stores nothing of it.
-        report("PICKED", pick(screen, sale) ? QStringLiteral("1") : QStringLiteral("0"));
+        report("PICKED", Cashier::pickOpenDocument(screen, sale) ? QStringLiteral("1") : QStringLiteral("0"));
         report("PICKED_READONLY", screen->readOnly() ? QStringLiteral("1") : QStringLiteral("0"));
         screen->on_insert_clicked();
         report("AFTER_NEW", storedValue(QStringLiteral("SELECT status FROM document WHERE id = %1").arg(sale)));
@@ -237,7 +185,7 @@ int runFor(const QString &mode)
     }
     report("STATUS_BAR", status);
     if (mode == QLatin1String("silent")) {
-        report("PICKED", pick(screen, waiting) ? QStringLiteral("1") : QStringLiteral("0"));
+        report("PICKED", Cashier::pickOpenDocument(screen, waiting) ? QStringLiteral("1") : QStringLiteral("0"));
         report("PICKED_READONLY", screen->readOnly() ? QStringLiteral("1") : QStringLiteral("0"));
         scan(screen, QStringLiteral("1001"));
         report("TYPED_TOLD", screen->lastError());
@@ -248,7 +196,7 @@ int runFor(const QString &mode)
             table->selectRow(0);
         QMetaObject::invokeMethod(payments, "deleteSelected", Qt::DirectConnection);
         report("PAYMENT_TOLD", screen->lastError());
-        report("REVIEW_TOLD", fiscalizeFromReview(waiting));
+        report("REVIEW_TOLD", Cashier::fiscalizeFromReview(waiting));
         screen->on_printDocument_clicked();
         report("F10_TOLD", screen->lastError());
     }
