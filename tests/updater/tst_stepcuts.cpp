@@ -227,7 +227,12 @@ private slots:
                     env.insert("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false;*.info=false");
                     upgrade.setProcessEnvironment(env);
                     upgrade.start();
-                    QVERIFY2(upgrade.waitForFinished(60000), qPrintable(where));
+                    // Its start and a step's few statements take seconds at
+                    // most, however busy the machine.
+                    if (!upgrade.waitForFinished(60000))
+                        QFAIL(qPrintable(where + (upgrade.state() == QProcess::NotRunning
+                                                      ? ": the process did not start: " + upgrade.errorString()
+                                                      : QStringLiteral(": the process still ran after 60 s"))));
                     QVERIFY2(upgrade.exitStatus() == QProcess::CrashExit, qPrintable(where + ": the process was not killed"));
                 }
                 updater.loadMigrations();
@@ -258,6 +263,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--cut") == 0)
         return runKilledUpgrade(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    // A part is one test function of some eighty cuts, each a restore of the
+    // step's tables, a killed process that loads the whole test program or a
+    // killed session, the step again and a compare of every table: work of
+    // this process, its children and the shared server, with nothing to wait
+    // for but the processor and the disk. Its time follows the machine's
+    // load: under a minute on an idle machine, a minute and a half in the
+    // whole suite, five minutes and more beside other builds and a load of
+    // twice the cores, where Qt Test's usual five minutes for one function
+    // cut it short. CTest gives each part ten minutes; the function's own
+    // limit stays below that, so that a part that does hang is ended by Qt
+    // Test, which says where it was.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "540000");
     TestStepCuts test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
