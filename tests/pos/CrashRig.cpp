@@ -332,7 +332,9 @@ QStringList TillRig::faults()
 
     // Every receipt issued belongs to exactly one closed sale.
     QSet<int> issued;
-    for (const TestFiscalizer::Issued &receipt : TestFiscalizer::readJournal(m_folder + "/journal.txt")) {
+    QStringList unread;
+    const int before = faults.size();
+    for (const TestFiscalizer::Issued &receipt : TestFiscalizer::readJournal(m_folder + "/journal.txt", &unread)) {
         if (issued.contains(receipt.documentId))
             faults << QString("second receipt for sale %1").arg(receipt.documentId);
         issued << receipt.documentId;
@@ -341,16 +343,22 @@ QStringList TillRig::faults()
     }
     for (auto it = signatureOf.constBegin(); it != signatureOf.constEnd(); ++it) {
         if (!it.value().isEmpty() && !issued.contains(it.key()))
-            // Named with its rows and the journal's end, to tell where it came from.
-            faults << QString("sale %1 carries a receipt nobody issued: %2 (code, fiscal row: %3; journal ends: %4)")
+            // Named with its rows, to tell where it came from.
+            faults << QString("sale %1 carries a receipt nobody issued: %2 (code, fiscal row: %3)")
                           .arg(it.key())
                           .arg(it.value())
                           .arg(rows(QString("SELECT d.code, f.id, f.document_id FROM document d LEFT JOIN fiscal f "
                                             "ON f.document_id = d.id WHERE d.id = %1")
                                         .arg(it.key()))
-                                   .join(';'))
-                          .arg(journalEnd());
+                                   .join(';'));
     }
+    // Lines cut by kills are read as never issued; one that held a receipt
+    // after all shows here, with the journal's end.
+    if (faults.size() > before)
+        faults << QString("journal lines not read as receipts (%1):\n%2\njournal ends: %3")
+                      .arg(unread.size())
+                      .arg(unread.isEmpty() ? QStringLiteral("none") : unread.join('\n'))
+                      .arg(journalEnd());
 
     // Stock and the period's total follow the closed sales.
     const QStringList stock = rows(

@@ -30,9 +30,14 @@ void TestFiscalizer::fiscalize(Document *document)
     const QString signature = QStringLiteral("SIG-") + document->code();
     if (!journal.isEmpty()) {
         QFile file(journal);
+        // A kill can cut an append anywhere, even at a page boundary inside
+        // the line, and the cut fragment stays without its newline: the
+        // record opens a line of its own, or it would run on from the
+        // fragment and be read as the fragment is, as never issued.
         const QByteArray line =
-            QJsonDocument(QJsonObject{{"id", document->id()}, {"code", document->code()}, {"signature", signature}})
-                .toJson(QJsonDocument::Compact)
+            '\n'
+            + QJsonDocument(QJsonObject{{"id", document->id()}, {"code", document->code()}, {"signature", signature}})
+                  .toJson(QJsonDocument::Compact)
             + '\n';
         // Issued once it is on the disk, as a device's fiscal memory.
         if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush()
@@ -47,17 +52,24 @@ void TestFiscalizer::fiscalize(Document *document)
     document->fiscal()->setCode(QStringLiteral("IKOF-") + document->code());
 }
 
-QList<TestFiscalizer::Issued> TestFiscalizer::readJournal(const QString &path)
+QList<TestFiscalizer::Issued> TestFiscalizer::readJournal(const QString &path, QStringList *unread)
 {
     QList<Issued> issued;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return issued;
+    int number = 0;
     for (const QByteArray &line : file.readAll().split('\n')) {
+        ++number;
+        if (line.isEmpty())
+            continue;
         const QJsonObject entry = QJsonDocument::fromJson(line).object();
         // A line cut by a kill was never issued: the sync did not end.
-        if (entry.isEmpty())
+        if (entry.isEmpty()) {
+            if (unread)
+                unread->append(QStringLiteral("line %1: %2").arg(number).arg(QString::fromUtf8(line)));
             continue;
+        }
         issued << Issued{entry.value("id").toInt(), entry.value("code").toString(),
                          entry.value("signature").toString()};
     }

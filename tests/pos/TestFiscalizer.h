@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -46,14 +47,15 @@ public:
     // newest period (Document::setFiscalId), as a fiscal printer does.
     bool fiscalIds = false;
 
-    // The receipts of the journal: document id, code and signature.
+    // The receipts of the journal: document id, code and signature. The
+    // lines that hold no record (cut by a kill) go to `unread`, numbered.
     struct Issued
     {
         int documentId = 0;
         QString code;
         QString signature;
     };
-    static QList<Issued> readJournal(const QString &path);
+    static QList<Issued> readJournal(const QString &path, QStringList *unread = nullptr);
 
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;

@@ -10,6 +10,7 @@
 #include "DocumentFixture.h"
 #include "TempWorkDir.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -42,6 +43,15 @@ private slots:
             rig.go(till);
             QTest::qSleep(int(random.bounded(40, 400)));
             rig.stop(till);
+            // A kill that cuts the fiscalizer's journal append mid-line is
+            // rare by chance (a page boundary inside the line) but leaves a
+            // fragment without its newline for the next run to append to:
+            // once in the run it is made certain.
+            if (kill == 1) {
+                QFile journal(folder.filePath("journal.txt"));
+                QVERIFY(journal.open(QIODevice::Append));
+                QVERIFY(journal.write("{\"code\":\"") > 0);
+            }
         }
         qInfo() << kills << "kills," << rig.reported() << "sales reported," << rig.closed() << "closed";
         // The till sold between the kills. How much depends on the build and

@@ -40,14 +40,21 @@ struct Slice {
     const char *last;
 };
 
-// The chain in parts of about the same number of statements.
+// The chain in parts of about the same number of statements: some forty
+// cuts each, which a loaded machine still runs in a few minutes.
 const Slice slices[] = {
-    {"inline-session", Cut::Session, "20170710170324", "20190614055457"},
-    {"inline-process", Cut::Process, "20170710170324", "20190614055457"},
-    {"patches-session", Cut::Session, "20190621104158", "20210409230732"},
-    {"patches-process", Cut::Process, "20190621104158", "20210409230732"},
-    {"late-session", Cut::Session, "20210527120533", "99999999999999"},
-    {"late-process", Cut::Process, "20210527120533", "99999999999999"},
+    {"inline1-session", Cut::Session, "20170710170324", "20180905174217"},
+    {"inline1-process", Cut::Process, "20170710170324", "20180905174217"},
+    {"inline2-session", Cut::Session, "20180918123519", "20190614055457"},
+    {"inline2-process", Cut::Process, "20180918123519", "20190614055457"},
+    {"patches1-session", Cut::Session, "20190621104158", "20200610094722"},
+    {"patches1-process", Cut::Process, "20190621104158", "20200610094722"},
+    {"patches2-session", Cut::Session, "20200611003923", "20210409230732"},
+    {"patches2-process", Cut::Process, "20200611003923", "20210409230732"},
+    {"late1-session", Cut::Session, "20210527120533", "20211221123943"},
+    {"late1-process", Cut::Process, "20210527120533", "20211221123943"},
+    {"late2-session", Cut::Session, "20220208160546", "99999999999999"},
+    {"late2-process", Cut::Process, "20220208160546", "99999999999999"},
 };
 
 // Rows that a step acts on and the older layout could not hold yet: put in
@@ -136,7 +143,7 @@ private slots:
     void stepsCutAndStartedAgain()
     {
         REQUIRE_MYSQL();
-        const QString chosen = qEnvironmentVariable("PELKARI_STEP_CUTS", QStringLiteral("inline-session"));
+        const QString chosen = qEnvironmentVariable("PELKARI_STEP_CUTS", QStringLiteral("inline1-session"));
         const Slice *slice = nullptr;
         for (const Slice &s : slices) {
             if (chosen == QLatin1String(s.name))
@@ -227,7 +234,12 @@ private slots:
                     env.insert("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false;*.info=false");
                     upgrade.setProcessEnvironment(env);
                     upgrade.start();
-                    QVERIFY2(upgrade.waitForFinished(60000), qPrintable(where));
+                    // Its start and a step's few statements take seconds at
+                    // most, however busy the machine.
+                    if (!upgrade.waitForFinished(60000))
+                        QFAIL(qPrintable(where + (upgrade.state() == QProcess::NotRunning
+                                                      ? ": the process did not start: " + upgrade.errorString()
+                                                      : QStringLiteral(": the process still ran after 60 s"))));
                     QVERIFY2(upgrade.exitStatus() == QProcess::CrashExit, qPrintable(where + ": the process was not killed"));
                 }
                 updater.loadMigrations();
@@ -258,6 +270,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--cut") == 0)
         return runKilledUpgrade(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    // A part is one test function of some forty cuts, each a restore of the
+    // step's tables, a killed process that loads the whole test program or a
+    // killed session, the step again and a compare of every table: work of
+    // this process, its children and the shared server, with nothing to wait
+    // for but the processor and the disk. Its time follows the machine's
+    // load. Parts of twice the size took under a minute on an idle machine, a
+    // minute and a half in the whole suite, and five to nine minutes in the
+    // whole suite beside other builds with a load of twice the cores, where
+    // Qt Test's usual five minutes for one function cut them short. CTest
+    // gives each part ten minutes; the function's own limit stays below
+    // that, so that a part that does hang is ended by Qt Test, which says
+    // where it was.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "540000");
     TestStepCuts test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
