@@ -134,6 +134,7 @@ void EpsonTMT81F::rollCall()
             qWarning() << objectName() << tr("Fiskalni stampac ne odgovara na komandu") << "X/Z izvjestaj";
             setLastError(QString());
             setLastError(tr("Fiskalni stampac ne odgovara na komandu"));
+            noteDeviceSilent();
             cancelAll();
             return;
         }
@@ -150,6 +151,7 @@ void EpsonTMT81F::rollCall()
     if (retriesLeft <= 0) {
         setLastError(QString());
         setLastError(tr("Fiskalni stampac ne odgovara na komandu"));
+        noteDeviceSilent();
         cancelAll();
         return;
     }
@@ -524,6 +526,11 @@ EpsonTMT81F::Ending EpsonTMT81F::handleReceiptStatus(const QByteArray &data)
         setLastError(EpsonReply::receiptErrorText(status.error));
     }
     setLastReceiptId(status.lastReceipt);
+    // Read back for a sale left under way. A receipt the device calls
+    // closed is not held, whatever its open flag says. What is paid on it
+    // is not told; the device closes a receipt by itself once its payments
+    // cover it, and the driver has no command to close or cancel one.
+    setDeviceReceiptOpen(status.open && !status.closed);
     qDebug().noquote() << objectName() << "Status Racuna" + status.report;
     if ((status.lastCommand & 0xFF) == 0x2E) {
         const QString amount = QString::number(status.amount, 'f', 2);
@@ -828,7 +835,8 @@ void EpsonTMT81F::lastReceiptCopy()
 
 void EpsonTMT81F::readLastReceipt()
 {
-    // The receipt status carries the number of the last receipt.
+    // The receipt status carries the number of the last receipt and
+    // whether one is still open.
     getReceiptInfo();
 }
 

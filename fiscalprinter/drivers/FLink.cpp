@@ -169,6 +169,9 @@ void FLink::abandon(const QString &error)
     missingSince = QDateTime();
     setLastError(QString());
     setLastError(error);
+    // The program took the request and never answered: the printer may
+    // have done it all the same.
+    noteDeviceSilent();
     cancelAll();
 }
 

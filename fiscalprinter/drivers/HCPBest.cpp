@@ -254,6 +254,9 @@ void HCPBest::rollCall()
                         << repeatCount << "pokusaja";
             setLastError(QString());
             setLastError(tr("Fiskalni stampac ne odgovara na komandu %1").arg(cmd->name()));
+            // No reply came (a frame it did not take is none either): the
+            // device may have carried the command out all the same.
+            noteDeviceSilent();
             cancelAll();
             return;
         }

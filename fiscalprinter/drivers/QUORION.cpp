@@ -30,6 +30,10 @@ QByteArray ascii(const QString &text)
 
 const QByteArray taxRateRequest("PR\x01\x04", 4);
 
+// The status request of a read-back, the one command with a name: its
+// answer is told apart from the "F0" that starts a receipt or a report.
+const QString readBackName = QStringLiteral("Stanje racuna");
+
 } // namespace
 
 QUORION::QUORION(QObject *parent)
@@ -121,6 +125,7 @@ void QUORION::rollCall()
         if (repeatCount > head.retries) {
             setLastError(QString());
             setLastError(tr("Fiskalni stampac ne odgovara na komande"));
+            noteDeviceSilent();
             cancelAll();
             return;
         }
@@ -238,6 +243,11 @@ void QUORION::decodeStatus(const QByteArray &block)
     }
     emit statusChanged();
     setLastReceiptId(s.receiptNumber);
+    // "O": a fiscal receipt is open. The block does not tell what is paid
+    // on it, and the register closes a receipt only by itself, once its
+    // payments cover it.
+    if (!s.state.isEmpty())
+        setDeviceReceiptOpen(s.state == QLatin1String("O"));
     if (!waitingResponse() || commandQueue.isEmpty()) {
         qDebug() << objectName() << "Status bez poslate komande";
         return;
@@ -248,6 +258,7 @@ void QUORION::decodeStatus(const QByteArray &block)
 void QUORION::statusOutcome(int error)
 {
     const QByteArray command = commandQueue.first().data;
+    const bool readBack = commandQueue.first().name == readBackName;
     if (error != 0) {
         setLastError(QString());
         setLastError(QStringLiteral("FP Greska: ") + errorTexts.value(error));
@@ -267,7 +278,13 @@ void QUORION::statusOutcome(int error)
         if (command == "F0;3")
             qDebug() << objectName() << "Iznos poslednjeg fiskalnog racuna " << QString::number(lastAmount, 'f', 2);
         const QString state = statusValues().value(2).toString();
-        if (state == QLatin1String("N")) {
+        if (readBack) {
+            // Only looked at: a receipt the register holds open may be a
+            // sale's, paid in part, and what becomes of it is decided on
+            // the register. The next receipt's own "F0" clears what is
+            // left then.
+            qDebug() << objectName() << "Stanje racuna procitano" << state;
+        } else if (state == QLatin1String("N")) {
             qWarning() << objectName() << "zatvaram zaostali nefiskalni blok";
             closeTicket();
             prependLastCommand();
@@ -471,8 +488,11 @@ void QUORION::lastReceiptCopy()
 
 void QUORION::readLastReceipt()
 {
-    // Every status block carries the number of the last receipt.
+    // Every status block carries the number of the last receipt and the
+    // receipt state. The same "F0" as test(), but its answer leaves open
+    // whatever it finds open.
     test();
+    commandQueue.last().name = readBackName;
 }
 
 void QUORION::test()

@@ -1,56 +1,15 @@
 // The QUORION driver against the imitated register: start-up questions,
 // receipts typed in as keys, recovery of what was left open, reports,
 // items, the journal and failures, on every model.
-#include "CR21.h"
 #include "Document.h"
-#include "FixedClock.h"
 #include "LogCapture.h"
-#include "Object.h"
-#include "QPrintFM.h"
 #include "QUORION.h"
 #include "QuorionImitator.h"
+#include "QuorionRig.h"
 #include "ReceiptFixture.h"
 
-#include <QScopedPointer>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-// A QUORION model wired to the imitated register in the test's thread;
-// reply deadlines run on the pinned program clock.
-struct QuorionRig
-{
-    explicit QuorionRig(const QString &className = QStringLiteral("QUORION"))
-    {
-        for (const QMetaObject *m : {&QUORION::staticMetaObject, &QPrintFM::staticMetaObject, &CR21::staticMetaObject})
-            Object::registerClass(m);
-        const QMetaObject *meta = Object::metaObjectOfClass(className);
-        fp.reset(qobject_cast<QUORION *>(meta ? meta->newInstance() : nullptr));
-        fp->setObjectName(className);
-        QObject::connect(fp.data(), &QUORION::sent, &device, &QuorionImitator::write);
-        QObject::connect(&device, &QuorionImitator::received, fp.data(), &QUORION::read);
-        device.items.insert(5, {"Sok", 1, "2,00"});
-        device.items.insert(17, {"Kafa", 2, "3,50"});
-    }
-
-    bool drain(int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor([this] { return fp->queuedCommands().isEmpty() && !fp->waitingResponse(); },
-                               timeoutMs);
-    }
-    bool start()
-    {
-        fp->selfInit();
-        return QTest::qWaitFor([this] { return fp->pendingReads() == 0; }, 10000) && drain();
-    }
-
-    FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 2, 30))};
-    QuorionImitator device;
-    QScopedPointer<QUORION> fp;
-};
-
-} // namespace
 
 class TstQuorion : public QObject
 {
