@@ -1573,14 +1573,6 @@ void FiscalPrinter::setDeviceReceiptOpen(bool open)
     m_deviceReceiptOpen = open;
 }
 
-void FiscalPrinter::setDeviceReceiptPaid(bool paid)
-{
-    QMutexLocker locker(&m_lock);
-    m_devicePaidKnown = true;
-    m_deviceReceiptPaid = paid;
-    m_deviceNothingPaid = false;
-}
-
 void FiscalPrinter::setDeviceReceiptPayment(qint64 total, qint64 paid)
 {
     QMutexLocker locker(&m_lock);

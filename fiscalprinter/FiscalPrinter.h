@@ -345,11 +345,9 @@ protected:
     // an open fiscal receipt, and its cash in and out (hundredths).
     void setDeviceReceiptOpen(bool open);
     void setDeviceCash(qint64 cashIn, qint64 cashOut);
-    // Whether the open receipt is paid in full, for a device that tells.
-    void setDeviceReceiptPaid(bool paid);
-    // The same from the receipt's amounts (hundredths): paid in full, in
-    // part, or not at all (nothing paid: no money taken, the driver may
-    // cancel it).
+    // What is paid on the open receipt, for a device that tells, from the
+    // receipt's amounts (hundredths): paid in full, in part, or not at all
+    // (nothing paid: no money taken, the driver may cancel it).
     void setDeviceReceiptPayment(qint64 total, qint64 paid);
     // The driver gives up on a command the device never answered (not one
     // it refused): called before its cancelAll().

@@ -279,7 +279,13 @@ SaleCommit::Result SaleCommit::removeMark(Document *document, const QSqlDatabase
     QString error;
     if (!FiscalPending::remove(db, document->id(), &found, &error))
         return failed(document, QStringLiteral("Oznaka fiskalizacije nije uklonjena"), error, false);
-    return found ? Stored : AlreadyDone;
+    if (!found) {
+        // Settled or given up already: whatever the sale was, it no longer
+        // waits for the device.
+        document->setFiscalPending(false);
+        return AlreadyDone;
+    }
+    return Stored;
 }
 
 SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
@@ -294,8 +300,6 @@ SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
     // one (a repeated attempt whose first commit was stored after all)
     // finds none and changes nothing.
     const Result mark = removeMark(document, db);
-    if (mark == AlreadyDone)
-        document->setFiscalPending(false);
     if (mark != Stored)
         return mark;
     if (!saveClosed(document, fiscal, db))
@@ -364,8 +368,6 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
     if (!transaction.isActive())
         return failed(document, QStringLiteral("Transakcija nije započeta"), transaction.error(), false);
     const Result mark = removeMark(document, db);
-    if (mark == AlreadyDone)
-        document->setFiscalPending(false);
     if (mark != Stored)
         return mark;
     if (reopen)

@@ -65,8 +65,6 @@ public:
         qint64 amount = 0;
         qint64 paid = 0;
         int lastReceipt = 0;
-        // Paid in full: something was paid and nothing is left to pay.
-        bool paidInFull() const { return amountsKnown && paid > 0 && paid >= amount; }
     };
     static Transaction transaction(const QByteArray &data);
 
