@@ -25,7 +25,6 @@ bool addMaster(MasterFixture &db)
         "INSERT INTO payment_type (id, name, fiscal_id) VALUES (1, 'Gotovina', 0), (2, 'Kartica', 3)");
 }
 
-namespace {
 bool run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query;
@@ -38,7 +37,6 @@ bool run(const QString &sql, const QVariantList &values)
     }
     return true;
 }
-} // namespace
 
 bool addDocument(int id, int typeId, const char *status, int store, const QDateTime &issued)
 {

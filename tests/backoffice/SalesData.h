@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 class MasterFixture;
 
@@ -11,6 +12,8 @@ class MasterFixture;
 // Payment types: 1 "Gotovina" (cash), 2 "Kartica" (card). Stores 10, 11.
 namespace SalesData {
 extern const QDateTime day;   // 2026-01-10 00:00
+// One statement with its values bound in order; false (logged) on failure.
+bool run(const QString &sql, const QVariantList &values);
 bool addMaster(MasterFixture &db);
 bool addDocument(int id, int typeId, const char *status, int store, const QDateTime &issued);
 bool addPayment(int documentId, int paymentTypeId, double price);

@@ -9,25 +9,11 @@
 #include "StoredTime.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace SalesData;
 
 namespace {
-bool run(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery query;
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        qWarning() << query.lastError().text() << sql;
-        return false;
-    }
-    return true;
-}
 
 // A deposit or withdrawal of store 10 as the till stores it, by where its
 // registration stands ("kind state amount"): "printer" registered by a

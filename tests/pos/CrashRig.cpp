@@ -35,15 +35,13 @@ const QDateTime fiscalDay(QDate(2026, 3, 1), QTime(10, 0));
 }
 
 namespace {
-// The till's cash withdrawals, each a different amount so that one counted
-// twice shows in the period's sum: CRASH_WITHDRAWALS of them (without end
-// when 0). Reported like sales ("done <id>"), then "finished".
+// The till's cash withdrawals without end, each a different amount so that
+// one counted twice shows in the period's sum. Reported like sales
+// ("done <n>").
 int withdrawals(PosCore &core)
 {
-    const int count = qEnvironmentVariableIntValue("CRASH_WITHDRAWALS");
-    const int seed = qEnvironmentVariableIntValue("CRASH_SEED");
-    for (int i = 0; count == 0 || i < count; ++i) {
-        const double amount = double(100 + (seed * 37 + i * 53) % 900) / 100;
+    for (int i = 0;; ++i) {
+        const double amount = double(100 + (i * 53) % 900) / 100;
         // A withdrawal that was not recorded is tried again, as a cashier
         // presses again; one the device may have carried out waits for the
         // settlement, which the next attempt runs first.
@@ -54,9 +52,6 @@ int withdrawals(PosCore &core)
         std::printf("done %d\n", i);
         std::fflush(stdout);
     }
-    std::printf("finished\n");
-    std::fflush(stdout);
-    return 0;
 }
 
 } // namespace
@@ -158,21 +153,6 @@ QProcess *TillRig::startTill(const QString &mode, const QProcessEnvironment &ext
     till->setStandardErrorFile(m_folder + "/till.log", QIODevice::Append);
     till->start(QCoreApplication::applicationFilePath(), {"--till", mode});
     return till;
-}
-
-bool TillRig::waitFinished(QProcess *till, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < ms) {
-        if (!till->waitForReadyRead(100) && till->state() == QProcess::NotRunning)
-            break;
-        while (till->canReadLine()) {
-            if (readLine(till->readLine()) == "finished")
-                return true;
-        }
-    }
-    return false;
 }
 
 QStringList TillRig::withdrawalFaults()
@@ -286,8 +266,6 @@ QByteArray TillRig::readLine(const QByteArray &raw)
     const QByteArray line = raw.trimmed();
     if (line.startsWith("done "))
         m_reported << line.mid(5).toInt();
-    else if (line.startsWith("failed "))
-        m_failures << QString::fromUtf8(line.mid(7));
     return line;
 }
 

@@ -41,12 +41,9 @@ public:
     ~TillRig();
 
     // A till settles what the last run left and waits; go() lets it sell
-    // (mode "till") or withdraw cash (mode "withdraw": CRASH_WITHDRAWALS
-    // withdrawals, CRASH_SEED for their amounts).
+    // (mode "till") or withdraw cash (mode "withdraw").
     QProcess *startTill(const QString &mode = QStringLiteral("till"),
                         const QProcessEnvironment &extra = QProcessEnvironment());
-    // Until a withdrawing till reported all its withdrawals.
-    bool waitFinished(QProcess *till, int ms);
     bool waitSettled(QProcess *till, QString *why);
     void go(QProcess *till);
     // Reads what the till reported so far.
@@ -59,8 +56,6 @@ public:
     QStringList withdrawalFaults();
 
     int reported() const { return m_reported.size(); }
-    // The calls a "cash" till reported failed, each with its reason.
-    QStringList failures() const { return m_failures; }
     QList<int> reportedIds() const { return m_reported; }
     int closed();
 
@@ -74,6 +69,5 @@ private:
     QString m_folder;
     QProcessEnvironment m_env;
     QList<int> m_reported;
-    QStringList m_failures;
     QList<QProcess *> m_tills;
 };

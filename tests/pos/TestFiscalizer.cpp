@@ -46,8 +46,6 @@ void TestFiscalizer::fiscalize(Document *document)
             return;
         }
     }
-    if (fiscalIds)
-        document->setFiscalId(document->id());
     document->fiscal()->setSignature(signature);
     document->fiscal()->setCode(QStringLiteral("IKOF-") + document->code());
 }

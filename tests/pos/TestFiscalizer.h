@@ -43,9 +43,6 @@ public:
     QString inquired;
     // Runs at the start of every fiscalize(), while the completion waits.
     std::function<void(Document *)> during;
-    // On success the document also takes a fiscal id, and with it the
-    // newest period (Document::setFiscalId), as a fiscal printer does.
-    bool fiscalIds = false;
 
     // The receipts of the journal: document id, code and signature. The
     // lines that hold no record (cut by a kill) go to `unread`, numbered.
