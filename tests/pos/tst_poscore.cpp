@@ -55,7 +55,6 @@
 #include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSysInfo>
 #include <QtTest>
 
 namespace {
