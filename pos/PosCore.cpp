@@ -44,6 +44,7 @@
 #include "PosStock.h"
 #include "PeriodDocumentCommit.h"
 #include "SaleCommit.h"
+#include "SaleCompletion.h"
 #include "SqlCondition.h"
 #include "PosTableViews.h"
 #include "OpenDocumentModel.h"
@@ -150,6 +151,9 @@ PosCore::PosCore(QObject *parent)
 
     m_remoteStock = new ItemStockModel(this);
     m_remoteStock->setObjectName(QStringLiteral("RemoteStock"));
+
+    m_completion = new SaleCompletion(this);
+    connect(m_completion, &SaleCompletion::settling, this, &PosCore::settling);
 
     m_openDocuments = new OpenDocumentModel(this);
     connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);
@@ -481,13 +485,6 @@ bool PosCore::hasFiscalResult(const Document *d)
     return d->fiscalId() != 0 || (d->fiscal() && !d->fiscal()->signature().isEmpty());
 }
 
-QString PosCore::closedElsewhereText(const Document *document)
-{
-    return QStringLiteral("%1 i nije izmijenjen (dokument %2); prodaja se nastavlja na novom dokumentu")
-        .arg(document->lastError())
-        .arg(document->id());
-}
-
 void PosCore::leaveClosedElsewhere(Document *document)
 {
     // The core's save and the screen both find it: it leaves once.
@@ -620,737 +617,40 @@ void PosCore::reportFailedJob(const QString &name)
 // ------------------------------------------------------------ completion
 
 namespace {
-// Where this core left the completion of a document that is not stored
-// whole yet; the next completion of the same document goes on from there.
-const char *const completionStep = "pelkariCompletionStep";
-// The id the document had in a step whose commit may have been stored.
-const char *const uncertainId = "pelkariUncertainId";
-enum CompletionStep {
-    Fresh = 0,
-    // Stored with its mark; the fiscalizer is being asked.
-    Fiscalizing = 1,
-    // The fiscalizer answered; the result waits to be stored.
-    ToFinish = 2,
-    // A commit whose answer was lost and could not be checked.
-    BeginUncertain = 3,
-    CloseUncertain = 4,
-    // Stored with its mark; the device did not say whether it made the
-    // receipt. The next completion settles it from the device first.
-    Unanswered = 5
-};
-const QString ok = QStringLiteral("ok");
-const QString completeJob = QStringLiteral("Zaključi dokument");
+const QString okStatus = QStringLiteral("ok");
 const QString periodJob = QStringLiteral("Uplata/isplata gotovine");
-
-// The device did not answer, or holds the sale's receipt open and cannot
-// close it itself: the sale's mark stays and the sale waits for it.
-bool waitsForDevice(Fiscalizer::Receipt answer)
-{
-    return answer == Fiscalizer::ReceiptNoAnswer || answer == Fiscalizer::ReceiptHeld;
-}
-
-QString withReason(const QString &text, const QString &reason)
-{
-    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
-}
-
-QString notFiscalizedText(Document *d, const QString &reason)
-{
-    return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
-        .arg(d->code().isEmpty() ? QString::number(d->id()) : d->code(), reason)
-        .trimmed();
-}
-}
-
-void PosCore::fiscalizeDocument(Document *d)
-{
-    Fiscalizer *current = Fiscalizer::instance();
-    if (!current) {
-        setLastError(QStringLiteral("Fiskalizator nije podešen"));
-        return;
-    }
-    // Asked from outside a completion (the document search of the sales
-    // review): a stored sale fiscalized later.
-    if (d && d->id() != 0 && d->property(completionStep).toInt() != Fiscalizing) {
-        fiscalizeLater(d);
-        return;
-    }
-    current->fiscalize(d);
-}
-
-void PosCore::fiscalizeLater(Document *d)
-{
-    Fiscalizer *current = Fiscalizer::instance();
-    const int id = d->id();
-    // The completion that holds the sale is asking the device right now.
-    if (m_completing.contains(id)) {
-        setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
-        reportFailedJob(completeJob);
-        return;
-    }
-    const int marked = SaleCommit::isMarked(id);
-    if (marked < 0) {
-        setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je fiskalizacija dokumenta %1 u toku").arg(id));
-        reportFailedJob(completeJob);
-        return;
-    }
-    // Every sale left under way is settled first, this one too: a receipt
-    // still under way for it (held open on the device, its close never
-    // confirmed) is asked of the device, never made a second time.
-    const bool settled = settlePending();
-    if (marked == 1) {
-        // What the settlement stored is what the caller shows (a document
-        // of the open ones took it already).
-        if (m_openDocuments->rowsById.value(id) != d)
-            d->dbLoad(id);
-        if (hasFiscalResult(d)) {
-            qInfo().noquote() << objectName() << "Dokument" << id << "fiskalizovan nakon provjere uredjaja";
-            return;
-        }
-        if (m_lastError.isEmpty())
-            setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja")
-                             .arg(id));
-        reportFailedJob(completeJob);
-        return;
-    }
-    if (!settled) {
-        setLastError(withReason(
-            QStringLiteral("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan").arg(id),
-            m_lastError));
-        reportFailedJob(completeJob);
-        return;
-    }
-    current->Object::setLastError(QString());
-    const QString reference = current->receiptReference(d);
-    if (reference.isEmpty()) {
-        // A fiscalizer that cannot be asked afterwards what it issued.
-        current->fiscalize(d);
-        return;
-    }
-    QString error;
-    if (!SaleCommit::stamp(d, reference, &error)) {
-        setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
-        reportFailedJob(completeJob);
-        return;
-    }
-    m_completing.insert(id);
-    d->setSaveHeld(true);
-    current->fiscalize(d);
-    d->setSaveHeld(false);
-    const Fiscalizer::Receipt answer =
-        hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
-    m_completing.remove(id);
-    if (waitsForDevice(answer)) {
-        // The mark stays: the settlement gives the sale its number once the
-        // device answers.
-        setLastError(waitingText(id, answer, current->lastError()));
-        reportFailedJob(completeJob);
-        return;
-    }
-    const QString reason = current->lastError();
-    if (hasFiscalResult(d) && d->fiscal())
-        d->fiscal()->setError(QString());
-    SaleCommit commit(stock(), objectName());
-    if (commit.release(d) == SaleCommit::Failed) {
-        setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2").arg(id).arg(commit.error()));
-        reportFailedJob(completeJob);
-        return;
-    }
-    if (!hasFiscalResult(d)) {
-        setLastError(notFiscalizedText(d, reason));
-        reportFailedJob(completeJob);
-    }
 }
 
 bool PosCore::completeDocument(Document *d)
 {
-    if (!d)
-        return false;
-    qDebug().noquote() << objectName() << "CompleteDocument " << d->id();
-    d->setCompanyId(companyId());
-    d->setSupplierId(storeId());
-    // The document's own type: a sale is never closed under a type it does
-    // not carry (documentType() would answer the first type for none).
-    DocumentType *type = documentTypes()->type(d->typeId());
-    const int step = d->property(completionStep).toInt();
-    if (step == Fiscalizing) {
-        setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku").arg(d->id()));
-        return false;
-    }
-    if (d->status() == ok && step == Fresh) {
-        qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
-        return true;
-    }
-    if (!type) {
-        setLastError(QStringLiteral("Nepoznata vrsta dokumenta, dokument nije zaključen"));
-        reportFailedJob(completeJob);
-        return false;
-    }
-    const bool fiscal = type->fiscal() != 0;
-    const bool numbered = type->code() != 0;
-    // Sales left with their fiscalization under way (a stopped program, an
-    // earlier attempt) are settled before another receipt is made. A type
-    // that never reaches the device has no reason to wait for them.
-    // A sale that waits for its device (left so by this program, or found
-    // so when it was read) is settled, never begun again.
-    const bool waited = step == Unanswered || (step == Fresh && d->isFiscalPending());
-    if (fiscal && !settlePending()) {
-        // This very sale still waits: the settlement's notice says why.
-        if (!waited || !d->isFiscalPending())
-            setLastError(withReason(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"),
-                                    m_lastError));
-        reportFailedJob(completeJob);
-        return false;
-    }
-    if (waited) {
-        // The settlement closed it, or gave it back to the open documents
-        // (no receipt, a type without numbers). What it stored is the
-        // truth, whoever settled it.
-        d->setProperty(completionStep, QVariant());
-        const int id = d->id();
-        d->dbLoad(id);
-        if (d->id() != id) {
-            d->setId(id);
-            setLastError(QStringLiteral("Dokument %1 je u međuvremenu obrisan").arg(id));
-            reportFailedJob(completeJob);
-            return false;
-        }
-        if (d->status() == ok) {
-            // With the device's receipt, or without one, which its notice
-            // (kept in lastError) tells the cashier.
-            qInfo().noquote() << objectName() << "Dokument" << d->id() << "zakljucen nakon provjere uredjaja";
-            return true;
-        }
-        if (d->isFiscalPending()) {
-            setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
-            reportFailedJob(completeJob);
-            return false;
-        }
-    }
-    if (d->status() == ok && step == Fresh) {
-        qWarning().noquote() << objectName() << "Dokument je vec zakljucen";
-        return true;
-    }
-    if (step == ToFinish)
-        return finishCompletion(d, type);
-    if (step == BeginUncertain || step == CloseUncertain) {
-        const int id = d->property(uncertainId).toInt();
-        const int stored = step == BeginUncertain ? SaleCommit::isMarked(id) : SaleCommit::isClosed(id);
-        if (stored < 0) {
-            setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je dokument %1 upisan").arg(id));
-            reportFailedJob(completeJob);
-            return false;
-        }
-        d->setProperty(completionStep, QVariant());
-        d->setProperty(uncertainId, QVariant());
-        m_completing.remove(id);
-        if (stored == 1) {
-            // The commit was stored after all: go on from what is stored.
-            qWarning().noquote() << objectName() << "Dokument je upisan uprkos izgubljenom odgovoru" << id;
-            d->dbLoad(id);
-            if (step == CloseUncertain) {
-                afterCompletion(d, type);
-                return true;
-            }
-            if (numbered)
-                d->setStatus(ok);
-            return fiscalizeStored(d, type);
-        }
-    }
-
-    d->documentItemModel()->reloadStock();
-    const int missing = d->documentItemModel()->missingFlags();
-    if (missing != 0) {
-        qCritical().noquote() << objectName() << "Nisu izabrane ispravne zalihe za ovu prodaju..." << missing;
-        return false;
-    }
-    // The screen asks the same before it calls; a pulled document or
-    // another caller reaches the core without the screen.
-    d->isValid();
-    const QString notReady = d->notReadyReason();
-    if (!notReady.isEmpty()) {
-        setLastError(notReady);
-        reportFailedJob(completeJob);
-        return false;
-    }
-    if (fiscal) {
-        FiscalClosure *period = fiscalClosures()->current();
-        QString failure = hasFiscalResult(d) ? QString() : taxExemptRefusal(d);
-        if (!failure.isEmpty())
-            qWarning().noquote() << objectName() << "Dokument sa stavkama oslobođenim od PDV-a" << d->id();
-        else if (!period)
-            failure = QStringLiteral("Nije započet fiskalni period");
-        else if (period->closedAt().isValid())
-            failure = QStringLiteral("Fiskalni period je zaključen, potrebno je započeti novi");
-        else if (period->startedAt().date() != TimeSource::now().date())
-            failure = QStringLiteral("Fiskalni dan nije započet i nije unesen depozit");
-        else if (!hasFiscalResult(d) && !Fiscalizer::instance())
-            // Checked before numbering: nothing is used up for a sale
-            // that cannot be made fiscal.
-            failure = QStringLiteral("Fiskalizator nije podešen, dokument nije zaključen");
-        if (!failure.isEmpty()) {
-            setLastError(failure);
-            reportFailedJob(completeJob);
-            return false;
-        }
-        d->setFiscalClosureId(period->id());
-    }
-    // A completion that stores nothing leaves the document open, so that
-    // the next one does not take it for a closed one.
-    const QString statusBefore = d->status();
-    if (numbered) {
-        d->setStatus(ok);
-        if (d->number() != 0)
-            qDebug().noquote() << objectName() << "Dokument ima dodijeljen broj " << d->code();
-    }
-    if (d->dueDate().isNull()) {
-        const QDateTime now = TimeSource::now();
-        const QDateTime due = d->documentPaymentModel()->maxDueDate();
-        d->setDueDate(due.isValid() && due > now ? due : now);
-    }
-
-    SaleCommit commit(stock(), objectName());
-    if (!fiscal || d->fiscalId() != 0) {
-        // Nothing to ask a fiscalizer: one transaction stores it all.
-        if (fiscal)
-            qWarning().noquote() << objectName() << "Fiskalizacija ranije zavrsena, fiskalni id " << d->fiscalId();
-        d->setStatus(ok);
-        if (commit.close(d, numbered, fiscal) != SaleCommit::Stored) {
-            d->setStatus(statusBefore);
-            return completionFailed(d, commit, CloseUncertain);
-        }
-        afterCompletion(d, type);
-        return true;
-    }
-
-    // The sale, its number and the mark that its fiscalization is under
-    // way are stored before the fiscalizer makes a receipt that cannot be
-    // taken back.
-    Fiscalizer *fiscalizer = Fiscalizer::instance();
-    const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
-    if (commit.begin(d, numbered, reference) != SaleCommit::Stored) {
-        d->setStatus(statusBefore);
-        return completionFailed(d, commit, BeginUncertain);
-    }
-    return fiscalizeStored(d, type, reference);
+    return m_completion->complete(d);
 }
 
-Fiscalizer::Receipt PosCore::issuedAfterAll(Document *d, const QString &reference)
+void PosCore::fiscalizeDocument(Document *d)
 {
-    Fiscalizer *fiscalizer = Fiscalizer::instance();
-    if (!fiscalizer || reference.isEmpty())
-        return Fiscalizer::ReceiptUnknown;
-    // The fiscalizer's reason stays the failure's reason when the device
-    // says nothing better.
-    const QString reason = fiscalizer->lastError();
-    d->setSaveHeld(true);
-    const Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, reference, QDateTime());
-    d->setSaveHeld(false);
-    if (answer == Fiscalizer::ReceiptIssued && hasFiscalResult(d)) {
-        qWarning().noquote() << objectName() << "Fiskalizator je prijavio gresku, a uredjaj je izdao racun" << d->id()
-                             << reason;
-        fiscalizer->Object::setLastError(QString());
-        return Fiscalizer::ReceiptIssued;
-    }
-    fiscalizer->Object::setLastError(reason);
-    return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
+    m_completion->fiscalize(d);
 }
 
-QString PosCore::waitingText(int id, Fiscalizer::Receipt answer, const QString &reason)
+void PosCore::fiscalizeLater(Document *d)
 {
-    if (answer == Fiscalizer::ReceiptHeld) {
-        qWarning().noquote() << objectName() << "Fiskalni uredjaj drzi otvoren racun, prodaja ostaje u toku fiskalizacije"
-                             << id << reason;
-        return QStringLiteral("Fiskalni uređaj drži otvoren račun, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
-    }
-    qWarning().noquote() << objectName() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije" << id
-                         << reason;
-    return QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
-}
-
-bool PosCore::fiscalizeStored(Document *d, DocumentType *type, const QString &reference)
-{
-    const bool numbered = type->code() != 0;
-    m_completing.insert(d->id());
-    d->setProperty(completionStep, Fiscalizing);
-    // The fiscalizer's own saves wait for the transaction that stores its
-    // result together with everything that follows from it.
-    d->setSaveHeld(true);
-    fiscalizeDocument(d);
-    d->setSaveHeld(false);
-    // A failure may be an answer lost on the line after the device made the
-    // receipt: the device is asked before the sale counts as not fiscal.
-    // The step stays until then: the question waits in an event loop too.
-    const Fiscalizer::Receipt answer =
-        hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
-    if (waitsForDevice(answer)) {
-        // Neither repeated nor dropped: the mark stays, the next completion
-        // asks the device again.
-        d->setProperty(completionStep, Unanswered);
-        m_completing.remove(d->id());
-        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-        setLastError(waitingText(d->id(), answer, reason));
-        reportFailedJob(completeJob);
-        return false;
-    }
-    d->setProperty(completionStep, QVariant());
-    if (hasFiscalResult(d)) {
-        if (d->fiscal())
-            d->fiscal()->setError(QString());
-        printTicket(d);
-    } else if (!numbered) {
-        qCritical().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
-        if (m_lastError.isEmpty() && Fiscalizer::instance())
-            setLastError(Fiscalizer::instance()->lastError());
-        // No receipt was made: the sale goes back among the open documents.
-        SaleCommit commit(stock(), objectName());
-        if (commit.reopen(d) == SaleCommit::Failed)
-            qCritical().noquote() << objectName() << "Oznaka fiskalizacije ostaje do sljedeceg zakljucenja" << d->id()
-                                  << commit.error();
-        else
-            m_completing.remove(d->id());
-        return false;
-    } else {
-        // A numbered sale closes as with a paper book, but is marked so
-        // that it can be fiscalized later and the cashier learns of it.
-        qWarning().noquote() << objectName() << "NIJE FISKALIZOVAN " << d->id();
-        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-        if (d->fiscal())
-            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
-        setLastError(notFiscalizedText(d, reason));
-        reportFailedJob(completeJob);
-    }
-    d->setStatus(ok);
-    return finishCompletion(d, type);
-}
-
-bool PosCore::finishCompletion(Document *d, DocumentType *type)
-{
-    SaleCommit commit(stock(), objectName());
-    SaleCommit::Result result = SaleCommit::Failed;
-    // A decided completion is stored even when the database hiccups: its
-    // number and fiscal result must not be lost.
-    for (int attempt = 0; attempt < 3 && result == SaleCommit::Failed && !d->isClosedElsewhere(); ++attempt)
-        result = commit.finish(d, type->fiscal() != 0);
-    // Its row is gone, or closed by something else meanwhile: nothing of it
-    // is written over.
-    if (result == SaleCommit::Failed && d->isClosedElsewhere())
-        return receiptLost(d, false);
-    if (result == SaleCommit::Failed) {
-        d->setProperty(completionStep, ToFinish);
-        qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
-        setLastError(QStringLiteral("Dokument %1 nije sačuvan, ponovite zaključenje (fiskalni podaci su sačuvani u "
-                                    "memoriji)")
-                         .arg(d->code()));
-        reportFailedJob(completeJob);
-        return false;
-    }
-    if (result == SaleCommit::AlreadyDone) {
-        // The mark was gone. An earlier attempt stored the sale although
-        // its answer was lost, or the settlement did: then the stored sale
-        // is closed. Otherwise the sale was deleted (its mark with it) or
-        // changed elsewhere meanwhile, and the receipt is on no sale.
-        const int stored = SaleCommit::isClosed(d->id());
-        if (stored != 1)
-            return receiptLost(d, stored < 0);
-        qWarning().noquote() << objectName() << "Dokument je vec upisan kao zakljucen" << d->id();
-        d->dbLoad(d->id());
-    }
-    d->setProperty(completionStep, QVariant());
-    m_completing.remove(d->id());
-    afterCompletion(d, type);
-    return true;
-}
-
-bool PosCore::receiptLost(Document *d, bool unknown)
-{
-    const int id = d->id();
-    if (unknown) {
-        // Looked at again with the next completion: the step stays.
-        d->setProperty(completionStep, ToFinish);
-        setLastError(QStringLiteral("Baza ne odgovara: nije poznato da li je dokument %1 sačuvan, ponovite "
-                                    "zaključenje")
-                         .arg(id));
-        reportFailedJob(completeJob);
-        return false;
-    }
-    d->setProperty(completionStep, QVariant());
-    m_completing.remove(id);
-    d->setFiscalPending(false);
-    const QString receipt = d->fiscalId() != 0 ? QString::number(d->fiscalId())
-                                               : (d->fiscal() ? d->fiscal()->signature() : QString());
-    qCritical().noquote() << objectName() << "Zakljucena prodaja nije pronadjena u bazi" << id << "racun" << receipt;
-    // This completion gives the sale up: a mark left behind (a database
-    // that deletes no mark with its sale) would hold up every later one.
-    bool found = false;
-    QString error;
-    if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error))
-        qCritical().noquote() << objectName() << "Oznaka fiskalizacije nije uklonjena" << id << error;
-    // What is stored now (deleted, closed or settled elsewhere) stays.
-    if (d->stillOpenInTable())
-        d->markClosedElsewhere(QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena"));
-    setLastError(closedElsewhereText(d)
-                 + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt));
-    reportFailedJob(completeJob);
-    leaveClosedElsewhere(d);
-    return false;
-}
-
-bool PosCore::completionFailed(Document *d, const SaleCommit &commit, int uncertainStep)
-{
-    qCritical().noquote() << objectName() << "Greska cuvanja dokumenta " << d->id();
-    if (d->isClosedElsewhere()) {
-        // Its number, lines and payments are what was stored: nothing
-        // was written, nothing is repeated.
-        setLastError(closedElsewhereText(d));
-        reportFailedJob(completeJob);
-        leaveClosedElsewhere(d);
-        return false;
-    }
-    if (commit.uncertain()) {
-        // Repeating blindly could store the sale twice: the next attempt
-        // first looks whether this one was stored.
-        d->setProperty(completionStep, uncertainStep);
-        d->setProperty(uncertainId, commit.uncertainId());
-        m_completing.insert(commit.uncertainId());
-    }
-    setLastError(QStringLiteral("Dokument nije zaključen: ") + commit.error());
-    reportFailedJob(completeJob);
-    return false;
-}
-
-void PosCore::afterCompletion(Document *d, DocumentType *type)
-{
-    const int report = type->report();
-    if ((report == 1 && d->customerId() != 0) || report >= 2) {
-        qDebug().noquote() << objectName() << "Automatska stampa nakon zaključenja - dokument: " << d->id();
-        printDocumentId(d->id());
-    }
-}
-
-void PosCore::settleAtStart()
-{
-    // Not from within another event loop (the login dialog's, a message
-    // box's): the device's answer is awaited in a loop of its own, which
-    // would hold that one (and the main window behind it) until the device
-    // answered. The main window shows first.
-    auto *gui = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (gui && (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)) {
-        QTimer::singleShot(250, this, &PosCore::settleAtStart);
-        return;
-    }
-    QList<FiscalPending::Mark> marks;
-    QString error;
-    if (FiscalPending::all(Baza::instance()->database(), &marks, &error) && marks.isEmpty())
-        return;
-    QStringList ids;
-    for (const FiscalPending::Mark &mark : qAsConst(marks))
-        ids << QString::number(mark.documentId);
-    // A device that does not answer keeps the cashier waiting a while:
-    // the screen says for what, the sales screen and the status bar alike
-    // (the window may show the list of open documents).
-    const QString checking =
-        QStringLiteral("Provjera prodaja započetih ranije (dokument %1): čeka se odgovor fiskalnog uređaja")
-            .arg(ids.join(QStringLiteral(", ")));
-    emit settling(checking);
-    ScreenNotices::post(waitingSource(), checking);
-    m_waitingPosted = true;
-    setLastError(QString());
-    settlePending();
-    emit settling(m_lastError);
+    m_completion->fiscalizeLater(d);
 }
 
 bool PosCore::settlePending()
 {
-    // Asked again while the fiscalizer is being asked (its answer is awaited
-    // in an event loop): nothing else may reach the device before the
-    // settlement read what it holds, so the caller waits.
-    if (m_settling) {
-        setLastError(QStringLiteral("Provjera prodaja započetih ranije je u toku, čeka se odgovor fiskalnog uređaja"));
-        return false;
-    }
-    QScopedValueRollback<bool> guard(m_settling, true);
-    QList<FiscalPending::Mark> marks;
-    QString error;
-    if (!FiscalPending::all(Baza::instance()->database(), &marks, &error)) {
-        qCritical().noquote() << objectName() << "Prodaje u toku fiskalizacije nisu procitane" << error;
-        return false;
-    }
-    bool settled = true;
-    QStringList notices;
-    for (const FiscalPending::Mark &mark : qAsConst(marks)) {
-        if (!m_completing.contains(mark.documentId))
-            settled = settle(mark, &notices) && settled;
-    }
-    if (!notices.isEmpty()) {
-        setLastError(notices.join(QLatin1Char('\n')));
-        reportFailedJob(completeJob);
-    }
-    // What still waits stays in the status bar, seen on every page of the
-    // window, until a settlement finds nothing waiting.
-    if (!settled) {
-        ScreenNotices::post(waitingSource(), notices.join(QStringLiteral(" / ")));
-        m_waitingPosted = true;
-    } else if (m_waitingPosted) {
-        ScreenNotices::post(waitingSource(), QString());
-        m_waitingPosted = false;
-    }
-    return settled;
+    return m_completion->settlePending();
 }
 
-QString PosCore::waitingSource()
+void PosCore::settleAtStart()
 {
-    return QStringLiteral("Prodaje u toku fiskalizacije");
+    m_completion->settleAtStart();
 }
 
-bool PosCore::settle(const FiscalPending::Mark &mark, QStringList *notices)
+QString PosCore::closedElsewhereText(const Document *document)
 {
-    const int id = mark.documentId;
-    auto *held = static_cast<Document *>(m_openDocuments->rowsById.value(id));
-    std::unique_ptr<Document> loaded;
-    Document *d = held;
-    if (!d) {
-        loaded.reset(new Document);
-        loaded->dbLoad(id);
-        d = loaded.get();
-    }
-    if (d->id() != id && SaleCommit::exists(id) == 0) {
-        // The sale was deleted meanwhile (a database that deletes no mark
-        // with its sale keeps this one): there is nothing to settle, and a
-        // mark left would hold up every later receipt. The device may have
-        // printed its receipt: the cashier is told to look.
-        bool found = false;
-        QString error;
-        if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error)) {
-            qCritical().noquote() << objectName() << "Oznaka obrisane prodaje nije uklonjena" << id << error;
-            return false;
-        }
-        *notices << QStringLiteral("Dokument %1 je obrisan dok je njegov fiskalni račun bio u toku; provjerite na "
-                                   "fiskalnom uređaju da li je račun izdat")
-                        .arg(id);
-        return true;
-    }
-    DocumentType *type = d->id() == id ? d->documentType() : nullptr;
-    if (!type) {
-        qCritical().noquote() << objectName() << "Prodaja u toku fiskalizacije nije ucitana" << id;
-        return false;
-    }
-    const bool fiscal = type->fiscal() != 0;
-    const bool numbered = type->code() != 0;
-
-    Fiscalizer *fiscalizer = Fiscalizer::instance();
-    Fiscalizer::Receipt answer = Fiscalizer::ReceiptUnknown;
-    QString reason = QStringLiteral("Fiskalizator nije podešen");
-    if (fiscalizer) {
-        fiscalizer->Object::setLastError(QString());
-        d->setSaveHeld(true);
-        answer = fiscalizer->findReceipt(d, mark.reference, mark.startedAt);
-        d->setSaveHeld(false);
-        reason = fiscalizer->lastError();
-    }
-    if (answer == Fiscalizer::ReceiptIssued && !hasFiscalResult(d)) {
-        answer = Fiscalizer::ReceiptUnknown;
-        reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
-    }
-    if (waitsForDevice(answer)) {
-        // A device that does not answer (or holds the receipt open) is
-        // asked again next time; what it holds is never guessed.
-        *notices << waitingText(id, answer, reason);
-        return false;
-    }
-
-    if (PeriodDocumentCommit::isPeriodDocument(d))
-        return settlePeriodDocument(d, answer, reason, notices);
-
-    // A sale stored closed and fiscalized later: only its fiscal result
-    // is left to store.
-    const int storedClosed = SaleCommit::isStoredClosed(id);
-    if (storedClosed < 0)
-        return false;
-    if (storedClosed == 1) {
-        SaleCommit commit(stock(), objectName());
-        if (answer == Fiscalizer::ReceiptIssued && d->fiscal())
-            d->fiscal()->setError(QString());
-        if (commit.release(d) == SaleCommit::Failed) {
-            qCritical().noquote() << objectName() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
-            return false;
-        }
-        if (answer == Fiscalizer::ReceiptIssued)
-            qInfo().noquote() << objectName() << "Dokument" << id << "naknadno fiskalizovan, fiskalni id" << d->fiscalId();
-        else
-            *notices << notFiscalizedText(d, reason);
-        return true;
-    }
-
-    SaleCommit commit(stock(), objectName());
-    SaleCommit::Result result;
-    bool closed = true;
-    if (answer == Fiscalizer::ReceiptIssued) {
-        if (d->fiscal())
-            d->fiscal()->setError(QString());
-        d->setStatus(ok);
-        result = commit.finish(d, fiscal);
-        qInfo().noquote() << objectName() << "Prodaja" << id << "zakljucena nakon prekida, fiskalni racun je izdat";
-    } else if (answer == Fiscalizer::ReceiptNotIssued && !numbered) {
-        closed = false;
-        result = commit.reopen(d);
-        *notices << QStringLiteral("Dokument %1 nije fiskalizovan i vraćen je među otvorene dokumente").arg(id);
-    } else {
-        // Closed without a receipt, as a sale the fiscalizer refused: never
-        // a second receipt made blindly, never a sale dropped.
-        if (d->fiscal())
-            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
-        d->setStatus(ok);
-        result = commit.finish(d, fiscal);
-        *notices << notFiscalizedText(d, reason);
-    }
-    if (result == SaleCommit::Failed) {
-        qCritical().noquote() << objectName() << "Prodaja u toku fiskalizacije nije razrijesena" << id
-                              << commit.error();
-        return false;
-    }
-    if (closed && held && held != currentDocument()) {
-        // It leaves the open documents once the caller is done with it: the
-        // sales review may hold this very document while it asks.
-        QPointer<Document> done(held);
-        QTimer::singleShot(0, this, [this, done, id] {
-            if (done && m_openDocuments && m_openDocuments->rowsById.value(id) == done && done != currentDocument())
-                m_openDocuments->removeRow(id);
-        });
-    }
-    return true;
+    return SaleCompletion::closedElsewhereText(document);
 }
 
-bool PosCore::settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason,
-                                   QStringList *notices)
-{
-    // Recorded, with the period's change, only when the device took it;
-    // otherwise set aside unnumbered, and the cashier learns of it.
-    const bool done = answer == Fiscalizer::ReceiptIssued;
-    PeriodDocumentCommit commit(objectName());
-    const PeriodDocumentCommit::Result result = done ? commit.finish(d) : commit.drop(d, reason);
-    if (result == PeriodDocumentCommit::Failed) {
-        qCritical().noquote() << objectName() << "Uplata/isplata u toku fiskalizacije nije razrijesena" << d->id()
-                              << commit.error();
-        return false;
-    }
-    // The mark was gone: settled meanwhile.
-    if (result == PeriodDocumentCommit::AlreadyDone)
-        return true;
-    if (done) {
-        qInfo().noquote() << objectName() << "Uplata/isplata" << d->id() << "evidentirana nakon prekida";
-        return true;
-    }
-    QString notice = QStringLiteral("Uplata/isplata %1 (%2) nije evidentirana: %3")
-                         .arg(d->id())
-                         .arg(d->fiscal()->amount(), 0, 'f', 2)
-                         .arg(reason);
-    // The device could not say: what it holds is for the cashier to look at.
-    if (answer == Fiscalizer::ReceiptUnknown)
-        notice += QStringLiteral(". Provjerite stanje gotovine na uređaju");
-    *notices << notice;
-    return true;
-}
 
 void PosCore::printTicket(Document *doc)
 {
@@ -1523,7 +823,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         document.setFiscalClosureId(periodId);
     // The fiscalizers take closed documents only; it is stored open until
     // the device took it.
-    document.setStatus(ok);
+    document.setStatus(okStatus);
     if (start && User::current())
         document.setUserId(User::current()->id());
     document.fiscal()->setAmount(amount);
@@ -1570,7 +870,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         return false;
     }
     const int id = document.id();
-    m_completing.insert(id);
+    m_completion->hold(id);
     current->Object::setLastError(QString());
     document.setSaveHeld(true);
     current->fiscalize(&document);
@@ -1578,11 +878,11 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     // The device's failed reply may have been lost after it moved the cash.
     const bool askedAgain = !hasFiscalResult(&document);
     const Fiscalizer::Receipt answer =
-        askedAgain ? issuedAfterAll(&document, reference) : Fiscalizer::ReceiptIssued;
-    if (waitsForDevice(answer)) {
+        askedAgain ? m_completion->issuedAfterAll(&document, reference) : Fiscalizer::ReceiptIssued;
+    if (SaleCompletion::waitsForDevice(answer)) {
         // The cash may have moved: the mark stays for the next settlement.
-        m_completing.remove(id);
-        setLastError(prefix + waitingText(id, answer, current->lastError()) + dayStarted);
+        m_completion->release(id);
+        setLastError(prefix + m_completion->waitingText(id, answer, current->lastError()) + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }
@@ -1594,7 +894,7 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     for (int attempt = 0; attempt < 3 && result == PeriodDocumentCommit::Failed; ++attempt)
         result = done ? commit.finish(&document) : commit.drop(&document, reason);
     // Left to the settlement from here on, should the mark have stayed.
-    m_completing.remove(id);
+    m_completion->release(id);
     if (result == PeriodDocumentCommit::Failed) {
         qCritical().noquote() << objectName() << saveFailed << commit.error();
         setLastError(prefix + commit.error() + dayStarted);

@@ -45,6 +45,7 @@ class PaymentTerminalModel;
 class PaymentTypeModel;
 class ReportModel;
 class SaleCommit;
+class SaleCompletion;
 class SubjectGraphModel;
 class SubjectModel;
 class TaxExemptModel;
@@ -147,6 +148,8 @@ public:
     static TaxExemptModel *taxExempts();
 
     void initDocument(Document *document) override;
+    // Completion and period failures also show in the job centre.
+    void reportFailedJob(const QString &name);
 
 signals:
     void storeIdChanged(int storeId);
@@ -256,31 +259,10 @@ public slots:
     void updateStock(Document *d);
     void findCard(QString code);
 
-protected:
-    // Completion and period failures also show in the job centre.
-    void reportFailedJob(const QString &name);
 
 private:
-    // The steps of completeDocument after the sale is stored with its mark.
-    bool fiscalizeStored(Document *d, DocumentType *type, const QString &reference = QString());
-    // After a failed fiscalization: whether the device made the receipt
-    // (or moved the cash) after all; the document then carries the result.
-    Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
-    // What the cashier reads of a sale that waits for its device.
-    QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason);
-    bool finishCompletion(Document *d, DocumentType *type);
-    // The device made the sale's receipt, but the stored sale is no longer
-    // there to take it (deleted, or closed elsewhere, its mark with it):
-    // nothing is written, the cashier is told which receipt is on no sale.
-    // unknown: the database did not say.
-    bool receiptLost(Document *d, bool unknown);
-    bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
-    void afterCompletion(Document *d, DocumentType *type);
-    bool settle(const FiscalPending::Mark &mark, QStringList *notices);
-
     void createReceipt();
     bool fiscalPeriodDocument(bool start, double amount);
-    bool settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
 
     bool m_busy = false;
     bool m_requireStock = false;
@@ -296,11 +278,6 @@ private:
     ItemStockModel *m_remoteStock = nullptr;
     OpenDocumentModel *m_openDocuments = nullptr;
     QObject *m_receipt = nullptr;
-    // Documents whose completion this core began and has not stored whole:
-    // settlement leaves them to the completion that holds them.
-    QSet<int> m_completing;
-    bool m_settling = false;
-    // The status bar shows what still waits for the device.
-    bool m_waitingPosted = false;
-    static QString waitingSource();
+    // The completed sales' way through the fiscal device, and its state.
+    SaleCompletion *m_completion = nullptr;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "FiscalPending.h"
+#include "Fiscalizer.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class Document;
+class DocumentType;
+class PosCore;
+class SaleCommit;
+
+// A completed sale's way through the fiscal device and back, for one
+// point-of-sale core: the checks and the numbering of the close, the
+// transaction that stores the sale with the mark that its receipt is under
+// way, the fiscalizer's answer (asked again when it was lost), the
+// transaction that stores the result, and the settlement of every sale
+// whose receipt was left under way (a device that did not answer, a stopped
+// program). It owns the state of that way: the sales it is completing now,
+// and how far each got.
+//
+// The settlement works on the sale as stored: it reads the sale again from
+// the database (its row, lines, payments, relations, customer, shift and
+// issue date) and writes on it only what the device decided: the fiscal id,
+// the status and the number, and the period's sum. Between its mark and its
+// settlement a sale's row, lines and payments do not change. A row that is
+// no longer open when the settlement comes (closed or deleted by another
+// program) is never written: its mark goes and the cashier is told which
+// receipt is on no document.
+class SaleCompletion : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SaleCompletion(PosCore *core);
+
+    // The core's completeDocument and fiscalizeDocument.
+    bool complete(Document *d);
+    void fiscalize(Document *d);
+    // A stored sale fiscalized again (the document search).
+    void fiscalizeLater(Document *d);
+
+    // Settles every sale left under way; false when one could not be.
+    bool settlePending();
+    // The same once at start-up when the main window shows.
+    void settleAtStart();
+
+    // A fiscal period document asking the device: the settlement leaves it
+    // to the caller meanwhile.
+    void hold(int documentId) { m_completing.insert(documentId); }
+    void release(int documentId) { m_completing.remove(documentId); }
+
+    // After a failed fiscalization: whether the device made the receipt (or
+    // moved the cash) after all; the document then carries the result.
+    Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
+    // What the cashier reads of a sale that waits for its device.
+    QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason) const;
+    static bool waitsForDevice(Fiscalizer::Receipt answer);
+    static QString closedElsewhereText(const Document *document);
+
+signals:
+    // The start-up settlement: what it waits for, then what it found.
+    void settling(QString notice);
+
+private:
+    QString name() const;
+    // The steps of complete() after the sale is stored with its mark.
+    bool fiscalizeStored(Document *d, DocumentType *type, const QString &reference = QString());
+    bool finishCompletion(Document *d, DocumentType *type);
+    // The device made the sale's receipt, but the stored sale is no longer
+    // there to take it (deleted, or closed elsewhere, its mark with it):
+    // nothing is written, the cashier is told which receipt is on no sale.
+    // unknown: the database did not say.
+    bool receiptLost(Document *d, bool unknown);
+    bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
+    void afterCompletion(Document *d, DocumentType *type);
+    bool settle(const FiscalPending::Mark &mark, QStringList *notices);
+    bool settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
+    static QString waitingSource();
+
+    PosCore *m_core;
+    // Documents whose completion this core began and has not stored whole:
+    // settlement leaves them to the completion that holds them.
+    QSet<int> m_completing;
+    bool m_settling = false;
+    // The status bar shows what still waits for the device.
+    bool m_waitingPosted = false;
+};
