@@ -57,6 +57,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,19 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
     if (!shortcut.isEmpty())
         button->setShortcut(QKeySequence(shortcut));
     return button;
+}
+
+// A row added to a document's model and never stored leaves it again.
+template <typename Model>
+void dropUnsaved(Model *model, Record *row)
+{
+    if (!model || !row || row->id() != 0 || !model->rows.contains(row))
+        return;
+    // An unsaved row has no id to be found by: it is indexed under a key of
+    // its own for the removal.
+    const int key = std::numeric_limits<int>::min();
+    model->rowsById.insert(key, row);
+    model->removeRow(key);
 }
 
 bool withCtrl()
@@ -575,10 +589,24 @@ void DocumentSearchForm::duplicate()
 
 void DocumentSearchForm::on_nullify_clicked()
 {
-    Document *document = currentDocument();
-    if (!document)
+    Document *chosen = currentDocument();
+    if (!chosen)
         return;
-    const int id = document->id();
+    const int id = chosen->id();
+    // The reversal is a new document made from the stored one: a document
+    // the sales screen holds (a sale waiting for its device among them)
+    // stays what it is.
+    Document *document = chosen;
+    OpenDocumentModel *open = PosLink::openDocuments();
+    if (open && (open->rowsById.value(id) == chosen || open->current() == chosen)) {
+        document = new Document;
+        document->dbLoad(id);
+        if (document->id() != id) {
+            delete document;
+            tell(tr("Dokument %1 nije pronađen").arg(id));
+            return;
+        }
+    }
     document->dbDetach();
     document->setStatus(QStringLiteral("open"));
     for (const char *column : {"code", "number", "fiscal_id", "remote_id"})
@@ -688,8 +716,17 @@ void DocumentSearchForm::advanceReference()
         release(advance);
         return;
     }
+    // A sale whose receipt is under way is the device's, and one closed
+    // (here or by another program) is done: the advance goes into neither,
+    // in memory or stored.
+    if (current->isReadOnly() || !current->stillOpenInTable()) {
+        tell(tr("Avans nije realizovan: %1")
+                 .arg(current->isReadOnly() ? current->readOnlyReason() : current->lastError()));
+        release(advance);
+        return;
+    }
+    const int customerBefore = current->customerId();
     current->setCustomerId(advance->customerId());
-    current->dbSave();
     auto *relation = new DocumentGraph;
     relation->setParentId(current->id());
     relation->setChildId(advance->id());
@@ -708,7 +745,17 @@ void DocumentSearchForm::advanceReference()
     payment->setReceived(-advance->total());
     qDebug() << current->documentPaymentModel()->objectName() << "Add row to model" << payment;
     current->documentPaymentModel()->addRow(payment);
-    current->dbSave();
+    if (!current->dbSave()) {
+        // Not stored: the sale in memory is as it was, so that no later save
+        // stores an advance the cashier was told is not there.
+        const QString reason = current->lastError();
+        dropUnsaved(current->documentPaymentModel(), payment);
+        dropUnsaved(current->documentGraphModel(), relation);
+        current->setCustomerId(customerBefore);
+        tell(tr("Avans nije realizovan: %1").arg(reason));
+        release(advance);
+        return;
+    }
     current->isValid();
     release(advance);
     close();

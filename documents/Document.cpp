@@ -865,14 +865,18 @@ bool Document::beginSave()
     m_saveState->addModel(m_installments);
     m_saveState->addModel(m_access);
 
-    // A completed document keeps the shift it was completed in.
+    // A completed document keeps the shift it was completed in, and a sale
+    // whose receipt is under way the shift and issue date of the close that
+    // sent it to the device: settled after the end of the shift, or the next
+    // day, it still belongs where its receipt was printed.
     const bool storedComplete = state() != New && storedValues().value(QStringLiteral("status")).toString() == ok;
-    if (!storedComplete || shiftId() == 0)
+    const bool stampsKept = m_fiscalPending && state() != New && shiftId() != 0 && issueDate().isValid();
+    if (!stampsKept && (!storedComplete || shiftId() == 0))
         setShiftId(Shift::instance()->id());
 
     // The program's clock, as every other stamp: a till whose clock is set
     // (or a test that pins it) must not issue documents on another day.
-    if (!(status() == ok && !code().isEmpty() && issueDate().isValid()))
+    if (!stampsKept && !(status() == ok && !code().isEmpty() && issueDate().isValid()))
         setIssueDate(TimeSource::now());
     return true;
 }
@@ -1069,6 +1073,8 @@ void Document::closedElsewhere(const QString &storedStatus, bool gone)
 
 void Document::dbDetach()
 {
+    // A new document: whatever receipt the stored one waits for is not its.
+    m_fiscalPending = false;
     Record::dbDetach();
     m_items->dbDetach();
     m_payments->dbDetach();

@@ -2,6 +2,7 @@
 
 #include "Baza.h"
 #include "Discount.h"
+#include "Document.h"
 #include "DocumentItemDiscountModel.h"
 #include "Item.h"
 #include "ItemModel.h"
@@ -801,13 +802,25 @@ Qt::ItemFlags DocumentItemModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const Qt::ItemFlags base = QAbstractItemModel::flags(index);
-    return index.column() == lastColumn ? base | Qt::ItemIsEditable : base;
+    return index.column() == lastColumn && !ownerReadOnly() ? base | Qt::ItemIsEditable : base;
+}
+
+bool DocumentItemModel::ownerReadOnly() const
+{
+    // The lines of a closed sale, or of one whose receipt is under way, are
+    // what was (or is being) printed: their delivery is not changed either.
+    const auto *owner = qobject_cast<const Document *>(parent());
+    return owner && owner->isReadOnly();
 }
 
 bool DocumentItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || index.column() != lastColumn)
         return false;
+    if (ownerReadOnly()) {
+        qWarning() << objectName() << "Isporuka stavke nije izmijenjena, dokument se ne moze mijenjati";
+        return false;
+    }
     DocumentItem *line = at(index.row());
     if (!line)
         return false;

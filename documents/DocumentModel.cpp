@@ -36,7 +36,8 @@ QVariant DocumentModel::data(const QModelIndex &index, int role) const
     }
     case 2: return document->issueDate();
     case 3: return document->anyDescription();
-    case 4: return document->status();
+    // A sale whose receipt is under way is open, and the device's.
+    case 4: return document->isFiscalPending() ? QStringLiteral("open (čeka fiskalni uređaj)") : document->status();
     case 5:
         // Money in the one form the sales screen shows it ("3.00", not the
         // locale's "3"), whatever the view's locale.

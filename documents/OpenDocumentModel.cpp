@@ -1,6 +1,8 @@
 #include "OpenDocumentModel.h"
 
 #include "ActiveMask.h"
+#include "Document.h"
+#include "DocumentGraphModel.h"
 
 #include <QAbstractItemModel>
 #include <cmath>
@@ -153,8 +155,45 @@ bool OpenDocumentModel::saveCurrent()
     return true;
 }
 
+bool OpenDocumentModel::isBlank(const Document *document, int newTypeId)
+{
+    // Stored, open, and nothing in it a cashier put there: such a document is
+    // as good as a new one.
+    return document && document->id() != 0 && document->status() == QLatin1String("open")
+           && !document->isFiscalPending() && !document->isClosedElsewhere() && !document->isModified()
+           && !document->hasRecords() && document->documentGraphModel()->rowCount() == 0
+           && document->customerId() == 0 && document->contactId() == 0 && document->deliveryAddressId() == 0
+           && document->description().isEmpty() && document->typeId() == newTypeId;
+}
+
+Document *OpenDocumentModel::blankDocument() const
+{
+    Document probe;
+    probe.init();
+    const int newTypeId = probe.typeId();
+    if (isBlank(m_current, newTypeId))
+        return m_current;
+    for (Record *row : rows) {
+        auto *document = static_cast<Document *>(row);
+        if (isBlank(document, newTypeId))
+            return document;
+    }
+    return nullptr;
+}
+
 void OpenDocumentModel::newDocument()
 {
+    // An earlier new document nobody used is the new one: otherwise every
+    // sale left waiting and every press of the new-document button would
+    // leave one more empty document behind.
+    if (Document *blank = blankDocument()) {
+        qDebug() << objectName() << "Prazan dokument se koristi kao novi" << blank->id();
+        const bool waited = m_waiting.removeAll(blank) > 0;
+        setCurrent(blank);
+        if (waited)
+            letGo(blank, &m_waitingHolder);
+        return;
+    }
     auto *document = new Document;
     document->init();
     document->dbSave();

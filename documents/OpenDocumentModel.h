@@ -50,6 +50,9 @@ public slots:
     void removeCurrent();
 
 private:
+    // A stored open document with nothing in it, of the type a new one gets.
+    static bool isBlank(const Document *document, int newTypeId);
+    Document *blankDocument() const;
     void addOpenRow(Document *document, bool prepend);
     void hold(Document *document, QObject *holder);
     void letGo(Document *document, QObject *holder);

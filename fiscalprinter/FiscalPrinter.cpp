@@ -1729,8 +1729,7 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     if (now == before && open && !unpaid)
         return closeHeldReceipt(document, before);
     // Paid in part: no money may be lost, and the device can neither
-    // cancel nor close it. One with nothing paid is no receipt: the driver
-    // cancels it before the next one.
+    // cancel nor close it. One with nothing paid is cancelled below.
     if (now == before && open && !nothingPaid) {
         // Whatever the cashier does on the device decides it: paid and
         // closed there it is the sale's receipt, cancelled there it is
@@ -1740,10 +1739,13 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
                          .arg(now));
         return ReceiptHeld;
     }
+    // Open with nothing paid (its payment never reached the device): no
+    // money was taken, but finished on the device it would still become the
+    // sale's receipt. It is cancelled before the sale counts as without one,
+    // so that a later fiscalization never prints the sale twice.
+    if (now == before && open)
+        return cancelUnpaidReceipt(document, before);
     if (now == before) {
-        // A receipt still open on the device was not issued: the device
-        // gives it no number unless it is closed, and the driver cancels it
-        // before the next one.
         setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
         return ReceiptNotIssued;
     }
@@ -1812,6 +1814,64 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     setLastError(tr("Otvoreni račun je zatvoren, ali uređaj javlja posljednji račun %1 (prije prodaje %2)")
                      .arg(known ? QString::number(now) : QStringLiteral("?"))
                      .arg(before));
+    return ReceiptUnknown;
+}
+
+Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int before)
+{
+    qWarning() << objectName() << "Uredjaj drzi otvoren racun bez placanja, ponistavam ga za dokument"
+               << document->id();
+    {
+        QMutexLocker locker(&m_lock);
+        // Only what the device tells after the cancel counts.
+        m_lastReceiptKnown = false;
+        m_deviceOpenKnown = false;
+        m_devicePaidKnown = false;
+    }
+    bool sent = false;
+    bool silent = false;
+    const bool cancelled = awaitDevice(
+        [this] {
+            cancelReceipt();
+            readLastReceipt();
+        },
+        tr("Uređaj nije odgovorio (poništavanje otvorenog računa)"), &sent, &silent);
+    if (!sent) {
+        setLastError(tr("Uređaj drži otvoren račun bez plaćanja koji ovaj model ne može poništiti; poništite ga na "
+                        "uređaju"));
+        return ReceiptHeld;
+    }
+    if (silent) {
+        setLastError(tr("Uređaj drži otvoren račun bez plaćanja i nije potvrdio njegovo poništavanje: %1")
+                         .arg(lastError()));
+        return ReceiptNoAnswer;
+    }
+    if (!cancelled) {
+        setLastError(tr("Uređaj drži otvoren račun bez plaćanja koji nije moguće poništiti (%1); poništite ga ili "
+                        "završite na uređaju")
+                         .arg(lastError()));
+        return ReceiptHeld;
+    }
+    bool known;
+    bool open;
+    int now;
+    {
+        QMutexLocker locker(&m_lock);
+        known = m_lastReceiptKnown;
+        open = m_deviceOpenKnown && m_deviceReceiptOpen;
+        now = m_lastReceiptId;
+    }
+    if (known && !open && now == before) {
+        qInfo() << objectName() << "Otvoreni racun bez placanja ponisten, dokument" << document->id();
+        setLastError(tr("Uređaj nije izdao račun prodaje; račun bez plaćanja je poništen na uređaju (posljednji račun "
+                        "%1)")
+                         .arg(now));
+        return ReceiptNotIssued;
+    }
+    setLastError(tr("Poništen je otvoreni račun, ali uređaj javlja posljednji račun %1 (prije prodaje %2)%3")
+                     .arg(known ? QString::number(now) : QStringLiteral("?"))
+                     .arg(before)
+                     .arg(open ? tr(" i otvoren račun") : QString()));
     return ReceiptUnknown;
 }
 

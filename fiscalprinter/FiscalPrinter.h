@@ -401,6 +401,10 @@ private:
     // takes prints it, so it is closed here and its number goes to the
     // sale that opened it.
     Receipt closeHeldReceipt(Document *document, int before);
+    // A receipt the device holds open with nothing paid on it, the last
+    // number still the one before the sale: cancelled there, and only then
+    // is the sale without a receipt.
+    Receipt cancelUnpaidReceipt(Document *document, int before);
     static int cashKind(Document *document);
     Receipt findCash(Document *document, int kind, const QString &reference);
     void failReceipt(FPReceipt *receipt, const QString &error);

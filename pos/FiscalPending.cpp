@@ -9,14 +9,15 @@
 #include <QSysInfo>
 #include <QVariant>
 
-bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &reference, QString *error)
+bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &reference, bool later,
+                           QString *error)
 {
     // The column `till` names the computer the receipt was started on, for
     // whoever reads the table; nothing chooses rows by it.
     return StatementCache::executed(db,
-               QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference) VALUES (?, ?, ?, ?)"),
+               QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference, later) VALUES (?, ?, ?, ?, ?)"),
                {documentId, QSysInfo::machineHostName().left(64), StoredTime::bound(db, TimeSource::now()),
-                reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference)},
+                reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference), later ? 1 : 0},
                error)
            != nullptr;
 }
@@ -45,7 +46,7 @@ bool FiscalPending::exists(const QSqlDatabase &db, int documentId, bool *found, 
 bool FiscalPending::all(const QSqlDatabase &db, QList<Mark> *marks, QString *error)
 {
     const auto query = StatementCache::executed(db,
-                           QStringLiteral("SELECT document_id, started_at, reference FROM fiscal_pending "
+                           QStringLiteral("SELECT document_id, started_at, reference, later FROM fiscal_pending "
                                           "ORDER BY started_at, document_id"),
                            {}, error);
     if (!query)
@@ -56,6 +57,7 @@ bool FiscalPending::all(const QSqlDatabase &db, QList<Mark> *marks, QString *err
         mark.documentId = query->value(0).toInt();
         mark.startedAt = StoredTime::read(db.driverName(), query->value(1));
         mark.reference = query->value(2).toString();
+        mark.later = query->value(3).isNull() ? -1 : query->value(3).toInt();
         marks->append(mark);
     }
     return true;

@@ -19,10 +19,14 @@ public:
         int documentId = 0;
         QDateTime startedAt;
         QString reference;
+        // 1: the sale was stored closed when it was marked (fiscalized
+        // later), 0: its completion stored it open with the mark, -1: a mark
+        // an earlier version wrote, which does not say.
+        int later = -1;
     };
 
     // Each answers false with the reason in error when a query fails.
-    static bool insert(const QSqlDatabase &db, int documentId, const QString &reference, QString *error);
+    static bool insert(const QSqlDatabase &db, int documentId, const QString &reference, bool later, QString *error);
     // found: whether there was a mark to remove.
     static bool remove(const QSqlDatabase &db, int documentId, bool *found, QString *error);
     static bool exists(const QSqlDatabase &db, int documentId, bool *found, QString *error);

@@ -195,9 +195,20 @@ void PosSyncMenu::getProinvoice()
     }
 }
 
+bool PosSyncMenu::refuseReadOnly()
+{
+    // A sale whose receipt is under way is the device's until it answers,
+    // and a closed one takes nothing: the server is not even asked.
+    Document *document = m_core ? m_core->currentDocument() : nullptr;
+    if (!document || !document->isReadOnly())
+        return false;
+    tell(document->readOnlyReason());
+    return true;
+}
+
 void PosSyncMenu::getInvoice()
 {
-    if (!m_core)
+    if (!m_core || refuseReadOnly())
         return;
     int id = 0;
     if (askId(tr("Učitaj račun"), objectName() + tr(": Učitavanje računa"), tr("Unesite id računa "), &id))
@@ -206,7 +217,7 @@ void PosSyncMenu::getInvoice()
 
 void PosSyncMenu::getService()
 {
-    if (!m_core)
+    if (!m_core || refuseReadOnly())
         return;
     int id = 0;
     if (askId(tr("Učitaj nalog za servis"), objectName() + tr(": Učitavanje naloga za servis"),

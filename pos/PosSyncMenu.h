@@ -49,6 +49,9 @@ private:
     // The current document's customer, or the one chosen in the search.
     Subject *customer(bool *owned);
     Document *emptyCurrentDocument();
+    // The current sale takes nothing (waiting for its device, or closed):
+    // the cashier is told why.
+    bool refuseReadOnly();
     // Makes the document the trial invoice that pulled trials go into.
     bool becomeTrialInvoice(Document *document);
     // A refusal or a failed take-over, where the cashier looks: a box.

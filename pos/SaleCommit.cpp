@@ -94,7 +94,7 @@ int SaleCommit::exists(int documentId)
 
 bool SaleCommit::stamp(Document *document, const QString &reference, QString *error)
 {
-    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, error);
+    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, true, error);
 }
 
 SaleCommit::Result SaleCommit::release(Document *document)
@@ -141,7 +141,7 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     if (!document->dbSaveInTransaction())
         return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
     QString error;
-    if (!FiscalPending::insert(db, document->id(), reference, &error))
+    if (!FiscalPending::insert(db, document->id(), reference, false, &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     // The period goes into the statement that stores the number: one
     // update of the row, the last before the commit.

@@ -45,6 +45,7 @@ enum CompletionStep {
     Unanswered = 5
 };
 const QString closedStatus = QStringLiteral("ok");
+const QString openStatus = QStringLiteral("open");
 const QString completeJob = QStringLiteral("Zaključi dokument");
 
 QString withReason(const QString &text, const QString &reason)
@@ -168,6 +169,7 @@ void SaleCompletion::fiscalizeLater(Document *d)
         // device answers.
         m_core->setLastError(waitingText(id, answer, current->lastError()));
         m_core->reportFailedJob(completeJob);
+        leftWaiting(d, reference, true);
         return;
     }
     const QString reason = current->lastError();
@@ -231,6 +233,12 @@ bool SaleCompletion::complete(Document *d)
         // truth, whoever settled it.
         d->setProperty(completionStep, QVariant());
         const int id = d->id();
+        if (d->isClosedElsewhere()) {
+            // Found deleted or closed by another program: the settlement
+            // told which receipt is on no document, and wrote nothing.
+            m_core->reportFailedJob(completeJob);
+            return false;
+        }
         d->dbLoad(id);
         if (d->id() != id) {
             d->setId(id);
@@ -375,7 +383,10 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
         fiscalizer->Object::setLastError(QString());
         return Fiscalizer::ReceiptIssued;
     }
-    fiscalizer->Object::setLastError(reason);
+    // A receipt the device holds open says what the cashier does about it
+    // (finish or cancel it there): that is the reason then.
+    if (answer != Fiscalizer::ReceiptHeld)
+        fiscalizer->Object::setLastError(reason);
     return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
 }
 
@@ -414,6 +425,7 @@ bool SaleCompletion::fiscalizeStored(Document *d, DocumentType *type, const QStr
         const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
         m_core->setLastError(waitingText(d->id(), answer, reason));
         m_core->reportFailedJob(completeJob);
+        leftWaiting(d, reference, false);
         return false;
     }
     d->setProperty(completionStep, QVariant());
@@ -502,7 +514,7 @@ bool SaleCompletion::receiptLost(Document *d, bool unknown)
     d->setFiscalPending(false);
     const QString receipt = d->fiscalId() != 0 ? QString::number(d->fiscalId())
                                                : (d->fiscal() ? d->fiscal()->signature() : QString());
-    qCritical().noquote() << name() << "Zakljucena prodaja nije pronadjena u bazi" << id << "racun" << receipt;
+    m_waiting.remove(id);
     // This completion gives the sale up: a mark left behind (a database
     // that deletes no mark with its sale) would hold up every later one.
     bool found = false;
@@ -512,6 +524,8 @@ bool SaleCompletion::receiptLost(Document *d, bool unknown)
     // What is stored now (deleted, closed or settled elsewhere) stays.
     if (d->stillOpenInTable())
         d->markClosedElsewhere(QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena"));
+    qCritical().noquote() << name() << "Prodaja promijenjena van kase dok je uredjaj izdavao racun:" << d->lastError()
+                          << id << "racun" << receipt;
     m_core->setLastError(closedElsewhereText(d)
                  + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt));
     m_core->reportFailedJob(completeJob);
@@ -579,8 +593,16 @@ void SaleCompletion::settleAtStart()
     ScreenNotices::post(waitingSource(), checking);
     m_waitingPosted = true;
     m_core->setLastError(QString());
+    m_found.clear();
     settlePending();
-    emit settling(m_core->lastError());
+    // What went wrong first, then what was settled: the cashier learns also
+    // that a sale got its receipt.
+    QStringList told;
+    if (!m_core->lastError().isEmpty())
+        told << m_core->lastError();
+    told << m_found;
+    m_found.clear();
+    emit settling(told.join(QLatin1Char('\n')));
 }
 
 bool SaleCompletion::settlePending()
@@ -601,9 +623,28 @@ bool SaleCompletion::settlePending()
     }
     bool settled = true;
     QStringList notices;
+    QSet<int> marked;
     for (const FiscalPending::Mark &mark : qAsConst(marks)) {
-        if (!m_completing.contains(mark.documentId))
-            settled = settle(mark, &notices) && settled;
+        marked.insert(mark.documentId);
+        if (m_completing.contains(mark.documentId))
+            continue;
+        m_waiting.insert(mark.documentId, mark);
+        settled = settle(mark, false, &notices) && settled;
+    }
+    // A sale this program holds as waiting whose mark went with its row (a
+    // database that deletes the mark with the sale): the device may still
+    // hold its receipt, which is asked for and told as on no document.
+    const QList<int> remembered = m_waiting.keys();
+    for (int id : remembered) {
+        if (marked.contains(id) || m_completing.contains(id))
+            continue;
+        const FiscalPending::Mark mark = m_waiting.value(id);
+        auto *held = static_cast<Document *>(m_core->openDocuments()->rowsById.value(id));
+        if (!held || !held->isFiscalPending()) {
+            m_waiting.remove(id);
+            continue;
+        }
+        settled = settle(mark, true, &notices) && settled;
     }
     if (!notices.isEmpty()) {
         m_core->setLastError(notices.join(QLatin1Char('\n')));
@@ -611,14 +652,31 @@ bool SaleCompletion::settlePending()
     }
     // What still waits stays in the status bar, seen on every page of the
     // window, until a settlement finds nothing waiting.
-    if (!settled) {
-        ScreenNotices::post(waitingSource(), notices.join(QStringLiteral(" / ")));
-        m_waitingPosted = true;
-    } else if (m_waitingPosted) {
-        ScreenNotices::post(waitingSource(), QString());
-        m_waitingPosted = false;
-    }
+    if (!settled)
+        postWaiting(notices.join(QStringLiteral(" / ")));
+    else
+        postWaiting(QString());
     return settled;
+}
+
+void SaleCompletion::postWaiting(const QString &text)
+{
+    if (text.isEmpty() && !m_waitingPosted)
+        return;
+    ScreenNotices::post(waitingSource(), text);
+    m_waitingPosted = !text.isEmpty();
+}
+
+void SaleCompletion::leftWaiting(Document *d, const QString &reference, bool later)
+{
+    FiscalPending::Mark mark;
+    mark.documentId = d->id();
+    mark.reference = reference;
+    mark.startedAt = TimeSource::now();
+    mark.later = later ? 1 : 0;
+    m_waiting.insert(mark.documentId, mark);
+    // Seen on every page of the window from the close that left it so.
+    postWaiting(m_core->lastError());
 }
 
 QString SaleCompletion::waitingSource()
@@ -626,34 +684,29 @@ QString SaleCompletion::waitingSource()
     return QStringLiteral("Prodaje u toku fiskalizacije");
 }
 
-bool SaleCompletion::settle(const FiscalPending::Mark &mark, QStringList *notices)
+bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices)
 {
     const int id = mark.documentId;
-    auto *held = static_cast<Document *>(m_core->openDocuments()->rowsById.value(id));
-    std::unique_ptr<Document> loaded;
-    Document *d = held;
-    if (!d) {
-        loaded.reset(new Document);
-        loaded->dbLoad(id);
-        d = loaded.get();
-    }
-    if (d->id() != id && SaleCommit::exists(id) == 0) {
-        // The sale was deleted meanwhile (a database that deletes no mark
-        // with its sale keeps this one): there is nothing to settle, and a
-        // mark left would hold up every later receipt. The device may have
-        // printed its receipt: the cashier is told to look.
-        bool found = false;
-        QString error;
-        if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error)) {
-            qCritical().noquote() << name() << "Oznaka obrisane prodaje nije uklonjena" << id << error;
+    // The sale as stored, never a copy held in memory: whatever a screen
+    // changed of that since the mark was written is not the sale whose
+    // receipt the device made.
+    Document stored;
+    stored.dbLoad(id);
+    if (stored.id() != id) {
+        const int exists = SaleCommit::exists(id);
+        if (exists != 0) {
+            qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;
             return false;
         }
-        *notices << QStringLiteral("Dokument %1 je obrisan dok je njegov fiskalni račun bio u toku; provjerite na "
-                                   "fiskalnom uređaju da li je račun izdat")
-                        .arg(id);
-        return true;
+        return settleLost(mark, nullptr, notices);
     }
-    DocumentType *type = d->id() == id ? d->documentType() : nullptr;
+    // Stored open by its completion, or stored closed and fiscalized later
+    // (a mark of an earlier version says neither: the row tells).
+    const QString status = stored.status();
+    const bool later = mark.later == 1 || (mark.later < 0 && status == closedStatus);
+    if (markGone || status != (later ? closedStatus : openStatus))
+        return settleLost(mark, &stored, notices);
+    DocumentType *type = stored.documentType();
     if (!type) {
         qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;
         return false;
@@ -661,20 +714,9 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, QStringList *notice
     const bool fiscal = type->fiscal() != 0;
     const bool numbered = type->code() != 0;
 
-    Fiscalizer *fiscalizer = Fiscalizer::instance();
-    Fiscalizer::Receipt answer = Fiscalizer::ReceiptUnknown;
-    QString reason = QStringLiteral("Fiskalizator nije podešen");
-    if (fiscalizer) {
-        fiscalizer->Object::setLastError(QString());
-        d->setSaveHeld(true);
-        answer = fiscalizer->findReceipt(d, mark.reference, mark.startedAt);
-        d->setSaveHeld(false);
-        reason = fiscalizer->lastError();
-    }
-    if (answer == Fiscalizer::ReceiptIssued && !PosCore::hasFiscalResult(d)) {
-        answer = Fiscalizer::ReceiptUnknown;
-        reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
-    }
+    Document *d = &stored;
+    QString reason;
+    const Fiscalizer::Receipt answer = askDevice(d, mark, &reason);
     if (waitsForDevice(answer)) {
         // A device that does not answer (or holds the receipt open) is
         // asked again next time; what it holds is never guessed.
@@ -682,15 +724,15 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, QStringList *notice
         return false;
     }
 
-    if (PeriodDocumentCommit::isPeriodDocument(d))
-        return settlePeriodDocument(d, answer, reason, notices);
+    if (PeriodDocumentCommit::isPeriodDocument(d)) {
+        const bool done = settlePeriodDocument(d, answer, reason, notices);
+        if (done)
+            m_waiting.remove(id);
+        return done;
+    }
 
-    // A sale stored closed and fiscalized later: only its fiscal result
-    // is left to store.
-    const int storedClosed = SaleCommit::isStoredClosed(id);
-    if (storedClosed < 0)
-        return false;
-    if (storedClosed == 1) {
+    if (later) {
+        // Stored closed: only its fiscal result is left to store.
         SaleCommit commit(PosCore::stock(), name());
         if (answer == Fiscalizer::ReceiptIssued && d->fiscal())
             d->fiscal()->setError(QString());
@@ -698,10 +740,15 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, QStringList *notice
             qCritical().noquote() << name() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
             return false;
         }
-        if (answer == Fiscalizer::ReceiptIssued)
+        if (answer == Fiscalizer::ReceiptIssued) {
             qInfo().noquote() << name() << "Dokument" << id << "naknadno fiskalizovan, fiskalni id" << d->fiscalId();
-        else
+            m_found << QStringLiteral("Dokument %1 je naknadno fiskalizovan, fiskalni račun %2")
+                           .arg(d->code().isEmpty() ? QString::number(id) : d->code())
+                           .arg(d->fiscalId());
+        } else {
             *notices << notFiscalizedText(d, reason);
+        }
+        settled(id);
         return true;
     }
 
@@ -728,20 +775,118 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, QStringList *notice
         *notices << notFiscalizedText(d, reason);
     }
     if (result == SaleCommit::Failed) {
+        // Its row changed under the settlement (closed or deleted by another
+        // program just now): the next settlement finds it so.
         qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije razrijesena" << id
                               << commit.error();
         return false;
     }
-    if (closed && held && held != m_core->currentDocument()) {
+    if (result == SaleCommit::Stored && answer == Fiscalizer::ReceiptIssued)
+        m_found << QStringLiteral("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2")
+                       .arg(d->code().isEmpty() ? QString::number(id) : d->code())
+                       .arg(d->fiscalId());
+    settled(id, closed);
+    return true;
+}
+
+Fiscalizer::Receipt SaleCompletion::askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer) {
+        *reason = QStringLiteral("Fiskalizator nije podešen");
+        return Fiscalizer::ReceiptUnknown;
+    }
+    fiscalizer->Object::setLastError(QString());
+    d->setSaveHeld(true);
+    Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, mark.reference, mark.startedAt);
+    d->setSaveHeld(false);
+    *reason = fiscalizer->lastError();
+    if (answer == Fiscalizer::ReceiptIssued && !PosCore::hasFiscalResult(d)) {
+        answer = Fiscalizer::ReceiptUnknown;
+        *reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
+    }
+    return answer;
+}
+
+bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices)
+{
+    const int id = mark.documentId;
+    const bool gone = !stored || stored->status() == QLatin1String("deleted");
+    const QString why = QStringLiteral("%1 i nije izmijenjen (dokument %2)")
+                            .arg(gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
+                                      : QStringLiteral("Dokument je u međuvremenu zaključen"))
+                            .arg(id);
+    qCritical().noquote() << name() << (gone ? "Prodaja u toku fiskalizacije je obrisana van kase"
+                                             : "Prodaja u toku fiskalizacije je zakljucena van kase")
+                          << id << (stored ? stored->status() : QStringLiteral("(nema zapisa)"));
+    QString told;
+    if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored))) {
+        // A deposit or withdrawal: its cash is the device's to show.
+        told = why + QStringLiteral("; provjerite stanje gotovine na fiskalnom uređaju");
+    } else {
+        // Which receipt the device made of it, on no document now. A receipt
+        // it holds open and paid is closed by this question, as the next
+        // close would print it anyway.
+        Document probe;
+        probe.setId(id);
+        Document *asked = stored ? stored : &probe;
+        QString reason;
+        const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
+        if (waitsForDevice(answer)) {
+            *notices << why + QStringLiteral("; ") + waitingText(id, answer, reason);
+            return false;
+        }
+        if (answer == Fiscalizer::ReceiptIssued) {
+            const QString receipt = asked->fiscalId() != 0
+                                        ? QString::number(asked->fiscalId())
+                                        : (asked->fiscal() ? asked->fiscal()->signature() : QString());
+            told = why + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt);
+        } else if (answer == Fiscalizer::ReceiptNotIssued) {
+            told = why + QStringLiteral("; fiskalni uređaj nije izdao njegov račun");
+        } else {
+            told = withReason(why + QStringLiteral("; provjerite na fiskalnom uređaju da li je račun izdat"), reason);
+        }
+    }
+    // Nothing of the row is written; the mark goes, so that no later receipt
+    // waits for it.
+    bool found = false;
+    QString error;
+    if (!FiscalPending::remove(Baza::instance()->database(), id, &found, &error)) {
+        qCritical().noquote() << name() << "Oznaka fiskalizacije nije uklonjena" << id << error;
+        return false;
+    }
+    *notices << told;
+    m_waiting.remove(id);
+    if (auto *held = static_cast<Document *>(m_core->openDocuments()->rowsById.value(id))) {
+        // The copy this program held goes, as a sale closed elsewhere does.
+        held->setProperty(completionStep, QVariant());
+        held->setFiscalPending(false);
+        held->markClosedElsewhere(gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
+                                       : QStringLiteral("Dokument je u međuvremenu zaključen"));
+        m_core->leaveClosedElsewhere(held);
+    }
+    return true;
+}
+
+void SaleCompletion::settled(int id, bool closed)
+{
+    m_waiting.remove(id);
+    auto *held = static_cast<Document *>(m_core->openDocuments()->rowsById.value(id));
+    if (!held)
+        return;
+    // The copy this program holds takes what was stored.
+    if (!held->isSaveHeld() && held->property(completionStep).toInt() != Fiscalizing)
+        held->dbLoad(id);
+    if (closed && held != m_core->currentDocument()) {
         // It leaves the open documents once the caller is done with it: the
         // sales review may hold this very document while it asks.
         QPointer<Document> done(held);
         QTimer::singleShot(0, this, [this, done, id] {
-            if (done && m_core->openDocuments() && m_core->openDocuments()->rowsById.value(id) == done && done != m_core->currentDocument())
+            if (done && m_core->openDocuments() && m_core->openDocuments()->rowsById.value(id) == done
+                && done != m_core->currentDocument())
                 m_core->openDocuments()->removeRow(id);
         });
     }
-    return true;
 }
 
 bool SaleCompletion::settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason,

@@ -3,6 +3,7 @@
 #include "FiscalPending.h"
 #include "Fiscalizer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -77,7 +78,21 @@ private:
     bool receiptLost(Document *d, bool unknown);
     bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
     void afterCompletion(Document *d, DocumentType *type);
-    bool settle(const FiscalPending::Mark &mark, QStringList *notices);
+    // markGone: the mark of a sale this program held as waiting went with
+    // its row.
+    bool settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices);
+    // The row is no longer the one marked (deleted, or closed by another
+    // program): nothing is written, the mark goes, and the cashier is told
+    // which receipt the device made of it.
+    bool settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices);
+    Fiscalizer::Receipt askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason);
+    // The sale's mark is settled: the copy held among the open documents
+    // takes what was stored, and leaves them once closed.
+    void settled(int id, bool closed = true);
+    // A completion left the sale waiting for its device.
+    void leftWaiting(Document *d, const QString &reference, bool later);
+    // The status bar's standing notice of what waits (empty: nothing).
+    void postWaiting(const QString &text);
     bool settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
     static QString waitingSource();
 
@@ -86,6 +101,11 @@ private:
     // settlement leaves them to the completion that holds them.
     QSet<int> m_completing;
     bool m_settling = false;
+    // The marks of the sales this program knows to wait, so that one whose
+    // mark went with its row is still told.
+    QHash<int, FiscalPending::Mark> m_waiting;
+    // What the start-up settlement settled, told besides what went wrong.
+    QStringList m_found;
     // The status bar shows what still waits for the device.
     bool m_waitingPosted = false;
 };

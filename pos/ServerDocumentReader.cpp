@@ -94,6 +94,13 @@ bool ServerDocumentReader::load(Document *doc, const QJsonObject &e)
 {
     if (!doc)
         return false;
+    // A sale whose receipt is under way is the device's, a closed one is
+    // done: neither takes anything more, in memory or stored.
+    if (doc->isReadOnly()) {
+        m_core->setLastError(QObject::tr("Dokument %1 sa servera nije preuzet: %2")
+                                 .arg(QString::number(e.value(QStringLiteral("id")).toInt()), doc->readOnlyReason()));
+        return false;
+    }
     // Without its day the relation row cannot be stored, and with it the
     // whole sale: refused before anything changes.
     qint64 issued = 0;

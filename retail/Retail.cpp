@@ -432,8 +432,10 @@ void Retail::showSettling(const QString &notice)
     // it clears only that line, not a message the cashier caused meanwhile.
     const bool own = m_lastError == m_settlingNotice;
     m_settlingNotice.clear();
+    // A sale that got its receipt is news, not an alarm: only what went
+    // wrong (the core's error) sounds as one.
     if (!notice.isEmpty())
-        setLastError(notice, true);
+        setLastError(notice, pos() && !pos()->lastError().isEmpty());
     else if (own)
         setLastError(QString());
 }
@@ -855,6 +857,12 @@ void Retail::createDeliveryPanel()
     // A line is delivered at most in the quantity sold.
     delegate->maximumColumn = 1;
     m_form->deliveryItems->setItemDelegateForColumn(6, delegate);
+    // The lines' delivery takes no edit on a sale that takes no change: the
+    // cashier reads why.
+    connect(m_form->deliveryItems, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == 6)
+            refuseClosed(QStringLiteral("editDelivery"));
+    });
     DeliveryAddressForm *panel = m_form->deliveryForm;
     connect(this, &Retail::readOnlyChanged, panel, &AddressForm::setReadOnly);
     connect(panel, &AddressForm::accept, this, [this, panel] {

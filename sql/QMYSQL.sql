@@ -64,7 +64,7 @@ CREATE TABLE `migration` (
   `query` varchar(4000) DEFAULT NULL,
   PRIMARY KEY (`version`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
-INSERT INTO `migration` (`version`) VALUES ('20230105090100');
+INSERT INTO `migration` (`version`) VALUES ('20230120090000');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -748,12 +748,16 @@ CREATE TABLE `document_number` (
 
 -- A sale whose fiscalization is under way: written with the sale's number
 -- before the fiscalizer is asked, removed with the fiscal result. A row
--- left by a stopped program is settled at the next start.
+-- left by a stopped program is settled at the next start. `later` is 1 for
+-- a sale stored closed and fiscalized later, 0 for one its completion
+-- stored open with the mark (a row found closed then was closed by
+-- something else meanwhile).
 CREATE TABLE `fiscal_pending` (
   `document_id` bigint(20) NOT NULL,
   `till` varchar(64) NOT NULL,
   `started_at` datetime NOT NULL,
   `reference` varchar(255) DEFAULT NULL,
+  `later` smallint(6) DEFAULT NULL,
   PRIMARY KEY (`document_id`),
   KEY `fiscal_pending__till` (`till`),
   CONSTRAINT `fiscal_pending__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE

@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20230105090100', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20230120090000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -643,12 +643,16 @@ CREATE TABLE `document_number` (
 
 -- A sale whose fiscalization is under way: written with the sale's number
 -- before the fiscalizer is asked, removed with the fiscal result. A row
--- left by a stopped program is settled at the next start.
+-- left by a stopped program is settled at the next start. `later` is 1 for
+-- a sale stored closed and fiscalized later, 0 for one its completion
+-- stored open with the mark (a row found closed then was closed by
+-- something else meanwhile).
 CREATE TABLE `fiscal_pending` (
   `document_id` INTEGER PRIMARY KEY NOT NULL,
   `till` VARCHAR(64) NOT NULL,
   `started_at` DATETIME NOT NULL,
   `reference` VARCHAR(255) DEFAULT NULL,
+  `later` SMALLINT DEFAULT NULL,
   CONSTRAINT `fiscal_pending__document_id_fk` FOREIGN KEY (`document_id`) REFERENCES `document` (`id`) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX `fiscal_pending__till` ON `fiscal_pending` (`till`);

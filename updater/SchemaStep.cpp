@@ -255,6 +255,11 @@ QList<SchemaStep> buildChain()
         inl("20230105090000", "SELECT 1;", S::StoredTimeForm),
         // MariaDB: TIMESTAMP columns to DATETIME holding UTC, defaults in UTC.
         patch("20230105090100"),
+        // The mark of a sale fiscalized later tells itself from that of a
+        // completion; marks written before say neither (NULL).
+        inl2("20230120090000", "ALTER TABLE IF EXISTS `fiscal_pending` ADD COLUMN IF NOT EXISTS `later` SMALLINT NULL DEFAULT NULL;",
+             "-- a second run finds this done already\n"
+             "ALTER TABLE `fiscal_pending` ADD COLUMN `later` SMALLINT DEFAULT NULL;"),
     };
 }
 

@@ -355,8 +355,11 @@ private slots:
         const Run answered = runProgram(QStringLiteral("answered"));
         QVERIFY2(answered.code == 0, qPrintable(answered.out));
         QCOMPARE(answered.found.value("NOTICES"), QStringLiteral("2"));
-        QCOMPARE(answered.found.value("FOUND"), QString());
-        QCOMPARE(answered.found.value("SCREEN_TOLD"), QString());
+        // The screen says what the check found: the sale has its receipt.
+        QVERIFY2(answered.found.value("FOUND").contains(QString::fromUtf8("zaključen nakon provjere uređaja, fiskalni "
+                                                                          "račun 1001")),
+                 qPrintable(answered.out));
+        QCOMPARE(answered.found.value("SCREEN_TOLD"), answered.found.value("FOUND"));
         QCOMPARE(answered.found.value("STATUS_BAR"), QString());
         QCOMPARE(answered.found.value("STORED"), QStringLiteral("ok|1001|1|1|0"));
         QVERIFY(!m_device.fiscalOpen);

@@ -80,7 +80,19 @@ private slots:
         model.nextDocument();
         QCOMPARE(model.current()->id(), 7);
         QCOMPARE(current.count(), 2);
-        // Nothing waits: a new document, saved, first row, current.
+        // Nothing waits, and the current one is as empty as a new one: it is
+        // the new one, no other piles up; then the other empty one.
+        const int before = model.rowCount();
+        model.nextDocument();
+        QCOMPARE(model.current()->id(), 7);
+        model.current()->setDescription(QStringLiteral("sedam"));
+        QVERIFY(model.saveCurrent());
+        model.nextDocument();
+        QCOMPARE(model.current()->id(), 9);
+        QCOMPARE(model.rowCount(), before);
+        // None left: a new document, saved, first row, current.
+        model.current()->setDescription(QStringLiteral("devet"));
+        QVERIFY(model.saveCurrent());
         model.nextDocument();
         Document *fresh = model.current();
         QVERIFY(fresh->id() > 11);
@@ -91,7 +103,7 @@ private slots:
         const int rows = model.rowCount();
         model.setCurrent(fresh);
         QCOMPARE(model.rowCount(), rows);
-        QCOMPARE(current.count(), 4);
+        QCOMPARE(current.count(), 6);
     }
 
     void activeMaskSelects()

@@ -380,9 +380,16 @@ private slots:
         QCOMPARE(rig.fp->receiptReference(&sale), QStringLiteral("1000"));
         QCOMPARE(rig.device.codes(), QStringLiteral("L"));
         QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
-        // Left open on the device: not the sale's receipt, whatever the count.
+        // Left open on the device with nothing paid: cancelled there first,
+        // so that finished later on the device it cannot become the sale's
+        // receipt beside a second one; only then is the sale without one.
         rig.device.fiscalOpen = true;
         QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+        QVERIFY(!rig.device.fiscalOpen);
+        QCOMPARE(rig.device.requestsOf('9').size(), 1);
+        QVERIFY2(rig.fp->lastError().contains(QString::fromUtf8("poništen")), qPrintable(rig.fp->lastError()));
+        // Open, whatever the count, it is not the sale's receipt.
+        rig.device.fiscalOpen = true;
         rig.device.receiptNumber = 1001;
         QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptUnknown);
         QVERIFY2(rig.fp->lastError().contains("otvoren"), qPrintable(rig.fp->lastError()));
