@@ -69,6 +69,12 @@ bool Cashier::pickOpenDocument(Retail *screen, int id)
 
 QString Cashier::fiscalizeFromReview(int id, const std::function<void(const std::function<void()> &)> &around)
 {
+    return fromReview(id, "on_printReceipt_clicked", around);
+}
+
+QString Cashier::fromReview(int id, const char *slot,
+                            const std::function<void(const std::function<void()> &)> &around)
+{
     QAction *review = action(Object::findObject("/pos-menu"), "Pregled prodaje");
     if (!review)
         return QStringLiteral("no review");
@@ -94,7 +100,7 @@ QString Cashier::fiscalizeFromReview(int id, const std::function<void(const std:
     if (search->selectedIds() == QList<int>{id}) {
         Cashier cashier;
         cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
-        const std::function<void()> press = [search] { QMetaObject::invokeMethod(search, "on_printReceipt_clicked"); };
+        const std::function<void()> press = [search, slot] { QMetaObject::invokeMethod(search, slot); };
         if (around)
             around(press);
         else

@@ -45,6 +45,10 @@ public:
     // test's running clock), the press itself when empty.
     static QString fiscalizeFromReview(int id,
                                        const std::function<void(const std::function<void()> &)> &around = nullptr);
+    // The same for another action of the review's document search, by its
+    // slot ("advanceReference", "on_nullify_clicked").
+    static QString fromReview(int id, const char *slot,
+                              const std::function<void(const std::function<void()> &)> &around = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

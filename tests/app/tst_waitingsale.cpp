@@ -13,7 +13,10 @@
 //    is read-only (no typed line, no "Poništi", no deleted payment), and
 //    "Fiskalizacija" in "Pregled prodaje" and F10 ask the printer;
 //  - a restart once the printer answers: the held receipt is closed for
-//    the sale, which is counted once in the day's period.
+//    the sale, which is counted once in the day's period;
+//  - a sale closed by another program while the till was stopped is not
+//    written at the restart: its receipt is told as on no document, and
+//    the till sells on.
 #include "AppResources.h"
 #include "Baza.h"
 #include "Cashier.h"
@@ -200,6 +203,17 @@ int runFor(const QString &mode)
         screen->on_printDocument_clicked();
         report("F10_TOLD", screen->lastError());
     }
+    if (mode == QLatin1String("sellon")) {
+        // The till sells on at once.
+        scan(screen, QStringLiteral("1001"));
+        screen->payCash();
+        const int sale = screen->document()->id();
+        screen->on_printDocument_clicked();
+        report("NEXT_TOLD", screen->lastError());
+        report("NEXT_STORED", storedValue(QStringLiteral("SELECT status || '|' || COALESCE(fiscal_id, 0) FROM document "
+                                                         "WHERE id = %1")
+                                              .arg(sale)));
+    }
     report("STORED", storedValue(QStringLiteral("SELECT d.status || '|' || COALESCE(d.fiscal_id, 0) || '|' || "
                                                 "(SELECT COUNT(*) FROM document_item i WHERE i.document_id = d.id) || "
                                                 "'|' || (SELECT COUNT(*) FROM payment p WHERE p.document_id = d.id) "
@@ -366,6 +380,42 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QVERIFY(m_device.journal.last().startsWith("RACUN 1001 "));
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
+    }
+
+    // Another program closes the waiting sale while the till is stopped.
+    // Started again once the printer answers, the till writes nothing on
+    // the closed row: the receipt the printer held is told as on no
+    // document, the mark goes, and the next sale is made at once, as when
+    // the till had kept running.
+    void saleClosedElsewhereBeforeTheRestart()
+    {
+        for (int i = 0; i < 60; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        const Run sold = runProgram(QStringLiteral("sell"));
+        QVERIFY2(sold.code == 0, qPrintable(sold.out));
+        const QString sale = sold.found.value("SALE");
+        QCOMPARE(sold.found.value("WAITING"), sale);
+        QVERIFY(InstalledTill::addRows(m_file, QStringLiteral("UPDATE document SET status = 'ok', number = 999, code = "
+                                                              "'DRUGA' WHERE id = %1;")
+                                                   .arg(sale)
+                                                   .toUtf8()));
+        const int receipts = m_device.journal.size();
+
+        m_device.clearScript();
+        const Run restarted = runProgram(QStringLiteral("sellon"));
+        QVERIFY2(restarted.code == 0, qPrintable(restarted.out));
+        const QString held = QString::number(m_device.receiptNumber - 1);
+        QVERIFY2(restarted.found.value("FOUND").contains(QString::fromUtf8("Dokument je u međuvremenu zaključen i nije "
+                                                                           "izmijenjen (dokument ")
+                                                         + sale + QString::fromUtf8("); fiskalni račun ") + held
+                                                         + QString::fromUtf8(" nije upisan ni na jedan dokument")),
+                 qPrintable(restarted.out));
+        QCOMPARE(restarted.found.value("NEXT_TOLD"), QString());
+        QCOMPARE(restarted.found.value("NEXT_STORED"), QStringLiteral("ok|%1").arg(m_device.receiptNumber));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+        QCOMPARE(sql("SELECT status, number, code, COALESCE(fiscal_id, 0), (SELECT COUNT(*) FROM fiscal_pending) "
+                     "FROM document WHERE id = " + sale + ";"),
+                 QStringList("ok|999|DRUGA|0|0"));
     }
 };
 

@@ -1,0 +1,460 @@
+// A sale whose receipt the FP700 printed but never confirmed closing is the
+// printer's until it answers, and what the till finally stores of it is the
+// sale as it was stored when it went to the printer. The till is the "pos"
+// installation, on an SQLite file or (PELKARI_WAITING_ENGINE "mysql") on a
+// database of the test MariaDB, running in this process; its FP700 on
+// "/fp-port" is the imitated Datecs device behind a pty pair. What another
+// program does to the database is done through the engine's own client.
+//  - the paths that changed a waiting sale in memory refuse (a document from
+//    the server, an advance, the lines' delivery), and a copy changed in
+//    memory all the same is not what is stored;
+//  - the sale keeps the shift and issue date of its close when the shift
+//    ends before the printer answers;
+//  - a sale closed or deleted by another program while it waits is never
+//    written, its receipt is told as on no document, and the till sells on;
+//  - a receipt whose payment never reached the printer is cancelled there,
+//    and the sale fiscalized later is printed once;
+//  - a receipt paid in part says on screen what to do on the device;
+//  - the empty document is used again, none piles up.
+#include "Baza.h"
+#include "Cashier.h"
+#include "DatecsImitator.h"
+#include "DbFixture.h"
+#include "DialogAnswerer.h"
+#include "Document.h"
+#include "DocumentItem.h"
+#include "DocumentItemModel.h"
+#include "DocumentPayment.h"
+#include "DocumentPaymentModel.h"
+#include "InstalledTill.h"
+#include "NumpadLineEdit.h"
+#include "Object.h"
+#include "OpenDocumentModel.h"
+#include "PaymentTypeModel.h"
+#include "PosCore.h"
+#include "Retail.h"
+#include "RetailForm.h"
+#include "ScreenNotices.h"
+#include "SerialFixture.h"
+#include "SerialPort.h"
+#include "Shift.h"
+#include "TempWorkDir.h"
+#include "TestEnv.h"
+#include "TimeSource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class TestWaitingChanges : public QObject
+{
+    Q_OBJECT
+
+    const bool m_mysql = qEnvironmentVariable("PELKARI_WAITING_ENGINE") == QLatin1String("mysql");
+    TempWorkDir m_dir;
+    QString m_file;
+    std::unique_ptr<TestEnv::MysqlDatabase> m_database;
+    QDateTime m_now;
+    PtyPair m_pty;
+    SerialPort m_line;
+    DatecsImitator m_device;
+    Retail *m_screen = nullptr;
+
+    // What another program reads (and changes) of the till's database: the
+    // engine's own client, a line a row, the columns joined by "|".
+    QStringList sql(const QString &query) const
+    {
+        if (!m_mysql)
+            return InstalledTill::rows(m_file, query);
+        int code = -1;
+        const QByteArray out =
+            TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_database->name()), query.toUtf8(), &code);
+        if (code != 0)
+            return {QStringLiteral("mariadb failed")};
+        return QString::fromUtf8(out).replace(QLatin1Char('\t'), QLatin1Char('|')).split(QLatin1Char('\n'),
+                                                                                        Qt::SkipEmptyParts);
+    }
+
+    // The device's reply deadlines run on the program's clock, which moves
+    // on while `work` runs, so that a silent device is given up on soon.
+    void withRunningClock(const std::function<void()> &work)
+    {
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [this] {
+            m_now = m_now.addSecs(1);
+            TimeSource::setNow(m_now);
+        });
+        clock.start(20);
+        work();
+        clock.stop();
+    }
+
+    void scan(const QString &code)
+    {
+        m_screen->form()->searchString->setText(code);
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+    }
+
+    void closeSale()
+    {
+        withRunningClock([this] { m_screen->on_printDocument_clicked(); });
+    }
+
+    // A coffee paid in cash, closed while the printer never confirms the
+    // close (the sale's close and the read-back's close after it): the
+    // sale that waits.
+    int saleLeftWaiting()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        for (int i = 0; i < 12; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        closeSale();
+        return id;
+    }
+
+    QString fromReview(int id, const char *slot)
+    {
+        return Cashier::fromReview(id, slot, [this](const std::function<void()> &press) { withRunningClock(press); });
+    }
+
+    QString standingNotice() const
+    {
+        for (const auto &notice : ScreenNotices::standing()) {
+            if (notice.first == QLatin1String("Prodaje u toku fiskalizacije"))
+                return notice.second;
+        }
+        return QString();
+    }
+
+    int blankOpenDocuments() const
+    {
+        int blank = 0;
+        for (Record *row : PosCore::instance()->openDocumentModel()->rows) {
+            auto *document = static_cast<Document *>(row);
+            if (!document->hasRecords())
+                ++blank;
+        }
+        return blank;
+    }
+
+    QString storedSale(int id) const
+    {
+        return sql(QStringLiteral("SELECT d.status, COALESCE(d.fiscal_id, 0), (SELECT COUNT(*) FROM document_item i "
+                                  "WHERE i.document_id = d.id), (SELECT COUNT(*) FROM payment p WHERE p.document_id = "
+                                  "d.id), (SELECT COUNT(*) FROM fiscal_pending) FROM document d WHERE d.id = %1;")
+                       .arg(id))
+            .value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (m_mysql)
+            REQUIRE_MYSQL();
+        m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
+        TimeSource::setNow(m_now);
+        QVERIFY(m_pty.isValid());
+        m_line.setAddress(m_pty.b());
+        m_line.setBaudRate(115200);
+        m_line.start();
+        QVERIFY(m_line.isOpen());
+        connect(&m_line, &SerialPort::received, &m_device, &DatecsImitator::write);
+        connect(&m_device, &DatecsImitator::received, &m_line, &SerialPort::write);
+
+        QVariantMap answers = InstalledTill::offline();
+        answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_pty.a());
+        if (m_mysql) {
+            m_database.reset(new TestEnv::MysqlDatabase(QStringLiteral("waiting")));
+            QVERIFY(m_database->isValid());
+            DbFixture::useMysqlServer(m_database->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
+            QVERIFY(Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql")));
+            QVERIFY(InstalledTill::installHere(QStringLiteral("pos"), answers));
+        } else {
+            QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
+            m_file = m_dir.filePath(QStringLiteral("data/pelkari.sqlite"));
+            QVERIFY(InstalledTill::install(m_file, QStringLiteral("pos"), answers));
+            Baza::closeAllConnections();
+            Baza::dbType = QStringLiteral("QSQLITE");
+            Baza::dbName = m_file;
+        }
+        QCOMPARE(sql(InstalledTill::readmeRows), QStringList());
+        QCOMPARE(sql(QStringLiteral("INSERT INTO document_option (id, document_type_id, name) VALUES (1, 13, "
+                                    "'REFUNDACIJA');")),
+                 QStringList());
+        const QString error = InstalledTill::start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_screen = qobject_cast<Retail *>(Object::findObject(QStringLiteral("/gui/tab/1h/1retail")));
+        QVERIFY(m_screen);
+        m_screen->setUserConfirm(false);
+        DialogAnswerer::instance()->setRejectUnanswered(true);
+        bool started = false;
+        withRunningClock([&started] { started = PosCore::instance()->startFiscalPeriod(0); });
+        QVERIFY2(started, qPrintable(PosCore::instance()->lastError()));
+    }
+
+    // The waiting sale takes nothing by the paths that did change it in
+    // memory, and whatever its copy in memory holds all the same, the
+    // settlement stores the sale as it was stored: its one line, its one
+    // payment, the period counting 1.50.
+    void waitingSaleIsClosedAsStored()
+    {
+        const QStringList periodBefore = sql(QStringLiteral("SELECT CAST(ROUND(total * 100) AS INT) FROM fiscal_closure;"));
+        const int id = saleLeftWaiting();
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("čeka provjeru")), qPrintable(m_screen->lastError()));
+        // Seen on every page of the window from the close that left it so.
+        QVERIFY2(standingNotice().contains(QString::fromUtf8("čeka provjeru")), qPrintable(standingNotice()));
+        QCOMPARE(storedSale(id), QStringLiteral("open|0|1|1|1"));
+
+        // Listed as open and waiting.
+        OpenDocumentModel *open = PosCore::instance()->openDocumentModel();
+        auto *held = static_cast<Document *>(open->rowsById.value(id));
+        QVERIFY(held);
+        const int row = open->rows.indexOf(held);
+        QVERIFY2(open->data(open->index(row, 4)).toString().startsWith(QString::fromUtf8("open (čeka fiskalni uređaj")),
+                 qPrintable(open->data(open->index(row, 4)).toString()));
+        QVERIFY(Cashier::pickOpenDocument(m_screen, id));
+        const QString waiting = QString::fromUtf8("Dokument %1 čeka odgovor fiskalnog uređaja").arg(id);
+
+        // "Učitaj račun" of the synchronisation menu: refused before the
+        // server is asked.
+        QAction *invoice = Cashier::action(Object::findObject(QStringLiteral("/pos-sync-menu")),
+                                           QString::fromUtf8("Učitaj račun"));
+        QVERIFY(invoice);
+        {
+            Cashier cashier;
+            cashier.then(QStringLiteral("posSyncMessage"), [](QDialog *box) { box->accept(); });
+            invoice->trigger();
+            QVERIFY2(cashier.boxText(QStringLiteral("posSyncMessage")).startsWith(waiting),
+                     qPrintable(cashier.boxText(QStringLiteral("posSyncMessage"))));
+            QCOMPARE(cashier.unexpected(), QStringList());
+        }
+        // "Realizacija avansa" of an advance onto it: refused.
+        const QDateTime paid = m_now.addSecs(-60).toUTC();
+        QCOMPARE(sql(QStringLiteral("INSERT INTO document (id, type_id, type, status, number, code, issue_date, "
+                                    "document_option_id, active) VALUES (900, 13, 'advance', 'ok', 1, '.13.1', '%1', "
+                                    "1, 3);")
+                         .arg(m_mysql ? paid.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                      : paid.toString(Qt::ISODate))),
+                 QStringList());
+        const QString advance = fromReview(900, "advanceReference");
+        QVERIFY2(advance.contains(waiting), qPrintable(advance));
+        // The lines' delivery takes no edit.
+        DocumentItemModel *lines = held->documentItemModel();
+        QVERIFY(!(lines->flags(lines->index(0, 6)) & Qt::ItemIsEditable));
+        QVERIFY(!lines->setData(lines->index(0, 6), 1.0));
+        QCOMPARE(lines->at(0)->delivery(), 0.0);
+        // A duplicate is a new document, not waiting for anything.
+        std::unique_ptr<Document> copy(held->duplicate());
+        QVERIFY(!copy->isFiscalPending());
+        QVERIFY(held->isFiscalPending());
+        QCOMPARE(held->documentPaymentModel()->rowCount(), 1);
+
+        // Whatever else changes the copy in memory is not the sale.
+        lines->at(0)->setQuantity(5);
+        auto *extra = new DocumentPayment;
+        extra->setPaymentType(PaymentTypeModel::instance()->type(1));
+        extra->setPrice(6);
+        held->documentPaymentModel()->addRow(extra);
+
+        m_device.clearScript();
+        closeSale();
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT quantity FROM document_item WHERE document_id = %1;").arg(id)).value(0).toDouble(),
+                 1.0);
+        QCOMPARE(sql(QStringLiteral("SELECT CAST(ROUND(total * 100) AS INT) FROM fiscal_closure;")).value(0).toInt(),
+                 periodBefore.value(0).toInt() + 150);
+        QVERIFY(m_device.journal.last().endsWith(" UKUPNO 150"));
+        QCOMPARE(standingNotice(), QString());
+    }
+
+    // The shift ends and another begins before the printer answers: the
+    // sale stays in the shift, and on the day and hour, of its close.
+    void waitingSaleKeepsItsShift()
+    {
+        const int shift = Shift::instance()->id();
+        const int id = saleLeftWaiting();
+        const QStringList closedAt = sql(QStringLiteral("SELECT issue_date FROM document WHERE id = %1;").arg(id));
+        QCOMPARE(sql(QStringLiteral("SELECT shift_id FROM document WHERE id = %1;").arg(id)),
+                 QStringList(QString::number(shift)));
+        m_now = m_now.addSecs(2 * 3600);
+        TimeSource::setNow(m_now);
+        QVERIFY(Shift::instance()->endShift());
+        QVERIFY(Shift::instance()->startShift());
+        QVERIFY(Shift::instance()->id() != shift);
+
+        m_device.clearScript();
+        QVERIFY(Cashier::pickOpenDocument(m_screen, id));
+        closeSale();
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT shift_id FROM document WHERE id = %1;").arg(id)),
+                 QStringList(QString::number(shift)));
+        QCOMPARE(sql(QStringLiteral("SELECT issue_date FROM document WHERE id = %1;").arg(id)), closedAt);
+    }
+
+    // Another program closes or deletes the waiting sale. Once the printer
+    // answers, the next sale is made at once: the waiting one's receipt is
+    // closed on the printer and told as on no document, nothing of the row
+    // is written, its mark goes, and nothing waits any more.
+    void saleChangedElsewhereWhileItWaits_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("closed") << QStringLiteral("UPDATE document SET status = 'ok', number = 999, code = 'DRUGA' "
+                                                  "WHERE id = %1;")
+                                << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM "
+                                                   "document_item WHERE document_id = %1; DELETE FROM document WHERE "
+                                                   "id = %1;")
+                                 << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
+    }
+
+    void saleChangedElsewhereWhileItWaits()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, told);
+        const int id = saleLeftWaiting();
+        QCOMPARE(sql(change.arg(id)), QStringList());
+        const QStringList stored = sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM "
+                                                      "document WHERE id = %1;")
+                                           .arg(id));
+        m_device.clearScript();
+        const int receipts = m_device.journal.size();
+
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int next = m_screen->document()->id();
+        closeSale();
+        const QString lost = QString::fromUtf8("(dokument %1); fiskalni račun %2 nije upisan ni na jedan dokument")
+                                 .arg(id)
+                                 .arg(m_device.receiptNumber - 1);
+        QVERIFY2(m_screen->lastError().contains(told) && m_screen->lastError().contains(lost),
+                 qPrintable(m_screen->lastError()));
+        // Both receipts printed, each once: the held one, and the new sale's.
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+        QCOMPARE(storedSale(next), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM document WHERE id = %1;")
+                         .arg(id)),
+                 stored);
+        QVERIFY(!PosCore::instance()->openDocumentModel()->rowsById.contains(id));
+        // Told once; the till sells on.
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        closeSale();
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(m_device.journal.size(), receipts + 3);
+        QCOMPARE(standingNotice(), QString());
+    }
+
+    // The payment command is lost while the printer answers everything
+    // else: the receipt it holds open has nothing paid. It is cancelled on
+    // the printer before the sale is stored as not fiscalized, so that
+    // "Fiskalizacija" later prints the sale once.
+    void receiptWithNothingPaidIsCancelled()
+    {
+        const int receipts = m_device.journal.size();
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        for (int i = 0; i < 6; ++i)
+            m_device.script('5', DatecsImitator::Silence);
+        const int cancels = m_device.requestsOf('9').size();
+        closeSale();
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("nije fiskalizovan")), qPrintable(m_screen->lastError()));
+        QVERIFY(!m_device.fiscalOpen);
+        QVERIFY(m_device.requestsOf('9').size() > cancels);
+        QCOMPARE(m_device.journal.size(), receipts);
+        QCOMPARE(storedSale(id), QStringLiteral("ok|0|1|1|0"));
+
+        m_device.clearScript();
+        QCOMPARE(fromReview(id, "on_printReceipt_clicked"), QString());
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+    }
+
+    // Two payments, the second lost: the printer holds the receipt paid in
+    // part. The screen says to finish or cancel it there; finished there,
+    // it is the sale's receipt.
+    void receiptPaidInPartSaysWhatToDo()
+    {
+        scan(QStringLiteral("2*1001"));
+        Document *sale = m_screen->document();
+        const int id = sale->id();
+        for (int type : {1, 3}) {
+            auto *payment = new DocumentPayment;
+            payment->setPaymentType(PaymentTypeModel::instance()->type(type));
+            payment->setPrice(1.5);
+            payment->setReceived(1.5);
+            payment->setValue(QStringLiteral("reference"), QStringLiteral("1234"));
+            sale->documentPaymentModel()->addRow(payment);
+        }
+        QVERIFY(PosCore::instance()->saveCurrent());
+        m_device.script('5', DatecsImitator::CarryOut);
+        for (int i = 0; i < 12; ++i)
+            m_device.script('5', DatecsImitator::Silence);
+        closeSale();
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("završite ga ili poništite na uređaju")),
+                 qPrintable(m_screen->lastError()));
+        QVERIFY(m_device.fiscalOpen);
+        QVERIFY(m_device.receiptPaid > 0 && m_device.receiptPaid < m_device.receiptTotal);
+        QCOMPARE(storedSale(id), QStringLiteral("open|0|1|2|1"));
+
+        // The cashier takes the rest in cash and closes it on the printer.
+        m_device.clearScript();
+        m_device.receiptPaid = m_device.receiptTotal;
+        m_device.fiscalOpen = false;
+        ++m_device.receiptNumber;
+        QVERIFY(Cashier::pickOpenDocument(m_screen, id));
+        closeSale();
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|2|0").arg(m_device.receiptNumber));
+    }
+
+    // Each close that leaves a sale waiting, and each press of the
+    // new-document button, goes on with the empty document there is: none
+    // piles up.
+    void emptyDocumentIsUsedAgain()
+    {
+        QVERIFY(blankOpenDocuments() <= 1);
+        m_screen->on_insert_clicked();
+        m_screen->on_insert_clicked();
+        const int id = saleLeftWaiting();
+        m_screen->on_insert_clicked();
+        // F10 on the waiting sale while the printer still says nothing.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(Cashier::pickOpenDocument(m_screen, id));
+            for (int i = 0; i < 6; ++i)
+                m_device.script('8', DatecsImitator::Silence);
+            closeSale();
+            QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("čeka provjeru")), qPrintable(m_screen->lastError()));
+            QVERIFY(m_screen->document()->id() != id);
+        }
+        m_screen->on_insert_clicked();
+        QCOMPARE(blankOpenDocuments(), 1);
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM document d WHERE d.status = 'open' AND NOT EXISTS (SELECT 1 "
+                                    "FROM document_item i WHERE i.document_id = d.id);")),
+                 QStringList(QStringLiteral("1")));
+        m_device.clearScript();
+        QVERIFY(Cashier::pickOpenDocument(m_screen, id));
+        closeSale();
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestWaitingChanges test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_waitingchanges.moc"
