@@ -704,8 +704,16 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     // (a mark of an earlier version says neither: the row tells).
     const QString status = stored.status();
     const bool later = mark.later == 1 || (mark.later < 0 && status == closedStatus);
-    if (markGone || status != (later ? closedStatus : openStatus))
+    if (status != (later ? closedStatus : openStatus))
         return settleLost(mark, &stored, notices);
+    if (markGone) {
+        // Only its mark was removed (by hand): the row is as it was, and the
+        // sale no longer waits. A receipt the device still holds for it is
+        // found by its next close, which asks the device first.
+        qCritical().noquote() << name() << "Oznaka fiskalizacije uklonjena van kase, prodaja vise ne ceka" << id;
+        settled(id, false);
+        return true;
+    }
     DocumentType *type = stored.documentType();
     if (!type) {
         qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;

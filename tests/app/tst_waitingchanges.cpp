@@ -257,6 +257,14 @@ private slots:
         QVERIFY(!copy->isFiscalPending());
         QVERIFY(held->isFiscalPending());
         QCOMPARE(held->documentPaymentModel()->rowCount(), 1);
+        // A reversal made of it ("Storno") is a new document: the sale the
+        // screen holds stays what it is.
+        fromReview(id, "on_nullify_clicked");
+        QVERIFY(m_screen->document() != held);
+        QCOMPARE(open->rowsById.value(id), held);
+        QCOMPARE(held->id(), id);
+        QVERIFY(held->isFiscalPending());
+        QVERIFY(Cashier::pickOpenDocument(m_screen, id));
 
         // Whatever else changes the copy in memory is not the sale.
         lines->at(0)->setQuantity(5);

@@ -824,6 +824,92 @@ private slots:
         QCOMPARE(restarted.inquired, waits ? QStringLiteral("ref-7") : QString());
     }
 
+    // The stopped run's sale, stored with its mark and printed, then closed
+    // or deleted by another program before the restart: the settlement
+    // writes nothing of the row, tells which receipt is on no document,
+    // and the mark goes (told once). A mark an earlier version wrote (no
+    // `later`) on a sale still open is settled as before.
+    void settlementOfASaleChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("stored");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s closed", e) << engine << "UPDATE document SET status = 'ok', number = 999 WHERE id = %1"
+                                          << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen")
+                                          << "ok|999|0";
+            QTest::addRow("%s marked deleted", e)
+                << engine << "UPDATE document SET status = 'deleted' WHERE id = %1"
+                << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen") << "deleted|1|0";
+            // (On MariaDB the row's delete takes the mark with it.)
+            if (engine == DbFixture::Sqlite)
+                QTest::addRow("%s deleted", e) << engine << "DELETE FROM document WHERE id = %1"
+                                               << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen")
+                                               << "";
+            QTest::addRow("%s mark of an earlier version", e)
+                << engine << "UPDATE fiscal_pending SET later = NULL WHERE document_id = %1" << QString() << "ok|1|1";
+        }
+    }
+
+    void settlementOfASaleChangedElsewhere()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, change);
+        QFETCH(QString, told);
+        QFETCH(QString, stored);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        int id = 0;
+        {
+            TestFiscalizer stopped;
+            stopped.journal = dir.filePath("journal.txt");
+            PosCore first;
+            QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
+            sale->setCompanyId(1);
+            sale->setSupplierId(1);
+            sale->setFiscalClosureId(1);
+            sale->setStatus("ok");
+            SaleCommit commit(ItemStockModel::instance(), "stopped");
+            QCOMPARE(commit.begin(sale.data(), true, "ref-7"), SaleCommit::Stored);
+            id = sale->id();
+            stopped.fiscalize(sale.data());
+        }
+        QVERIFY2(db.exec(change.arg(id)), qPrintable(db.error()));
+        DocumentFixture::resetModels();
+        TestFiscalizer restarted;
+        restarted.journal = dir.filePath("journal.txt");
+        PosCore core;
+        QVERIFY(core.settlePending());
+        if (told.isEmpty()) {
+            QCOMPARE(core.lastError(), QString());
+        } else {
+            const QString lost = told + QStringLiteral(" (dokument %1); fiskalni račun ").arg(id);
+            QVERIFY2(core.lastError().startsWith(lost), qPrintable(core.lastError()));
+            QVERIFY2(core.lastError().endsWith(QString::fromUtf8(" nije upisan ni na jedan dokument")),
+                     qPrintable(core.lastError()));
+        }
+        QCOMPARE(db.cli(QString("SELECT d.status, COALESCE(d.number, 0), (SELECT COUNT(*) FROM fiscal f WHERE f.id = "
+                                "d.id) FROM document d WHERE d.id = %1")
+                            .arg(id))
+                     .value(0),
+                 stored);
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+        // Stock and the period move only with a sale that closed here.
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"),
+                 QStringList{told.isEmpty() ? "9" : "10"});
+        // Told once.
+        core.setLastError(QString());
+        QVERIFY(core.settlePending());
+        QCOMPARE(core.lastError(), QString());
+    }
+
     // A failed receipt the device will not say anything about: the sale
     // stays under way, a retry makes no receipt while the device is silent,
     // and once it answers the sale is closed from what it holds: the lost
