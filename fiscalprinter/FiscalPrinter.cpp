@@ -1646,14 +1646,26 @@ QString FiscalPrinter::receiptReference(Document *document)
     // Once per run (or after a receipt the device did not number) the
     // device is asked; a device that cannot tell leaves no reference, and
     // its answer is no error of the sale.
+    bool heldBefore = false;
     if (!known) {
+        {
+            // Only what this read tells of an open receipt counts.
+            QMutexLocker locker(&m_lock);
+            m_deviceOpenKnown = false;
+            m_devicePaidKnown = false;
+        }
         const QString previous = lastError();
         const DeviceRead read = readDeviceReceiptNumber(&number);
         setLastError(previous);
         if (read != DeviceAnswered)
             return QString();
+        // A receipt open on the device before the sale began (one whose
+        // sale went from the database with its mark) is not the sale's:
+        // the reference says so, for the read-back after a failure.
+        QMutexLocker locker(&m_lock);
+        heldBefore = m_deviceOpenKnown && m_deviceReceiptOpen;
     }
-    return QString::number(number);
+    return QString::number(number) + (heldBefore ? QStringLiteral(";open") : QString());
 }
 
 Fiscalizer::Receipt FiscalPrinter::fromRead(DeviceRead read)
@@ -1706,7 +1718,8 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     if (const int kind = cashKind(document))
         return findCash(document, kind, reference);
     bool known = false;
-    const int before = reference.toInt(&known);
+    const int before = reference.section(QLatin1Char(';'), 0, 0).toInt(&known);
+    const bool heldBefore = reference.section(QLatin1Char(';'), 1) == QLatin1String("open");
     if (!known) {
         setLastError(tr("Broj posljednjeg računa prije prodaje nije poznat"));
         return ReceiptUnknown;
@@ -1724,6 +1737,8 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
         unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
         nothingPaid = m_devicePaidKnown && m_deviceNothingPaid;
     }
+    if (heldBefore)
+        return findAfterEarlierReceipt(document, before, now, open, unpaid, nothingPaid);
     // A device that does not tell what is paid is asked to close all the
     // same: it refuses a receipt that is not paid in full.
     if (now == before && open && !unpaid)
@@ -1762,9 +1777,37 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     return ReceiptUnknown;
 }
 
-Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before)
+Fiscalizer::Receipt FiscalPrinter::findAfterEarlierReceipt(Document *document, int before, int now, bool open,
+                                                           bool unpaid, bool nothingPaid)
 {
-    qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga za dokument" << document->id();
+    // The receipt the device held when the sale began is some other sale's
+    // (or no sale's now): it is finished or cancelled, told, and never
+    // given to this sale, which the device did not print.
+    if (now == before && open && !unpaid)
+        return closeHeldReceipt(document, before, false);
+    if (now == before && open && !nothingPaid) {
+        setLastError(tr("Uređaj drži otvoren račun od ranije koji nije plaćen u cjelosti; završite ga ili poništite na "
+                        "uređaju (posljednji račun %1)")
+                         .arg(now));
+        return ReceiptHeld;
+    }
+    if (now == before && open)
+        return cancelUnpaidReceipt(document, before);
+    if (now == before) {
+        setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
+        return ReceiptNotIssued;
+    }
+    setLastError(tr("Uređaj je prije prodaje držao otvoren račun i od tada izdao %1 računa (posljednji %2); račun "
+                    "prodaje nije moguće odrediti")
+                     .arg(now - before)
+                     .arg(now));
+    return ReceiptUnknown;
+}
+
+Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before, bool own)
+{
+    qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga" << (own ? "za dokument" : "prije dokumenta")
+               << document->id();
     {
         QMutexLocker locker(&m_lock);
         // Only what the device tells after the close counts.
@@ -1804,6 +1847,14 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
         known = m_lastReceiptKnown;
         open = m_deviceOpenKnown && m_deviceReceiptOpen;
         now = m_lastReceiptId;
+    }
+    if (known && now == before + 1 && !open && !own) {
+        qCritical() << objectName() << "Racun otvoren prije dokumenta zatvoren, nije upisan ni na jedan dokument"
+                    << document->id() << "Fiskalni ID" << now;
+        setLastError(tr("Uređaj je držao otvoren račun od ranije, zatvoren je kao fiskalni račun %1, koji nije upisan ni "
+                        "na jedan dokument; uređaj nije izdao račun prodaje")
+                         .arg(now));
+        return ReceiptNotIssued;
     }
     if (known && now == before + 1 && !open) {
         qInfo() << objectName() << "Zaostali racun zatvoren, dokument" << document->id() << "Fiskalni ID" << now;

@@ -400,7 +400,13 @@ private:
     // confirmed. Nothing cancels a paid receipt; the next close the device
     // takes prints it, so it is closed here and its number goes to the
     // sale that opened it.
-    Receipt closeHeldReceipt(Document *document, int before);
+    // own false: the receipt was open before the sale began; closed, it is
+    // told as on no document and the sale is without one.
+    Receipt closeHeldReceipt(Document *document, int before, bool own = true);
+    // The read-back of a sale that began while the device held another
+    // receipt open.
+    Receipt findAfterEarlierReceipt(Document *document, int before, int now, bool open, bool unpaid,
+                                    bool nothingPaid);
     // A receipt the device holds open with nothing paid on it, the last
     // number still the one before the sale: cancelled there, and only then
     // is the sale without a receipt.

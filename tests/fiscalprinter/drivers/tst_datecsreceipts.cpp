@@ -407,6 +407,30 @@ private slots:
         QCOMPARE(rig.fp->findReceipt(&sale, QStringLiteral("1000"), QDateTime()), Fiscalizer::ReceiptNoAnswer);
         QVERIFY2(rig.fp->lastError().contains("nije odgovorio"), qPrintable(rig.fp->lastError()));
     }
+
+    // A receipt the device held open and paid before the sale began (its
+    // own sale gone from the database, its mark with it): the sale's
+    // reference says so, and the read-back after the sale failed closes
+    // that receipt as no document's, never as the sale's.
+    void receiptOpenBeforeTheSaleIsNotItsOwn()
+    {
+        DatecsRig rig("FP700");
+        QVERIFY(rig.fp);
+        rig.device.fiscalOpen = true;
+        rig.device.receiptTotal = 150;
+        rig.device.receiptPaid = 150;
+        Document sale;
+        const QString reference = rig.fp->receiptReference(&sale);
+        QCOMPARE(reference, QStringLiteral("1000;open"));
+        QCOMPARE(rig.fp->findReceipt(&sale, reference, QDateTime()), Fiscalizer::ReceiptNotIssued);
+        QCOMPARE(sale.fiscalId(), 0);
+        QVERIFY(!rig.device.fiscalOpen);
+        QCOMPARE(rig.device.receiptNumber, 1001);
+        QVERIFY2(rig.fp->lastError().contains(QString::fromUtf8("1001, koji nije upisan ni na jedan dokument")),
+                 qPrintable(rig.fp->lastError()));
+        // Nothing open when the sale began: the next receipt is its own.
+        QCOMPARE(rig.fp->receiptReference(&sale), QStringLiteral("1001"));
+    }
 };
 
 QTEST_MAIN(TestDatecsReceipts)
