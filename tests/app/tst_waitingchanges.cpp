@@ -32,6 +32,7 @@
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
 #include "PosCore.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "ScreenNotices.h"
@@ -454,6 +455,10 @@ private slots:
         closeSale();
         QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
     }
+
+    // The program's own end: a push to the unreachable server still under
+    // way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 int main(int argc, char *argv[])
