@@ -18,6 +18,7 @@
 #include "DocumentTypeModel.h"
 #include "Fiscal.h"
 #include "Job.h"
+#include "LogOnly.h"
 #include "ModelSelectDialog.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
@@ -620,7 +621,7 @@ void DocumentSearchForm::on_nullify_clicked()
         auto *line = static_cast<DocumentItem *>(row);
         line->setQuantity(-line->quantity());
     }
-    qCritical() << "HITNO NAPRAVITI document_graph za storno " << id;
+    qCCritical(logOnly) << "HITNO NAPRAVITI document_graph za storno " << id;
     qDebug() << "Napravljen storno dokumenta: " << id;
     handOver(document);
     close();

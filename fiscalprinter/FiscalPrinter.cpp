@@ -14,6 +14,7 @@
 #include "Item.h"
 #include "ItemModel.h"
 #include "Job.h"
+#include "LogOnly.h"
 #include "PaymentType.h"
 #include "ScreenNotices.h"
 #include "TimeSource.h"
@@ -1381,7 +1382,8 @@ bool FiscalPrinter::documentToReceipt(Document *fpDocument, FPReceipt *fpReceipt
                               + QString::fromUtf8(QJsonDocument(fpDocument->toJson()).toJson(QJsonDocument::Indented));
     fpReceipt->id = fpDocument->id();
     fpReceipt->code = fpDocument->code();
-    qCritical() << objectName() << "HITNO NAPRAVITI da se početni dokument koristi iz referenci";
+    // A note of the program's own, written at every receipt: the log's.
+    qCCritical(logOnly) << objectName() << "HITNO NAPRAVITI da se početni dokument koristi iz referenci";
     if (fpDocument->typeId() % 256 == 3 && fpReceipt->returnId == 0) {
         // A refund without the receipt it returns cannot be printed as a
         // fiscal receipt: refused, never printed empty.

@@ -23,6 +23,7 @@
 #include "DocumentItemModel.h"
 #include "DocumentPaymentModel.h"
 #include "ScreenNotices.h"
+#include "LogOnly.h"
 #include "ShiftUserModel.h"
 #include "DocumentOptionModel.h"
 #include "DocumentPrinter.h"
@@ -688,8 +689,9 @@ void PosCore::onFiscalReceiptCompleted()
     if (!source)
         return;
     if (source->property("fiscal").toBool()) {
-        qCritical().noquote() << objectName()
-                              << "//TODO Dokument nije pronadjen ni u otvorenim... !!!  Ucitavam iz baze";
+        // A note of the program's own at every fiscal receipt: the log's.
+        qCCritical(logOnly).noquote() << objectName()
+                                      << "//TODO Dokument nije pronadjen ni u otvorenim... !!!  Ucitavam iz baze";
         emit fiscalReceiptCompleted();
         return;
     }

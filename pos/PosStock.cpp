@@ -8,6 +8,7 @@
 #include "Item.h"
 #include "ItemStock.h"
 #include "ItemStockModel.h"
+#include "LogOnly.h"
 #include "PosCoreInterface.h"
 #include "SqlByIds.h"
 #include "SqlCondition.h"
@@ -152,8 +153,10 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
         // A second line of the same item moves the row the first made.
         ItemStock *row = newRowByItem.value(line->itemId());
         if (!row) {
-            qCritical().noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
-                                  << line->item()->name();
+            // The row is made here, so the sale goes on: a note for whoever
+            // keeps the stock, nothing the cashier can mend at the till.
+            qCCritical(logOnly).noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
+                                          << line->item()->name();
             row = new ItemStock;
             // A model loaded for every store names none: the row belongs
             // to the till's own store then.

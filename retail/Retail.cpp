@@ -414,10 +414,17 @@ void Retail::setLastError(QString lastError, bool critical)
 
 void Retail::showLastError(const QString &lastError)
 {
+    m_errorGoesAlong = false;
     m_lastError = lastError;
     m_form->lastError->setText(lastError);
     m_form->lastError->setVisible(!lastError.isEmpty());
     emit lastErrorChanged(lastError);
+}
+
+void Retail::setMovingOnError(const QString &lastError, bool critical)
+{
+    setLastError(lastError, critical);
+    m_errorGoesAlong = !lastError.isEmpty();
 }
 
 void Retail::showSettling(const QString &notice)
@@ -459,7 +466,7 @@ bool Retail::refuseClosedElsewhere(bool ask)
         return false;
     if (ask ? m_document->stillOpenInTable() : !m_document->isClosedElsewhere())
         return false;
-    setLastError(PosCore::closedElsewhereText(m_document), true);
+    setMovingOnError(PosCore::closedElsewhereText(m_document), true);
     if (PosCore *core = pos())
         core->leaveClosedElsewhere(m_document);
     return true;
@@ -488,6 +495,14 @@ void Retail::setDocument(Document *document)
     if (!document) {
         setLastError(QStringLiteral("Nije postavljen tekuci dokument"));
         return;
+    }
+    // A red line about the document left behind is no longer true of the
+    // one shown; the start-up check's notice is about neither.
+    if (document != m_document) {
+        if (m_errorGoesAlong)
+            m_errorGoesAlong = false;
+        else if (!m_lastError.isEmpty() && m_lastError != m_settlingNotice)
+            showLastError(QString());
     }
     // Setting the same document again adds no second connection.
     if (m_document)
@@ -1623,24 +1638,27 @@ void Retail::on_printDocument_clicked()
                 if (core->completeDocument(document)) {
                     // A refusal of an earlier try no longer holds; what the
                     // completion has to tell (a sale closed without the
-                    // device's receipt) does.
-                    setLastError(core->lastError());
+                    // device's receipt) does, also on the next sale.
+                    setMovingOnError(core->lastError(), false);
                     const int id = document->id();
                     open->newDocument();
                     setDocument(core->currentDocument());
                     open->removeRow(id);
                     defaultFocus();
                 } else {
-                    const QString reason = core->lastError();
-                    setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije zaključen, provjerite poruke")
-                                                  : reason,
-                                 document->isFiscalPending());
+                    QString reason = core->lastError();
+                    if (reason.isEmpty())
+                        reason = QStringLiteral("Dokument nije zaključen, provjerite poruke");
                     // The sale is the device's until it answers; it stays
                     // among the open documents, and the cashier goes on
-                    // with the next one.
-                    if (document->isFiscalPending() && core->currentDocument() == document) {
+                    // with the next one, reading why.
+                    const bool pending = document->isFiscalPending();
+                    if (pending && core->currentDocument() == document) {
+                        setMovingOnError(reason, true);
                         open->newDocument();
                         setDocument(core->currentDocument());
+                    } else {
+                        setLastError(reason, pending);
                     }
                 }
             }

@@ -320,6 +320,13 @@ private:
     QString m_lastError;
     // The error line without a log line (the caller logged it).
     void showLastError(const QString &lastError);
+    // The error line speaks of the document it was shown for, and another
+    // document on the screen takes it away. A message that tells where the
+    // sale went (what its close found, a sale left waiting for its device,
+    // one closed elsewhere) is shown just before the screen moves on and
+    // goes along once; any later message is an ordinary one again.
+    void setMovingOnError(const QString &lastError, bool critical);
+    bool m_errorGoesAlong = false;
     // The start-up check's notice while it runs.
     QString m_settlingNotice;
     bool m_repainting = false;

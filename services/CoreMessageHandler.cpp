@@ -1,5 +1,6 @@
 #include "CoreMessageHandler.h"
 
+#include "LogOnly.h"
 #include "LogSink.h"
 #include "TimeSource.h"
 
@@ -173,7 +174,6 @@ QString CoreMessageHandler::formatLine(QtMsgType type, const QString &text)
 
 void CoreMessageHandler::handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    Q_UNUSED(context)
     const QString line = formatLine(type, message);
     printLine(line);
     // Handed to the log files without waiting for them.
@@ -185,13 +185,19 @@ void CoreMessageHandler::handleMessage(QtMsgType type, const QMessageLogContext 
         emit onMessage(line + QLatin1Char('\n'));
     if (!alive)
         return;
-    switch (type) {
-    case QtDebugMsg: emit onDebug(message); break;
-    case QtWarningMsg: emit onWarning(message); break;
-    case QtCriticalMsg: emit onCritical(message); break;
-    case QtInfoMsg: emit onInfo(message); break;
-    case QtFatalMsg: std::abort();
-    default: break;
+    if (type == QtFatalMsg)
+        std::abort();
+    // The per-level signals are what installations wire to the screen (the
+    // tray, the status bar, the pop-up): a line meant for the log alone
+    // stays off them, and the log windows still get it below.
+    if (!isLogOnly(context.category)) {
+        switch (type) {
+        case QtDebugMsg: emit onDebug(message); break;
+        case QtWarningMsg: emit onWarning(message); break;
+        case QtCriticalMsg: emit onCritical(message); break;
+        case QtInfoMsg: emit onInfo(message); break;
+        default: break;
+        }
     }
     if (alive)
         emit messageReceived(type, message);

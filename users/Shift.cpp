@@ -166,16 +166,21 @@ QString Shift::userNameOf(int userId)
     return QString::number(userId);
 }
 
-int Shift::openDocumentCount()
+int Shift::openDocumentCount(int *waiting)
 {
+    // The mark of a sale under way is one row per document, so the join
+    // counts each document once.
     QSqlQuery query = sqlQuery(Baza::instance()->database());
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM document d WHERE d.status = 'open' AND d.active = ? AND "
+    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(p.document_id) FROM document d LEFT JOIN fiscal_pending p "
+                                 "ON p.document_id = d.id WHERE d.status = 'open' AND d.active = ? AND "
                                  "EXISTS (SELECT 1 FROM document_item i WHERE i.document_id = d.id)"));
     query.addBindValue(ActiveMask::number());
     if (!execQuery(query) || !query.next()) {
         qCritical().noquote() << QStringLiteral("Otvoreni dokumenti nisu prebrojani: ") + query.lastError().text();
         return -1;
     }
+    if (waiting)
+        *waiting = query.value(1).toInt();
     return query.value(0).toInt();
 }
 

@@ -48,8 +48,10 @@ public:
 
     // The open documents of this installation that hold lines (sales not
     // finished, sales whose fiscalization is under way); -1 when the
-    // question fails.
-    static int openDocumentCount();
+    // question fails. `waiting`, when given, takes how many of them wait
+    // for the fiscal device (their mark is in fiscal_pending): those are
+    // closed by the device's answer, not by the cashier.
+    static int openDocumentCount(int *waiting = nullptr);
 
     // --- record overrides
     Record *fromSqlRecord(const QSqlRecord &row) override;

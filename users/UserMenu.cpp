@@ -152,13 +152,25 @@ void UserMenu::on_actionKraj_smjene_triggered()
 {
     // Open sales outlive the shift (they wait in the open documents): the
     // user hears of them before it ends.
-    const int open = Shift::openDocumentCount();
+    int waiting = 0;
+    const int open = Shift::openDocumentCount(&waiting);
     if (open > 0) {
-        qWarning().noquote() << objectName() << "Kraj smjene sa otvorenim dokumentima:" << open;
-        QMessageBox box(QMessageBox::Warning, tr("Kraj smjene"),
-                        tr("Otvorenih dokumenata: %1.\nOtvoreni dokumenti ostaju sačuvani i čekaju na "
-                           "zaključenje. Završiti smjenu?")
-                            .arg(open));
+        qWarning().noquote() << objectName() << "Kraj smjene sa otvorenim dokumentima:" << open
+                             << "od toga ceka fiskalni uredjaj:" << waiting;
+        // A sale whose receipt is under way is the device's: the cashier
+        // learns it is closed by the device's answer, and is not to ring it
+        // up again.
+        const QString text =
+            waiting > 0 ? tr("Otvorenih dokumenata: %1, od toga %2 čeka odgovor fiskalnog uređaja.\nOtvoreni "
+                             "dokumenti ostaju sačuvani i čekaju na zaključenje; prodaja koja čeka odgovor "
+                             "fiskalnog uređaja zaključuje se kada uređaj odgovori, ne kucajte je ponovo. "
+                             "Završiti smjenu?")
+                              .arg(open)
+                              .arg(waiting)
+                        : tr("Otvorenih dokumenata: %1.\nOtvoreni dokumenti ostaju sačuvani i čekaju na "
+                             "zaključenje. Završiti smjenu?")
+                              .arg(open);
+        QMessageBox box(QMessageBox::Warning, tr("Kraj smjene"), text);
         box.setObjectName(QStringLiteral("openDocumentsAtShiftEnd"));
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.addButton(tr("Odustani"), QMessageBox::RejectRole);

@@ -137,6 +137,15 @@ class TestFirstSale : public QObject
 
     static QString shownError(QDialog *form) { return form->findChild<QLabel *>("error")->text(); }
 
+    // The main window's status bar, where the log's errors land without a
+    // tray (offscreen has none).
+    static QString statusBar()
+    {
+        QWidget *window = qobject_cast<QWidget *>(Object::findObject("/gui"));
+        QLabel *line = window ? window->findChild<QLabel *>("statusMessage") : nullptr;
+        return line ? line->text() : QStringLiteral("no status bar");
+    }
+
     bool pick(int id) { return Cashier::pickOpenDocument(m_screen, id); }
 
 private slots:
@@ -266,6 +275,12 @@ private slots:
         QCOMPARE(sql("SELECT item_id, quantity, price, total FROM document_item;"), QStringList("1|1|1.5|1.5"));
         QCOMPARE(sql("SELECT payment_type_id, price FROM payment;"), QStringList("1|1.5"));
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
+        // The log's notes of the receipt's way (the program's own, and the
+        // stock row the sale made) are not the cashier's to read.
+        const QString status = statusBar();
+        QVERIFY(status != QStringLiteral("no status bar"));
+        for (const char *note : {"HITNO", "TODO", "nije postavljen id zaliha"})
+            QVERIFY2(!status.contains(QLatin1String(note)), qPrintable(status));
     }
 
     // Pressed again after the sale, the device takes the cash, but its

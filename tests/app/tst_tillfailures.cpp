@@ -5,6 +5,7 @@
 // box, a form's own message line.
 #include "Cashier.h"
 #include "InstalledTill.h"
+#include "LogCapture.h"
 #include "MainWindow.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
@@ -76,6 +77,22 @@ private slots:
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         qCritical() << "Proba: stampac bez papira";
         QTRY_VERIFY2(statusBar().contains("Upozorenje: Proba: stampac bez papira"), qPrintable(statusBar()));
+
+        // An inventory of an item without a stock row makes the row, and the
+        // log notes it at its level for whoever keeps the stock: nothing the
+        // cashier can mend, so the status bar keeps the failure above.
+        LogCapture log;
+        m_screen->changeDocumentType(5);
+        QCOMPARE(m_screen->document()->typeId(), 5);
+        scan("1001");
+        QTRY_COMPARE(m_screen->form()->itemsTable->model()->rowCount(), 1);
+        const int inventory = m_screen->document()->id();
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(sql(QString("SELECT status FROM document WHERE id = %1").arg(inventory)), QString("ok"));
+        QVERIFY2(log.contains(QtCriticalMsg, "Dokument utice na zalihe ali nije postavljen id zaliha za"),
+                 qPrintable(log.dump()));
+        QVERIFY2(statusBar().contains("Upozorenje: Proba: stampac bez papira"), qPrintable(statusBar()));
+        QVERIFY2(!statusBar().contains("zalihe"), qPrintable(statusBar()));
     }
 
     // The operator's commands of the fiscal printer menu reach a printer

@@ -38,7 +38,22 @@ void pickListRow(int row, bool cancel)
 void TestFiscalizer::fiscalize(Document *document)
 {
     ++fiscalized;
+    if (device != Issues) {
+        setLastError(device == Silent ? QStringLiteral("Uređaj ne odgovara") : QStringLiteral("Uređaj je odbio račun"));
+        return;
+    }
     document->setFiscalId(1000 + fiscalized);
+}
+
+QString TestFiscalizer::receiptReference(Document *document)
+{
+    // Only a device that may have printed is asked again.
+    return device == Issues ? Fiscalizer::receiptReference(document) : QStringLiteral("1000");
+}
+
+Fiscalizer::Receipt TestFiscalizer::findReceipt(Document *, const QString &, const QDateTime &)
+{
+    return device == Silent ? ReceiptNoAnswer : ReceiptNotIssued;
 }
 
 SaleFixture::SaleFixture(DbFixture::Engine engine)

@@ -12,7 +12,9 @@ class Retail;
 // cancels it when cancel is set.
 void pickListRow(int row, bool cancel = false);
 
-// A fiscalizer that makes every sale fiscal at once with a running number.
+// A fiscalizer that makes every sale fiscal at once with a running number;
+// told otherwise, its device refuses the receipt or never answers (asked
+// again, it says the same).
 class TestFiscalizer : public Fiscalizer
 {
     Q_OBJECT
@@ -20,6 +22,11 @@ class TestFiscalizer : public Fiscalizer
 public:
     using Fiscalizer::Fiscalizer;
     int fiscalized = 0;
+    enum Device { Issues, Refuses, Silent };
+    Device device = Issues;
+
+    QString receiptReference(Document *document) override;
+    Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
 public slots:
     void fiscalize(Document *document) override;

@@ -278,6 +278,84 @@ private slots:
         screen->setDocument(sale.core()->currentDocument());
     }
 
+    // The red line speaks of the sale it was shown for: the screen showing
+    // another document takes it away, whether a new one (Ctrl+N), one
+    // picked from the open documents or the next sale after F10.
+    void redLineLeavesWithItsSale()
+    {
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        QLabel *line = screen->form()->lastError;
+        const QString notFound = QStringLiteral("NEMA; Artikal nije pronadjen");
+        sale.scan("K1");
+        const int first = screen->document()->id();
+        sale.scan("NEMA");
+        QCOMPARE(screen->lastError(), notFound);
+
+        screen->on_insert_clicked();
+        QVERIFY(screen->document()->id() != first);
+        QCOMPARE(screen->lastError(), QString());
+        QVERIFY(line->isHidden());
+
+        sale.scan("NEMA");
+        QCOMPARE(screen->lastError(), notFound);
+        OpenDocumentModel *open = sale.core()->openDocumentModel();
+        screen->form()->documentTable->selectRow(open->rows.indexOf(open->rowsById.value(first)));
+        screen->on_selectDocument_clicked();
+        QCOMPARE(screen->document()->id(), first);
+        QCOMPARE(screen->lastError(), QString());
+        QVERIFY(line->isHidden());
+
+        screen->payCash();
+        sale.scan("NEMA");
+        screen->on_printDocument_clicked();
+        QCOMPARE(sale.db().cli(QStringLiteral("SELECT status FROM document WHERE id = %1").arg(first)),
+                 QStringList({"ok"}));
+        QVERIFY(screen->document()->id() != first);
+        QCOMPARE(screen->lastError(), QString());
+        QVERIFY(line->isHidden());
+    }
+
+    // What tells where the sale went is read on the sale that follows: the
+    // close's outcome (closed without the device's receipt), a sale left
+    // waiting for its device, a sale closed by another program. It goes
+    // along once: the screen moving on again takes it away.
+    void movingOnIsToldOnTheNextSale_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused") << "refused" << QString::fromUtf8("nije fiskalizovan, fiskalizujte ga naknadno");
+        QTest::newRow("silent") << "silent" << QString::fromUtf8("čeka provjeru");
+        QTest::newRow("closed elsewhere")
+            << "elsewhere" << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
+    }
+    void movingOnIsToldOnTheNextSale()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, told);
+        SaleFixture sale;
+        QVERIFY(sale.isValid());
+        Retail *screen = sale.screen();
+        sale.scan("K1");
+        screen->payCash();
+        const int id = screen->document()->id();
+        if (way == QLatin1String("elsewhere")) {
+            QVERIFY(sale.db().exec(QStringLiteral("UPDATE document SET status = 'ok', number = 999 WHERE id = %1").arg(id)));
+            sale.scan("K1");
+        } else {
+            sale.fiscalizer()->device = way == QLatin1String("silent") ? TestFiscalizer::Silent : TestFiscalizer::Refuses;
+            screen->on_printDocument_clicked();
+        }
+        QTRY_VERIFY(screen->document() && screen->document()->id() != id);
+        QVERIFY2(screen->lastError().contains(told), qPrintable(screen->lastError()));
+        QVERIFY(!screen->form()->lastError->isHidden());
+
+        const QString shown = screen->lastError();
+        screen->on_insert_clicked();
+        QVERIFY2(screen->lastError() != shown, qPrintable(screen->lastError()));
+    }
+
     // F10 on a sale that cannot close says why, so do a typing slip in the
     // amount and a completion the core refuses; the change follows a later
     // change of the lines.

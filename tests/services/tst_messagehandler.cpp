@@ -1,5 +1,6 @@
 #include "CoreMessageHandler.h"
 #include "FixedClock.h"
+#include "LogOnly.h"
 #include "LogSink.h"
 #include "MessageHandler.h"
 #include "TempWorkDir.h"
@@ -112,6 +113,35 @@ class TestMessageHandler : public QObject
     Q_OBJECT
 
 private slots:
+    // Developer notes keep their level and their line in the log, but the
+    // per-level signals (wired to the tray, the status bar and the pop-up)
+    // carry only what the user is to read.
+    void logOnlyLinesStayInTheLog()
+    {
+        auto *handler = new CoreMessageHandler;
+        QSignalSpy lines(handler, &CoreMessageHandler::onMessage);
+        QSignalSpy warnings(handler, &CoreMessageHandler::onWarning);
+        QSignalSpy criticals(handler, &CoreMessageHandler::onCritical);
+        QSignalSpy received(handler, &CoreMessageHandler::messageReceived);
+
+        qCCritical(logOnly) << "HITNO NAPRAVITI nesto";
+        qCWarning(logOnly) << "TODO provjeriti";
+        QCOMPARE(lines.count(), 2);
+        QVERIFY(lines.at(0).at(0).toString().startsWith("ERROR\t"));
+        QVERIFY(lines.at(0).at(0).toString().endsWith("\tHITNO NAPRAVITI nesto\n"));
+        QVERIFY(lines.at(1).at(0).toString().startsWith("WARN \t"));
+        QCOMPARE(received.count(), 2);
+        QCOMPARE(received.at(0).at(0).value<QtMsgType>(), QtCriticalMsg);
+        QCOMPARE(criticals.count(), 0);
+        QCOMPARE(warnings.count(), 0);
+
+        // A failure of the same level still reaches the screen's signal.
+        qCritical() << "Stampac ne odgovara";
+        QCOMPARE(criticals.count(), 1);
+        QCOMPARE(criticals.at(0).at(0).toString(), QString("Stampac ne odgovara"));
+        delete handler;
+    }
+
     void lineAndSignals()
     {
         QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));

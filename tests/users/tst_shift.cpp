@@ -12,6 +12,17 @@
 #include <QJsonObject>
 #include <QtTest>
 
+// The lines that say a shift ended, each as its level and text.
+QStringList shiftEnds(const LogCapture &log)
+{
+    QStringList found;
+    for (const LogCapture::Line &line : log.lines()) {
+        if (line.text.contains(QString::fromUtf8("završio smjenu")))
+            found << (line.type == QtInfoMsg ? QStringLiteral("INFO ") : QStringLiteral("NOT INFO ")) + line.text;
+    }
+    return found;
+}
+
 class TestShift : public QObject
 {
     Q_OBJECT
@@ -96,7 +107,10 @@ private slots:
         User::current()->load(ana);
         LogCapture log;
         shift->startShift();
-        QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 3);
+        // One info line per ended row, naming the user logged in on it.
+        QCOMPARE(shiftEnds(log), QStringList({QString::fromUtf8("INFO Korisnik: ana završio smjenu"),
+                                              QString::fromUtf8("INFO Korisnik: ana završio smjenu"),
+                                              QString::fromUtf8("INFO Korisnik: boris završio smjenu")}));
         const QString ended = QString("SELECT COUNT(*) FROM shift WHERE id IN (%1, %2, %3) AND `end` IS NOT NULL "
                                       "AND remote_version IS NULL").arg(named).arg(legacy).arg(newest);
         QCOMPARE(fx.clientValue(ended), QString("3"));
@@ -110,12 +124,12 @@ private slots:
         // Ending again finds only the new row open.
         log.clear();
         shift->endShift();
-        QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 1);
+        QCOMPARE(shiftEnds(log), QStringList(QString::fromUtf8("INFO Korisnik: ana završio smjenu")));
         // The object is not reloaded: it still says open.
         QVERIFY(shift->isOpen());
         log.clear();
         shift->endShift();
-        QCOMPARE(log.count(QString::fromUtf8("završio smjenu")), 0);
+        QCOMPARE(shiftEnds(log), QStringList());
         QCOMPARE(fx.clientValue(QString("SELECT COUNT(*) FROM shift WHERE `end` IS NULL")), QString("0"));
 
         // Loaded again by any program on this database: the newest row.

@@ -1,6 +1,7 @@
 // The user menu on an SQLite file: logins run through the real dialog.
 #include "ActiveMask.h"
 #include "AdminRight.h"
+#include "DialogAnswerer.h"
 #include "LoginAnswer.h"
 #include "ModalHelper.h"
 #include "ShiftForm.h"
@@ -17,6 +18,25 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+// The text of each message box that shows, read as it shows: the
+// dialog answerer presses its button after that.
+class ShownBoxes : public QObject
+{
+public:
+    ShownBoxes() { qApp->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                texts << box->objectName() + QLatin1Char(':') + box->text();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class TestUserMenu : public QObject
 {
@@ -157,6 +177,39 @@ private slots:
         trigger(menu, "actionKraj_smjene");
         QCOMPARE(shiftValue("`end` IS NOT NULL", m_shift), QString("1"));
         QCOMPARE(exit.count(), 1);
+    }
+
+    // A sale whose receipt is under way is the fiscal device's until the
+    // device answers: the box names how many of the open sales wait for it.
+    // A closed sale still marked (to be fiscalized later) is no open one.
+    void endWithSalesWaitingForTheDevice()
+    {
+        QVERIFY(m_fx->exec(QString("INSERT INTO document (id, type_id, status, active, issue_date) VALUES "
+                                   "(1, 1, 'open', %1, '2026-03-01 10:00:00'), (2, 1, 'open', %1, '2026-03-01 10:00:00'), "
+                                   "(3, 1, 'open', %1, '2026-03-01 10:00:00'), (4, 1, 'ok', %1, '2026-03-01 10:00:00')")
+                               .arg(ActiveMask::number())));
+        QVERIFY(m_fx->exec("INSERT INTO document_item (document_id, quantity, price, discount) VALUES "
+                           "(1, 1, 1, 0), (2, 1, 1, 0), (3, 1, 1, 0), (4, 1, 1, 0)"));
+        QVERIFY(m_fx->exec("INSERT INTO fiscal_pending (document_id, till, started_at) VALUES "
+                           "(2, '', '2026-03-01 10:00:00'), (4, '', '2026-03-01 10:00:00')"));
+        int waiting = -1;
+        QCOMPARE(Shift::openDocumentCount(&waiting), 3);
+        QCOMPARE(waiting, 1);
+
+        UserMenu menu;
+        QSignalSpy exit(&menu, &UserMenu::exitRequest);
+        ShownBoxes boxes;
+        DialogAnswerer::instance()->answer("openDocumentsAtShiftEnd", "Odustani");
+        trigger(menu, "actionKraj_smjene");
+        QCOMPARE(DialogAnswerer::instance()->pending(), 0);
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString text = boxes.texts.first();
+        QVERIFY2(text.startsWith(QString::fromUtf8("openDocumentsAtShiftEnd:Otvorenih dokumenata: 3, od toga 1 čeka "
+                                                   "odgovor fiskalnog uređaja.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QString::fromUtf8("Završiti smjenu?")), qPrintable(text));
+        QCOMPARE(shiftValue("`end` IS NULL", m_shift), QString("1"));
+        QCOMPARE(exit.count(), 0);
     }
 
     void shiftFormsAndAdministration()
