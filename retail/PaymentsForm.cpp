@@ -6,7 +6,6 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
-#include "ModelRows.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
 #include "PaymentTerminal.h"
@@ -40,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -676,7 +676,7 @@ void PaymentsForm::editPaymentAmount()
 
 void PaymentsForm::deleteSelected()
 {
-    if (refuseClosed("deleteSelected") || !m_paymentModel || refuseClosedElsewhere())
+    if (refuseClosed("deleteSelected") || !m_document || !m_paymentModel)
         return;
     QList<int> rows;
     for (const QModelIndex &index : m_payments->selectionModel() ? m_payments->selectionModel()->selectedIndexes()
@@ -690,28 +690,23 @@ void PaymentsForm::deleteSelected()
         return;
     }
     std::sort(rows.begin(), rows.end());
-    int remaining = rows.size();
-    QString kept;
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        qDebug() << objectName() << "brisem placanje" << remaining--;
-        DocumentPayment *payment = m_paymentModel->at(rows.at(i));
-        if (!payment)
-            continue;
-        if (!payment->dbDelete()) {
-            kept = QStringLiteral("Plaćanje nije obrisano: ") + payment->lastError();
-            continue;
-        }
-        removeModelRow(m_paymentModel, rows.at(i));
-    }
+    for (int remaining = rows.size(); remaining > 0; --remaining)
+        qDebug() << objectName() << "brisem placanje" << remaining;
+    Document *sale = m_document;
+    // The payments leave the table with the document's save that
+    // paymentsChanged() runs, and only while the sale is still open there:
+    // one closed or deleted meanwhile keeps them, and the save says so.
+    sale->deletePaymentsOnSave(rows);
     // Cash that paid a share next to a deleted payment pays more now.
-    if (m_document)
-        m_paymentModel->settle(m_document->total());
+    m_paymentModel->settle(sale->total());
     emit paymentsChanged();
     repaintData();
     selectLastRow();
     m_received->selectAll();
-    if (!kept.isEmpty())
-        refuse(kept);
+    if (!sale->isClosedElsewhere() && !sale->deletesRefused().isEmpty())
+        refuse((rows.size() == 1 ? QStringLiteral("Plaćanje nije obrisano: ")
+                                 : QStringLiteral("Plaćanja nisu obrisana: "))
+               + sale->deletesRefused());
 }
 
 bool PaymentsForm::refuseClosedElsewhere()
