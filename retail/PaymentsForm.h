@@ -118,6 +118,8 @@ private:
     Payment m_payment;
     Subject *m_guarantor = nullptr;
     QRegularExpression m_referencePattern;
+    // What to type as the reference, in the cashier's words.
+    QString m_referenceHint;
     ActiveIcon *m_guarantorIcon = nullptr;
     QSortFilterProxyModel *m_terminals = nullptr;
 
