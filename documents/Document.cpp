@@ -136,6 +136,7 @@ Document::~Document()
 {
     // A save whose transaction never ended lets go of what it kept.
     m_saveState.reset();
+    m_beforeDeletes.reset();
     dropModel(m_relations);
     dropModel(m_items);
     dropModel(m_payments);
@@ -795,6 +796,7 @@ bool Document::dbSave()
         // not the sale the device is making the receipt of.
         m_lastError = readOnlyReason();
         qWarning() << objectName() << "Dokument ceka odgovor fiskalnog uredjaja, nije sacuvan" << id();
+        settleDeletes(false);
         return false;
     }
     if (!beginSave())
@@ -848,6 +850,7 @@ bool Document::beginSave()
         // Its stored row was closed elsewhere: nothing is written.
         m_lastError = m_closedReason;
         qWarning().noquote() << objectName() << m_lastError << id();
+        settleDeletes(false);
         return false;
     }
     m_saving = true;
@@ -892,8 +895,50 @@ void Document::endSave(bool committed)
         m_saveState->restore();
         m_items->saveRolledBack();
     }
+    settleDeletes(committed);
     m_saveState.reset();
     m_saving = false;
+}
+
+void Document::deleteLinesOnSave(const QList<int> &rows)
+{
+    if (!keepBeforeDeletes())
+        return;
+    // The payments follow the new total at once; they come back with the
+    // lines as well.
+    m_items->deleteRowsOnSave(rows);
+}
+
+void Document::deletePaymentsOnSave(const QList<int> &rows)
+{
+    if (keepBeforeDeletes())
+        m_payments->deleteRowsOnSave(rows);
+}
+
+bool Document::keepBeforeDeletes()
+{
+    // The save of a closed document is not guarded by its status: nothing
+    // of it is taken away.
+    m_deletesRefused = readOnlyReason();
+    if (!m_deletesRefused.isEmpty())
+        return false;
+    if (!m_beforeDeletes) {
+        m_beforeDeletes.reset(new DocumentSaveState);
+        m_beforeDeletes->addModel(m_items);
+        m_beforeDeletes->addModel(m_payments);
+    }
+    return true;
+}
+
+void Document::settleDeletes(bool committed)
+{
+    // Taken first: putting the rows back must not reach it a second time.
+    const std::unique_ptr<DocumentSaveState> before = std::move(m_beforeDeletes);
+    if (!before || committed)
+        return;
+    m_deletesRefused = m_lastError.isEmpty() ? QStringLiteral("Dokument nije sačuvan") : m_lastError;
+    before->restore();
+    qWarning().noquote() << objectName() << "Obrisani redovi dokumenta" << id() << "su vraceni:" << m_deletesRefused;
 }
 
 void Document::noteSaveFailure(int &errors, const QString &what, const QString &reason)

@@ -137,6 +137,19 @@ public:
     bool dbSaveInTransaction();
     void endSave(bool committed);
 
+    // --- rows the cashier deletes from an open document leave their model
+    // at once; the stored ones leave the table with the next save, inside
+    // its transaction and after the guarded write of the document's own
+    // row, so that a document closed or deleted elsewhere meanwhile keeps
+    // them. A save that does not commit gives them back, and the lines and
+    // payments are then as they were before the deletion.
+    void deleteLinesOnSave(const QList<int> &rows);
+    void deletePaymentsOnSave(const QList<int> &rows);
+    // Why the rows deleted last came back (the save did not commit, or
+    // wrote nothing) or were not taken (a read-only document); empty once
+    // they are deleted, or before their save.
+    QString deletesRefused() const { return m_deletesRefused; }
+
     // --- a document this program holds as open may have been closed,
     // numbered or deleted meanwhile by another program on the database (an
     // administrator's table window, a script).
@@ -261,6 +274,12 @@ private:
     // Counts a failed step of dbSave; the first one becomes lastError,
     // "<what failed>: <the database's reason>".
     void noteSaveFailure(int &errors, const QString &what, const QString &reason);
+    // Keeps the lines and payments as they are before the first deletion
+    // since the last save; false, with the reason, for a read-only document.
+    bool keepBeforeDeletes();
+    // The rows deleted since the last save are gone with this one, or come
+    // back when it did not commit.
+    void settleDeletes(bool committed);
     QJsonObject deliveryAddressJson() const;
     QJsonObject contactJson() const;
 
@@ -281,6 +300,10 @@ private:
     bool m_loading = false;
     // What the running save may change, kept until its transaction ends.
     std::unique_ptr<DocumentSaveState> m_saveState;
+    // The lines and payments before the cashier deleted some, kept until
+    // the save that deletes them ends.
+    std::unique_ptr<DocumentSaveState> m_beforeDeletes;
+    QString m_deletesRefused;
 
     int m_itemsState = 0;
     int m_paymentsState = 0;

@@ -459,6 +459,28 @@ void DocumentItemModel::deleteAllOnSave()
     emit totalChanged();
 }
 
+void DocumentItemModel::deleteRowsOnSave(const QList<int> &positions)
+{
+    QList<DocumentItem *> chosen;
+    for (int position : positions) {
+        DocumentItem *line = at(position);
+        if (line && !chosen.contains(line))
+            chosen.append(line);
+    }
+    if (chosen.isEmpty())
+        return;
+    for (DocumentItem *line : qAsConst(chosen))
+        takeOutReplaced(line);
+    emit totalChanged();
+}
+
+void DocumentItemModel::restoreRowLists(const RowLists &lists)
+{
+    SyncTableTemplate<DocumentItem>::restoreRowLists(lists);
+    for (Record *row : qAsConst(rows))
+        m_replaced.removeAll(static_cast<DocumentItem *>(row));
+}
+
 void DocumentItemModel::takeOutReplaced(DocumentItem *row)
 {
     const int position = rows.lastIndexOf(row);

@@ -77,6 +77,10 @@ public:
     // Takes every line off the model; the stored ones are deleted by the
     // document's next save, inside its transaction, with the replaced ones.
     void deleteAllOnSave();
+    // The same for the lines at these rows.
+    void deleteRowsOnSave(const QList<int> &positions);
+    // Lines back on the model are no longer the save's to delete.
+    void restoreRowLists(const RowLists &lists) override;
     // Stored lines replaced by merges, waiting for the save to delete them.
     const QList<DocumentItem *> &replacedLines() const { return m_replaced; }
 

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <type_traits>
 
 
@@ -483,7 +484,8 @@ public:
 
     RowLists rowLists() const { return {rows, rowsById, pendingUpdates, pendingDeletes, pendingInserts}; }
 
-    void restoreRowLists(const RowLists &lists)
+    // A model class with bookkeeping of its own over the rows adds to it.
+    virtual void restoreRowLists(const RowLists &lists)
     {
         const bool shown = lists.rows != rows;
         if (shown)
@@ -509,6 +511,23 @@ public:
     // stored ones to the next dbSave, so that their deletion is part of the
     // owner's save (and of its rollback); new rows are let go at once.
     void deleteAllOnSave() { takeAllRows(false); }
+
+    // The same for the rows at these positions; positions outside the
+    // model are skipped.
+    void deleteRowsOnSave(QList<int> positions)
+    {
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        // From the last, so that the positions before it stay where they are.
+        for (int i = positions.size() - 1; i >= 0; --i) {
+            const int position = positions.at(i);
+            if (position < 0 || position >= rows.size())
+                continue;
+            beginRemoveRows(QModelIndex(), position, position);
+            setAside(rows.takeAt(position), false);
+            endRemoveRows();
+        }
+    }
 
 protected:
     // Replaces every row by the rows of a freshly loaded index (rows in id
@@ -581,21 +600,26 @@ private:
         if (rows.isEmpty())
             return;
         beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
-        while (!rows.isEmpty()) {
-            Record *row = rows.takeFirst();
-            auto found = rowsById.find(row->id());
-            if (found != rowsById.end() && found.value() == row)
-                rowsById.erase(found);
-            if (deleteNow) {
-                row->dbDelete();
-                releaseRow(row);
-            } else if (row->id() != 0) {
-                pendingDeletes.append(row);
-            } else {
-                releaseRow(row);
-            }
-        }
+        while (!rows.isEmpty())
+            setAside(rows.takeFirst(), deleteNow);
         endRemoveRows();
+    }
+
+    // A row just taken off the shown rows: deleted now, left to the next
+    // dbSave when stored, or let go.
+    void setAside(Record *row, bool deleteNow)
+    {
+        auto found = rowsById.find(row->id());
+        if (found != rowsById.end() && found.value() == row)
+            rowsById.erase(found);
+        if (deleteNow) {
+            row->dbDelete();
+            releaseRow(row);
+        } else if (row->id() != 0) {
+            pendingDeletes.append(row);
+        } else {
+            releaseRow(row);
+        }
     }
 
     // The delete of a row is in the table: forget its values and let it go.

@@ -10,7 +10,6 @@
 #include "Item.h"
 #include "ItemBarcodeForm.h"
 #include "LineTableView.h"
-#include "ModelRows.h"
 #include "ModelSelectDialog.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
@@ -26,6 +25,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QMenu>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -337,7 +337,7 @@ void LineActions::editItemTaxExempt()
 
 void LineActions::deleteItem()
 {
-    if (m_screen.refuseClosed(QStringLiteral("deleteItem")) || !document() || m_screen.refuseClosedElsewhere(true))
+    if (m_screen.refuseClosed(QStringLiteral("deleteItem")) || !document())
         return;
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
@@ -345,24 +345,26 @@ void LineActions::deleteItem()
         return;
     }
     qDebug() << "Brisanje stavki dokumenta, redovi" << rows;
-    DocumentItemModel *lines = document()->documentItemModel();
-    QString kept;
+    Document *sale = document();
+    QStringList names;
     for (int i = rows.size() - 1; i >= 0; --i) {
-        const int row = rows.at(i);
-        qDebug() << "brisem red" << row;
-        DocumentItem *line = lines->at(row);
-        if (!line)
-            continue;
-        if (line->dbDelete())
-            removeModelRow(lines, row);
-        else
-            kept = QStringLiteral("Stavka %1 nije obrisana: %2").arg(line->name(), line->lastError());
+        qDebug() << "brisem red" << rows.at(i);
+        const DocumentItem *line = sale->documentItemModel()->at(rows.at(i));
+        if (line && line->item())
+            names.prepend(line->item()->name());
     }
+    // The lines leave the table with the save that follows, and only while
+    // the sale is still open there: one closed or deleted meanwhile keeps
+    // them, and the save says so.
+    sale->deleteLinesOnSave(rows);
     m_screen.saveDocument();
     m_screen.selectLastItem();
-    // Shown after the save, which clears the line when it succeeds.
-    if (!kept.isEmpty())
-        m_screen.setLastError(kept);
+    if (!sale->isClosedElsewhere() && !sale->deletesRefused().isEmpty()) {
+        const QString what = rows.size() == 1 && names.size() == 1
+                                 ? QStringLiteral("Stavka %1 nije obrisana").arg(names.first())
+                                 : QStringLiteral("Stavke nisu obrisane");
+        m_screen.setLastError(what + QStringLiteral(": ") + sale->deletesRefused());
+    }
 }
 
 void LineActions::selectAllItems()

@@ -6,7 +6,6 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
-#include "ModelRows.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
 #include "PaymentTerminal.h"
@@ -40,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,6 +49,35 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+// The reference a payment kind asks for, by the kind's fiscal type: the
+// pattern it must hold, the field's placeholder, and what the cashier is
+// told to type while it is missing or does not fit.
+struct ReferenceFormat
+{
+    int fiscalType;
+    const char *pattern;
+    const char *placeholder;
+    const char *hint;
+};
+
+const ReferenceFormat referenceFormats[] = {
+    {3, "[0-9]{4}", "Poslednje 4 cifre sa kartice", "Unesite posljednje 4 cifre kartice"},
+    {4, "[0-9]{1,10}", "ID Odobrenja/Kupca (PIO)", "Unesite ID odobrenja/kupca (PIO), broj do 10 cifara"},
+    {5, "[1-9][0-9]{0,7}-[0-9]{4}-[0-9]{8}", "Broj vaučera x-xxxx-xxxxxxxx",
+     "Unesite broj vaučera u obliku x-xxxx-xxxxxxxx: do 8 cifara (prva nije 0), crtica, 4 cifre, crtica, "
+     "8 cifara"},
+};
+const ReferenceFormat anyReference{-1, "", "Referenca", "Unesite referencu plaćanja"};
+
+const ReferenceFormat &referenceFormat(int fiscalType)
+{
+    for (const ReferenceFormat &format : referenceFormats) {
+        if (format.fiscalType == fiscalType)
+            return format;
+    }
+    return anyReference;
 }
 
 } // namespace
@@ -413,23 +442,10 @@ void PaymentsForm::on_placanjeComboBox_currentIndexChanged(int index)
         if (m_currentType->value(QStringLiteral("reference")).toBool()) {
             m_reference->setVisible(true);
             m_referenceLabel->setVisible(true);
-            switch (m_currentType->fiscalType()) {
-            case 3:
-                m_referencePattern.setPattern(QStringLiteral("[0-9]{4}"));
-                m_reference->setPlaceholderText(QStringLiteral("Poslednje 4 cifre sa kartice"));
-                break;
-            case 4:
-                m_referencePattern.setPattern(QStringLiteral("[0-9]{1,10}"));
-                m_reference->setPlaceholderText(QStringLiteral("ID Odobrenja/Kupca (PIO)"));
-                break;
-            case 5:
-                m_referencePattern.setPattern(QStringLiteral("[1-9][0-9]{0,7}-[0-9]{4}-[0-9]{8}"));
-                m_reference->setPlaceholderText(QStringLiteral("Broj vaučera x-xxxx-xxxxxxxx"));
-                break;
-            default:
-                m_referencePattern.setPattern(QString());
-                m_reference->setPlaceholderText(QStringLiteral("Referenca"));
-            }
+            const ReferenceFormat &format = referenceFormat(m_currentType->fiscalType());
+            m_referencePattern.setPattern(QLatin1String(format.pattern));
+            m_reference->setPlaceholderText(QString::fromUtf8(format.placeholder));
+            m_referenceHint = QString::fromUtf8(format.hint);
         } else {
             m_referenceLabel->setVisible(false);
             m_reference->setVisible(false);
@@ -487,12 +503,12 @@ bool PaymentsForm::preparePayment()
         m_payment.reference = m_reference->text();
         const bool fits = m_referencePattern.match(m_payment.reference).hasMatch();
         referenceValid = fits && !m_payment.reference.isEmpty();
-        if (!fits) {
-            qCritical() << objectName() << "Nije zadovoljen format reference " << m_referencePattern.pattern();
-            m_notReady = QStringLiteral("Nije zadovoljen format reference ") + m_referencePattern.pattern();
-        } else if (!referenceValid) {
-            m_notReady = QStringLiteral("Nije unesena referenca");
-        }
+        // The pattern is for the log; the cashier reads what to type. Not a
+        // critical line: the till shows those in its status bar.
+        if (!fits)
+            qWarning().noquote() << objectName() << "Nije zadovoljen format reference" << m_referencePattern.pattern();
+        if (!referenceValid)
+            m_notReady = m_referenceHint;
     } else {
         m_payment.reference.clear();
     }
@@ -644,8 +660,9 @@ bool PaymentsForm::refuseClosed(const char *operation)
 {
     if (!m_document || !m_document->isReadOnly())
         return false;
-    // The log names the operation refused; the cashier reads why.
-    qCritical().noquote() << objectName() << QLatin1String(operation) << m_document->readOnlyReason();
+    // The log names the operation refused; the cashier reads why. Not a
+    // critical line: the till shows those in its status bar.
+    qWarning().noquote() << objectName() << QLatin1String(operation) << m_document->readOnlyReason();
     emit refused(m_document->readOnlyReason());
     return true;
 }
@@ -676,7 +693,7 @@ void PaymentsForm::editPaymentAmount()
 
 void PaymentsForm::deleteSelected()
 {
-    if (refuseClosed("deleteSelected") || !m_paymentModel || refuseClosedElsewhere())
+    if (refuseClosed("deleteSelected") || !m_document || !m_paymentModel)
         return;
     QList<int> rows;
     for (const QModelIndex &index : m_payments->selectionModel() ? m_payments->selectionModel()->selectedIndexes()
@@ -690,28 +707,23 @@ void PaymentsForm::deleteSelected()
         return;
     }
     std::sort(rows.begin(), rows.end());
-    int remaining = rows.size();
-    QString kept;
-    for (int i = rows.size() - 1; i >= 0; --i) {
-        qDebug() << objectName() << "brisem placanje" << remaining--;
-        DocumentPayment *payment = m_paymentModel->at(rows.at(i));
-        if (!payment)
-            continue;
-        if (!payment->dbDelete()) {
-            kept = QStringLiteral("Plaćanje nije obrisano: ") + payment->lastError();
-            continue;
-        }
-        removeModelRow(m_paymentModel, rows.at(i));
-    }
+    for (int remaining = rows.size(); remaining > 0; --remaining)
+        qDebug() << objectName() << "brisem placanje" << remaining;
+    Document *sale = m_document;
+    // The payments leave the table with the document's save that
+    // paymentsChanged() runs, and only while the sale is still open there:
+    // one closed or deleted meanwhile keeps them, and the save says so.
+    sale->deletePaymentsOnSave(rows);
     // Cash that paid a share next to a deleted payment pays more now.
-    if (m_document)
-        m_paymentModel->settle(m_document->total());
+    m_paymentModel->settle(sale->total());
     emit paymentsChanged();
     repaintData();
     selectLastRow();
     m_received->selectAll();
-    if (!kept.isEmpty())
-        refuse(kept);
+    if (!sale->isClosedElsewhere() && !sale->deletesRefused().isEmpty())
+        refuse((rows.size() == 1 ? QStringLiteral("Plaćanje nije obrisano: ")
+                                 : QStringLiteral("Plaćanja nisu obrisana: "))
+               + sale->deletesRefused());
 }
 
 bool PaymentsForm::refuseClosedElsewhere()

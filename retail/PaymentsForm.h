@@ -103,8 +103,8 @@ private:
     // What the last preparePayment() found missing, for the screen.
     QString m_notReady;
     bool refuseClosed(const char *operation);
-    // Payments are deleted past the document's save: the table is asked
-    // first whether the document is still open.
+    // Clearing asks the table first whether the document is still open,
+    // to tell the cashier at once; its save decides.
     bool refuseClosedElsewhere();
     // The due date a payment made now carries.
     QDateTime dueDateOfNewPayment() const;
@@ -118,6 +118,8 @@ private:
     Payment m_payment;
     Subject *m_guarantor = nullptr;
     QRegularExpression m_referencePattern;
+    // What to type as the reference, in the cashier's words.
+    QString m_referenceHint;
     ActiveIcon *m_guarantorIcon = nullptr;
     QSortFilterProxyModel *m_terminals = nullptr;
 

@@ -4,11 +4,14 @@
 // Every message is looked for where the cashier looks: the status bar, a
 // box, a form's own message line.
 #include "Cashier.h"
+#include "Document.h"
 #include "InstalledTill.h"
 #include "LogCapture.h"
 #include "MainWindow.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
+#include "PaymentType.h"
+#include "PaymentsForm.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -24,6 +27,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class TestTillFailures : public QObject
@@ -245,6 +249,53 @@ private slots:
         QVERIFY2(told.startsWith(QString::fromUtf8("Subjekat nije sačuvan:\n")), qPrintable(told));
         QVERIFY2(told.size() > 25, qPrintable(told));
         QCOMPARE(sql("SELECT COUNT(*) FROM subject"), before);
+    }
+
+    // The payments panel speaks to the cashier: a card payment without the
+    // card's last four digits says what to type, and a closed sale says why
+    // it takes no payment and loses none. Neither the red line nor the
+    // status bar shows the panel's operations or the reference's pattern;
+    // the log keeps both.
+    void paymentsPanelSpeaksToTheCashier()
+    {
+        if (m_screen->form()->itemsTable->model()->rowCount() == 0)
+            scan("1001");
+        PaymentsForm *panel = m_screen->form()->paymentsForm;
+        auto *received = panel->findChild<QLineEdit *>("received");
+        auto *add = panel->findChild<QToolButton *>("addPayment");
+        LogCapture log;
+        QApplication::setActiveWindow(m_window);
+        QTest::keyClick(m_screen, Qt::Key_F6);
+        QVERIFY(panel->currentType());
+        QCOMPARE(panel->currentType()->name(), QStringLiteral("Kartica"));
+        panel->findChild<QLineEdit *>("reference")->setText("12");
+        received->setText("1.50");
+        add->click();
+        QCOMPARE(m_screen->lastError(), QString::fromUtf8("Plaćanje nije spremno: Unesite posljednje 4 cifre kartice"));
+        QVERIFY2(log.contains("Nije zadovoljen format reference") && log.contains("[0-9]{4}"), qPrintable(log.dump()));
+
+        // The sale closed: neither a payment nor a deletion.
+        Document *sale = m_screen->document();
+        sale->setStatus("ok");
+        const QString closed = QString::fromUtf8("Dokument je zaključen i ne može se mijenjati (dokument %1)").arg(sale->id());
+        received->setText("1.50");
+        add->click();
+        QCOMPARE(m_screen->lastError(), closed);
+        m_screen->setLastError(QString());
+        QAction *deleteAll = nullptr;
+        for (QAction *action : panel->findChild<QTableView *>("payments")->actions()) {
+            if (action->text() == QString::fromUtf8("Obriši sva plaćanja"))
+                deleteAll = action;
+        }
+        QVERIFY(deleteAll);
+        deleteAll->trigger();
+        QCOMPARE(m_screen->lastError(), closed);
+        sale->setStatus("open");
+        QVERIFY(log.contains("on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
+        QVERIFY(log.contains("deleteSelected Dokument je zaključen i ne može se mijenjati"));
+        QCoreApplication::processEvents();
+        for (const char *inner : {"on_addPayment_clicked", "deleteSelected", "[0-9]", "format reference"})
+            QVERIFY2(!statusBar().contains(QLatin1String(inner)), qPrintable(statusBar()));
     }
 };
 

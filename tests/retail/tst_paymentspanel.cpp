@@ -100,20 +100,28 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<bool>("added");
         QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("told"); // on the screen, when other than the log
         QTest::newRow("no change for a transfer") << 3 << "20" << "" << false
-                                                  << "Za ovu vrstu plaćanja nije dozvoljen kusur";
-        QTest::newRow("half a cent is no change") << 3 << "17.105" << "" << true << "";
-        QTest::newRow("typing slip is no zero") << 1 << "12a" << "" << false << "Neispravan iznos plaćanja";
-        QTest::newRow("empty amount") << 1 << "" << "" << false << "Neispravan iznos plaćanja";
-        QTest::newRow("card, four digits inside") << 5 << "17.10" << "ab1234" << true << "";
-        QTest::newRow("card, five digits") << 5 << "17.10" << "12345" << true << "";
-        QTest::newRow("card, three digits") << 5 << "17.10" << "123" << false << "Nije zadovoljen format reference";
-        QTest::newRow("voucher") << 6 << "17.10" << "1-2345-12345678" << true << "";
+                                                  << "Za ovu vrstu plaćanja nije dozvoljen kusur" << "";
+        QTest::newRow("half a cent is no change") << 3 << "17.105" << "" << true << "" << "";
+        QTest::newRow("typing slip is no zero") << 1 << "12a" << "" << false << "Neispravan iznos plaćanja" << "";
+        QTest::newRow("empty amount") << 1 << "" << "" << false << "Neispravan iznos plaćanja" << "";
+        QTest::newRow("card, four digits inside") << 5 << "17.10" << "ab1234" << true << "" << "";
+        QTest::newRow("card, five digits") << 5 << "17.10" << "12345" << true << "" << "";
+        // The pattern stays in the log; the cashier reads what to type.
+        QTest::newRow("card, three digits") << 5 << "17.10" << "123" << false
+                                            << "Nije zadovoljen format reference [0-9]{4}"
+                                            << "Plaćanje nije spremno: Unesite posljednje 4 cifre kartice";
+        QTest::newRow("card, none") << 5 << "17.10" << "" << false << "Nije zadovoljen format reference [0-9]{4}"
+                                    << "Plaćanje nije spremno: Unesite posljednje 4 cifre kartice";
+        QTest::newRow("voucher") << 6 << "17.10" << "1-2345-12345678" << true << "" << "";
         QTest::newRow("voucher from 0") << 6 << "17.10" << "0-2345-12345678" << false
-                                        << "Nije zadovoljen format reference";
-        QTest::newRow("below a hundredfold, no question") << 1 << "1700.00" << "" << true << "";
+                                        << "Nije zadovoljen format reference [1-9][0-9]{0,7}-[0-9]{4}-[0-9]{8}"
+                                        << "Plaćanje nije spremno: Unesite broj vaučera u obliku x-xxxx-xxxxxxxx";
+        QTest::newRow("below a hundredfold, no question") << 1 << "1700.00" << "" << true << "" << "";
         QTest::newRow("negative cash on a sale") << 1 << "-5" << "" << false
-                                                 << "Negativno plaćanje gotovinom je dozvoljeno samo na refundaciji";
+                                                 << "Negativno plaćanje gotovinom je dozvoljeno samo na refundaciji"
+                                                 << "";
     }
     void refusals()
     {
@@ -122,6 +130,7 @@ private slots:
         QFETCH(QString, reference);
         QFETCH(bool, added);
         QFETCH(QString, log);
+        QFETCH(QString, told);
         DocumentFixture db(DbFixture::Sqlite);
         QVERIFY(db.isValid());
         QVERIFY(db.exec(kinds));
@@ -132,10 +141,14 @@ private slots:
         QCOMPARE(sale.payments()->rowCount(), added ? 1 : 0);
         if (!log.isEmpty())
             QVERIFY2(capture.contains(log), qPrintable(capture.dump()));
-        // A refusal is handed on to the screen, with its reason.
+        // A refusal is handed on to the screen, with its reason; no pattern
+        // of a reference reaches it.
         QCOMPARE(refused.isEmpty(), added);
-        if (!added)
-            QVERIFY2(refused.last().at(0).toString().contains(log), qPrintable(refused.last().at(0).toString()));
+        if (!added) {
+            const QString shown = refused.last().at(0).toString();
+            QVERIFY2(shown.startsWith(told.isEmpty() ? log : told), qPrintable(shown));
+            QVERIFY2(!shown.contains("[0-9]"), qPrintable(shown));
+        }
         if (added && !reference.isEmpty())
             QCOMPARE(sale.payments()->at(0)->reference(), reference);
     }
@@ -279,9 +292,9 @@ private slots:
         LogCapture log;
         sale.form->findChild<QLineEdit *>("received")->setText("1");
         sale.form->findChild<QToolButton *>("addPayment")->click();
-        QVERIFY(log.contains(QtCriticalMsg, "on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
+        QVERIFY(log.contains(QtWarningMsg, "on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
         sale.form->deleteAll();
-        QVERIFY(log.contains(QtCriticalMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"));
+        QVERIFY(log.contains(QtWarningMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"));
         QCOMPARE(sale.payments()->rowCount(), 1);
     }
 
