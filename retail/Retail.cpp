@@ -1142,8 +1142,13 @@ void Retail::on_insert_clicked()
 {
     saveDocument();
     qDebug() << objectName() << "Korisnik kreira novi dokument";
+    const Document *before = m_document;
     if (PosCore *core = pos())
         core->openDocumentModel()->nextDocument();
+    // The empty document shown already is the new one: the cashier moved on
+    // all the same, and a red line about an earlier sale goes.
+    if (m_document == before && !m_lastError.isEmpty() && m_lastError != m_settlingNotice)
+        showLastError(QString());
 }
 
 void Retail::on_selectDocument_clicked()
