@@ -384,8 +384,14 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
         return Fiscalizer::ReceiptIssued;
     }
     // A receipt the device holds open says what the cashier does about it
-    // (finish or cancel it there): that is the reason then.
-    if (answer != Fiscalizer::ReceiptHeld)
+    // (finish or cancel it there): that is the reason then. What the device
+    // did of a sale's receipt not issued (cancelled it, closed another one
+    // found open) goes with the failure's reason.
+    const QString found = fiscalizer->lastError();
+    if (answer == Fiscalizer::ReceiptNotIssued && !found.isEmpty() && found != reason
+        && !PeriodDocumentCommit::isPeriodDocument(d))
+        fiscalizer->Object::setLastError(reason.isEmpty() ? found : reason + QStringLiteral("; ") + found);
+    else if (answer != Fiscalizer::ReceiptHeld)
         fiscalizer->Object::setLastError(reason);
     return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
 }

@@ -377,7 +377,9 @@ private slots:
             m_device.script('5', DatecsImitator::Silence);
         const int cancels = m_device.requestsOf('9').size();
         closeSale();
-        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("nije fiskalizovan")), qPrintable(m_screen->lastError()));
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("nije fiskalizovan"))
+                     && m_screen->lastError().contains(QString::fromUtf8("račun bez plaćanja je poništen na uređaju")),
+                 qPrintable(m_screen->lastError()));
         QVERIFY(!m_device.fiscalOpen);
         QVERIFY(m_device.requestsOf('9').size() > cancels);
         QCOMPARE(m_device.journal.size(), receipts);
