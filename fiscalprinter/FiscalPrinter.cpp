@@ -1806,33 +1806,48 @@ Fiscalizer::Receipt FiscalPrinter::findAfterEarlierReceipt(Document *document, i
     return ReceiptUnknown;
 }
 
-Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before, bool own)
+FiscalPrinter::OpenReceiptAnswer FiscalPrinter::actOnOpenReceipt(const std::function<void()> &operation,
+                                                                  const QString &timeoutText)
 {
-    qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga" << (own ? "za dokument" : "prije dokumenta")
-               << document->id();
     {
         QMutexLocker locker(&m_lock);
-        // Only what the device tells after the close counts.
+        // Only what the device tells after the command counts.
         m_lastReceiptKnown = false;
         m_deviceOpenKnown = false;
         m_devicePaidKnown = false;
     }
     bool sent = false;
     bool silent = false;
-    const bool closed = awaitDevice([this] { closeOpenReceipt(); },
-                                    tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"), &sent, &silent);
-    if (!sent) {
+    const bool done = awaitDevice(operation, timeoutText, &sent, &silent);
+    OpenReceiptAnswer answer;
+    answer.outcome = !sent ? OpenReceiptAnswer::NotSent
+                     : silent ? OpenReceiptAnswer::Silent
+                     : !done  ? OpenReceiptAnswer::Refused
+                              : OpenReceiptAnswer::Done;
+    QMutexLocker locker(&m_lock);
+    answer.known = m_lastReceiptKnown;
+    answer.open = m_deviceOpenKnown && m_deviceReceiptOpen;
+    answer.now = m_lastReceiptId;
+    return answer;
+}
+
+Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before, bool own)
+{
+    qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga" << (own ? "za dokument" : "prije dokumenta")
+               << document->id();
+    const OpenReceiptAnswer answer =
+        actOnOpenReceipt([this] { closeOpenReceipt(); }, tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"));
+    switch (answer.outcome) {
+    case OpenReceiptAnswer::NotSent:
         setLastError(tr("Uređaj drži otvoren račun koji ovaj model ne može zatvoriti; zatvorite ga ili poništite na "
                         "uređaju"));
         return ReceiptHeld;
-    }
-    if (silent) {
+    case OpenReceiptAnswer::Silent:
         // Still held: asked again at the next settlement, never printed
         // for another document meanwhile.
         setLastError(tr("Uređaj drži otvoren plaćen račun i nije potvrdio njegovo zatvaranje: %1").arg(lastError()));
         return ReceiptNoAnswer;
-    }
-    if (!closed) {
+    case OpenReceiptAnswer::Refused:
         // Refused (not paid in full): the device keeps it until it is
         // finished or cancelled there, and only then is it known whether
         // the sale has a receipt.
@@ -1840,17 +1855,12 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
                         "uređaju")
                          .arg(lastError()));
         return ReceiptHeld;
+    case OpenReceiptAnswer::Done:
+        break;
     }
-    bool known;
-    bool open;
-    int now;
-    {
-        QMutexLocker locker(&m_lock);
-        known = m_lastReceiptKnown;
-        open = m_deviceOpenKnown && m_deviceReceiptOpen;
-        now = m_lastReceiptId;
-    }
-    if (known && now == before + 1 && !open && !own) {
+    const int now = answer.now;
+    const bool closedNext = answer.known && now == before + 1 && !answer.open;
+    if (closedNext && !own) {
         qCritical() << objectName() << "Racun otvoren prije dokumenta zatvoren, nije upisan ni na jedan dokument"
                     << document->id() << "Fiskalni ID" << now;
         setLastError(tr("Uređaj je držao otvoren račun od ranije, zatvoren je kao fiskalni račun %1, koji nije upisan ni "
@@ -1858,14 +1868,14 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
                          .arg(now));
         return ReceiptNotIssued;
     }
-    if (known && now == before + 1 && !open) {
+    if (closedNext) {
         qInfo() << objectName() << "Zaostali racun zatvoren, dokument" << document->id() << "Fiskalni ID" << now;
         setLastError(QString());
         document->setFiscalId(now);
         return ReceiptIssued;
     }
     setLastError(tr("Otvoreni račun je zatvoren, ali uređaj javlja posljednji račun %1 (prije prodaje %2)")
-                     .arg(known ? QString::number(now) : QStringLiteral("?"))
+                     .arg(answer.known ? QString::number(now) : QStringLiteral("?"))
                      .arg(before));
     return ReceiptUnknown;
 }
@@ -1874,57 +1884,40 @@ Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int b
 {
     qWarning() << objectName() << "Uredjaj drzi otvoren racun bez placanja, ponistavam ga za dokument"
                << document->id();
-    {
-        QMutexLocker locker(&m_lock);
-        // Only what the device tells after the cancel counts.
-        m_lastReceiptKnown = false;
-        m_deviceOpenKnown = false;
-        m_devicePaidKnown = false;
-    }
-    bool sent = false;
-    bool silent = false;
-    const bool cancelled = awaitDevice(
+    const OpenReceiptAnswer answer = actOnOpenReceipt(
         [this] {
             cancelReceipt();
             readLastReceipt();
         },
-        tr("Uređaj nije odgovorio (poništavanje otvorenog računa)"), &sent, &silent);
-    if (!sent) {
+        tr("Uređaj nije odgovorio (poništavanje otvorenog računa)"));
+    switch (answer.outcome) {
+    case OpenReceiptAnswer::NotSent:
         setLastError(tr("Uređaj drži otvoren račun bez plaćanja koji ovaj model ne može poništiti; poništite ga na "
                         "uređaju"));
         return ReceiptHeld;
-    }
-    if (silent) {
+    case OpenReceiptAnswer::Silent:
         setLastError(tr("Uređaj drži otvoren račun bez plaćanja i nije potvrdio njegovo poništavanje: %1")
                          .arg(lastError()));
         return ReceiptNoAnswer;
-    }
-    if (!cancelled) {
+    case OpenReceiptAnswer::Refused:
         setLastError(tr("Uređaj drži otvoren račun bez plaćanja koji nije moguće poništiti (%1); poništite ga ili "
                         "završite na uređaju")
                          .arg(lastError()));
         return ReceiptHeld;
+    case OpenReceiptAnswer::Done:
+        break;
     }
-    bool known;
-    bool open;
-    int now;
-    {
-        QMutexLocker locker(&m_lock);
-        known = m_lastReceiptKnown;
-        open = m_deviceOpenKnown && m_deviceReceiptOpen;
-        now = m_lastReceiptId;
-    }
-    if (known && !open && now == before) {
+    if (answer.known && !answer.open && answer.now == before) {
         qInfo() << objectName() << "Otvoreni racun bez placanja ponisten, dokument" << document->id();
         setLastError(tr("Uređaj nije izdao račun prodaje; račun bez plaćanja je poništen na uređaju (posljednji račun "
                         "%1)")
-                         .arg(now));
+                         .arg(answer.now));
         return ReceiptNotIssued;
     }
     setLastError(tr("Poništen je otvoreni račun, ali uređaj javlja posljednji račun %1 (prije prodaje %2)%3")
-                     .arg(known ? QString::number(now) : QStringLiteral("?"))
+                     .arg(answer.known ? QString::number(answer.now) : QStringLiteral("?"))
                      .arg(before)
-                     .arg(open ? tr(" i otvoren račun") : QString()));
+                     .arg(answer.open ? tr(" i otvoren račun") : QString()));
     return ReceiptUnknown;
 }
 

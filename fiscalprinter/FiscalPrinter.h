@@ -400,6 +400,17 @@ private:
     // confirmed. Nothing cancels a paid receipt; the next close the device
     // takes prints it, so it is closed here and its number goes to the
     // sale that opened it.
+    // A command on the receipt the device holds open (close, cancel), with
+    // what the device tells afterwards of its last receipt and whether one
+    // is still open.
+    struct OpenReceiptAnswer
+    {
+        enum Outcome { NotSent, Silent, Refused, Done } outcome = NotSent;
+        bool known = false;
+        bool open = false;
+        int now = 0;
+    };
+    OpenReceiptAnswer actOnOpenReceipt(const std::function<void()> &operation, const QString &timeoutText);
     // own false: the receipt was open before the sale began; closed, it is
     // told as on no document and the sale is without one.
     Receipt closeHeldReceipt(Document *document, int before, bool own = true);

@@ -24,6 +24,7 @@
 #include "OpenDocumentModel.h"
 #include "PosCore.h"
 #include "Retail.h"
+#include "RunningClock.h"
 #include "RetailForm.h"
 #include "SerialFixture.h"
 #include "SerialPort.h"
@@ -67,17 +68,7 @@ class TestFirstSale : public QObject
 
     // The device's reply deadlines run on the program's clock, which moves
     // on while `work` runs, so that a silent device is given up on soon.
-    void withRunningClock(const std::function<void()> &work)
-    {
-        QTimer clock;
-        connect(&clock, &QTimer::timeout, this, [this] {
-            m_now = m_now.addSecs(1);
-            TimeSource::setNow(m_now);
-        });
-        clock.start(20);
-        work();
-        clock.stop();
-    }
+    void withRunningClock(const std::function<void()> &work) { ::withRunningClock(m_now, work); }
 
     // Opens "Uplata/isplata" of the fiscal printer's menu, as the cashier
     // does, and lets `step` work the window.

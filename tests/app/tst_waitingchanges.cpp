@@ -34,6 +34,7 @@
 #include "PosCore.h"
 #include "ProgramShutdown.h"
 #include "Retail.h"
+#include "RunningClock.h"
 #include "RetailForm.h"
 #include "ScreenNotices.h"
 #include "SerialFixture.h"
@@ -85,17 +86,7 @@ class TestWaitingChanges : public QObject
 
     // The device's reply deadlines run on the program's clock, which moves
     // on while `work` runs, so that a silent device is given up on soon.
-    void withRunningClock(const std::function<void()> &work)
-    {
-        QTimer clock;
-        connect(&clock, &QTimer::timeout, this, [this] {
-            m_now = m_now.addSecs(1);
-            TimeSource::setNow(m_now);
-        });
-        clock.start(20);
-        work();
-        clock.stop();
-    }
+    void withRunningClock(const std::function<void()> &work) { ::withRunningClock(m_now, work); }
 
     void scan(const QString &code)
     {
