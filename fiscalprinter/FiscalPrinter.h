@@ -150,10 +150,12 @@ public:
     // --- a sale left under way: the device's last receipt number before
     // it (read from the device when the printer does not know it yet) and,
     // afterwards, whether the device has counted one receipt more since and
-    // holds no open receipt. A cash operation: the device's cash in and out
-    // before it, and whether the one it moves grew by the amount since. A
-    // device that does not answer within the receipt time-out is
-    // ReceiptNoAnswer.
+    // holds no open receipt. A cash operation: what it moves (CashMove: a
+    // deposit only its difference to the period's registered one) with the
+    // device's cash in and out before it, and whether the total it moves
+    // grew by the amount since; one that moves nothing asks the device
+    // nothing and counts. A device that does not answer within the receipt
+    // time-out is ReceiptNoAnswer.
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 

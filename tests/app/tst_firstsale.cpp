@@ -6,7 +6,8 @@
 // only a tax and an item are added by hand. The day begins with "Početak
 // dana" from the fiscal printer's menu, also when the device refuses the
 // deposit; the sale closes as a fiscal receipt, and "Kraj dana" ends the
-// day, each deposit and withdrawal counted only once the device took it.
+// day, each deposit and withdrawal counted only once the device took it,
+// and a deposit corrected later that day gives the device the difference.
 // A receipt the device printed but never confirmed closing stays the
 // sale's: the sale waits, nothing else reaches the device meanwhile, and
 // once the device answers the held receipt is closed for that sale.
@@ -510,8 +511,12 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
+        // The day's deposit of 50 is corrected to 60 meanwhile: the device
+        // is given only the 10 of difference.
+        const qint64 cashIn = m_device.cashIn;
+        const qint64 cashOut = m_device.cashOut;
         m_device.clearScript();
-        QCOMPARE(beginDay("10"), QString());
+        QCOMPARE(beginDay("60"), QString());
         QCOMPARE(sql("SELECT d.status, d.fiscal_id, COALESCE(f.error, '') FROM document d JOIN fiscal f "
                      "ON f.id = d.id WHERE d.id = " + id + ";"),
                  QStringList("ok|1003|"));
@@ -520,7 +525,13 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QVERIFY(m_device.journal.last().startsWith("RACUN 1003 "));
         QCOMPARE(m_device.cash, cash + 1000);
+        QCOMPARE(m_device.cashIn, cashIn + 1000);
+        QCOMPARE(m_device.cashOut, cashOut);
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), period);
+        QCOMPARE(sql("SELECT deposit FROM fiscal_closure;"), QStringList("60.0"));
+        QCOMPARE(sql("SELECT f.amount FROM document d JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 "
+                     "AND d.status = 'ok' ORDER BY d.id;"),
+                 (QStringList{"50.0", "60.0"}));
     }
 };
 
