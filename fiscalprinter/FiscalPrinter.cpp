@@ -418,6 +418,16 @@ void FiscalPrinter::setIsConnected(bool isConnected)
 
 // ------------------------------------------------------------ defaults of the device operations
 
+void FiscalPrinter::setLastError(QString lastError)
+{
+    if (m_cashForDocument.load() && !lastError.isEmpty()) {
+        qWarning() << objectName() << lastError;
+        takeOverError(lastError);
+        return;
+    }
+    Object::setLastError(lastError);
+}
+
 void FiscalPrinter::notImplemented()
 {
     setLastError(tr("Komanda nije implementirana za ovaj model stampaca"));
@@ -1830,9 +1840,10 @@ bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
 {
     CashMove move;
     QString error;
+    // The caller reports the failure (it asks the device first).
     if (!CashMove::forDocument(document, kind, &move, &error)) {
-        setLastError(error);
-        qCritical() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
+        qWarning() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << error;
+        takeOverError(error);
         return false;
     }
     if (move.direction() == CashMove::None) {
@@ -1843,6 +1854,7 @@ bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
                     << (move.direction() == CashMove::In ? "uplata" : "isplata") << move.amount();
         }
         bool queued = false;
+        m_cashForDocument = true;
         // The device's answer is awaited, but never longer than a receipt.
         bool confirmed = awaitDevice(
             [&] {
@@ -1852,14 +1864,15 @@ bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
                     withdraw(move.amount());
             },
             tr("Isteklo vrijeme za uplatu/isplatu"), &queued);
+        m_cashForDocument = false;
         // Nothing went to the device: it took the amount without a word, or
         // the driver refused the operation (lastError says so).
         if (!queued)
             confirmed = true;
         if (!confirmed || !lastError().isEmpty()) {
             if (lastError().isEmpty())
-                setLastError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));
-            qCritical() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
+                takeOverError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));
+            qWarning() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
             return false;
         }
     }

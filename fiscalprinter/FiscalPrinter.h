@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -131,6 +132,14 @@ public:
     // returned (not once the device answered). Direct when already there.
     // Never call it while holding lock().
     void runInWorker(const std::function<void()> &operation);
+
+    // Hides the base's: while the cash of a cash document is on its way to
+    // the device, a failure is only noted (lastError and a warning line).
+    // Whoever fiscalizes the document asks the device what became of the
+    // cash before it says anything (an answer lost on the line hides cash
+    // the device moved), and the cashier reads the outcome from there, not
+    // a failure of a deposit that counted. Otherwise as the base's.
+    void setLastError(QString lastError);
 
     // A command the user asked for (a report, a copy, the drawer, the tax
     // rates): run in the printer's thread while the screen shows that
@@ -354,6 +363,10 @@ protected:
     // The driver gives up on a command the device never answered (not one
     // it refused): called before its cancelAll().
     void noteDeviceSilent();
+    // Whether the cash operation under way is a cash document's, whose
+    // outcome its caller reports (setLastError): a driver's own report of
+    // it (a job) then shows no failure.
+    bool cashForDocument() const { return m_cashForDocument.load(); }
 
     // --- device commands: touched only in the worker thread
     QList<FiscalPrinterCommand> commandQueue;
@@ -442,6 +455,9 @@ private:
     bool m_cashKnown = false;
     qint64 m_cashIn = 0;
     qint64 m_cashOut = 0;
+    // Set by fiscalizeCash (caller's thread) while the device moves the
+    // cash, read by the driver in the worker thread.
+    std::atomic<bool> m_cashForDocument{false};
     bool m_canChangePrice = true;
     QString m_header;
     QString m_footer;

@@ -18,6 +18,8 @@
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
+#include "Job.h"
+#include "JobCenter.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
@@ -26,6 +28,7 @@
 #include "PosCore.h"
 #include "Retail.h"
 #include "RetailForm.h"
+#include "ScreenNotices.h"
 #include "SerialFixture.h"
 #include "SerialPort.h"
 #include "TaxModel.h"
@@ -43,9 +46,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +70,9 @@ class TestFirstSale : public QObject
     SerialPort m_line;
     DatecsImitator m_device;
     Retail *m_screen = nullptr;
+    // What the job windows would show: jobs that finished failed.
+    QMutex m_jobsLock;
+    QStringList m_failedJobs;
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
@@ -140,6 +150,32 @@ class TestFirstSale : public QObject
 
     bool pick(int id) { return Cashier::pickOpenDocument(m_screen, id); }
 
+    // What reaches the cashier outside the window while `work` runs: the
+    // status bar's notices (the tray's balloons land there on a till
+    // without a tray) and the job windows of failed jobs.
+    QStringList toldElsewhere(const std::function<void()> &work)
+    {
+        // The program's own background work is over first (the last sale's
+        // push), so that only what `work` causes is heard.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        {
+            QMutexLocker locker(&m_jobsLock);
+            m_failedJobs.clear();
+        }
+        QStringList told;
+        const auto heard = [&told](const QString &source, const QString &text) {
+            if (!text.isEmpty())
+                told << source + ": " + text;
+        };
+        const QMetaObject::Connection notices = connect(ScreenNotices::instance(), &ScreenNotices::posted, this, heard);
+        work();
+        QCoreApplication::processEvents();
+        disconnect(notices);
+        QMutexLocker locker(&m_jobsLock);
+        return told + m_failedJobs;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -156,6 +192,24 @@ private slots:
 
         QDir().mkpath("data");
         m_file = m_dir.filePath("data/pelkari.sqlite");
+        // The job centre as the program's start makes it; its windows stay
+        // shut here, the failures they would show are kept instead.
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        connect(
+            JobCenter::current(), &JobCenter::jobCreated, this,
+            [this](Job *job) {
+                connect(
+                    job, &Job::finished, job,
+                    [this, job](bool success) {
+                        if (success)
+                            return;
+                        QMutexLocker locker(&m_jobsLock);
+                        m_failedJobs << job->name() + ": " + job->lastError();
+                    },
+                    Qt::DirectConnection);
+            },
+            Qt::DirectConnection);
         Baza::dbType = "QSQLITE";
         Baza::dbName = m_file;
 
@@ -273,7 +327,8 @@ private slots:
     // answer is lost on the line and the driver reports the deposit failed.
     // The till asks the device at once, which tells it took the cash: the
     // cashier reads so in a box, and the window closes as after any
-    // success, so that a second press cannot move the cash again. The
+    // success, so that a second press cannot move the cash again. Nothing
+    // beside the box (status bar, job window) says the deposit failed. The
     // deposit is a numbered document of type 9 and counts in the day's
     // period, once, and the device took it once.
     void depositRegisteredLater()
@@ -297,7 +352,8 @@ private slots:
                 form->reject();
         });
         cashier.then("periodNotice", [](QDialog *box) { box->accept(); });
-        withRunningClock([entry] { entry->trigger(); });
+        const QStringList told = toldElsewhere([&] { withRunningClock([entry] { entry->trigger(); }); });
+        QCOMPARE(told, QStringList());
         QCOMPARE(m_device.cashIn - cashIn, qint64(5000));
         QVERIFY(closed);
         QVERIFY(cashier.done());

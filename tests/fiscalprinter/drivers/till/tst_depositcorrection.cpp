@@ -4,15 +4,22 @@
 // cash-in it is given: the device gets only the difference to what it
 // registered for the period, in when larger, out when smaller, nothing
 // when equal. A correction whose answer is lost is decided from the
-// device's cash totals, at once or by a later settlement. The core and
-// the program's FP700 driver on both engines; the device is the imitated
-// one.
+// device's cash totals, at once or by a later settlement, and one that
+// counted leaves no failure behind. The core and the program's FP700
+// driver on both engines; the device is the imitated one.
 #include "DatecsRig.h"
 #include "DocumentFixture.h"
 #include "FixedClock.h"
+#include "Job.h"
+#include "JobCenter.h"
+#include "LogCapture.h"
 #include "PosCore.h"
+#include "TempWorkDir.h"
 #include "TimeSource.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -48,6 +55,16 @@ class TestDepositCorrection : public QObject
 {
     Q_OBJECT
 
+    // What the job windows would show: jobs that finished failed.
+    QMutex m_jobsLock;
+    QStringList m_failedJobs;
+
+    QStringList failedJobs()
+    {
+        QMutexLocker locker(&m_jobsLock);
+        return m_failedJobs;
+    }
+
     // The deposit documents: status, number, stamped with their own id,
     // amount.
     static QStringList deposits(DocumentFixture &db)
@@ -65,6 +82,35 @@ class TestDepositCorrection : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The job centre as the program's start makes it; its windows stay
+        // shut here, the failures they would show are kept instead.
+        TempWorkDir dir;
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        connect(
+            JobCenter::current(), &JobCenter::jobCreated, this,
+            [this](Job *job) {
+                connect(
+                    job, &Job::finished, job,
+                    [this, job](bool success) {
+                        if (success)
+                            return;
+                        QMutexLocker locker(&m_jobsLock);
+                        m_failedJobs << job->name() + ": " + job->lastError();
+                    },
+                    Qt::DirectConnection);
+            },
+            Qt::DirectConnection);
+    }
+
+    void init()
+    {
+        QMutexLocker locker(&m_jobsLock);
+        m_failedJobs.clear();
+    }
+
     // 50 in the morning, then corrected: the device ends with the
     // corrected deposit as its cash in less its cash out, while the period
     // and the two numbered deposit documents read as before.
@@ -115,11 +161,12 @@ private slots:
         QCOMPARE(periodDeposit(db), hundredths(corrected));
         QCOMPARE(deposits(db), (QStringList{"ok|1|1|5000", "ok|2|1|" + hundredths(corrected)}));
         QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+        QCOMPARE(failedJobs(), QStringList());
     }
 
     // The correction's answer is lost on the line. Asked again at once,
     // the device tells from its cash totals that it moved the difference:
-    // the correction counts. When the device
+    // the correction counts and nothing said it failed. When the device
     // stays silent, the correction waits, and the next settlement decides
     // it from the totals in the direction that was sent: recorded when the
     // device moved the difference, set aside when it moved nothing.
@@ -165,11 +212,15 @@ private slots:
             for (int i = 0; i < 20; ++i)
                 rig.device.script('F', DatecsImitator::Silence);
         }
+        LogCapture log;
         bool done = false;
         withRunningClock([&] { done = core.startFiscalPeriod(corrected); });
         QCOMPARE(done, !silentAfter);
         if (!silentAfter) {
             QCOMPARE(core.periodNotice(), QString::fromUtf8("Depozit je registrovan nakon provjere uređaja"));
+            // The device's lost answer was noted, not reported as a failure.
+            QVERIFY2(!log.contains(QtCriticalMsg, QString()), qPrintable(log.dump()));
+            QCOMPARE(failedJobs(), QStringList());
         } else {
             QVERIFY2(core.lastError().contains(QString::fromUtf8("čeka provjeru")), qPrintable(core.lastError()));
             QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"1"});
