@@ -240,9 +240,9 @@ bool FiscalClosureForm::carryOut()
     // its tabs stay disabled.
     m_recorded = true;
     if (!notice.isEmpty()) {
-        // Registered only when the device was asked again, after it had
-        // reported a failure: the job window keeps the driver's failure,
-        // so the cashier reads here that the cash counted after all.
+        // Registered only when the device was asked again, after its
+        // answer was lost: the cashier reads here that the cash counted
+        // after all.
         qInfo().noquote() << windowTitle() << notice;
         QMessageBox box(QMessageBox::Information, windowTitle(), notice, QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("periodNotice"));

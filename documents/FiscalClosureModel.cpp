@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtAlgorithms>
 
 #include <functional>
 #include <memory>
@@ -307,6 +308,30 @@ bool FiscalClosureModel::hasPeriod(QString *error)
         return true;
     *error = QStringLiteral("Nije započet fiskalni period");
     return false;
+}
+
+bool FiscalClosureModel::storedDeposit(int periodId, const QDateTime &from, double *deposit, QString *error) const
+{
+    QList<FiscalClosure *> loaded;
+    QString readError;
+    const bool read = periodId != 0
+                          ? ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure WHERE id = ?"), {periodId},
+                                              loaded, &readError)
+                          : ChildRows::select(QStringLiteral("SELECT * FROM fiscal_closure ORDER BY id DESC LIMIT 1"),
+                                              {}, loaded, &readError);
+    const std::unique_ptr<FiscalClosure> period(loaded.isEmpty() ? nullptr : loaded.takeFirst());
+    qDeleteAll(loaded);
+    if (!read) {
+        *error = QStringLiteral("Depozit fiskalnog perioda nije pročitan: ") + readError;
+        return false;
+    }
+    if (periodId != 0 && !period) {
+        *error = QStringLiteral("Depozit fiskalnog perioda nije pročitan: nema perioda %1").arg(periodId);
+        return false;
+    }
+    const bool holds = period && (periodId != 0 || period->startedAt().date() == from.date());
+    *deposit = holds ? period->deposit() : 0;
+    return true;
 }
 
 bool FiscalClosureModel::inOwnTransaction(const std::function<bool(const QSqlDatabase &, QString *)> &change,

@@ -70,6 +70,12 @@ public:
     // Whether the table holds any period; false with the reason in error
     // also when it could not be read. A withdrawal needs one.
     bool hasPeriod(QString *error);
+    // The deposit the table holds for the period a deposit goes into (as
+    // depositIn chooses it): periodId, or without one the newest period
+    // when it started on from's day; a period still to be opened holds
+    // none (0). Read on the calling thread's connection; false with the
+    // reason in error when it could not be read or the period is gone.
+    bool storedDeposit(int periodId, const QDateTime &from, double *deposit, QString *error) const;
 
     // --- the same, each in a transaction of its own
     // Opens (or keeps) the period of from's day with deposit 0, stored at

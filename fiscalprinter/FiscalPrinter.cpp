@@ -419,6 +419,16 @@ void FiscalPrinter::setIsConnected(bool isConnected)
 
 // ------------------------------------------------------------ defaults of the device operations
 
+void FiscalPrinter::setLastError(QString lastError)
+{
+    if (m_cashForDocument.load() && !lastError.isEmpty()) {
+        qWarning() << objectName() << lastError;
+        takeOverError(lastError);
+        return;
+    }
+    Object::setLastError(lastError);
+}
+
 void FiscalPrinter::notImplemented()
 {
     setLastError(tr("Komanda nije implementirana za ovaj model stampaca"));
@@ -1618,18 +1628,25 @@ QString FiscalPrinter::receiptReference(Document *document)
 {
     // A cash operation moves the device's cash in or out, not its receipt
     // number: the totals before it are its reference.
-    if (cashKind(document) != 0) {
+    if (const int kind = cashKind(document)) {
+        CashMove move;
+        QString error;
+        if (!CashMove::forDocument(document, kind, &move, &error)) {
+            // Not known what to send: nothing is sent.
+            setLastError(error);
+            return QString();
+        }
+        // Nothing goes to the device: there is nothing to ask it either.
+        if (move.direction() == CashMove::None)
+            return move.reference(0, 0);
         const QString previous = lastError();
         QString reference;
         const DeviceRead read = readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata"));
         if (read == DeviceAnswered) {
             QMutexLocker locker(&m_lock);
-            // The amount goes with it: the document keeps it only once
-            // it is fiscalized.
-            reference = QStringLiteral("cash;%1;%2;%3")
-                            .arg(m_cashIn)
-                            .arg(m_cashOut)
-                            .arg(qRound64(qAbs(document->fiscal() ? document->fiscal()->amount() : 0.0) * 100));
+            // What is sent goes with it: the document keeps only the
+            // deposit, not the difference the device is given.
+            reference = move.reference(m_cashIn, m_cashOut);
         }
         // A device that does not answer is not sent the cash either: its
         // silence stays in lastError for the caller. One that cannot tell
@@ -1677,17 +1694,21 @@ Fiscalizer::Receipt FiscalPrinter::fromRead(DeviceRead read)
 
 Fiscalizer::Receipt FiscalPrinter::findCash(Document *document, int kind, const QString &reference)
 {
-    const QStringList before = reference.split(QLatin1Char(';'));
-    bool inKnown = false;
-    bool outKnown = false;
-    const qint64 inBefore = before.value(1).toLongLong(&inKnown);
-    const qint64 outBefore = before.value(2).toLongLong(&outKnown);
-    bool amountKnown = false;
-    const qint64 amount = before.value(3).toLongLong(&amountKnown);
-    if (before.size() != 4 || before.first() != QLatin1String("cash") || !inKnown || !outKnown || !amountKnown) {
+    CashMove move;
+    qint64 inBefore = 0;
+    qint64 outBefore = 0;
+    if (!CashMove::fromReference(reference, kind, &move, &inBefore, &outBefore)) {
         setLastError(tr("Stanje gotovine uređaja prije uplate/isplate nije poznato"));
         return ReceiptUnknown;
     }
+    // A deposit equal to the one registered sends the device nothing: it
+    // counts as soon as it is recorded.
+    if (move.direction() == CashMove::None) {
+        setLastError(QString());
+        document->setFiscalId(document->id());
+        return ReceiptIssued;
+    }
+    const qint64 amount = move.hundredths();
     // Nothing to see on the device.
     if (amount == 0) {
         setLastError(tr("Uplata/isplata bez iznosa"));
@@ -1699,7 +1720,7 @@ Fiscalizer::Receipt FiscalPrinter::findCash(Document *document, int kind, const 
     qint64 moved;
     {
         QMutexLocker locker(&m_lock);
-        moved = kind == 1 ? m_cashIn - inBefore : m_cashOut - outBefore;
+        moved = move.direction() == CashMove::In ? m_cashIn - inBefore : m_cashOut - outBefore;
     }
     if (moved == 0) {
         setLastError(tr("Uređaj nije izvršio uplatu/isplatu"));
@@ -1923,28 +1944,46 @@ Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int b
 
 bool FiscalPrinter::fiscalizeCash(Document *document, int kind)
 {
-    const double amount = document->fiscal() ? document->fiscal()->amount() : 0.0;
-    bool queued = false;
-    // The device's answer is awaited, but never longer than a receipt.
-    bool confirmed = awaitDevice(
-        [&] {
-            if (kind == 1)
-                deposit(amount);
-            else
-                withdraw(amount);
-        },
-        tr("Isteklo vrijeme za uplatu/isplatu"), &queued);
-    // Nothing went to the device: it took the amount without a word, or
-    // the driver refused the operation (lastError says so).
-    if (!queued)
-        confirmed = true;
-    if (!confirmed || !lastError().isEmpty()) {
-        if (lastError().isEmpty())
-            setLastError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));
-        qCritical() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
+    CashMove move;
+    QString error;
+    // The caller reports the failure (it asks the device first).
+    if (!CashMove::forDocument(document, kind, &move, &error)) {
+        qWarning() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << error;
+        takeOverError(error);
         return false;
     }
-    // Only a cash operation the device confirmed gets its fiscal id.
+    if (move.direction() == CashMove::None) {
+        qInfo() << objectName() << "Depozit je jednak registrovanom, uredjaju se nista ne salje" << document->id();
+    } else {
+        if (kind == 1) {
+            qInfo() << objectName() << "Depozit" << document->id() << "uredjaj dobija razliku prema registrovanom:"
+                    << (move.direction() == CashMove::In ? "uplata" : "isplata") << move.amount();
+        }
+        bool queued = false;
+        m_cashForDocument = true;
+        // The device's answer is awaited, but never longer than a receipt.
+        bool confirmed = awaitDevice(
+            [&] {
+                if (move.direction() == CashMove::In)
+                    deposit(move.amount());
+                else
+                    withdraw(move.amount());
+            },
+            tr("Isteklo vrijeme za uplatu/isplatu"), &queued);
+        m_cashForDocument = false;
+        // Nothing went to the device: it took the amount without a word, or
+        // the driver refused the operation (lastError says so).
+        if (!queued)
+            confirmed = true;
+        if (!confirmed || !lastError().isEmpty()) {
+            if (lastError().isEmpty())
+                takeOverError(tr("Fiskalni stampac nije potvrdio uplatu/isplatu"));
+            qWarning() << objectName() << "Uplata/isplata nije fiskalizovana" << document->id() << lastError();
+            return false;
+        }
+    }
+    // Only a cash operation the device confirmed, or one it had no part
+    // in, gets its fiscal id.
     document->setFiscalId(document->id());
     if (!document->dbSave()) {
         setLastError(tr("Dokument %1 nije sacuvan nakon fiskalizacije").arg(document->id()));

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -132,6 +133,14 @@ public:
     // Never call it while holding lock().
     void runInWorker(const std::function<void()> &operation);
 
+    // Hides the base's: while the cash of a cash document is on its way to
+    // the device, a failure is only noted (lastError and a warning line).
+    // Whoever fiscalizes the document asks the device what became of the
+    // cash before it says anything (an answer lost on the line hides cash
+    // the device moved), and the cashier reads the outcome from there, not
+    // a failure of a deposit that counted. Otherwise as the base's.
+    void setLastError(QString lastError);
+
     // A command the user asked for (a report, a copy, the drawer, the tax
     // rates): run in the printer's thread while the screen shows that
     // "<title>" waits for the device; then the notice gives the outcome and,
@@ -150,10 +159,12 @@ public:
     // --- a sale left under way: the device's last receipt number before
     // it (read from the device when the printer does not know it yet) and,
     // afterwards, whether the device has counted one receipt more since and
-    // holds no open receipt. A cash operation: the device's cash in and out
-    // before it, and whether the one it moves grew by the amount since. A
-    // device that does not answer within the receipt time-out is
-    // ReceiptNoAnswer.
+    // holds no open receipt. A cash operation: what it moves (CashMove: a
+    // deposit only its difference to the period's registered one) with the
+    // device's cash in and out before it, and whether the total it moves
+    // grew by the amount since; one that moves nothing asks the device
+    // nothing and counts. A device that does not answer within the receipt
+    // time-out is ReceiptNoAnswer.
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
@@ -352,6 +363,10 @@ protected:
     // The driver gives up on a command the device never answered (not one
     // it refused): called before its cancelAll().
     void noteDeviceSilent();
+    // Whether the cash operation under way is a cash document's, whose
+    // outcome its caller reports (setLastError): a driver's own report of
+    // it (a job) then shows no failure.
+    bool cashForDocument() const { return m_cashForDocument.load(); }
 
     // --- device commands: touched only in the worker thread
     QList<FiscalPrinterCommand> commandQueue;
@@ -461,6 +476,9 @@ private:
     bool m_cashKnown = false;
     qint64 m_cashIn = 0;
     qint64 m_cashOut = 0;
+    // Set by fiscalizeCash (caller's thread) while the device moves the
+    // cash, read by the driver in the worker thread.
+    std::atomic<bool> m_cashForDocument{false};
     bool m_canChangePrice = true;
     QString m_header;
     QString m_footer;

@@ -910,8 +910,9 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         return false;
     }
     if (askedAgain) {
-        // The driver's failure stays in the job window as it reported it;
-        // the cashier learns here that the cash counted after all.
+        // The device's answer was lost, not its cash: the cashier learns
+        // here that it counted (a fiscal printer only notes the failed
+        // answer, so nothing beside this says otherwise).
         m_periodNotice = start ? QStringLiteral("Depozit je registrovan nakon provjere uređaja")
                                : QStringLiteral("Isplata je registrovana nakon provjere uređaja");
         qInfo().noquote() << objectName() << m_periodNotice << id;

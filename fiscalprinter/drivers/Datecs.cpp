@@ -887,20 +887,26 @@ void Datecs::deposit(double amount)
     composedCommand.data = amount != 0 ? this->amount(amount).toUtf8() : QByteArray();
     getResponse(&composedCommand);
     const QByteArray reply = composedCommand.response;
+    QString failure;
     if (DatecsReply::first(reply) == 'P') {
         const QList<QByteArray> f = DatecsReply::fields(reply.mid(2));
         if (f.size() == 3) {
             qInfo() << (amount < 0 ? "Izlaz gotovine " : "Ulaz  gotovine ") << amount << " depozit ispravljen na"
                     << DatecsReply::hundredths(f.at(1)) - DatecsReply::hundredths(f.at(2));
         } else {
-            setLastError(QStringLiteral("Nepravilan odgovor za komandu depozit"));
-            job->setLastError(lastError());
-            job->setErrorCount(1);
+            failure = QStringLiteral("Nepravilan odgovor za komandu depozit");
         }
     } else {
-        setLastError(QStringLiteral("Depozit novca nije uspjesno izvšen"));
-        job->setLastError(lastError());
-        job->setErrorCount(1);
+        failure = QStringLiteral("Depozit novca nije uspjesno izvšen");
+    }
+    if (!failure.isEmpty()) {
+        setLastError(failure);
+        // A cash document's deposit is told by whoever fiscalizes it, once
+        // the device was asked again: the job then only shows the wait.
+        if (!cashForDocument()) {
+            job->setLastError(failure);
+            job->setErrorCount(1);
+        }
     }
     job->releaseWhenFinished();
     job->finish();

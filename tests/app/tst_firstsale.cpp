@@ -6,7 +6,8 @@
 // only a tax and an item are added by hand. The day begins with "Početak
 // dana" from the fiscal printer's menu, also when the device refuses the
 // deposit; the sale closes as a fiscal receipt, and "Kraj dana" ends the
-// day, each deposit and withdrawal counted only once the device took it.
+// day, each deposit and withdrawal counted only once the device took it,
+// and a deposit corrected later that day gives the device the difference.
 // A receipt the device printed but never confirmed closing stays the
 // sale's: the sale waits, nothing else reaches the device meanwhile, and
 // once the device answers the held receipt is closed for that sale.
@@ -17,6 +18,8 @@
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
+#include "Job.h"
+#include "JobCenter.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
@@ -26,6 +29,7 @@
 #include "Retail.h"
 #include "RunningClock.h"
 #include "RetailForm.h"
+#include "ScreenNotices.h"
 #include "SerialFixture.h"
 #include "SerialPort.h"
 #include "TaxModel.h"
@@ -43,9 +47,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +71,9 @@ class TestFirstSale : public QObject
     SerialPort m_line;
     DatecsImitator m_device;
     Retail *m_screen = nullptr;
+    // What the job windows would show: jobs that finished failed.
+    QMutex m_jobsLock;
+    QStringList m_failedJobs;
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
@@ -139,6 +150,32 @@ class TestFirstSale : public QObject
 
     bool pick(int id) { return Cashier::pickOpenDocument(m_screen, id); }
 
+    // What reaches the cashier outside the window while `work` runs: the
+    // status bar's notices (the tray's balloons land there on a till
+    // without a tray) and the job windows of failed jobs.
+    QStringList toldElsewhere(const std::function<void()> &work)
+    {
+        // The program's own background work is over first (the last sale's
+        // push), so that only what `work` causes is heard.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        {
+            QMutexLocker locker(&m_jobsLock);
+            m_failedJobs.clear();
+        }
+        QStringList told;
+        const auto heard = [&told](const QString &source, const QString &text) {
+            if (!text.isEmpty())
+                told << source + ": " + text;
+        };
+        const QMetaObject::Connection notices = connect(ScreenNotices::instance(), &ScreenNotices::posted, this, heard);
+        work();
+        QCoreApplication::processEvents();
+        disconnect(notices);
+        QMutexLocker locker(&m_jobsLock);
+        return told + m_failedJobs;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -155,6 +192,24 @@ private slots:
 
         QDir().mkpath("data");
         m_file = m_dir.filePath("data/pelkari.sqlite");
+        // The job centre as the program's start makes it; its windows stay
+        // shut here, the failures they would show are kept instead.
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        connect(
+            JobCenter::current(), &JobCenter::jobCreated, this,
+            [this](Job *job) {
+                connect(
+                    job, &Job::finished, job,
+                    [this, job](bool success) {
+                        if (success)
+                            return;
+                        QMutexLocker locker(&m_jobsLock);
+                        m_failedJobs << job->name() + ": " + job->lastError();
+                    },
+                    Qt::DirectConnection);
+            },
+            Qt::DirectConnection);
         Baza::dbType = "QSQLITE";
         Baza::dbName = m_file;
 
@@ -278,7 +333,8 @@ private slots:
     // answer is lost on the line and the driver reports the deposit failed.
     // The till asks the device at once, which tells it took the cash: the
     // cashier reads so in a box, and the window closes as after any
-    // success, so that a second press cannot move the cash again. The
+    // success, so that a second press cannot move the cash again. Nothing
+    // beside the box (status bar, job window) says the deposit failed. The
     // deposit is a numbered document of type 9 and counts in the day's
     // period, once, and the device took it once.
     void depositRegisteredLater()
@@ -302,7 +358,8 @@ private slots:
                 form->reject();
         });
         cashier.then("periodNotice", [](QDialog *box) { box->accept(); });
-        withRunningClock([entry] { entry->trigger(); });
+        const QStringList told = toldElsewhere([&] { withRunningClock([entry] { entry->trigger(); }); });
+        QCOMPARE(told, QStringList());
         QCOMPARE(m_device.cashIn - cashIn, qint64(5000));
         QVERIFY(closed);
         QVERIFY(cashier.done());
@@ -516,8 +573,12 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts);
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("1"));
 
+        // The day's deposit of 50 is corrected to 60 meanwhile: the device
+        // is given only the 10 of difference.
+        const qint64 cashIn = m_device.cashIn;
+        const qint64 cashOut = m_device.cashOut;
         m_device.clearScript();
-        QCOMPARE(beginDay("10"), QString());
+        QCOMPARE(beginDay("60"), QString());
         QCOMPARE(sql("SELECT d.status, d.fiscal_id, COALESCE(f.error, '') FROM document d JOIN fiscal f "
                      "ON f.id = d.id WHERE d.id = " + id + ";"),
                  QStringList("ok|1003|"));
@@ -526,7 +587,13 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QVERIFY(m_device.journal.last().startsWith("RACUN 1003 "));
         QCOMPARE(m_device.cash, cash + 1000);
+        QCOMPARE(m_device.cashIn, cashIn + 1000);
+        QCOMPARE(m_device.cashOut, cashOut);
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), period);
+        QCOMPARE(sql("SELECT deposit FROM fiscal_closure;"), QStringList("60.0"));
+        QCOMPARE(sql("SELECT f.amount FROM document d JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9 "
+                     "AND d.status = 'ok' ORDER BY d.id;"),
+                 (QStringList{"50.0", "60.0"}));
     }
 };
 

@@ -6,9 +6,10 @@
 // Each restart settles what the last run left, reading the device back,
 // and the database must then hold every receipt of the device's memory in
 // exactly one closed sale with that number, no sale closed "NIJE
-// FISKALIZOVAN" whose receipt was printed, as many fiscalized deposits as
-// the device took, numbers without gaps and stock and the period's total
-// as the closed sales say.
+// FISKALIZOVAN" whose receipt was printed, the period's deposit as the
+// device's cash in less its cash out (each deposit corrects the one
+// before, and the device moves only the difference), numbers without gaps
+// and stock and the period's total as the closed sales say.
 #include "Baza.h"
 #include "CrashRig.h"
 #include "DatecsImitator.h"
@@ -54,7 +55,8 @@ UPDATE document_type SET fiscal = 3 WHERE id = 1;
 INSERT INTO document_type (id, name, type, customer, item, stock, payment, code, report, fiscal, sync) VALUES (9, 'Depozit', 'cash', 0, 0, 0, 0, 5, 0, 1, 1)
 )";
 
-const qint64 depositHundredths = 100;
+// The deposits vary, so that a correction moves cash in, out or not at all.
+const qint64 depositHundredths[] = {100, 200, 300};
 
 // ------------------------------------------------------------ the device
 
@@ -133,9 +135,11 @@ private:
             for (int i = m_journalSeen; i < m_datecs->journal.size(); ++i)
                 lines += m_datecs->journal.at(i) + '\n';
             m_journalSeen = m_datecs->journal.size();
-            while (m_datecs->cashIn - m_cashSeen >= depositHundredths) {
-                m_cashSeen += depositHundredths;
-                lines += "UPLATA " + QByteArray::number(depositHundredths) + '\n';
+            if (m_datecs->cashIn != m_cashInSeen || m_datecs->cashOut != m_cashOutSeen) {
+                m_cashInSeen = m_datecs->cashIn;
+                m_cashOutSeen = m_datecs->cashOut;
+                lines += "GOTOVINA " + QByteArray::number(m_cashInSeen) + ' ' + QByteArray::number(m_cashOutSeen)
+                         + '\n';
             }
         } else {
             for (int i = m_journalSeen; i < m_tremol->journal.size(); ++i)
@@ -174,7 +178,8 @@ private:
     QSocketNotifier *m_operator = nullptr;
     QFile m_memory;
     int m_journalSeen = 0;
-    qint64 m_cashSeen = 0;
+    qint64 m_cashInSeen = 0;
+    qint64 m_cashOutSeen = 0;
 };
 
 int runDevice(const QString &kind, const QString &memoryPath)
@@ -246,7 +251,7 @@ int runTill(const QString &mode)
     const bool deposits = qEnvironmentVariableIntValue("CRASH_DEPOSITS") != 0;
     forever {
         if (deposits && QRandomGenerator::global()->bounded(4) == 0) {
-            core.startFiscalPeriod(double(depositHundredths) / 100);
+            core.startFiscalPeriod(double(depositHundredths[QRandomGenerator::global()->bounded(3)]) / 100);
             std::printf("deposit\n");
             std::fflush(stdout);
             continue;
@@ -349,12 +354,12 @@ private slots:
         ::kill(pid_t(host.processId()), SIGKILL);
         host.waitForFinished(10000);
         const QStringList receipts = memoryLines(memory, "RACUN");
-        const int deposited = memoryLines(memory, "UPLATA").size();
+        const int cashMoves = memoryLines(memory, "GOTOVINA").size();
         qInfo() << kills << "kills," << voided << "receipts voided on the device," << rig.reported() << "sales reported,"
-                << receipts.size() << "receipts,"
-                << deposited << "deposits taken of" << db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9").value(0);
+                << receipts.size() << "receipts," << cashMoves << "cash moves for"
+                << db.cli("SELECT COUNT(*) FROM document WHERE type_id = 9").value(0) << "deposits";
         if (deposits)
-            QVERIFY2(deposited > 0, "the device took no deposit");
+            QVERIFY2(cashMoves > 0, "the device took no deposit");
         QVERIFY2(rig.reported() > 0, "the till completed no sale");
         QVERIFY2(!receipts.isEmpty(), qPrintable("the device printed no receipt\n" + tail(folder.path() + "/till.log")));
     }
@@ -423,24 +428,26 @@ private:
                 faults << QString("sale %1 carries receipt %2 the device never printed").arg(it.value()).arg(it.key());
         }
 
-        // Deposits: as many fiscalized as the device took, the rest marked.
+        // Deposits: each fiscalized or marked, and the period's deposit is
+        // what the device holds of them, its cash in less its cash out.
         const QStringList deposits = db.cli("SELECT COALESCE(d.fiscal_id, 0), COALESCE(f.error, '') FROM document d "
                                             "LEFT JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9");
-        int fiscalized = 0;
         for (const QString &row : deposits) {
             const bool marked = row.section('|', 1).startsWith("NIJE FISKALIZOVAN");
             if ((row.section('|', 0, 0).toInt() != 0) == marked)
                 faults << "deposit neither fiscalized nor marked, or both: " + row;
-            if (!marked)
-                ++fiscalized;
         }
-        const int taken = memoryLines(memory, "UPLATA").size();
-        if (fiscalized != taken)
-            faults << QString("the device took %1 deposits, %2 are fiscalized: %3")
-                          .arg(taken)
-                          .arg(fiscalized)
-                          .arg(db.cli("SELECT d.id, d.status, d.number, COALESCE(d.fiscal_id, 0), COALESCE(f.error, '') "
-                                      "FROM document d LEFT JOIN fiscal f ON f.id = d.id WHERE d.type_id = 9")
+        const QStringList cash = memoryLines(memory, "GOTOVINA");
+        const QStringList totals = cash.isEmpty() ? QStringList{"GOTOVINA", "0", "0"} : cash.last().split(' ');
+        const qint64 held = totals.value(1).toLongLong() - totals.value(2).toLongLong();
+        const QStringList deposit = db.cli("SELECT ROUND(100 * COALESCE(deposit, 0)) FROM fiscal_closure WHERE id = 1");
+        if (deposit.value(0).toDouble() != double(held))
+            faults << QString("the device holds %1 of deposits, the period %2: %3")
+                          .arg(held)
+                          .arg(deposit.value(0))
+                          .arg(db.cli("SELECT d.id, d.status, d.number, COALESCE(d.fiscal_id, 0), f.amount, "
+                                      "COALESCE(f.error, '') FROM document d LEFT JOIN fiscal f ON f.id = d.id "
+                                      "WHERE d.type_id = 9")
                                    .join(';'));
 
         // Stock and the period's total follow the closed sales.
