@@ -18,8 +18,7 @@
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "ItemModel.h"
-#include "Job.h"
-#include "JobCenter.h"
+#include "FailedJobs.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
@@ -47,10 +46,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTableView>
 #include <QTabWidget>
 #include <QThreadPool>
@@ -59,6 +55,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class TestFirstSale : public QObject
 {
@@ -72,8 +69,7 @@ class TestFirstSale : public QObject
     DatecsImitator m_device;
     Retail *m_screen = nullptr;
     // What the job windows would show: jobs that finished failed.
-    QMutex m_jobsLock;
-    QStringList m_failedJobs;
+    std::unique_ptr<FailedJobs> m_failedJobs;
 
     QStringList sql(const QString &query) const { return InstalledTill::rows(m_file, query); }
 
@@ -159,10 +155,7 @@ class TestFirstSale : public QObject
         // push), so that only what `work` causes is heard.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        {
-            QMutexLocker locker(&m_jobsLock);
-            m_failedJobs.clear();
-        }
+        m_failedJobs->clear();
         QStringList told;
         const auto heard = [&told](const QString &source, const QString &text) {
             if (!text.isEmpty())
@@ -172,8 +165,7 @@ class TestFirstSale : public QObject
         work();
         QCoreApplication::processEvents();
         disconnect(notices);
-        QMutexLocker locker(&m_jobsLock);
-        return told + m_failedJobs;
+        return told + m_failedJobs->all();
     }
 
 private slots:
@@ -194,22 +186,7 @@ private slots:
         m_file = m_dir.filePath("data/pelkari.sqlite");
         // The job centre as the program's start makes it; its windows stay
         // shut here, the failures they would show are kept instead.
-        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
-        JobCenter::instance();
-        connect(
-            JobCenter::current(), &JobCenter::jobCreated, this,
-            [this](Job *job) {
-                connect(
-                    job, &Job::finished, job,
-                    [this, job](bool success) {
-                        if (success)
-                            return;
-                        QMutexLocker locker(&m_jobsLock);
-                        m_failedJobs << job->name() + ": " + job->lastError();
-                    },
-                    Qt::DirectConnection);
-            },
-            Qt::DirectConnection);
+        m_failedJobs.reset(new FailedJobs);
         Baza::dbType = "QSQLITE";
         Baza::dbName = m_file;
 

@@ -10,16 +10,13 @@
 #include "DatecsRig.h"
 #include "DocumentFixture.h"
 #include "FixedClock.h"
-#include "Job.h"
-#include "JobCenter.h"
+#include "FailedJobs.h"
 #include "LogCapture.h"
 #include "PosCore.h"
 #include "TempWorkDir.h"
 #include "TimeSource.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSettings>
+#include <memory>
 #include <QTimer>
 #include <QtTest>
 
@@ -56,14 +53,9 @@ class TestDepositCorrection : public QObject
     Q_OBJECT
 
     // What the job windows would show: jobs that finished failed.
-    QMutex m_jobsLock;
-    QStringList m_failedJobs;
+    std::unique_ptr<FailedJobs> m_failedJobs;
 
-    QStringList failedJobs()
-    {
-        QMutexLocker locker(&m_jobsLock);
-        return m_failedJobs;
-    }
+    QStringList failedJobs() const { return m_failedJobs->all(); }
 
     // The deposit documents: status, number, stamped with their own id,
     // amount.
@@ -87,29 +79,10 @@ private slots:
         // The job centre as the program's start makes it; its windows stay
         // shut here, the failures they would show are kept instead.
         TempWorkDir dir;
-        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
-        JobCenter::instance();
-        connect(
-            JobCenter::current(), &JobCenter::jobCreated, this,
-            [this](Job *job) {
-                connect(
-                    job, &Job::finished, job,
-                    [this, job](bool success) {
-                        if (success)
-                            return;
-                        QMutexLocker locker(&m_jobsLock);
-                        m_failedJobs << job->name() + ": " + job->lastError();
-                    },
-                    Qt::DirectConnection);
-            },
-            Qt::DirectConnection);
+        m_failedJobs.reset(new FailedJobs);
     }
 
-    void init()
-    {
-        QMutexLocker locker(&m_jobsLock);
-        m_failedJobs.clear();
-    }
+    void init() { m_failedJobs->clear(); }
 
     // 50 in the morning, then corrected: the device ends with the
     // corrected deposit as its cash in less its cash out, while the period
