@@ -6,6 +6,7 @@
 #include <QAtomicPointer>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include "SettingsFile.h"
 
@@ -41,7 +42,7 @@ void JobCenter::instance()
     }
     center->m_gui = gui && qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (gui)
-        connect(center, &JobCenter::jobCreated, center, &JobCenter::onJobStarted);
+        connect(center, &JobCenter::jobCreated, center, &JobCenter::hear, Qt::DirectConnection);
     qDebug() << "JobCenter - kreirana instanca";
 }
 
@@ -51,13 +52,29 @@ bool JobCenter::showsJobs()
     return center && center->m_gui;
 }
 
+void JobCenter::hear(Job *job)
+{
+    // Runs in the thread that is making the job, while the job surely
+    // exists. A pool thread's job may finish and be freed before this thread
+    // gets to it, so what it needs of the job is taken here: the watch on
+    // a background job's end, and a pointer that knows when the job is gone.
+    if (!job)
+        return;
+    if (job->background())
+        watchBackground(job);
+    const QPointer<Job> guarded(job);
+    QMetaObject::invokeMethod(this, [this, guarded] {
+        if (guarded)
+            onJobStarted(guarded.data());
+    });
+}
+
 void JobCenter::onJobStarted(Job *job)
 {
     if (!job)
         return;
     if (job->background()) {
         qDebug() << "JobCenter - Job started (background)" << job->name();
-        watchBackground(job);
         return;
     }
     if (job->isSuccessful()) {
@@ -86,9 +103,6 @@ void JobCenter::watchBackground(Job *job)
         emit backgroundJobFinished(job->name(), error);
     };
     connect(job, &Job::finished, this, announce, Qt::DirectConnection);
-    // A pool thread may have ended its job before this thread heard of it.
-    if (job->isFinished())
-        announce();
 }
 
 void JobCenter::onJobFinished(Job *job)

@@ -33,7 +33,10 @@ public slots:
 
 private:
     explicit JobCenter(QObject *parent = nullptr);
-    // Background jobs get no row: their end is announced instead.
+    // A new job, heard of in the thread that makes it.
+    void hear(Job *job);
+    // Background jobs get no row: their end is announced instead. Watched
+    // from the job's making, before anything can finish it.
     void watchBackground(Job *job);
 
     bool m_gui = false;

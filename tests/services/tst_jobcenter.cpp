@@ -13,6 +13,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QList<JobForm *> rows()
@@ -217,9 +219,13 @@ private slots:
     {
         QTest::addColumn<bool>("pool");
         QTest::addColumn<bool>("failed");
-        QTest::newRow("GUI thread, failed") << false << true;
-        QTest::newRow("pool, failed before the centre saw it") << true << true;
-        QTest::newRow("pool, good") << true << false;
+        // Freed before the centre's thread got to it, as the program's end
+        // frees what its pool left behind.
+        QTest::addColumn<bool>("freedFirst");
+        QTest::newRow("GUI thread, failed") << false << true << false;
+        QTest::newRow("pool, failed before the centre saw it") << true << true << false;
+        QTest::newRow("pool, good") << true << false << false;
+        QTest::newRow("pool, failed and freed before the centre saw it") << true << true << true;
     }
 
     // Work the program does on its own (synchronisation, update checks)
@@ -229,6 +235,7 @@ private slots:
     {
         QFETCH(bool, pool);
         QFETCH(bool, failed);
+        QFETCH(bool, freedFirst);
         LogCapture capture;
         capture.setQuiet(true);
         QSignalSpy ended(JobCenter::current(), &JobCenter::backgroundJobFinished);
@@ -244,10 +251,22 @@ private slots:
             j->finish();
             job = j;
         };
-        if (pool)
-            QtConcurrent::run(work).waitForFinished();
-        else
+        if (pool) {
+            // A thread of its own: a pool waited on may run the work in the
+            // waiting thread itself.
+            std::unique_ptr<QThread> worker(QThread::create(work));
+            worker->start();
+            worker->wait();
+        } else {
             work();
+        }
+        if (freedFirst) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!job);
+            QCoreApplication::processEvents();
+            // The centre never reaches into the freed job.
+            QVERIFY2(!capture.contains("JobCenter - Job started (background)"), qPrintable(capture.dump()));
+        }
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(ended.first().at(0).toString(), QString("PosSync: Push sinhronizacija"));
         QCOMPARE(ended.first().at(1).toString(), failed ? QString("NetworkError: Host pelkari.me not found") : QString());
