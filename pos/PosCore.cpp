@@ -1,6 +1,8 @@
 #include "PosCore.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QThread>
 
 #include "ActiveMask.h"
 #include "Baza.h"
@@ -345,8 +347,30 @@ void PosCore::setRequireStock(bool requireStock)
     emit requireStockChanged(requireStock);
 }
 
+namespace {
+// The failures of the cores' jobs on this thread, when it is not the core's
+// own (a pool thread: each job starts by clearing its core's).
+thread_local QHash<const PosCore *, QString> jobFailures;
+} // namespace
+
+QString PosCore::lastError() const
+{
+    if (QThread::currentThread() != thread())
+        return jobFailures.value(this);
+    return m_lastError;
+}
+
 void PosCore::setLastError(QString lastError)
 {
+    if (QThread::currentThread() != thread()) {
+        QString &failure = jobFailures[this];
+        if (failure == lastError)
+            return;
+        if (!lastError.isEmpty())
+            qCritical().noquote() << objectName() << lastError;
+        failure = lastError;
+        return;
+    }
     if (m_lastError == lastError)
         return;
     if (!lastError.isEmpty())
@@ -386,6 +410,10 @@ QString PosCore::taxExemptRefusal(const Document *d) const
 
 void PosCore::takeOverError(const QString &lastError)
 {
+    if (QThread::currentThread() != thread()) {
+        jobFailures[this] = lastError;
+        return;
+    }
     if (m_lastError == lastError)
         return;
     m_lastError = lastError;
@@ -610,7 +638,7 @@ void PosCore::reportFailedJob(const QString &name)
 {
     Job *job = Job::create(name);
     // The core has logged the failure; its job only shows it.
-    job->takeOverError(m_lastError);
+    job->takeOverError(lastError());
     job->setErrorCount(1);
     job->finish();
 }

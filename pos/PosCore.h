@@ -88,7 +88,12 @@ public:
     int companyId() const override;
     bool requireStock() const override { return m_requireStock; }
     bool busy() const { return m_busy; }
-    QString lastError() const override { return m_lastError; }
+    // The outcome of what was last done on the core's own thread: what the
+    // cashier's action left, which the sales screen reads and the completion
+    // decides by. A job on another thread (a push, a pull or a stock refresh
+    // on the pool) reads and writes a failure of its own instead, which goes
+    // to its job and the log: it never takes the place of a sale's outcome.
+    QString lastError() const override;
     QString periodNotice() const { return m_periodNotice; }
     // The core keeps its own lastError: a failure its source has logged
     // already (the transport's) is kept here without a second log line.

@@ -6,6 +6,7 @@
 #include "Card.h"
 #include "CentralServer.h"
 #include "Document.h"
+#include "FailedJobs.h"
 #include "DocumentFixture.h"
 #include "DocumentGraph.h"
 #include "DocumentGraphModel.h"
@@ -284,6 +285,38 @@ private slots:
         disconnect(created);
         QCOMPARE(errors, 2);
         QVERIFY2(reason.contains("Fajl nije pronadjen"), qPrintable(reason));
+    }
+
+    // The push a sale starts runs on the pool: its failure is its job's
+    // (the status area shows it), never the core's outcome, which the sales
+    // screen reads when the next sale is closed.
+    void pushOnThePoolKeepsItsFailureToItsJob()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        FailedJobs failed;
+        TestFiscalizer fiscal;
+        PosSync core;
+        core.setObjectName(QStringLiteral("pos-sync"));
+        core.setUrl(QStringLiteral("http://127.0.0.1:1/sync"));
+        LogCapture log;
+        log.setQuiet(true);
+        QScopedPointer<Document> sale(SyncSales::sale(1));
+        QVERIFY(core.completeDocument(sale.data()));
+        // Waited for without a wait on its future, which may run a job not
+        // yet started in the waiting thread itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
+        QCOMPARE(core.lastError(), QString());
+        QCOMPARE(failed.all().size(), 1);
+        QVERIFY2(failed.all().first().startsWith(QStringLiteral("pos-sync: Push sinhronizacija: NetworkError: ")),
+                 qPrintable(failed.all().first()));
+        // The next sale's outcome is its own.
+        core.setLastError(QStringLiteral("Račun nije odštampan"));
+        core.push(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
+        QCOMPARE(core.lastError(), QStringLiteral("Račun nije odštampan"));
+        QCOMPARE(failed.all().size(), 2);
     }
 
     // A full download that gets no answer counts one failure and says the

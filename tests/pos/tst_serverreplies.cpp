@@ -94,12 +94,12 @@ public:
     }
 
     // Runs the command against the answer; the reader's count for clone
-    // and pull, 0 for a push (its count goes to its job).
+    // and pull, 0 for a push (its count goes to its job). The push runs in
+    // this thread, as the menu's does, so that its reason is the core's.
     int run(const QString &command)
     {
         if (command == QLatin1String("push")) {
-            m_core.push(false);
-            m_core.waitForJob();
+            m_core.pushJob(false);
             return 0;
         }
         QJsonObject request = m_core.jsonObjectInit();
