@@ -1760,20 +1760,24 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
         unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
         nothingPaid = m_devicePaidKnown && m_deviceNothingPaid;
     }
-    if (heldBefore)
-        return findAfterEarlierReceipt(document, before, now, open, unpaid, nothingPaid);
+    // A receipt the device held when the sale began is some other sale's
+    // (or no sale's now): it is finished or cancelled, told, and never given
+    // to this sale, which the device did not print.
+    //
     // A device that does not tell what is paid is asked to close all the
     // same: it refuses a receipt that is not paid in full.
     if (now == before && open && !unpaid)
-        return closeHeldReceipt(document, before);
+        return closeHeldReceipt(document, before, !heldBefore);
     // Paid in part: no money may be lost, and the device can neither
     // cancel nor close it. One with nothing paid is cancelled below.
     if (now == before && open && !nothingPaid) {
         // Whatever the cashier does on the device decides it: paid and
         // closed there it is the sale's receipt, cancelled there it is
         // none. Until then the sale waits for it.
-        setLastError(tr("Uređaj drži otvoren račun prodaje koji nije plaćen u cjelosti; završite ga ili poništite na "
-                        "uređaju (posljednji račun %1)")
+        setLastError((heldBefore ? tr("Uređaj drži otvoren račun od ranije koji nije plaćen u cjelosti; završite ga ili "
+                                      "poništite na uređaju (posljednji račun %1)")
+                                 : tr("Uređaj drži otvoren račun prodaje koji nije plaćen u cjelosti; završite ga ili "
+                                      "poništite na uređaju (posljednji račun %1)"))
                          .arg(now));
         return ReceiptHeld;
     }
@@ -1787,6 +1791,13 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
         setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
         return ReceiptNotIssued;
     }
+    if (heldBefore) {
+        setLastError(tr("Uređaj je prije prodaje držao otvoren račun i od tada izdao %1 računa (posljednji %2); račun "
+                        "prodaje nije moguće odrediti")
+                         .arg(now - before)
+                         .arg(now));
+        return ReceiptUnknown;
+    }
     if (now == before + 1 && !open) {
         setLastError(QString());
         document->setFiscalId(now);
@@ -1797,33 +1808,6 @@ Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString
     else
         setLastError(tr("Uređaj je od početka prodaje izdao %1 računa, račun prodaje nije moguće odrediti")
                          .arg(now - before));
-    return ReceiptUnknown;
-}
-
-Fiscalizer::Receipt FiscalPrinter::findAfterEarlierReceipt(Document *document, int before, int now, bool open,
-                                                           bool unpaid, bool nothingPaid)
-{
-    // The receipt the device held when the sale began is some other sale's
-    // (or no sale's now): it is finished or cancelled, told, and never
-    // given to this sale, which the device did not print.
-    if (now == before && open && !unpaid)
-        return closeHeldReceipt(document, before, false);
-    if (now == before && open && !nothingPaid) {
-        setLastError(tr("Uređaj drži otvoren račun od ranije koji nije plaćen u cjelosti; završite ga ili poništite na "
-                        "uređaju (posljednji račun %1)")
-                         .arg(now));
-        return ReceiptHeld;
-    }
-    if (now == before && open)
-        return cancelUnpaidReceipt(document, before);
-    if (now == before) {
-        setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
-        return ReceiptNotIssued;
-    }
-    setLastError(tr("Uređaj je prije prodaje držao otvoren račun i od tada izdao %1 računa (posljednji %2); račun "
-                    "prodaje nije moguće odrediti")
-                     .arg(now - before)
-                     .arg(now));
     return ReceiptUnknown;
 }
 

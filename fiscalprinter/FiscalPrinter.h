@@ -429,10 +429,6 @@ private:
     // own false: the receipt was open before the sale began; closed, it is
     // told as on no document and the sale is without one.
     Receipt closeHeldReceipt(Document *document, int before, bool own = true);
-    // The read-back of a sale that began while the device held another
-    // receipt open.
-    Receipt findAfterEarlierReceipt(Document *document, int before, int now, bool open, bool unpaid,
-                                    bool nothingPaid);
     // A receipt the device holds open with nothing paid on it, the last
     // number still the one before the sale: cancelled there, and only then
     // is the sale without a receipt.
