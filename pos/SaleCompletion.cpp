@@ -53,11 +53,15 @@ QString withReason(const QString &text, const QString &reason)
     return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
+// The sale as the cashier knows it: its number, or its id before it has one.
+QString toldName(Document *d)
+{
+    return d->code().isEmpty() ? QString::number(d->id()) : d->code();
+}
+
 QString notFiscalizedText(Document *d, const QString &reason)
 {
-    return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2")
-        .arg(d->code().isEmpty() ? QString::number(d->id()) : d->code(), reason)
-        .trimmed();
+    return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2").arg(toldName(d), reason).trimmed();
 }
 }
 
@@ -757,7 +761,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         if (answer == Fiscalizer::ReceiptIssued) {
             qInfo().noquote() << name() << "Dokument" << id << "naknadno fiskalizovan, fiskalni id" << d->fiscalId();
             m_found << QStringLiteral("Dokument %1 je naknadno fiskalizovan, fiskalni račun %2")
-                           .arg(d->code().isEmpty() ? QString::number(id) : d->code())
+                           .arg(toldName(d))
                            .arg(d->fiscalId());
         } else {
             *notices << notFiscalizedText(d, reason);
@@ -797,7 +801,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     }
     if (result == SaleCommit::Stored && answer == Fiscalizer::ReceiptIssued)
         m_found << QStringLiteral("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2")
-                       .arg(d->code().isEmpty() ? QString::number(id) : d->code())
+                       .arg(toldName(d))
                        .arg(d->fiscalId());
     settled(id, closed);
     return true;
@@ -826,10 +830,9 @@ bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *store
 {
     const int id = mark.documentId;
     const bool gone = !stored || stored->status() == QLatin1String("deleted");
-    const QString why = QStringLiteral("%1 i nije izmijenjen (dokument %2)")
-                            .arg(gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
-                                      : QStringLiteral("Dokument je u međuvremenu zaključen"))
-                            .arg(id);
+    const QString changed = gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
+                                 : QStringLiteral("Dokument je u međuvremenu zaključen");
+    const QString why = QStringLiteral("%1 i nije izmijenjen (dokument %2)").arg(changed).arg(id);
     qCritical().noquote() << name() << (gone ? "Prodaja u toku fiskalizacije je obrisana van kase"
                                              : "Prodaja u toku fiskalizacije je zakljucena van kase")
                           << id << (stored ? stored->status() : QStringLiteral("(nema zapisa)"));
@@ -875,8 +878,7 @@ bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *store
         // The copy this program held goes, as a sale closed elsewhere does.
         held->setProperty(completionStep, QVariant());
         held->setFiscalPending(false);
-        held->markClosedElsewhere(gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
-                                       : QStringLiteral("Dokument je u međuvremenu zaključen"));
+        held->markClosedElsewhere(changed);
         m_core->leaveClosedElsewhere(held);
     }
     return true;
