@@ -19,6 +19,7 @@
 #include "Fiscal.h"
 #include "Job.h"
 #include "LogOnly.h"
+#include "ModelRows.h"
 #include "ModelSelectDialog.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
@@ -58,7 +59,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,16 +73,11 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 }
 
 // A row added to a document's model and never stored leaves it again.
-template <typename Model>
-void dropUnsaved(Model *model, Record *row)
+template <typename T>
+void dropUnsaved(SyncTableTemplate<T> *model, Record *row)
 {
-    if (!model || !row || row->id() != 0 || !model->rows.contains(row))
-        return;
-    // An unsaved row has no id to be found by: it is indexed under a key of
-    // its own for the removal.
-    const int key = std::numeric_limits<int>::min();
-    model->rowsById.insert(key, row);
-    model->removeRow(key);
+    if (model && row && row->id() == 0)
+        removeModelRow(model, model->rows.indexOf(row));
 }
 
 bool withCtrl()

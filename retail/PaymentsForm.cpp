@@ -39,7 +39,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -706,7 +705,6 @@ void PaymentsForm::deleteSelected()
         emit refused(QStringLiteral("Nije odabrano plaćanje za brisanje"));
         return;
     }
-    std::sort(rows.begin(), rows.end());
     for (int remaining = rows.size(); remaining > 0; --remaining)
         qDebug() << objectName() << "brisem placanje" << remaining;
     Document *sale = m_document;
