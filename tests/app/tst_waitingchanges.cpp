@@ -10,8 +10,9 @@
 //    memory all the same is not what is stored;
 //  - the sale keeps the shift and issue date of its close when the shift
 //    ends before the printer answers;
-//  - a sale closed or deleted by another program while it waits is never
-//    written, its receipt is told as on no document, and the till sells on;
+//  - a sale closed or deleted by another program while it waits, or while
+//    the next F10 asks the printer about it, is never written, its receipt
+//    is told as on no document in that same press, and the till sells on;
 //  - a receipt whose payment never reached the printer is cancelled there,
 //    and the sale fiscalized later is printed once;
 //  - a receipt paid in part says on screen what to do on the device;
@@ -300,39 +301,62 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT issue_date FROM document WHERE id = %1;").arg(id)), closedAt);
     }
 
-    // Another program closes or deletes the waiting sale. Once the printer
-    // answers, the next sale is made at once: the waiting one's receipt is
-    // closed on the printer and told as on no document, nothing of the row
-    // is written, its mark goes, and nothing waits any more.
+    // Another program closes or deletes the waiting sale: while it waits,
+    // or while the next sale's F10 asks the printer about it (the close of
+    // the receipt the printer held is on its way). Once the printer
+    // answers, the next sale is made in the same press: the waiting one's
+    // receipt is closed on the printer and told as on no document, nothing
+    // of the row is written, its mark goes, and nothing waits any more.
     void saleChangedElsewhereWhileItWaits_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("told");
-        QTest::newRow("closed") << QStringLiteral("UPDATE document SET status = 'ok', number = 999, code = 'DRUGA' "
-                                                  "WHERE id = %1;")
-                                << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
-        QTest::newRow("deleted") << QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM "
-                                                   "document_item WHERE document_id = %1; DELETE FROM document WHERE "
-                                                   "id = %1;")
-                                 << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
+        QTest::addColumn<bool>("whileAsked");
+        QTest::addColumn<QString>("left");
+        // Each a number and code of its own: the table takes a code once.
+        const QString close = QStringLiteral("UPDATE document SET status = 'ok', number = %2, code = 'DRUGA-%2' WHERE "
+                                             "id = %1;");
+        const QString remove = QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM document_item "
+                                              "WHERE document_id = %1; DELETE FROM document WHERE id = %1;");
+        const QString closed = QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
+        const QString deleted = QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
+        QTest::newRow("closed") << close.arg(QStringLiteral("%1"), QStringLiteral("998")) << closed << false
+                                << QStringLiteral("ok|998|DRUGA-998|0");
+        QTest::newRow("deleted") << remove << deleted << false << QString();
+        QTest::newRow("closed while the printer is asked")
+            << close.arg(QStringLiteral("%1"), QStringLiteral("999")) << closed << true << QStringLiteral("ok|999|DRUGA-999|0");
+        QTest::newRow("deleted while the printer is asked") << remove << deleted << true << QString();
     }
 
     void saleChangedElsewhereWhileItWaits()
     {
         QFETCH(QString, change);
         QFETCH(QString, told);
+        QFETCH(bool, whileAsked);
+        QFETCH(QString, left);
         const int id = saleLeftWaiting();
-        QCOMPARE(sql(change.arg(id)), QStringList());
-        const QStringList stored = sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM "
-                                                      "document WHERE id = %1;")
-                                           .arg(id));
+        if (!whileAsked)
+            QCOMPARE(sql(change.arg(id)), QStringList());
         m_device.clearScript();
         const int receipts = m_device.journal.size();
 
         scan(QStringLiteral("1001"));
         m_screen->payCash();
         const int next = m_screen->document()->id();
+        // The first close the printer hears in this press is the
+        // settlement's, of the receipt it held for the waiting sale.
+        bool changed = !whileAsked;
+        QStringList changeDone;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (changed || request.code != '8')
+                return;
+            changed = true;
+            changeDone = sql(change.arg(id));
+        };
         closeSale();
+        m_device.meanwhile = nullptr;
+        QVERIFY(changed);
+        QCOMPARE(changeDone, QStringList());
         const QString lost = QString::fromUtf8("(dokument %1); fiskalni račun %2 nije upisan ni na jedan dokument")
                                  .arg(id)
                                  .arg(m_device.receiptNumber - 1);
@@ -343,7 +367,7 @@ private slots:
         QCOMPARE(storedSale(next), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
         QCOMPARE(sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM document WHERE id = %1;")
                          .arg(id)),
-                 stored);
+                 left.isEmpty() ? QStringList() : QStringList(left));
         QVERIFY(!PosCore::instance()->openDocumentModel()->rowsById.contains(id));
         // Told once; the till sells on.
         scan(QStringLiteral("1001"));
