@@ -13,10 +13,13 @@
 //  - a sale closed or deleted by another program while it waits, or while
 //    the next F10 asks the printer about it, is never written, its receipt
 //    is told as on no document in that same press, and the till sells on;
+//  - while F10's receipt prints, the document search's "Fiskalizacija" and
+//    its changes of that sale are refused: one receipt, nothing changed;
 //  - a receipt whose payment never reached the printer is cancelled there,
 //    and the sale fiscalized later is printed once;
 //  - a receipt paid in part says on screen what to do on the device;
 //  - the empty document is used again, none piles up.
+#include "AdminRight.h"
 #include "Baza.h"
 #include "Cashier.h"
 #include "DatecsImitator.h"
@@ -376,6 +379,54 @@ private slots:
         QCOMPARE(m_screen->lastError(), QString());
         QCOMPARE(m_device.journal.size(), receipts + 3);
         QCOMPARE(standingNotice(), QString());
+    }
+
+    // While F10's receipt prints, the document search of "Pregled prodaje"
+    // reaches the same sale (the sales screen's copy, whose save the
+    // completion holds): "Fiskalizacija" is refused and the printer makes
+    // one receipt; "Obriši dokument", "Označi kao sinhronizovan" and
+    // "Generiši broj" are refused with the waiting text and change nothing
+    // of what is stored with the receipt.
+    void searchWhileTheReceiptPrints()
+    {
+        const bool admin = AdminRight::granted();
+        AdminRight::setGranted(true);
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        Document *sale = m_screen->document();
+        const int id = sale->id();
+        const int receipts = m_device.journal.size();
+        bool asked = false;
+        bool printing = false;
+        QString code;
+        QStringList told;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != '5')
+                return;
+            asked = true;
+            // From the till's own loop, once the printer took the payment.
+            QTimer::singleShot(0, this, [&] {
+                printing = sale->isSaveHeld() && m_device.fiscalOpen;
+                code = sale->code();
+                for (const char *slot : {"on_printReceipt_clicked", "deleteDocument", "syncronize",
+                                         "on_generateCode_clicked"})
+                    told << Cashier::confirmedFromReview(id, slot);
+            });
+        };
+        m_screen->on_printDocument_clicked();
+        m_device.meanwhile = nullptr;
+        AdminRight::setGranted(admin);
+        QVERIFY2(asked && printing, qPrintable(told.join(QLatin1Char('/')) + m_device.codes()));
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QCOMPARE(told.value(0),
+                 QString::fromUtf8("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
+        const QString waiting = QString::fromUtf8("Dokument %1 čeka odgovor fiskalnog uređaja i ne može se mijenjati").arg(id);
+        QCOMPARE(told.mid(1), QStringList({waiting, waiting, waiting}));
+        // The F10 tells the cashier only of its own sale.
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT COALESCE(remote_id, 0), code FROM document WHERE id = %1;").arg(id)),
+                 QStringList(QStringLiteral("0|") + code));
     }
 
     // The payment command is lost while the printer answers everything
