@@ -810,6 +810,10 @@ void DocumentSearchForm::deleteDocument()
     Document *document = chosenDocument();
     if (!document)
         return;
+    if (refusedWhileWaiting(document)) {
+        release(document);
+        return;
+    }
     if (document->status() == QLatin1String("deleted"))
         tell(tr("Dokument je već označen kao obrisan"));
     else if (!document->code().isEmpty())
@@ -832,6 +836,10 @@ void DocumentSearchForm::syncronize()
     Document *document = chosenDocument();
     if (!document)
         return;
+    if (refusedWhileWaiting(document)) {
+        release(document);
+        return;
+    }
     // A document marked as synchronised is never pushed to the server:
     // only an administrator may say so, or take it back.
     if (!AdminRight::check(objectName(), tr("oznaka sinhronizacije dokumenta"))) {
@@ -866,6 +874,10 @@ void DocumentSearchForm::on_generateCode_clicked()
     Document *document = chosenDocument();
     if (!document)
         return;
+    if (refusedWhileWaiting(document)) {
+        release(document);
+        return;
+    }
     if (document->number() != 0) {
         tell(tr("Dokument ima generisan broj"));
     } else if (confirm(tr("Da li želite da generišete broj za dokument?"), tr("Generiši broj dokumenta"))) {
@@ -1000,6 +1012,14 @@ bool DocumentSearchForm::saved(Document *document)
     // What was refused does not stay in the document shown elsewhere.
     document->discardChanges();
     return false;
+}
+
+bool DocumentSearchForm::refusedWhileWaiting(Document *document)
+{
+    if (!document->isFiscalPending())
+        return false;
+    tell(document->readOnlyReason());
+    return true;
 }
 
 void DocumentSearchForm::tell(const QString &text)

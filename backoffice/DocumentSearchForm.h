@@ -94,6 +94,11 @@ private:
     // Saves a change the user asked for; false (told, the change dropped)
     // when the table refused it.
     bool saved(Document *document);
+    // A sale whose receipt is under way takes no change from here, also
+    // while its receipt prints (when the save of the sales screen's copy is
+    // held for the completion, which would store the change with the
+    // receipt): told, and nothing is changed. true when refused.
+    bool refusedWhileWaiting(Document *document);
     static void addRelation(Document *parent, const QString &layer, const Document *source);
 
     QGridLayout *m_filterGrid = nullptr;

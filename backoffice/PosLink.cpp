@@ -64,12 +64,16 @@ bool PosLink::fiscalizeDocument(Document *document, QString *error)
     if (!c || !document)
         return false;
     // The till's reason is read afterwards: an earlier one is not this one.
+    // What the till had to tell before is its own again afterwards: a
+    // sale's F10 may be printing meanwhile, and tells the cashier what its
+    // completion found when it ends.
+    const QVariant before = c->property("lastError");
     c->setProperty("lastError", QString());
-    if (!QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document)))
-        return false;
-    const bool fiscalized = PosCore::hasFiscalResult(document);
-    if (!fiscalized && error)
+    const bool called = QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document));
+    const bool fiscalized = called && PosCore::hasFiscalResult(document);
+    if (called && !fiscalized && error)
         *error = c->property("lastError").toString();
+    c->setProperty("lastError", before);
     return fiscalized;
 }
 

@@ -928,6 +928,7 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
         return;
     }
     qDebug().noquote() << objectName() << "Štampa računa: \n" + receiptPreview(receipt);
+    bool printing = false;
     {
         QMutexLocker locker(&m_lock);
         if (m_receiptQueue.contains(receipt) || m_currentReceipt == receipt) {
@@ -935,6 +936,9 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
             qCritical() << objectName() << "Račun već postoji u nizu za štampu..." << receipt->id;
             return;
         }
+        // Another receipt of the document whose receipt the device is
+        // printing now would be a second receipt of the same sale.
+        printing = m_currentReceipt && m_currentReceipt->id == receipt->id;
         for (const FPReceipt *queued : qAsConst(m_receiptQueue)) {
             if (queued->id != receipt->id)
                 continue;
@@ -944,6 +948,11 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
             receipt->notifyFailed();
             return;
         }
+    }
+    if (printing) {
+        qCritical() << objectName() << "Racun za isti dokument se vec stampa, drugi nije poslat" << receipt->id;
+        failReceipt(receipt, tr("Račun dokumenta %1 se već štampa, drugi račun nije poslat").arg(receipt->id));
+        return;
     }
     if (receipt->sales.isEmpty()) {
         failReceipt(receipt, tr("Račun nema stavki, ne može se štampati"));

@@ -925,9 +925,29 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         result = done ? commit.finish(&document) : commit.drop(&document, reason);
     // Left to the settlement from here on, should the mark have stayed.
     m_completion->release(id);
-    if (result == PeriodDocumentCommit::Failed) {
-        qCritical().noquote() << objectName() << saveFailed << commit.error();
-        setLastError(prefix + commit.error() + dayStarted);
+    if (result != PeriodDocumentCommit::Stored && SaleCompletion::stillMarked(id, false) == 0) {
+        // Deleted or closed by another program while the device was asked:
+        // nothing is written, and the cashier learns now that the device's
+        // cash may have moved for a document that is not there.
+        FiscalPending::Mark mark;
+        mark.documentId = id;
+        mark.reference = reference;
+        mark.later = 0;
+        QStringList notices;
+        m_completion->answeredForLostRow(mark, &document, answer, reason, &notices);
+        if (!notices.isEmpty()) {
+            setLastError(prefix + notices.join(QStringLiteral("; ")) + dayStarted);
+            reportFailedJob(periodJob);
+            return false;
+        }
+    }
+    if (result != PeriodDocumentCommit::Stored) {
+        // A mark found gone whose row could not be read: nothing was written.
+        const QString error = result == PeriodDocumentCommit::AlreadyDone
+                                  ? QStringLiteral("Baza ne odgovara: nije poznato da li je dokument %1 sačuvan").arg(id)
+                                  : commit.error();
+        qCritical().noquote() << objectName() << saveFailed << error;
+        setLastError(prefix + error + dayStarted);
         reportFailedJob(periodJob);
         return false;
     }

@@ -92,6 +92,23 @@ int SaleCommit::exists(int documentId)
     });
 }
 
+int SaleCommit::storedRow(int documentId, QString *status, bool *marked)
+{
+    return ask([documentId, status, marked](const QSqlDatabase &db) {
+        QSqlQuery query = sqlQuery(db);
+        query.prepare(QStringLiteral("SELECT d.status, p.document_id FROM document d LEFT JOIN fiscal_pending p "
+                                     "ON p.document_id = d.id WHERE d.id = ?"));
+        query.addBindValue(documentId);
+        if (!execQuery(query))
+            return -1;
+        if (!query.next())
+            return 0;
+        *status = query.value(0).toString();
+        *marked = !query.value(1).isNull();
+        return 1;
+    });
+}
+
 bool SaleCommit::stamp(Document *document, const QString &reference, QString *error)
 {
     return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, true, error);
@@ -288,6 +305,26 @@ SaleCommit::Result SaleCommit::removeMark(Document *document, const QSqlDatabase
     return Stored;
 }
 
+bool SaleCommit::storedClosed(Document *document, const QSqlDatabase &db)
+{
+    // The document's own write of a closed row is not guarded by its
+    // status (a closed document is written only by this program): the
+    // row is read inside the transaction that would write it.
+    QSqlQuery query = sqlQuery(db);
+    query.prepare(QStringLiteral("SELECT status FROM document WHERE id = ?"));
+    query.addBindValue(document->id());
+    if (!execQuery(query)) {
+        failed(document, QStringLiteral("Status dokumenta nije pročitan"), query.lastError().text(), false);
+        return false;
+    }
+    const QString status = query.next() ? query.value(0).toString() : QString();
+    if (status == ok)
+        return true;
+    failed(document, QStringLiteral("Dokument više nije zaključen"),
+           status.isEmpty() ? QStringLiteral("nema zapisa") : QStringLiteral("status ") + status, false);
+    return false;
+}
+
 SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
 {
     m_error.clear();
@@ -370,8 +407,13 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
     const Result mark = removeMark(document, db);
     if (mark != Stored)
         return mark;
-    if (reopen)
+    if (reopen) {
         document->setStatus(open);
+    } else if (!storedClosed(document, db)) {
+        // A sale fiscalized later was marked closed: a row deleted or
+        // changed meanwhile by another program takes no result.
+        return Failed;
+    }
     if (!document->dbSaveInTransaction())
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
     // The row that marked the sale as not fiscalized is not rewritten by

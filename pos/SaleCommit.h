@@ -58,6 +58,9 @@ public:
     static int isStoredClosed(int documentId);
     // 1: the document's row is stored, 0: it is not, -1: not known.
     static int exists(int documentId);
+    // 1: the row is stored (its status, and whether its mark is there, in
+    // status and marked), 0: it is not, -1: not known.
+    static int storedRow(int documentId, QString *status, bool *marked);
 
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
@@ -69,6 +72,8 @@ private:
     // stored in memory as the row holds them.
     bool storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns);
     void periodCommitted();
+    // The row of a sale fiscalized later is still stored closed.
+    bool storedClosed(Document *document, const QSqlDatabase &db);
     // The sale's mark goes (Stored), was gone already (AlreadyDone), or the
     // query failed.
     Result removeMark(Document *document, const QSqlDatabase &db);

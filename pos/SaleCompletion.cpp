@@ -97,9 +97,19 @@ void SaleCompletion::fiscalize(Document *d)
         m_core->setLastError(QStringLiteral("Fiskalizator nije podešen"));
         return;
     }
+    // The completion's own hand-over, taken once: the same sale asked for
+    // again while the device prints its receipt (the document search's
+    // "Fiskalizacija" of the copy the sales screen holds) is someone else's
+    // call, which would make a second receipt.
+    if (d && d->id() != 0 && d->id() == m_handing) {
+        m_handing = 0;
+        current->fiscalize(d);
+        return;
+    }
     // Asked from outside a completion (the document search of the sales
-    // review): a stored sale fiscalized later.
-    if (d && d->id() != 0 && d->property(completionStep).toInt() != Fiscalizing) {
+    // review): a stored sale fiscalized later, refused while a completion
+    // asks the device for it.
+    if (d && d->id() != 0) {
         fiscalizeLater(d);
         return;
     }
@@ -180,8 +190,24 @@ void SaleCompletion::fiscalizeLater(Document *d)
     if (PosCore::hasFiscalResult(d) && d->fiscal())
         d->fiscal()->setError(QString());
     SaleCommit commit(PosCore::stock(), name());
-    if (commit.release(d) == SaleCommit::Failed) {
-        m_core->setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2").arg(id).arg(commit.error()));
+    if (commit.release(d) != SaleCommit::Stored) {
+        // Deleted or changed by another program while the device printed,
+        // or its mark found gone: the receipt is on no document, and the
+        // cashier learns it now.
+        FiscalPending::Mark mark;
+        mark.documentId = id;
+        mark.reference = reference;
+        mark.later = 1;
+        QStringList notices;
+        bool lost = false;
+        lostAfterAnswer(mark, d, answer, reason, &notices, &lost);
+        if (lost && !notices.isEmpty())
+            m_core->setLastError(notices.join(QLatin1Char('\n')));
+        else
+            m_core->setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2")
+                                     .arg(id)
+                                     .arg(commit.error().isEmpty() ? QStringLiteral("oznaka fiskalizacije nije pronađena")
+                                                                   : commit.error()));
         m_core->reportFailedJob(completeJob);
         return;
     }
@@ -420,7 +446,9 @@ bool SaleCompletion::fiscalizeStored(Document *d, DocumentType *type, const QStr
     // The fiscalizer's own saves wait for the transaction that stores its
     // result together with everything that follows from it.
     d->setSaveHeld(true);
+    m_handing = d->id();
     m_core->fiscalizeDocument(d);
+    m_handing = 0;
     d->setSaveHeld(false);
     // A failure may be an answer lost on the line after the device made the
     // receipt: the device is asked before the sale counts as not fiscal.
@@ -743,7 +771,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     }
 
     if (PeriodDocumentCommit::isPeriodDocument(d)) {
-        const bool done = settlePeriodDocument(d, answer, reason, notices);
+        const bool done = settlePeriodDocument(mark, d, answer, reason, notices);
         if (done)
             m_waiting.remove(id);
         return done;
@@ -754,7 +782,15 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         SaleCommit commit(PosCore::stock(), name());
         if (answer == Fiscalizer::ReceiptIssued && d->fiscal())
             d->fiscal()->setError(QString());
-        if (commit.release(d) == SaleCommit::Failed) {
+        if (commit.release(d) != SaleCommit::Stored) {
+            // Deleted or changed by another program while the device was
+            // asked, or its mark found gone: told now, never taken as done.
+            FiscalPending::Mark resolved = mark;
+            resolved.later = 1;
+            bool lost = false;
+            const bool done = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
+            if (lost)
+                return done;
             qCritical().noquote() << name() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
             return false;
         }
@@ -773,6 +809,8 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     SaleCommit commit(PosCore::stock(), name());
     SaleCommit::Result result;
     bool closed = true;
+    // Told once the result is stored: a row that took nothing is told so.
+    QString notice;
     if (answer == Fiscalizer::ReceiptIssued) {
         if (d->fiscal())
             d->fiscal()->setError(QString());
@@ -782,7 +820,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     } else if (answer == Fiscalizer::ReceiptNotIssued && !numbered) {
         closed = false;
         result = commit.reopen(d);
-        *notices << QStringLiteral("Dokument %1 nije fiskalizovan i vraćen je među otvorene dokumente").arg(id);
+        notice = QStringLiteral("Dokument %1 nije fiskalizovan i vraćen je među otvorene dokumente").arg(id);
     } else {
         // Closed without a receipt, as a sale the fiscalizer refused: never
         // a second receipt made blindly, never a sale dropped.
@@ -790,16 +828,27 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
             d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
         d->setStatus(closedStatus);
         result = commit.finish(d, fiscal);
-        *notices << notFiscalizedText(d, reason);
+        notice = notFiscalizedText(d, reason);
     }
-    if (result == SaleCommit::Failed) {
-        // Its row changed under the settlement (closed or deleted by another
-        // program just now): the next settlement finds it so.
+    if (result != SaleCommit::Stored) {
+        // Nothing written, or the mark found gone: its row may have been
+        // deleted or closed by another program while the device was asked.
+        // Then the device's answer is told now, in this settlement.
+        FiscalPending::Mark resolved = mark;
+        resolved.later = 0;
+        bool lost = false;
+        const bool done = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
+        if (lost)
+            return done;
+        // The row is still the one marked (or the database cannot say): the
+        // next settlement asks again.
         qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije razrijesena" << id
                               << commit.error();
         return false;
     }
-    if (result == SaleCommit::Stored && answer == Fiscalizer::ReceiptIssued)
+    if (!notice.isEmpty())
+        *notices << notice;
+    if (answer == Fiscalizer::ReceiptIssued)
         m_found << QStringLiteral("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2")
                        .arg(toldName(d))
                        .arg(d->fiscalId());
@@ -829,40 +878,78 @@ Fiscalizer::Receipt SaleCompletion::askDevice(Document *d, const FiscalPending::
 bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices)
 {
     const int id = mark.documentId;
-    const bool gone = !stored || stored->status() == QLatin1String("deleted");
-    const QString changed = gone ? QStringLiteral("Dokument je u međuvremenu obrisan")
-                                 : QStringLiteral("Dokument je u međuvremenu zaključen");
+    if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored)))
+        // A deposit or withdrawal: its cash is the device's to show.
+        return answeredForLostRow(mark, stored, Fiscalizer::ReceiptUnknown, QString(), notices);
+    // Which receipt the device made of it, on no document now. A receipt it
+    // holds open and paid is closed by this question, as the next close
+    // would print it anyway.
+    Document probe;
+    probe.setId(id);
+    Document *asked = stored ? stored : &probe;
+    QString reason;
+    const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
+    return answeredForLostRow(mark, asked, answer, reason, notices);
+}
+
+int SaleCompletion::stillMarked(int documentId, bool later)
+{
+    QString status;
+    bool marked = false;
+    const int stored = SaleCommit::storedRow(documentId, &status, &marked);
+    if (stored < 0)
+        return -1;
+    return stored == 1 && marked && status == (later ? closedStatus : openStatus) ? 1 : 0;
+}
+
+bool SaleCompletion::lostAfterAnswer(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
+                                     const QString &reason, QStringList *notices, bool *taken)
+{
+    *taken = stillMarked(mark.documentId, mark.later == 1) == 0;
+    if (!*taken)
+        return false;
+    return answeredForLostRow(mark, answered, answer, reason, notices);
+}
+
+bool SaleCompletion::answeredForLostRow(const FiscalPending::Mark &mark, Document *answered,
+                                        Fiscalizer::Receipt answer, const QString &reason, QStringList *notices)
+{
+    const int id = mark.documentId;
+    // What the row is now says why it took nothing.
+    QString status;
+    bool marked = false;
+    const int stored = SaleCommit::storedRow(id, &status, &marked);
+    const bool gone = stored == 0 || status == QLatin1String("deleted");
+    const QString markedStatus = mark.later == 1 ? closedStatus : openStatus;
+    QString changed;
+    if (gone)
+        changed = QStringLiteral("Dokument je u međuvremenu obrisan");
+    else if (stored == 1 && status == markedStatus)
+        changed = QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena");
+    else if (mark.later == 1)
+        changed = QStringLiteral("Dokument je u međuvremenu izmijenjen");
+    else
+        changed = QStringLiteral("Dokument je u međuvremenu zaključen");
     const QString why = QStringLiteral("%1 i nije izmijenjen (dokument %2)").arg(changed).arg(id);
     qCritical().noquote() << name() << (gone ? "Prodaja u toku fiskalizacije je obrisana van kase"
-                                             : "Prodaja u toku fiskalizacije je zakljucena van kase")
-                          << id << (stored ? stored->status() : QStringLiteral("(nema zapisa)"));
+                                             : "Prodaja u toku fiskalizacije je promijenjena van kase")
+                          << id << (stored == 1 ? status : QStringLiteral("(nema zapisa)"));
     QString told;
-    if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored))) {
+    if (mark.reference.startsWith(QLatin1String("cash;")) || PeriodDocumentCommit::isPeriodDocument(answered)) {
         // A deposit or withdrawal: its cash is the device's to show.
         told = why + QStringLiteral("; provjerite stanje gotovine na fiskalnom uređaju");
+    } else if (waitsForDevice(answer)) {
+        *notices << why + QStringLiteral("; ") + waitingText(id, answer, reason);
+        return false;
+    } else if (answer == Fiscalizer::ReceiptIssued) {
+        const QString receipt = answered->fiscalId() != 0
+                                    ? QString::number(answered->fiscalId())
+                                    : (answered->fiscal() ? answered->fiscal()->signature() : QString());
+        told = why + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt);
+    } else if (answer == Fiscalizer::ReceiptNotIssued) {
+        told = why + QStringLiteral("; fiskalni uređaj nije izdao njegov račun");
     } else {
-        // Which receipt the device made of it, on no document now. A receipt
-        // it holds open and paid is closed by this question, as the next
-        // close would print it anyway.
-        Document probe;
-        probe.setId(id);
-        Document *asked = stored ? stored : &probe;
-        QString reason;
-        const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
-        if (waitsForDevice(answer)) {
-            *notices << why + QStringLiteral("; ") + waitingText(id, answer, reason);
-            return false;
-        }
-        if (answer == Fiscalizer::ReceiptIssued) {
-            const QString receipt = asked->fiscalId() != 0
-                                        ? QString::number(asked->fiscalId())
-                                        : (asked->fiscal() ? asked->fiscal()->signature() : QString());
-            told = why + QStringLiteral("; fiskalni račun %1 nije upisan ni na jedan dokument").arg(receipt);
-        } else if (answer == Fiscalizer::ReceiptNotIssued) {
-            told = why + QStringLiteral("; fiskalni uređaj nije izdao njegov račun");
-        } else {
-            told = withReason(why + QStringLiteral("; provjerite na fiskalnom uređaju da li je račun izdat"), reason);
-        }
+        told = withReason(why + QStringLiteral("; provjerite na fiskalnom uređaju da li je račun izdat"), reason);
     }
     // Nothing of the row is written; the mark goes, so that no later receipt
     // waits for it.
@@ -905,22 +992,27 @@ void SaleCompletion::settled(int id, bool closed)
     }
 }
 
-bool SaleCompletion::settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason,
-                                   QStringList *notices)
+bool SaleCompletion::settlePeriodDocument(const FiscalPending::Mark &mark, Document *d, Fiscalizer::Receipt answer,
+                                          const QString &reason, QStringList *notices)
 {
     // Recorded, with the period's change, only when the device took it;
     // otherwise set aside unnumbered, and the cashier learns of it.
     const bool done = answer == Fiscalizer::ReceiptIssued;
     PeriodDocumentCommit commit(name());
     const PeriodDocumentCommit::Result result = done ? commit.finish(d) : commit.drop(d, reason);
-    if (result == PeriodDocumentCommit::Failed) {
+    if (result != PeriodDocumentCommit::Stored) {
+        // Deleted or closed by another program while the device was asked
+        // (a mark found gone included): its cash is told now.
+        FiscalPending::Mark resolved = mark;
+        resolved.later = 0;
+        bool lost = false;
+        const bool settledLost = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
+        if (lost)
+            return settledLost;
         qCritical().noquote() << name() << "Uplata/isplata u toku fiskalizacije nije razrijesena" << d->id()
                               << commit.error();
         return false;
     }
-    // The mark was gone: settled meanwhile.
-    if (result == PeriodDocumentCommit::AlreadyDone)
-        return true;
     if (done) {
         qInfo().noquote() << name() << "Uplata/isplata" << d->id() << "evidentirana nakon prekida";
         return true;

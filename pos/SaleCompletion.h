@@ -28,9 +28,16 @@ class SaleCommit;
 // issue date) and writes on it only what the device decided: the fiscal id,
 // the status and the number, and the period's sum. Between its mark and its
 // settlement a sale's row, lines and payments do not change. A row that is
-// no longer open when the settlement comes (closed or deleted by another
-// program) is never written: its mark goes and the cashier is told which
-// receipt is on no document.
+// not the one marked when the result is to be written (deleted, closed by
+// another program, or its mark gone, also while the device was being asked)
+// is never written: its mark goes and, in the same settlement, the cashier
+// is told which receipt the device made of it, from the answer the device
+// gave (never asked twice). A mark found gone is never taken for a sale
+// settled without looking at the row.
+//
+// Only the completion that stored a sale with its mark hands it to the
+// fiscalizer: while it waits for the device (in an event loop, where other
+// windows still work), any other call to fiscalize that sale is refused.
 class SaleCompletion : public QObject
 {
     Q_OBJECT
@@ -61,6 +68,15 @@ public:
     QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason) const;
     static bool waitsForDevice(Fiscalizer::Receipt answer);
     static QString closedElsewhereText(const Document *document);
+    // 1: the stored row is still the one marked (there, with its mark, and
+    // stored closed when fiscalized later, open otherwise); 0: it is not;
+    // -1: not known.
+    static int stillMarked(int documentId, bool later);
+    // The device answered for a document whose row is no longer the one
+    // marked: nothing is written, the mark goes, and notices get which
+    // receipt (or cash) is on no document. false: the mark stays.
+    bool answeredForLostRow(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
+                            const QString &reason, QStringList *notices);
 
 signals:
     // The start-up settlement: what it waits for, then what it found.
@@ -82,9 +98,14 @@ private:
     // its row.
     bool settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices);
     // The row is no longer the one marked (deleted, or closed by another
-    // program): nothing is written, the mark goes, and the cashier is told
-    // which receipt the device made of it.
+    // program) before the device was asked: the device is asked what it
+    // made of it, then as answeredForLostRow.
     bool settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices);
+    // After a commit of the device's answer that wrote nothing or found no
+    // mark: the lost-row way when the row is no longer the one marked
+    // (*taken set), else nothing.
+    bool lostAfterAnswer(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
+                         const QString &reason, QStringList *notices, bool *taken);
     Fiscalizer::Receipt askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason);
     // The sale's mark is settled: the copy held among the open documents
     // takes what was stored, and leaves them once closed.
@@ -93,13 +114,17 @@ private:
     void leftWaiting(Document *d, const QString &reference, bool later);
     // The status bar's standing notice of what waits (empty: nothing).
     void postWaiting(const QString &text);
-    bool settlePeriodDocument(Document *d, Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
+    bool settlePeriodDocument(const FiscalPending::Mark &mark, Document *d, Fiscalizer::Receipt answer,
+                              const QString &reason, QStringList *notices);
     static QString waitingSource();
 
     PosCore *m_core;
     // Documents whose completion this core began and has not stored whole:
     // settlement leaves them to the completion that holds them.
     QSet<int> m_completing;
+    // The sale the completion is handing to the fiscalizer right now: the
+    // one call of fiscalize that is the completion's own.
+    int m_handing = 0;
     bool m_settling = false;
     // The marks of the sales this program knows to wait, so that one whose
     // mark went with its row is still told.

@@ -72,6 +72,25 @@ QString Cashier::fiscalizeFromReview(int id, const std::function<void(const std:
     return fromReview(id, "on_printReceipt_clicked", around);
 }
 
+QString Cashier::confirmedFromReview(int id, const char *slot)
+{
+    return fromReview(id, slot, [](const std::function<void()> &press) {
+        // The action's own message comes after its confirmation, or alone;
+        // its text is the review's cashier's to keep.
+        Cashier confirming;
+        for (int step = 0; step < 2; ++step) {
+            confirming.then("QMessageBox", [](QDialog *dialog) {
+                auto *box = static_cast<QMessageBox *>(dialog);
+                if (box->objectName() == QLatin1String("documentChangeBox"))
+                    box->button(QMessageBox::Yes)->click();
+                else
+                    box->accept();
+            });
+        }
+        press();
+    });
+}
+
 QString Cashier::fromReview(int id, const char *slot,
                             const std::function<void(const std::function<void()> &)> &around)
 {

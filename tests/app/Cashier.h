@@ -49,6 +49,9 @@ public:
     // slot ("advanceReference", "on_nullify_clicked").
     static QString fromReview(int id, const char *slot,
                               const std::function<void(const std::function<void()> &)> &around = nullptr);
+    // The same, and the confirmation the action asks for ("Izmjena
+    // dokumenta") is given.
+    static QString confirmedFromReview(int id, const char *slot);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

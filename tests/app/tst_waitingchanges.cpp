@@ -10,12 +10,16 @@
 //    memory all the same is not what is stored;
 //  - the sale keeps the shift and issue date of its close when the shift
 //    ends before the printer answers;
-//  - a sale closed or deleted by another program while it waits is never
-//    written, its receipt is told as on no document, and the till sells on;
+//  - a sale closed or deleted by another program while it waits, or while
+//    the next F10 asks the printer about it, is never written, its receipt
+//    is told as on no document in that same press, and the till sells on;
+//  - while F10's receipt prints, the document search's "Fiskalizacija" and
+//    its changes of that sale are refused: one receipt, nothing changed;
 //  - a receipt whose payment never reached the printer is cancelled there,
 //    and the sale fiscalized later is printed once;
 //  - a receipt paid in part says on screen what to do on the device;
 //  - the empty document is used again, none piles up.
+#include "AdminRight.h"
 #include "Baza.h"
 #include "Cashier.h"
 #include "DatecsImitator.h"
@@ -300,39 +304,62 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT issue_date FROM document WHERE id = %1;").arg(id)), closedAt);
     }
 
-    // Another program closes or deletes the waiting sale. Once the printer
-    // answers, the next sale is made at once: the waiting one's receipt is
-    // closed on the printer and told as on no document, nothing of the row
-    // is written, its mark goes, and nothing waits any more.
+    // Another program closes or deletes the waiting sale: while it waits,
+    // or while the next sale's F10 asks the printer about it (the close of
+    // the receipt the printer held is on its way). Once the printer
+    // answers, the next sale is made in the same press: the waiting one's
+    // receipt is closed on the printer and told as on no document, nothing
+    // of the row is written, its mark goes, and nothing waits any more.
     void saleChangedElsewhereWhileItWaits_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("told");
-        QTest::newRow("closed") << QStringLiteral("UPDATE document SET status = 'ok', number = 999, code = 'DRUGA' "
-                                                  "WHERE id = %1;")
-                                << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
-        QTest::newRow("deleted") << QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM "
-                                                   "document_item WHERE document_id = %1; DELETE FROM document WHERE "
-                                                   "id = %1;")
-                                 << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
+        QTest::addColumn<bool>("whileAsked");
+        QTest::addColumn<QString>("left");
+        // Each a number and code of its own: the table takes a code once.
+        const QString close = QStringLiteral("UPDATE document SET status = 'ok', number = %2, code = 'DRUGA-%2' WHERE "
+                                             "id = %1;");
+        const QString remove = QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM document_item "
+                                              "WHERE document_id = %1; DELETE FROM document WHERE id = %1;");
+        const QString closed = QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
+        const QString deleted = QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
+        QTest::newRow("closed") << close.arg(QStringLiteral("%1"), QStringLiteral("998")) << closed << false
+                                << QStringLiteral("ok|998|DRUGA-998|0");
+        QTest::newRow("deleted") << remove << deleted << false << QString();
+        QTest::newRow("closed while the printer is asked")
+            << close.arg(QStringLiteral("%1"), QStringLiteral("999")) << closed << true << QStringLiteral("ok|999|DRUGA-999|0");
+        QTest::newRow("deleted while the printer is asked") << remove << deleted << true << QString();
     }
 
     void saleChangedElsewhereWhileItWaits()
     {
         QFETCH(QString, change);
         QFETCH(QString, told);
+        QFETCH(bool, whileAsked);
+        QFETCH(QString, left);
         const int id = saleLeftWaiting();
-        QCOMPARE(sql(change.arg(id)), QStringList());
-        const QStringList stored = sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM "
-                                                      "document WHERE id = %1;")
-                                           .arg(id));
+        if (!whileAsked)
+            QCOMPARE(sql(change.arg(id)), QStringList());
         m_device.clearScript();
         const int receipts = m_device.journal.size();
 
         scan(QStringLiteral("1001"));
         m_screen->payCash();
         const int next = m_screen->document()->id();
+        // The first close the printer hears in this press is the
+        // settlement's, of the receipt it held for the waiting sale.
+        bool changed = !whileAsked;
+        QStringList changeDone;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (changed || request.code != '8')
+                return;
+            changed = true;
+            changeDone = sql(change.arg(id));
+        };
         closeSale();
+        m_device.meanwhile = nullptr;
+        QVERIFY(changed);
+        QCOMPARE(changeDone, QStringList());
         const QString lost = QString::fromUtf8("(dokument %1); fiskalni račun %2 nije upisan ni na jedan dokument")
                                  .arg(id)
                                  .arg(m_device.receiptNumber - 1);
@@ -343,7 +370,7 @@ private slots:
         QCOMPARE(storedSale(next), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
         QCOMPARE(sql(QStringLiteral("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM document WHERE id = %1;")
                          .arg(id)),
-                 stored);
+                 left.isEmpty() ? QStringList() : QStringList(left));
         QVERIFY(!PosCore::instance()->openDocumentModel()->rowsById.contains(id));
         // Told once; the till sells on.
         scan(QStringLiteral("1001"));
@@ -352,6 +379,54 @@ private slots:
         QCOMPARE(m_screen->lastError(), QString());
         QCOMPARE(m_device.journal.size(), receipts + 3);
         QCOMPARE(standingNotice(), QString());
+    }
+
+    // While F10's receipt prints, the document search of "Pregled prodaje"
+    // reaches the same sale (the sales screen's copy, whose save the
+    // completion holds): "Fiskalizacija" is refused and the printer makes
+    // one receipt; "Obriši dokument", "Označi kao sinhronizovan" and
+    // "Generiši broj" are refused with the waiting text and change nothing
+    // of what is stored with the receipt.
+    void searchWhileTheReceiptPrints()
+    {
+        const bool admin = AdminRight::granted();
+        AdminRight::setGranted(true);
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        Document *sale = m_screen->document();
+        const int id = sale->id();
+        const int receipts = m_device.journal.size();
+        bool asked = false;
+        bool printing = false;
+        QString code;
+        QStringList told;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != '5')
+                return;
+            asked = true;
+            // From the till's own loop, once the printer took the payment.
+            QTimer::singleShot(0, this, [&] {
+                printing = sale->isSaveHeld() && m_device.fiscalOpen;
+                code = sale->code();
+                for (const char *slot : {"on_printReceipt_clicked", "deleteDocument", "syncronize",
+                                         "on_generateCode_clicked"})
+                    told << Cashier::confirmedFromReview(id, slot);
+            });
+        };
+        m_screen->on_printDocument_clicked();
+        m_device.meanwhile = nullptr;
+        AdminRight::setGranted(admin);
+        QVERIFY2(asked && printing, qPrintable(told.join(QLatin1Char('/')) + m_device.codes()));
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QCOMPARE(told.value(0),
+                 QString::fromUtf8("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
+        const QString waiting = QString::fromUtf8("Dokument %1 čeka odgovor fiskalnog uređaja i ne može se mijenjati").arg(id);
+        QCOMPARE(told.mid(1), QStringList({waiting, waiting, waiting}));
+        // The F10 tells the cashier only of its own sale.
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT COALESCE(remote_id, 0), code FROM document WHERE id = %1;").arg(id)),
+                 QStringList(QStringLiteral("0|") + code));
     }
 
     // The payment command is lost while the printer answers everything

@@ -14,7 +14,8 @@
 //    "Fiskalizacija" in "Pregled prodaje" and F10 ask the printer;
 //  - a restart once the printer answers: the held receipt is closed for
 //    the sale, which is counted once in the day's period;
-//  - a sale closed by another program while the till was stopped is not
+//  - a sale closed or deleted by another program while the till was
+//    stopped, or while the restarted till asks the printer about it, is not
 //    written at the restart: its receipt is told as on no document, and
 //    the till sells on.
 #include "AppResources.h"
@@ -382,40 +383,74 @@ private slots:
         QCOMPARE(sql("SELECT total FROM fiscal_closure;"), QStringList("1.5"));
     }
 
-    // Another program closes the waiting sale while the till is stopped.
-    // Started again once the printer answers, the till writes nothing on
-    // the closed row: the receipt the printer held is told as on no
-    // document, the mark goes, and the next sale is made at once, as when
-    // the till had kept running.
-    void saleClosedElsewhereBeforeTheRestart()
+    // Another program closes or deletes the waiting sale: while the till is
+    // stopped, or while the restarted till's start asks the printer about
+    // it (the close of the receipt the printer held is on its way). The
+    // till writes nothing on the row: the start tells the receipt the
+    // printer held as on no document, the mark goes, and the next sale is
+    // made at once, as when the till had kept running.
+    void saleChangedElsewhereAroundTheRestart_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whileAsked");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("left");
+        // Each a number and code of its own: the table takes a code once.
+        const QString close = QStringLiteral("UPDATE document SET status = 'ok', number = %2, code = 'DRUGA-%2' WHERE "
+                                             "id = %1;");
+        const QString closed = QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen (dokument ");
+        QTest::newRow("closed before the restart") << close.arg(QStringLiteral("%1"), QStringLiteral("998")) << false
+                                                   << closed << QStringLiteral("ok|998|DRUGA-998|0");
+        QTest::newRow("closed while the start asks") << close.arg(QStringLiteral("%1"), QStringLiteral("999")) << true
+                                                     << closed << QStringLiteral("ok|999|DRUGA-999|0");
+        QTest::newRow("deleted while the start asks")
+            << QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM document_item WHERE "
+                              "document_id = %1; DELETE FROM document WHERE id = %1;")
+            << true << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen (dokument ") << QString();
+    }
+
+    void saleChangedElsewhereAroundTheRestart()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, whileAsked);
+        QFETCH(QString, told);
+        QFETCH(QString, left);
         for (int i = 0; i < 60; ++i)
             m_device.script('8', DatecsImitator::Silence);
         const Run sold = runProgram(QStringLiteral("sell"));
         QVERIFY2(sold.code == 0, qPrintable(sold.out));
         const QString sale = sold.found.value("SALE");
         QCOMPARE(sold.found.value("WAITING"), sale);
-        QVERIFY(InstalledTill::addRows(m_file, QStringLiteral("UPDATE document SET status = 'ok', number = 999, code = "
-                                                              "'DRUGA' WHERE id = %1;")
-                                                   .arg(sale)
-                                                   .toUtf8()));
+        if (!whileAsked)
+            QVERIFY(InstalledTill::addRows(m_file, change.arg(sale).toUtf8()));
         const int receipts = m_device.journal.size();
 
         m_device.clearScript();
+        // This process is the other program: it changes the row when the
+        // printer hears the first close of the restarted till's start.
+        bool changed = !whileAsked;
+        bool changeDone = true;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (changed || request.code != '8')
+                return;
+            changed = true;
+            changeDone = InstalledTill::addRows(m_file, change.arg(sale).toUtf8());
+        };
         const Run restarted = runProgram(QStringLiteral("sellon"));
+        m_device.meanwhile = nullptr;
         QVERIFY2(restarted.code == 0, qPrintable(restarted.out));
+        QVERIFY(changed);
+        QVERIFY(changeDone);
         const QString held = QString::number(m_device.receiptNumber - 1);
-        QVERIFY2(restarted.found.value("FOUND").contains(QString::fromUtf8("Dokument je u međuvremenu zaključen i nije "
-                                                                           "izmijenjen (dokument ")
-                                                         + sale + QString::fromUtf8("); fiskalni račun ") + held
+        QVERIFY2(restarted.found.value("FOUND").contains(told + sale + QString::fromUtf8("); fiskalni račun ") + held
                                                          + QString::fromUtf8(" nije upisan ni na jedan dokument")),
                  qPrintable(restarted.out));
         QCOMPARE(restarted.found.value("NEXT_TOLD"), QString());
         QCOMPARE(restarted.found.value("NEXT_STORED"), QStringLiteral("ok|%1").arg(m_device.receiptNumber));
         QCOMPARE(m_device.journal.size(), receipts + 2);
-        QCOMPARE(sql("SELECT status, number, code, COALESCE(fiscal_id, 0), (SELECT COUNT(*) FROM fiscal_pending) "
-                     "FROM document WHERE id = " + sale + ";"),
-                 QStringList("ok|999|DRUGA|0|0"));
+        QCOMPARE(sql("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM document WHERE id = " + sale + ";"),
+                 left.isEmpty() ? QStringList() : QStringList(left));
+        QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
     }
 };
 

@@ -141,6 +141,29 @@ void TestReceiptFlow::duplicateIdIsAnswered()
     QCOMPARE(firstFailed.count(), 0);
     QCOMPARE(secondFailed.count(), 1);
     QCOMPARE(fp.receiptQueueSize(), 1);
+
+    // While it prints, another receipt of the same document is a second
+    // receipt of one sale: refused, and the device prints one.
+    fp.cycle();
+    QVERIFY(first.printing());
+    FPReceipt third;
+    fill(third, 7, {1}, {1});
+    QSignalSpy thirdFailed(&third, &FPReceipt::failed);
+    fp.printReceipt(&third);
+    QCOMPARE(thirdFailed.count(), 1);
+    QVERIFY(!third.queued());
+    const QString printing = QString::fromUtf8("Račun dokumenta 7 se već štampa, drugi račun nije poslat");
+    QCOMPARE(third.lastError(), printing);
+    QCOMPARE(fp.lastError(), printing);
+    QSignalSpy firstCompleted(&first, &FPReceipt::completed);
+    fp.runUntilIdle();
+    QCOMPARE(firstCompleted.count(), 1);
+    QCOMPARE(fp.sent.count(QStringLiteral("Otvaranje racuna")), 1);
+    // A receipt of another document waits its turn as before.
+    FPReceipt other;
+    fill(other, 8, {1}, {1});
+    fp.printReceipt(&other);
+    QVERIFY(other.queued());
 }
 
 void TestReceiptFlow::deviceErrorFailsAndNextReceiptGoesOn()

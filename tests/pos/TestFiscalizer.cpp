@@ -84,6 +84,8 @@ QString TestFiscalizer::receiptReference(Document *document)
 Fiscalizer::Receipt TestFiscalizer::findReceipt(Document *document, const QString &reference, const QDateTime &)
 {
     inquired = reference;
+    if (duringFind)
+        duringFind(document);
     if (blind) {
         Object::setLastError(QStringLiteral("Uređaj ne odgovara"));
         return ReceiptNoAnswer;

@@ -43,6 +43,8 @@ public:
     QString inquired;
     // Runs at the start of every fiscalize(), while the completion waits.
     std::function<void(Document *)> during;
+    // Runs at the start of every findReceipt(), while the settlement waits.
+    std::function<void(Document *)> duringFind;
 
     // The receipts of the journal: document id, code and signature. The
     // lines that hold no record (cut by a kill) go to `unread`, numbered.

@@ -825,37 +825,54 @@ private slots:
     }
 
     // The stopped run's sale, stored with its mark and printed, then closed
-    // or deleted by another program before the restart: the settlement
-    // writes nothing of the row, tells which receipt is on no document,
-    // and the mark goes (told once). A mark an earlier version wrote (no
-    // `later`) on a sale still open is settled as before.
+    // or deleted by another program: before the restart, or while the
+    // restarted till's settlement asks the device. The settlement writes
+    // nothing of the row, tells which receipt is on no document, and the
+    // mark goes (told once), in that same settlement. A sale fiscalized
+    // later (stored closed) whose row goes or changes is told the same way.
+    // A mark an earlier version wrote (no `later`) on a sale still open is
+    // settled as before.
     void settlementOfASaleChangedElsewhere_data()
     {
         QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<bool>("whileAsked");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("stored");
+        const QString close = "UPDATE document SET status = 'ok', number = 999 WHERE id = %1";
+        const QString markDeleted = "UPDATE document SET status = 'deleted' WHERE id = %1";
+        const QString remove = "DELETE FROM payment WHERE document_id = %1; DELETE FROM document_item WHERE "
+                               "document_id = %1; DELETE FROM fiscal WHERE id = %1; DELETE FROM document WHERE id = %1";
+        const QString closed = QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen");
+        const QString deleted = QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen");
         for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
             const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
-            QTest::addRow("%s closed", e) << engine << "UPDATE document SET status = 'ok', number = 999 WHERE id = %1"
-                                          << QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen")
-                                          << "ok|999|0";
-            QTest::addRow("%s marked deleted", e)
-                << engine << "UPDATE document SET status = 'deleted' WHERE id = %1"
-                << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen") << "deleted|1|0";
+            QTest::addRow("%s closed", e) << engine << false << false << close << closed << "ok|999|0";
+            QTest::addRow("%s marked deleted", e) << engine << false << false << markDeleted << deleted << "deleted|1|0";
             // (On MariaDB the row's delete takes the mark with it.)
             if (engine == DbFixture::Sqlite)
-                QTest::addRow("%s deleted", e) << engine << "DELETE FROM document WHERE id = %1"
-                                               << QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen")
-                                               << "";
+                QTest::addRow("%s deleted", e) << engine << false << false << "DELETE FROM document WHERE id = %1"
+                                               << deleted << "";
             QTest::addRow("%s mark of an earlier version", e)
-                << engine << "UPDATE fiscal_pending SET later = NULL WHERE document_id = %1" << QString() << "ok|1|1";
+                << engine << false << false << "UPDATE fiscal_pending SET later = NULL WHERE document_id = %1"
+                << QString() << "ok|1|1";
+            QTest::addRow("%s closed while asked", e) << engine << false << true << close << closed << "ok|999|0";
+            QTest::addRow("%s marked deleted while asked", e)
+                << engine << false << true << markDeleted << deleted << "deleted|1|0";
+            QTest::addRow("%s deleted while asked", e) << engine << false << true << remove << deleted << "";
+            QTest::addRow("%s fiscalized later, marked deleted while asked", e)
+                << engine << true << true << markDeleted << deleted << "deleted|1|0";
+            QTest::addRow("%s fiscalized later, deleted while asked", e)
+                << engine << true << true << remove << deleted << "";
         }
     }
 
     void settlementOfASaleChangedElsewhere()
     {
         QFETCH(int, engine);
+        QFETCH(bool, later);
+        QFETCH(bool, whileAsked);
         QFETCH(QString, change);
         QFETCH(QString, told);
         QFETCH(QString, stored);
@@ -881,16 +898,32 @@ private slots:
             id = sale->id();
             stopped.fiscalize(sale.data());
         }
-        QVERIFY2(db.exec(change.arg(id)), qPrintable(db.error()));
+        // Stored closed, its receipt asked for later (the document search's
+        // "Fiskalizacija"), when the program stopped.
+        if (later)
+            QVERIFY2(db.exec(QString("UPDATE document SET status = 'ok' WHERE id = %1; UPDATE fiscal_pending SET "
+                                     "later = 1 WHERE document_id = %1")
+                                 .arg(id)),
+                     qPrintable(db.error()));
+        if (!whileAsked)
+            QVERIFY2(db.exec(change.arg(id)), qPrintable(db.error()));
         DocumentFixture::resetModels();
         TestFiscalizer restarted;
         restarted.journal = dir.filePath("journal.txt");
+        bool changed = !whileAsked;
+        restarted.duringFind = [&](Document *) {
+            if (changed)
+                return;
+            changed = true;
+            QVERIFY2(db.exec(change.arg(id)), qPrintable(db.error()));
+        };
         PosCore core;
-        QVERIFY(core.settlePending());
+        QVERIFY2(core.settlePending(), qPrintable(core.lastError()));
+        QVERIFY(changed);
         if (told.isEmpty()) {
             QCOMPARE(core.lastError(), QString());
         } else {
-            const QString lost = told + QStringLiteral(" (dokument %1); fiskalni račun ").arg(id);
+            const QString lost = told + QStringLiteral(" (dokument %1); fiskalni račun SIG-").arg(id);
             QVERIFY2(core.lastError().startsWith(lost), qPrintable(core.lastError()));
             QVERIFY2(core.lastError().endsWith(QString::fromUtf8(" nije upisan ni na jedan dokument")),
                      qPrintable(core.lastError()));
@@ -1262,6 +1295,46 @@ private slots:
                  qPrintable(core.lastError()));
         QCOMPARE(db.cli("SELECT " + db.master().whole("deposit") + " FROM fiscal_closure WHERE id > 1"),
                  QStringList{"100"});
+
+        // Deleted by another program while the device is asked about it (the
+        // settlement of one left under way, or the withdrawal asked now):
+        // nothing is recorded, its mark goes, and the cashier learns at once
+        // that the device's cash may have moved for no document.
+        const QString lost = QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen (dokument %1); "
+                                               "provjerite stanje gotovine na fiskalnom uređaju");
+        const QString withdrawn = db.cli("SELECT " + db.master().whole("withdrawal") + " FROM fiscal_closure WHERE id > 1")
+                                      .value(0);
+        const auto deleteRow = [&](int id) {
+            QVERIFY2(db.exec(QString("DELETE FROM fiscal WHERE id = %1; DELETE FROM document WHERE id = %1").arg(id)),
+                     qPrintable(db.error()));
+        };
+        fiscal.blind = true;
+        QVERIFY(!core.stopFiscalPeriod(30));
+        const int asked = db.cli("SELECT document_id FROM fiscal_pending").value(0).toInt();
+        QVERIFY(asked != 0);
+        fiscal.blind = false;
+        bool deleted = false;
+        fiscal.duringFind = [&](Document *) {
+            if (!deleted)
+                deleteRow(asked);
+            deleted = true;
+        };
+        QVERIFY2(core.settlePending(), qPrintable(core.lastError()));
+        QVERIFY(deleted);
+        QVERIFY2(core.lastError().contains(lost.arg(asked)), qPrintable(core.lastError()));
+        fiscal.duringFind = nullptr;
+        int moving = 0;
+        fiscal.during = [&](Document *d) {
+            moving = d->id();
+            deleteRow(moving);
+        };
+        QVERIFY(!core.stopFiscalPeriod(20));
+        QVERIFY(moving != 0);
+        QVERIFY2(core.lastError().contains(lost.arg(moving)), qPrintable(core.lastError()));
+        fiscal.during = nullptr;
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM fiscal_pending"), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("withdrawal") + " FROM fiscal_closure WHERE id > 1"),
+                 QStringList{withdrawn});
         User::current()->clearValues();
     }
 

@@ -113,6 +113,8 @@ void DatecsImitator::takeFrame(const QByteArray &f)
     request.code = f.at(3);
     request.data = f.mid(4, dataSize);
     requests.append(request);
+    if (meanwhile)
+        meanwhile(request);
 
     Action action;
     if (!m_script.value(request.code).isEmpty())

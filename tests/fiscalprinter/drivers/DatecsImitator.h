@@ -7,6 +7,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 // A Datecs fiscal printer in the test's own process. It reads request
 // frames from `write` and answers on `received`, like the port of a real
 // device would: NAK for a frame it cannot read, a reply frame with six
@@ -64,6 +66,10 @@ public:
     // Another host took the line (a restarted program): what the last one
     // left half sent is dropped, and its last reply is not repeated.
     void newLink();
+
+    // Runs for every sound request before the device takes it: what
+    // happens elsewhere while the host waits for the device's answer.
+    std::function<void(const Request &)> meanwhile;
 
     // Every sound request, in order (repeats included).
     QList<Request> requests;
