@@ -79,11 +79,20 @@ void MainWindow::setUpForm()
     m_middleLabel->setStyleSheet(QStringLiteral("color: rgb(200, 30, 30);"));
     // A long message is cut, it never widens the window past the screen.
     m_middleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // What was done (a report the device made, a sale that got its receipt
+    // after all) is not read as a failure.
+    m_doneLabel = new QLabel(this);
+    m_doneLabel->setObjectName(QStringLiteral("statusDone"));
+    m_doneLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_doneLabel->setStyleSheet(QStringLiteral("color: rgb(0, 120, 40);"));
+    m_doneLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_doneLabel->hide();
     m_sizeLabel = new QLabel(this);
     m_sizeLabel->setObjectName(QStringLiteral("sizeLabel"));
     m_sizeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusBar()->addWidget(m_userLabel, 1);
     statusBar()->addWidget(m_middleLabel, 10);
+    statusBar()->addWidget(m_doneLabel, 6);
     statusBar()->addWidget(m_sizeLabel, 1);
     connect(User::current(), &User::changed, this, &MainWindow::updateUserInfo);
     updateUserInfo();
@@ -91,15 +100,16 @@ void MainWindow::setUpForm()
     // balloons a desktop without a tray cannot show are shown here, where
     // they take no keyboard from the cashier.
     if (JobCenter *center = JobCenter::current())
-        connect(center, &JobCenter::backgroundJobFinished, this, &MainWindow::showStatusLine);
-    connect(ScreenNotices::instance(), &ScreenNotices::posted, this, &MainWindow::showStatusLine);
+        connect(center, &JobCenter::backgroundJobFinished, this,
+                [this](const QString &name, const QString &error) { showStatusLine(name, error); });
+    connect(ScreenNotices::instance(), &ScreenNotices::noticed, this, &MainWindow::showStatusLine);
     // What the start-up posted before this window existed.
     const QList<QPair<QString, QString>> standing = ScreenNotices::standing();
     for (const auto &notice : standing)
-        showStatusLine(notice.first, notice.second);
+        showStatusLine(notice.first, notice.second, ScreenNotices::isSuccess(notice.first));
 }
 
-void MainWindow::showStatusLine(const QString &name, const QString &error)
+void MainWindow::showStatusLine(const QString &name, const QString &error, bool success)
 {
     for (int i = 0; i < m_statusLines.size(); ++i) {
         if (m_statusLines.at(i).name == name) {
@@ -114,7 +124,7 @@ void MainWindow::showStatusLine(const QString &name, const QString &error)
         return ScreenNotices::echoesLog(echo.name) && !ScreenNotices::echoesLog(owner.name)
                && !owner.error.isEmpty() && echo.error.contains(owner.error);
     };
-    const StatusLine added{name, error, QString()};
+    const StatusLine added{name, error, QString(), success};
     const bool repeated = std::any_of(m_statusLines.cbegin(), m_statusLines.cend(),
                                       [&](const StatusLine &shown) { return echoes(added, shown); });
     m_statusLines.erase(std::remove_if(m_statusLines.begin(), m_statusLines.end(),
@@ -123,12 +133,19 @@ void MainWindow::showStatusLine(const QString &name, const QString &error)
     if (!error.isEmpty() && !repeated)
         m_statusLines.prepend({name, error,
                                TimeSource::now().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + name
-                                   + QStringLiteral(": ") + error});
-    QStringList lines;
+                                   + QStringLiteral(": ") + error,
+                               success});
+    QStringList failures;
+    QStringList done;
     for (const StatusLine &shown : qAsConst(m_statusLines))
-        lines << shown.line;
-    m_middleLabel->setText(lines.join(QStringLiteral("  |  ")));
-    m_middleLabel->setToolTip(lines.join(QLatin1Char('\n')));
+        (shown.success ? done : failures) << shown.line;
+    const auto show = [](QLabel *label, const QStringList &lines) {
+        label->setText(lines.join(QStringLiteral("  |  ")));
+        label->setToolTip(lines.join(QLatin1Char('\n')));
+        label->setVisible(!lines.isEmpty());
+    };
+    show(m_middleLabel, failures);
+    show(m_doneLabel, done);
 }
 
 void MainWindow::setVisible(bool visible)

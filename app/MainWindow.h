@@ -78,8 +78,9 @@ private:
     void exitApplication();
     // The status area lists the background jobs whose last run failed and
     // the latest notice of each source (ScreenNotices); a later good run of
-    // the same job, or an empty notice, takes its line away.
-    void showStatusLine(const QString &name, const QString &error);
+    // the same job, or an empty notice, takes its line away. A notice of
+    // something done stands apart from the failures.
+    void showStatusLine(const QString &name, const QString &error, bool success = false);
 
     std::unique_ptr<UserMessagesForm> m_userMessages;
     QString m_icon;
@@ -87,6 +88,7 @@ private:
     QToolButton *m_mainButton = nullptr;
     QLabel *m_userLabel = nullptr;
     QLabel *m_middleLabel = nullptr;
+    QLabel *m_doneLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
     bool m_exiting = false;
     // The line of each source (its name, its text and the line shown),
@@ -97,6 +99,7 @@ private:
         QString name;
         QString error;
         QString line;
+        bool success = false;
     };
     QList<StatusLine> m_statusLines;
 };

@@ -762,7 +762,11 @@ void DocumentSearchForm::complete()
     Document *document = chosenDocument();
     if (!document)
         return;
-    if (withCtrl()) {
+    if (document->isFiscalPending()) {
+        // Neither closed nor to be opened: the device has its receipt, and
+        // the sale waits for its answer.
+        tell(document->readOnlyReason());
+    } else if (withCtrl()) {
         // A fiscalized or synchronised document is on record elsewhere: it
         // cannot be taken back into the sales screen.
         if (document->status() == QLatin1String("open")) {

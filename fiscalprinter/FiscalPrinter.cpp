@@ -1339,7 +1339,7 @@ void FiscalPrinter::startUserCommand(void (FiscalPrinter::*command)(), const QSt
     *once = connect(this, &FiscalPrinter::commandsDrained, this, [this, once, failure, wait](bool success) {
         QObject::disconnect(*once);
         if (success) {
-            wait->finish(wait->title() + QStringLiteral(": izvršeno"));
+            wait->finish(wait->title() + QStringLiteral(": izvršeno"), true);
             return;
         }
         const QString reason = lastError();

@@ -6,6 +6,7 @@
 #include "Discount.h"
 #include "Document.h"
 #include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "File.h"
 #include "FileModel.h"
 #include "Fiscal.h"
@@ -527,9 +528,29 @@ void PosSync::stockBody(bool)
 
 // ------------------------------------------------------------ commands in the caller's thread
 
+namespace {
+
+// What the cashier asked for, in the words of the menu that asks ("Učitaj
+// račun", "Učitaj nalog za servis"), not the server's key; a pull by type
+// names the type.
+QString pulledKind(const QString &type, int typeId)
+{
+    if (type == QLatin1String("invoice"))
+        return QStringLiteral("račun");
+    if (type == QLatin1String("service"))
+        return QStringLiteral("nalog za servis");
+    if (!type.isEmpty())
+        return type;
+    const DocumentType *named = typeId != 0 ? PosCore::documentTypes()->type(typeId) : nullptr;
+    return named ? named->name() : QString();
+}
+
+} // namespace
+
 int PosSync::pullDocumentJob(QString type, int id, int typeId, int customerId)
 {
-    Job *job = exchangeJob(objectName() + QStringLiteral(": Sinhronizacija dokumenta ") + type);
+    Job *job = exchangeJob((objectName() + QStringLiteral(": Sinhronizacija dokumenta ") + pulledKind(type, typeId))
+                               .trimmed());
     lamp(m_downloadIcon, "clock");
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("pull"));

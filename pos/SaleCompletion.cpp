@@ -414,15 +414,19 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
         return Fiscalizer::ReceiptIssued;
     }
     // A receipt the device holds open says what the cashier does about it
-    // (finish or cancel it there): that is the reason then. What the device
+    // (finish or cancel it there): that is the reason then. What the till
     // did of a sale's receipt not issued (cancelled it, closed another one
-    // found open) goes with the failure's reason.
+    // found open) is the reason too: it says all that is left to do. The
+    // failure it settles stays in the log, where it was written: a device's
+    // own complaint about the receipt it held ("... OBRATITE SE SERVISERU")
+    // would send the cashier for a technician the till no longer needs.
     const QString found = fiscalizer->lastError();
-    if (answer == Fiscalizer::ReceiptNotIssued && !found.isEmpty() && found != reason
-        && !PeriodDocumentCommit::isPeriodDocument(d))
-        fiscalizer->Object::setLastError(reason.isEmpty() ? found : reason + QStringLiteral("; ") + found);
-    else if (answer != Fiscalizer::ReceiptHeld)
+    if (answer == Fiscalizer::ReceiptNotIssued && !found.isEmpty() && !PeriodDocumentCommit::isPeriodDocument(d)) {
+        if (found != reason && !reason.isEmpty())
+            qWarning().noquote() << name() << "Greska fiskalizacije razrijesena provjerom uredjaja" << d->id() << reason;
+    } else if (answer != Fiscalizer::ReceiptHeld) {
         fiscalizer->Object::setLastError(reason);
+    }
     return answer == Fiscalizer::ReceiptIssued ? Fiscalizer::ReceiptUnknown : answer;
 }
 
@@ -634,12 +638,16 @@ void SaleCompletion::settleAtStart()
     m_found.clear();
     settlePending();
     // What went wrong first, then what was settled: the cashier learns also
-    // that a sale got its receipt.
+    // that a sale got its receipt, on the sales screen and in the status
+    // bar alike. Only what was settled reads as something done.
     QStringList told;
-    if (!m_core->lastError().isEmpty())
+    const bool failed = !m_core->lastError().isEmpty();
+    if (failed)
         told << m_core->lastError();
     told << m_found;
     m_found.clear();
+    if (!told.isEmpty())
+        postWaiting(told.join(QStringLiteral(" / ")), !failed);
     emit settling(told.join(QLatin1Char('\n')));
 }
 
@@ -686,22 +694,28 @@ bool SaleCompletion::settlePending()
     }
     if (!notices.isEmpty()) {
         m_core->setLastError(notices.join(QLatin1Char('\n')));
-        m_core->reportFailedJob(completeJob);
+        // A sale that still waits fails whoever asked. What a settlement
+        // that settled has to tell (a receipt on no document, a sale closed
+        // without its receipt) is a notice: the caller goes on, and its own
+        // outcome is its job's.
+        if (!settled)
+            m_core->reportFailedJob(completeJob);
     }
     // What still waits stays in the status bar, seen on every page of the
-    // window, until a settlement finds nothing waiting.
-    if (!settled)
-        postWaiting(notices.join(QStringLiteral(" / ")));
-    else
-        postWaiting(QString());
+    // window, until a settlement finds nothing waiting; so does what the
+    // last settlement had to tell.
+    postWaiting(notices.join(QStringLiteral(" / ")));
     return settled;
 }
 
-void SaleCompletion::postWaiting(const QString &text)
+void SaleCompletion::postWaiting(const QString &text, bool done)
 {
     if (text.isEmpty() && !m_waitingPosted)
         return;
-    ScreenNotices::post(waitingSource(), text);
+    if (done)
+        ScreenNotices::postSuccess(waitingSource(), text);
+    else
+        ScreenNotices::post(waitingSource(), text);
     m_waitingPosted = !text.isEmpty();
 }
 

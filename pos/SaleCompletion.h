@@ -112,8 +112,9 @@ private:
     void settled(int id, bool closed = true);
     // A completion left the sale waiting for its device.
     void leftWaiting(Document *d, const QString &reference, bool later);
-    // The status bar's standing notice of what waits (empty: nothing).
-    void postWaiting(const QString &text);
+    // The status bar's standing notice of what waits, or of what the last
+    // settlement found (empty: nothing); done: only sales settled.
+    void postWaiting(const QString &text, bool done = false);
     bool settlePeriodDocument(const FiscalPending::Mark &mark, Document *d, Fiscalizer::Receipt answer,
                               const QString &reason, QStringList *notices);
     static QString waitingSource();

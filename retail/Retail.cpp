@@ -6,6 +6,7 @@
 #include "CardModel.h"
 #include "Contact.h"
 #include "DeliveryAddressForm.h"
+#include "DeliveryTableView.h"
 #include "DeliveryType.h"
 #include "Discount.h"
 #include "DiscountModel.h"
@@ -412,10 +413,15 @@ void Retail::setLastError(QString lastError, bool critical)
     showLastError(lastError);
 }
 
-void Retail::showLastError(const QString &lastError)
+void Retail::showLastError(const QString &lastError, bool success)
 {
     m_errorGoesAlong = false;
     m_lastError = lastError;
+    if (success != m_lastErrorSuccess) {
+        m_lastErrorSuccess = success;
+        m_form->lastError->setStyleSheet(success ? QString::fromLatin1(RetailForm::doneLineStyle)
+                                                 : QString::fromLatin1(RetailForm::errorLineStyle));
+    }
     m_form->lastError->setText(lastError);
     m_form->lastError->setVisible(!lastError.isEmpty());
     emit lastErrorChanged(lastError);
@@ -440,11 +446,16 @@ void Retail::showSettling(const QString &notice)
     const bool own = m_lastError == m_settlingNotice;
     m_settlingNotice.clear();
     // A sale that got its receipt is news, not an alarm: only what went
-    // wrong (the core's error) sounds as one.
-    if (!notice.isEmpty())
-        setLastError(notice, pos() && !pos()->lastError().isEmpty());
-    else if (own)
-        setLastError(QString());
+    // wrong (the core's error) sounds and looks like one.
+    if (notice.isEmpty()) {
+        if (own)
+            setLastError(QString());
+    } else if (pos() && !pos()->lastError().isEmpty()) {
+        setLastError(notice, true);
+    } else {
+        qInfo().noquote() << objectName() << notice;
+        showLastError(notice, true);
+    }
 }
 
 bool Retail::refuseClosed(const QString &operation)
@@ -710,6 +721,10 @@ void Retail::previousTab()
 
 void Retail::on_documentTab_currentChanged(int index)
 {
+    // The red line goes with the cashier: a refusal on the payments or the
+    // delivery tab is read there, not on the basket behind it.
+    m_form->placeLastError(m_form->documentTab->widget(index));
+    m_form->lastError->setVisible(!m_lastError.isEmpty());
     m_typeTabs->focusPage(index);
 }
 
@@ -873,8 +888,8 @@ void Retail::createDeliveryPanel()
     delegate->maximumColumn = 1;
     m_form->deliveryItems->setItemDelegateForColumn(6, delegate);
     // The lines' delivery takes no edit on a sale that takes no change: the
-    // cashier reads why.
-    connect(m_form->deliveryItems, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    // cashier reads why, however the edit was asked for.
+    connect(m_form->deliveryItems, &DeliveryTableView::editRefused, this, [this](const QModelIndex &index) {
         if (index.column() == 6)
             refuseClosed(QStringLiteral("editDelivery"));
     });

@@ -318,8 +318,11 @@ private:
     bool m_autoAddBarcode = false;
     QString m_autoPayCash;
     QString m_lastError;
-    // The error line without a log line (the caller logged it).
-    void showLastError(const QString &lastError);
+    // The error line without a log line (the caller logged it); success:
+    // it tells of something done (what the start-up check settled), not a
+    // failure, and does not look like one.
+    void showLastError(const QString &lastError, bool success = false);
+    bool m_lastErrorSuccess = false;
     // The error line speaks of the document it was shown for, and another
     // document on the screen takes it away. A message that tells where the
     // sale went (what its close found, a sale left waiting for its device,

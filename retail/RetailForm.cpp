@@ -2,6 +2,7 @@
 
 #include "ActionLineEdit.h"
 #include "DeliveryAddressForm.h"
+#include "DeliveryTableView.h"
 #include "InstallmentGeneratorForm.h"
 #include "LineTableView.h"
 #include "NumpadLineEdit.h"
@@ -176,7 +177,7 @@ void RetailForm::setupUi(QWidget *screen)
     searchString->setInputMethodHints(Qt::ImhNone);
     lastError = new QLabel(basket);
     lastError->setObjectName(QStringLiteral("lastError"));
-    lastError->setStyleSheet(QStringLiteral("color: rgb(239, 41, 41);"));
+    lastError->setStyleSheet(QString::fromLatin1(errorLineStyle));
     lastError->setAlignment(Qt::AlignCenter);
     // A long message takes a second line; unwrapped it would widen the page
     // past the screen and push the close button out of sight.
@@ -258,7 +259,10 @@ void RetailForm::setupUi(QWidget *screen)
 
     auto *subjects = new QWidget;
     subjects->setObjectName(QStringLiteral("subjects"));
-    auto *subjectLayout = new QFormLayout(subjects);
+    // A box around the form, as on the other pages: the red line stands
+    // above it when the cashier is here.
+    auto *subjectLayout = new QFormLayout;
+    (new QVBoxLayout(subjects))->addLayout(subjectLayout);
     company = subjectField(subjects, "company", QStringLiteral("Preduzeće"));
     store = subjectField(subjects, "store", QStringLiteral("Lokacija/Magacin"));
     leadingPicture(company, ":/RES/building.png", QStringLiteral("Preduzeće"));
@@ -298,7 +302,7 @@ void RetailForm::setupUi(QWidget *screen)
     auto *itemsPage = new QWidget;
     itemsPage->setObjectName(QStringLiteral("items"));
     auto *itemsLayout = new QVBoxLayout(itemsPage);
-    deliveryItems = new QTableView(itemsPage);
+    deliveryItems = new DeliveryTableView(itemsPage);
     deliveryItems->setObjectName(QStringLiteral("deliveryItems"));
     deliveryItems->setEditTriggers(QAbstractItemView::AllEditTriggers);
     deliveryItems->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -399,6 +403,14 @@ void RetailForm::setupUi(QWidget *screen)
     openLayout->addLayout(openButtons);
     openLayout->addWidget(documentTable);
     stackedWidget->addWidget(open);
+}
+
+void RetailForm::placeLastError(QWidget *page)
+{
+    if (!page || lastError->parentWidget() == page)
+        return;
+    if (auto *box = qobject_cast<QBoxLayout *>(page->layout()))
+        box->insertWidget(page == searchString->parentWidget() ? box->indexOf(searchString) + 1 : 0, lastError);
 }
 
 void RetailForm::nameTabs()

@@ -4,6 +4,7 @@
 #include "LineTableView.h"
 
 class ActionLineEdit;
+class DeliveryTableView;
 class DeliveryAddressForm;
 class InstallmentGeneratorForm;
 class NumpadLineEdit;
@@ -27,6 +28,12 @@ class RetailForm
 {
 public:
     void setupUi(QWidget *screen);
+    // The screen's red line stands on the page the cashier is on: under
+    // the search line on the basket, at the top of any other page.
+    void placeLastError(QWidget *page);
+    static constexpr const char *errorLineStyle = "color: rgb(239, 41, 41);";
+    // The same line telling of something done.
+    static constexpr const char *doneLineStyle = "color: rgb(0, 120, 40);";
 
     QScrollArea *scrollArea = nullptr;
     QStackedWidget *stackedWidget = nullptr;
@@ -73,7 +80,7 @@ public:
     QToolButton *documentGraphInsert = nullptr;
     QListView *graphTable = nullptr;
     QTabWidget *tabWidget = nullptr;
-    QTableView *deliveryItems = nullptr;
+    DeliveryTableView *deliveryItems = nullptr;
     DeliveryAddressForm *deliveryForm = nullptr;
     // page 1: the open documents as receipts
     QToolButton *tab1to0 = nullptr;

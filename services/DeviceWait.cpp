@@ -75,12 +75,15 @@ DeviceWait::~DeviceWait()
     finish(QString());
 }
 
-void DeviceWait::finish(const QString &outcome)
+void DeviceWait::finish(const QString &outcome, bool done)
 {
     if (m_finished.exchange(true))
         return;
     WaitCursors::instance()->stop(m_ticket);
-    ScreenNotices::post(m_source, outcome);
+    if (done)
+        ScreenNotices::postSuccess(m_source, outcome);
+    else
+        ScreenNotices::post(m_source, outcome);
 }
 
 int DeviceWait::showing()

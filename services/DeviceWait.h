@@ -26,8 +26,9 @@ public:
 
     QString title() const { return m_title; }
     // Ends the wait once; the device's notice then reads outcome (an empty
-    // outcome takes the notice away). Later calls change nothing.
-    void finish(const QString &outcome);
+    // outcome takes the notice away), told as a success when done is set.
+    // Later calls change nothing.
+    void finish(const QString &outcome, bool done = false);
 
     // How many waits show a busy cursor now (GUI thread).
     static int showing();

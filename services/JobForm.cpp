@@ -2,8 +2,10 @@
 #include "ui_JobForm.h"
 
 #include "Job.h"
+#include "ScreenFit.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 JobForm::JobForm(QWidget *parent)
@@ -109,6 +111,7 @@ void JobForm::setLastError(QString text)
     setMinimumWidth(width());
     setMaximumWidth(width());
     adjustSize();
+    keepOnScreen();
 }
 
 void JobForm::showDetails()
@@ -121,6 +124,7 @@ void JobForm::showDetails()
     resize(width(), height);
     setMinimumHeight(0);
     setMaximumHeight(maxHeight);
+    keepOnScreen();
 }
 
 void JobForm::hideDetails()
@@ -151,6 +155,20 @@ void JobForm::delayedClose(int ms)
     timer->setInterval(ms);
     connect(timer, &QTimer::timeout, this, &QWidget::close);
     timer->start();
+}
+
+void JobForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    keepOnScreen();
+}
+
+void JobForm::keepOnScreen()
+{
+    // Only a window that shows has a place: one not shown yet is placed
+    // when it shows.
+    if (isWindow() && isVisible())
+        ScreenFit::fit(this);
 }
 
 void JobForm::keyPressEvent(QKeyEvent *event)

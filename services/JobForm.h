@@ -35,6 +35,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_details_clicked();
@@ -42,6 +43,9 @@ private slots:
 private:
     void onTerminateClicked();
     void showProgressText();
+    // A window grows with its errors: it stays inside the work area of the
+    // screen it is on (a 1366×768 till's too).
+    void keepOnScreen();
 
     Ui::JobForm *ui;
     QPointer<Job> m_job;

@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 
 namespace {
 QMutex standingLock;
 QList<QPair<QString, QString>> standingNotices;
+// The sources whose standing notice tells of something done.
+QSet<QString> succeeded;
 } // namespace
 
 ScreenNotices::ScreenNotices(QObject *parent)
@@ -29,6 +32,16 @@ ScreenNotices *ScreenNotices::instance()
 
 void ScreenNotices::post(const QString &source, const QString &text)
 {
+    postAs(source, text, false);
+}
+
+void ScreenNotices::postSuccess(const QString &source, const QString &text)
+{
+    postAs(source, text, true);
+}
+
+void ScreenNotices::postAs(const QString &source, const QString &text, bool success)
+{
     {
         QMutexLocker lock(&standingLock);
         for (int i = 0; i < standingNotices.size(); ++i) {
@@ -37,10 +50,21 @@ void ScreenNotices::post(const QString &source, const QString &text)
                 break;
             }
         }
-        if (!text.isEmpty())
+        succeeded.remove(source);
+        if (!text.isEmpty()) {
             standingNotices.append({source, text});
+            if (success)
+                succeeded.insert(source);
+        }
     }
     emit instance()->posted(source, text);
+    emit instance()->noticed(source, text, success && !text.isEmpty());
+}
+
+bool ScreenNotices::isSuccess(const QString &source)
+{
+    QMutexLocker lock(&standingLock);
+    return succeeded.contains(source);
 }
 
 QList<QPair<QString, QString>> ScreenNotices::standing()

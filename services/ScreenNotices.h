@@ -7,7 +7,8 @@
 
 // Failures the user should read on the screen though no window was opened
 // for them: a device that dropped what it was asked, a tray balloon on a
-// desktop without a tray, a schema step at start-up. Anyone posts, from any
+// desktop without a tray, a schema step at start-up; and, told apart from
+// them, what was done that the user waited for. Anyone posts, from any
 // thread; the main window keeps the latest notice of each source in its
 // status bar, where it takes no keyboard from the cashier.
 //
@@ -23,6 +24,11 @@ public:
     static ScreenNotices *instance();
     // An empty text takes the source's notice away.
     static void post(const QString &source, const QString &text);
+    // A notice of something done (a report the device made, a sale that got
+    // its receipt after all): it stands like the others, not as a failure.
+    static void postSuccess(const QString &source, const QString &text);
+    // Whether the source's standing notice tells of something done.
+    static bool isSuccess(const QString &source);
     // The notices standing now, oldest first, as source and text.
     static QList<QPair<QString, QString>> standing();
     // The titles of the tray's warning and error balloons, under which they
@@ -34,7 +40,10 @@ public:
 
 signals:
     void posted(QString source, QString text);
+    // The same notice, with whether it tells of something done.
+    void noticed(QString source, QString text, bool success);
 
 private:
     explicit ScreenNotices(QObject *parent = nullptr);
+    static void postAs(const QString &source, const QString &text, bool success);
 };

@@ -2,6 +2,7 @@
 
 #include "Object.h"
 #include "ScreenNotices.h"
+#include "ScreenText.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -194,11 +195,14 @@ void SystemTrayIcon::showCriticalMessage(QString text)
 
 void SystemTrayIcon::showBalloon(const QString &title, const QString &text, MessageIcon icon)
 {
+    // The installations hand log lines to these slots: the cashier reads
+    // what happened, not the log's leading component name and quotes.
+    const QString shown = ScreenText::fromLog(text);
     // A kiosk till or a bare window manager has no tray: a balloon would
     // show nowhere, so the text goes to the main window's status bar.
     if (!isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
-        ScreenNotices::post(title, text);
+        ScreenNotices::post(title, shown);
         return;
     }
-    showMessage(title, text, icon, 10000);
+    showMessage(title, shown, icon, 10000);
 }

@@ -309,6 +309,40 @@ private slots:
         QVERIFY(ScreenNotices::standing().isEmpty());
     }
 
+    // What was done (a report the device made, sales the start-up settled)
+    // is read apart from the failures and not in their red; a failure of
+    // the same source takes its place again.
+    void doneIsNotAFailure()
+    {
+        TempWorkDir dir;
+        ScreenNotices::postSuccess("Prodaje u toku fiskalizacije", "Dokument 5 je zaključen nakon provjere uređaja");
+        MainWindow gui;
+        gui.show();
+        auto *failures = gui.findChild<QLabel *>("statusMessage");
+        auto *done = gui.findChild<QLabel *>("statusDone");
+        QVERIFY(failures && done);
+        QVERIFY2(done->text().contains("Prodaje u toku fiskalizacije: Dokument 5 je zaključen nakon provjere uređaja"),
+                 qPrintable(done->text()));
+        ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X): čeka se odgovor uređaja...");
+        QVERIFY(failures->text().contains("FP700 (naredba): Presjek stanja (X): čeka se odgovor uređaja..."));
+        ScreenNotices::postSuccess("FP700 (naredba)", "Presjek stanja (X): izvršeno");
+        QVERIFY2(!failures->text().contains("Presjek"), qPrintable(failures->text()));
+        QVERIFY2(done->text().contains("FP700 (naredba): Presjek stanja (X): izvršeno"), qPrintable(done->text()));
+        QVERIFY(done->isVisible());
+        const QColor red = failures->palette().color(failures->foregroundRole());
+        const QColor green = done->palette().color(done->foregroundRole());
+        QVERIFY(red.red() > red.green());
+        QVERIFY2(green.green() > green.red(), qPrintable(green.name()));
+        ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X) nije izvršen: Fiskalni stampac ne odgovara na komandu");
+        QVERIFY(!done->text().contains("FP700"));
+        QVERIFY(failures->text().contains("Presjek stanja (X) nije izvršen"));
+        ScreenNotices::post("FP700 (naredba)", QString());
+        ScreenNotices::post("Prodaje u toku fiskalizacije", QString());
+        QVERIFY(done->text().isEmpty());
+        QVERIFY(!done->isVisible());
+        QVERIFY(ScreenNotices::standing().isEmpty());
+    }
+
     // Designed at 1200×900, the window opens inside the work area of a
     // smaller screen; a second start brings it forward as the cashier left
     // it, maximised or not, only a minimised one comes back to normal.

@@ -81,6 +81,28 @@ private slots:
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         qCritical() << "Proba: stampac bez papira";
         QTRY_VERIFY2(statusBar().contains("Upozorenje: Proba: stampac bez papira"), qPrintable(statusBar()));
+        // The log's line names the component first and quotes its texts;
+        // the cashier reads the text alone. The log keeps the line.
+        {
+            LogCapture log;
+            m_screen->setLastError(QString::fromUtf8("Artikal \"1001\" nije na stanju"), true);
+            QTRY_VERIFY2(statusBar().contains(QString::fromUtf8("Upozorenje: Artikal \"1001\" nije na stanju")),
+                         qPrintable(statusBar()));
+            QVERIFY2(!statusBar().contains(m_screen->objectName()), qPrintable(statusBar()));
+            QVERIFY2(log.contains(QtCriticalMsg, QString::fromUtf8("\"%1\" \"Artikal \\\"1001\\\" nije na stanju\"")
+                                                     .arg(m_screen->objectName())),
+                     qPrintable(log.dump()));
+            QObject *core = Object::findObject("/pos-sync");
+            QVERIFY(core);
+            core->setProperty("lastError", QString::fromUtf8("Proba: server zauzet"));
+            QTRY_VERIFY2(statusBar().contains(QString::fromUtf8("Upozorenje: Proba: server zauzet")), qPrintable(statusBar()));
+            QVERIFY2(!statusBar().contains("Upozorenje: " + core->objectName())
+                         && !statusBar().contains("Upozorenje: \"" + core->objectName()),
+                     qPrintable(statusBar()));
+            core->setProperty("lastError", QString());
+            m_screen->setLastError(QString());
+        }
+        qCritical() << "Proba: stampac bez papira";
 
         // An inventory of an item without a stock row makes the row, and the
         // log notes it at its level for whoever keeps the stock: nothing the
@@ -253,11 +275,17 @@ private slots:
 
     // The payments panel speaks to the cashier: a card payment without the
     // card's last four digits says what to type, and a closed sale says why
-    // it takes no payment and loses none. Neither the red line nor the
-    // status bar shows the panel's operations or the reference's pattern;
-    // the log keeps both.
+    // it takes no payment and loses none, on the tab "Plaćanja" where the
+    // cashier is. Neither the red line nor the status bar shows the panel's
+    // operations or the reference's pattern; the log keeps both.
     void paymentsPanelSpeaksToTheCashier()
     {
+        RetailForm *form = m_screen->form();
+        // Read on the page the cashier is on.
+        const auto readHere = [form] {
+            return form->documentTab->currentWidget() == form->paymentPage && form->lastError->isVisible()
+                   && form->paymentPage->isAncestorOf(form->lastError);
+        };
         if (m_screen->form()->itemsTable->model()->rowCount() == 0)
             scan("1001");
         PaymentsForm *panel = m_screen->form()->paymentsForm;
@@ -272,6 +300,8 @@ private slots:
         received->setText("1.50");
         add->click();
         QCOMPARE(m_screen->lastError(), QString::fromUtf8("Plaćanje nije spremno: Unesite posljednje 4 cifre kartice"));
+        QVERIFY(readHere());
+        QCOMPARE(form->lastError->text(), m_screen->lastError());
         QVERIFY2(log.contains("Nije zadovoljen format reference") && log.contains("[0-9]{4}"), qPrintable(log.dump()));
 
         // The sale closed: neither a payment nor a deletion.
@@ -290,6 +320,11 @@ private slots:
         QVERIFY(deleteAll);
         deleteAll->trigger();
         QCOMPARE(m_screen->lastError(), closed);
+        QVERIFY(readHere());
+        // Back on the basket, the line stands under the search line.
+        form->documentTab->setCurrentIndex(0);
+        QVERIFY(form->lastError->isVisible());
+        QCOMPARE(form->lastError->parentWidget(), form->searchString->parentWidget());
         sale->setStatus("open");
         QVERIFY(log.contains("on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
         QVERIFY(log.contains("deleteSelected Dokument je zaključen i ne može se mijenjati"));

@@ -24,12 +24,14 @@
 #include "Cashier.h"
 #include "DatecsImitator.h"
 #include "DbFixture.h"
+#include "DeliveryTableView.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
 #include "DocumentItem.h"
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "FailedJobs.h"
 #include "InstalledTill.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
@@ -52,6 +54,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +75,18 @@ class TestWaitingChanges : public QObject
     SerialPort m_line;
     DatecsImitator m_device;
     Retail *m_screen = nullptr;
+    // The failed jobs, as the job windows would show them.
+    std::unique_ptr<FailedJobs> m_failedJobs;
+
+    QStringList failedCloses() const
+    {
+        QStringList closes;
+        for (const QString &job : m_failedJobs->all()) {
+            if (job.startsWith(QString::fromUtf8("Zaključi dokument: ")))
+                closes << job;
+        }
+        return closes;
+    }
 
     // What another program reads (and changes) of the till's database: the
     // engine's own client, a line a row, the columns joined by "|".
@@ -182,6 +197,8 @@ private slots:
             Baza::dbType = QStringLiteral("QSQLITE");
             Baza::dbName = m_file;
         }
+        // The job centre as the program's start makes it.
+        m_failedJobs.reset(new FailedJobs);
         QCOMPARE(sql(InstalledTill::readmeRows), QStringList());
         QCOMPARE(sql(QStringLiteral("INSERT INTO document_option (id, document_type_id, name) VALUES (1, 13, "
                                     "'REFUNDACIJA');")),
@@ -243,11 +260,34 @@ private slots:
                  QStringList());
         const QString advance = fromReview(900, "advanceReference");
         QVERIFY2(advance.contains(waiting), qPrintable(advance));
-        // The lines' delivery takes no edit.
+        // The lines' delivery takes no edit. Asked for one by a key on the
+        // chosen cell (not only by a double click), the screen says why on
+        // the delivery tab, where the cashier is.
         DocumentItemModel *lines = held->documentItemModel();
         QVERIFY(!(lines->flags(lines->index(0, 6)) & Qt::ItemIsEditable));
         QVERIFY(!lines->setData(lines->index(0, 6), 1.0));
         QCOMPARE(lines->at(0)->delivery(), 0.0);
+        {
+            RetailForm *form = m_screen->form();
+            auto *window = qobject_cast<QWidget *>(Object::findObject(QStringLiteral("/gui")));
+            QVERIFY(window);
+            window->show();
+            QWidget *delivery = form->documentTab->findChild<QWidget *>(QStringLiteral("delivery"));
+            form->documentTab->setCurrentWidget(delivery);
+            m_screen->setLastError(QString());
+            QCOMPARE(form->deliveryItems->model(), lines);
+            form->deliveryItems->setCurrentIndex(lines->index(0, 6));
+            QTest::keyClick(form->deliveryItems, Qt::Key_2);
+            QVERIFY2(m_screen->lastError().startsWith(waiting), qPrintable(m_screen->lastError()));
+            QVERIFY(form->lastError->isVisible() && delivery->isAncestorOf(form->lastError));
+            QCOMPARE(lines->at(0)->delivery(), 0.0);
+            form->documentTab->setCurrentIndex(0);
+            m_screen->setLastError(QString());
+        }
+        // "Zaključi dokument" in the document search: the sale is not closed,
+        // it waits.
+        const QString completed = fromReview(id, "complete");
+        QVERIFY2(completed.startsWith(waiting), qPrintable(completed));
         // A duplicate is a new document, not waiting for anything.
         std::unique_ptr<Document> copy(held->duplicate());
         QVERIFY(!copy->isFiscalPending());
@@ -356,6 +396,7 @@ private slots:
             changed = true;
             changeDone = sql(change.arg(id));
         };
+        m_failedJobs->clear();
         closeSale();
         m_device.meanwhile = nullptr;
         QVERIFY(changed);
@@ -365,6 +406,10 @@ private slots:
                                  .arg(m_device.receiptNumber - 1);
         QVERIFY2(m_screen->lastError().contains(told) && m_screen->lastError().contains(lost),
                  qPrintable(m_screen->lastError()));
+        // The press closed its sale: its close did not fail. The receipt on
+        // no document is a notice, read on the screen and in the status bar.
+        QCOMPARE(failedCloses(), QStringList());
+        QVERIFY2(standingNotice().contains(lost), qPrintable(standingNotice()));
         // Both receipts printed, each once: the held one, and the new sale's.
         QCOMPARE(m_device.journal.size(), receipts + 2);
         QCOMPARE(storedSale(next), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));

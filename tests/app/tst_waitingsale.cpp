@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -174,6 +175,19 @@ int runFor(const QString &mode)
         return 0;
     }
 
+    if (mode == QLatin1String("sellnew")) {
+        // Nothing waits that this till knows of: the next sale at once.
+        scan(screen, QStringLiteral("1001"));
+        screen->payCash();
+        const int sale = screen->document()->id();
+        screen->on_printDocument_clicked();
+        report("NEXT_TOLD", screen->lastError());
+        report("NEXT_STORED", storedValue(QStringLiteral("SELECT status || '|' || COALESCE(fiscal_id, 0) FROM document "
+                                                         "WHERE id = %1")
+                                              .arg(sale)));
+        return 0;
+    }
+
     // A restart: the check of the waiting sale runs once the window shows.
     QTest::qWaitFor([&] { return notices.size() >= 2; }, 120000);
     report("NOTICES", QString::number(notices.size()));
@@ -188,6 +202,11 @@ int runFor(const QString &mode)
             status = notice.second;
     }
     report("STATUS_BAR", status);
+    // Told as something done, or as what waits.
+    report("STATUS_DONE", ScreenNotices::isSuccess(QStringLiteral("Prodaje u toku fiskalizacije")) ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0"));
+    QLabel *done = window ? window->findChild<QLabel *>(QStringLiteral("statusDone")) : nullptr;
+    report("STATUS_DONE_LINE", done ? done->text() : QStringLiteral("no status bar"));
     if (mode == QLatin1String("silent")) {
         report("PICKED", Cashier::pickOpenDocument(screen, waiting) ? QStringLiteral("1") : QStringLiteral("0"));
         report("PICKED_READONLY", screen->readOnly() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -350,6 +369,7 @@ private slots:
                  qPrintable(silent.out));
         QCOMPARE(silent.found.value("SCREEN_TOLD"), silent.found.value("FOUND"));
         QCOMPARE(silent.found.value("STATUS_BAR"), silent.found.value("FOUND"));
+        QCOMPARE(silent.found.value("STATUS_DONE"), QStringLiteral("0"));
         QCOMPARE(silent.found.value("PICKED"), QStringLiteral("1"));
         QCOMPARE(silent.found.value("PICKED_READONLY"), QStringLiteral("1"));
         const QString readOnly = QString::fromUtf8("Dokument ") + sale + " čeka odgovor fiskalnog uređaja";
@@ -375,7 +395,12 @@ private slots:
                                                                           "račun 1001")),
                  qPrintable(answered.out));
         QCOMPARE(answered.found.value("SCREEN_TOLD"), answered.found.value("FOUND"));
-        QCOMPARE(answered.found.value("STATUS_BAR"), QString());
+        // The status bar says it too, as something done, not as a failure.
+        QCOMPARE(answered.found.value("STATUS_BAR"), answered.found.value("FOUND"));
+        QCOMPARE(answered.found.value("STATUS_DONE"), QStringLiteral("1"));
+        QVERIFY2(answered.found.value("STATUS_DONE_LINE").endsWith(QStringLiteral("Prodaje u toku fiskalizacije: ")
+                                                                   + answered.found.value("FOUND")),
+                 qPrintable(answered.out));
         QCOMPARE(answered.found.value("STORED"), QStringLiteral("ok|1001|1|1|0"));
         QVERIFY(!m_device.fiscalOpen);
         QCOMPARE(m_device.journal.size(), receipts + 1);
@@ -451,6 +476,46 @@ private slots:
         QCOMPARE(sql("SELECT status, number, code, COALESCE(fiscal_id, 0) FROM document WHERE id = " + sale + ";"),
                  left.isEmpty() ? QStringList() : QStringList(left));
         QCOMPARE(sql("SELECT COUNT(*) FROM fiscal_pending;"), QStringList("0"));
+    }
+
+    // Another program deletes the waiting sale with its mark, as MariaDB
+    // deletes the mark with its sale, while the till is stopped. The till
+    // started again knows nothing of it: its next sale finds the receipt
+    // the printer still holds, paid, which the printer itself refuses to
+    // cancel ("... OBRATITE SE SERVISERU"). The till closes it as a receipt
+    // on no document, and the cashier reads that, not the printer's call
+    // for a technician, which the log keeps.
+    void saleDeletedWithItsMarkBeforeTheRestart()
+    {
+        for (int i = 0; i < 60; ++i)
+            m_device.script('8', DatecsImitator::Silence);
+        const Run sold = runProgram(QStringLiteral("sell"));
+        QVERIFY2(sold.code == 0, qPrintable(sold.out));
+        const QString sale = sold.found.value("SALE");
+        QCOMPARE(sold.found.value("WAITING"), sale);
+        QVERIFY(m_device.fiscalOpen);
+        QVERIFY(InstalledTill::addRows(m_file, QStringLiteral("DELETE FROM payment WHERE document_id = %1; DELETE FROM "
+                                                              "document_item WHERE document_id = %1; DELETE FROM "
+                                                              "fiscal_pending WHERE document_id = %1; DELETE FROM "
+                                                              "document WHERE id = %1;")
+                                                   .arg(sale)
+                                                   .toUtf8()));
+        const int receipts = m_device.journal.size();
+
+        m_device.clearScript();
+        const Run restarted = runProgram(QStringLiteral("sellnew"));
+        QVERIFY2(restarted.code == 0, qPrintable(restarted.out));
+        const QString told = restarted.found.value("NEXT_TOLD");
+        const QString held = QString::number(m_device.receiptNumber);
+        QVERIFY2(told.contains(QString::fromUtf8("Uređaj je držao otvoren račun od ranije, zatvoren je kao fiskalni račun ")
+                               + held + QString::fromUtf8(", koji nije upisan ni na jedan dokument")),
+                 qPrintable(restarted.out));
+        QVERIFY2(!told.contains(QStringLiteral("SERVISER")) && !told.contains(QStringLiteral("NE MOZE")),
+                 qPrintable(told));
+        QVERIFY2(restarted.out.contains(QStringLiteral("OBRATITE SE SERVISERU")), qPrintable(restarted.out));
+        QCOMPARE(restarted.found.value("NEXT_STORED"), QStringLiteral("ok|0"));
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QVERIFY(!m_device.fiscalOpen);
     }
 };
 

@@ -451,6 +451,8 @@ void TestForms::commandShowsItsWait()
         m_fp->runUntilIdle();
         m_fp->cycle();
         QCOMPARE(lastNotice(), QString::fromUtf8(command.title) + QStringLiteral(": izvršeno"));
+        // Told as something done, not as a failure.
+        QVERIFY(ScreenNotices::isSuccess(m_fp->objectName() + QStringLiteral(" (naredba)")));
         QCOMPARE(DeviceWait::showing(), 0);
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -475,6 +477,7 @@ void TestForms::commandShowsItsWait()
     }
     QCOMPARE(told, QStringLiteral("Duplikat poslednjeg računa nije odštampan: Fiskalni stampac ne odgovara na komandu"));
     QCOMPARE(lastNotice(), told);
+    QVERIFY(!ScreenNotices::isSuccess(m_fp->objectName() + QStringLiteral(" (naredba)")));
     QCOMPARE(DeviceWait::showing(), 0);
     QVERIFY(!QApplication::overrideCursor());
 }

@@ -14,6 +14,8 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "DocumentType.h"
+#include "DocumentTypeModel.h"
 #include "Fiscal.h"
 #include "FileModel.h"
 #include "FixedClock.h"
@@ -257,6 +259,35 @@ private slots:
         QCOMPARE(core.lastError(), QStringLiteral("Greska citanja kartice: Kartica nije pronadjena"));
         QCOMPARE(cards.count(), 1);
         delete core.currentCard();
+    }
+
+    // The window of a document taken from the server names what the cashier
+    // asked for (the menu's "Učitaj račun", a type), not the server's key.
+    void pullWindowNamesWhatWasAsked()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        TempWorkDir dir;
+        CentralServer server;
+        PosSync core;
+        core.setObjectName(QStringLiteral("PosSync"));
+        core.setUrl(server.url());
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        QStringList titles;
+        const QMetaObject::Connection created = connect(JobCenter::current(), &JobCenter::jobCreated, this,
+                                                        [&titles](Job *job) { titles << job->name(); });
+        LogCapture log;
+        log.setQuiet(true);
+        core.pullDocumentJob("invoice", 17);
+        core.pullDocumentJob("service", 18);
+        const DocumentType *estimate = PosCore::documentTypes()->type(4);
+        QVERIFY(estimate);
+        core.pullDocumentJob(QString(), 0, 4, 2);
+        disconnect(created);
+        QCOMPARE(titles.filter("Sinhronizacija dokumenta"),
+                 (QStringList{QString::fromUtf8("PosSync: Sinhronizacija dokumenta račun"),
+                              QString::fromUtf8("PosSync: Sinhronizacija dokumenta nalog za servis"),
+                              QStringLiteral("PosSync: Sinhronizacija dokumenta ") + estimate->name()}));
     }
 
     // The file download counts the files the server did not give: its job

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -145,6 +146,31 @@ private slots:
         QVERIFY(form);
         QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
         QTRY_VERIFY(!guard);
+    }
+
+    // A window the window manager put low on the screen grows with its
+    // errors (a wrapped last error, the list of them): it stays inside the
+    // work area of its screen, as on a 1366×768 till.
+    void growsInsideTheScreen()
+    {
+        Bound b = bind("PosSync: Sinhronizacija dokumenta račun");
+        QVERIFY(b.form->screen());
+        const QRect area = b.form->screen()->availableGeometry();
+        b.form->move(area.left() + 20, area.bottom() - b.form->frameGeometry().height() - 10);
+        QVERIFY(area.contains(b.form->frameGeometry()));
+        b.job->setErrorCount(2);
+        b.job->setLastError(QString("Server nije dostupan, provjerite mrežu. ").repeated(12));
+        const auto inside = [&] {
+            const QRect frame = b.form->frameGeometry();
+            return QString("window %1,%2 %3x%4 in %5x%6")
+                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                .arg(area.width()).arg(area.height());
+        };
+        QVERIFY2(area.contains(b.form->frameGeometry()), qPrintable(inside()));
+        part<QToolButton>(b.form, "details")->click();
+        QVERIFY(!part<QPlainTextEdit>(b.form, "errors")->isHidden());
+        QVERIFY2(area.contains(b.form->frameGeometry()), qPrintable(inside()));
+        b.form->close();
     }
 
     void escapeClosesOtherKeysIgnored()

@@ -1,3 +1,4 @@
+#include "CoreMessageHandler.h"
 #include "LogCapture.h"
 #include "Object.h"
 #include "ScreenNotices.h"
@@ -202,6 +203,48 @@ private slots:
         QCOMPARE(notices.at(0), (QVariantList{"Upozorenje", "Fiskalni stampac ne odgovara"}));
         QCOMPARE(notices.at(1), (QVariantList{"Greska", "Baza nije dostupna"}));
         QCOMPARE(notices.at(2), (QVariantList{"Poruka", "Sinhronizacija gotova"}));
+    }
+
+    // The installations wire the log's critical lines to the balloons. A
+    // log line names its component first and the log's stream quotes its
+    // strings: the cashier reads neither, the log keeps both.
+    void logLinesReadAsTheCashierReadsThem()
+    {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        CoreMessageHandler handler;
+        SystemTrayIcon tray;
+        tray.setVisible(true);
+        connect(&handler, &CoreMessageHandler::onCritical, &tray, &SystemTrayIcon::showWarningMessage);
+        QWidget screen;
+        screen.setObjectName("Prodaja");
+        QWidget search;
+        search.setObjectName("DocumentSearchForm");
+        Object printer;
+        printer.setObjectName("FP700");
+        Object::registerObject("/fp-tray-test", &printer);
+        QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+        const auto shown = [&notices] { return notices.isEmpty() ? QString("nothing") : notices.last().value(1).toString(); };
+
+        qCritical() << screen.objectName() << QString::fromUtf8("Kartica \"1234\" nije prihvaćena\nponovite");
+        QCOMPARE(shown(), QString::fromUtf8("Kartica \"1234\" nije prihvaćena\nponovite"));
+        printer.setLastError("NEMA PAPIRA");
+        QCOMPARE(shown(), QString("NEMA PAPIRA"));
+        qCritical().noquote() << search.objectName() << QString::fromUtf8("Dokument je već označen kao završen");
+        QCOMPARE(shown(), QString::fromUtf8("Dokument je već označen kao završen"));
+        qCritical() << QString() << QString("Bez imena");
+        QCOMPARE(shown(), QString("Bez imena"));
+        // A text that leads with no component's name keeps it; what was
+        // logged without quotes keeps its own.
+        qCritical() << QString("greska pretrage vrsta dokumenata") << QString("no such table");
+        QCOMPARE(shown(), QString("greska pretrage vrsta dokumenata no such table"));
+        qCritical().noquote() << "Vrsta \"RACUN\", dokument" << 7;
+        QCOMPARE(shown(), QString("Vrsta \"RACUN\", dokument 7"));
+        qCritical() << "Proba: stampac bez papira";
+        QCOMPARE(shown(), QString("Proba: stampac bez papira"));
+        // A name alone is what there is to read.
+        qCritical() << screen.objectName();
+        QCOMPARE(shown(), QString("Prodaja"));
+        QCOMPARE(notices.last().value(0).toString(), QString("Upozorenje"));
     }
 };
 
