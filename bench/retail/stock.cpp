@@ -238,13 +238,18 @@ int main(int argc, char **argv)
     // Both sides moved the stock by what was sold, whatever the rows.
     const double soldPieces = sales + double(stretches + 1) * scans;
     const double floorPieces = double(stretches + 1) * scans;
-    const double soldSum = row(QStringLiteral("SELECT SUM(quantity) FROM item_stock WHERE item_id = 1")).value(0).toDouble();
-    const double floorSum = row(QStringLiteral("SELECT SUM(quantity) FROM item_stock WHERE item_id = 2")).value(0).toDouble();
+    const auto sumOf = [](int itemId) {
+        return row(QStringLiteral("SELECT SUM(quantity) FROM item_stock WHERE item_id = %1").arg(itemId))
+            .value(0)
+            .toDouble();
+    };
+    const double soldSum = sumOf(1);
+    const double floorSum = sumOf(2);
     const int closedStored = row(QStringLiteral("SELECT COUNT(*) FROM document WHERE status = 'ok'")).value(0).toInt();
     if (std::fabs(soldSum + soldPieces) > 1e-6 || std::fabs(floorSum - (floorStock - floorPieces)) > 1e-6
         || closedStored != closed) {
-        std::fprintf(stderr, "stock sums %g and %g, expected %g and %g; %d sales stored, %d closed\n", soldSum, floorSum,
-                     -soldPieces, floorStock - floorPieces, closedStored, closed);
+        std::fprintf(stderr, "stock sums %g and %g, expected %g and %g; %d sales stored, %d closed\n", soldSum,
+                     floorSum, -soldPieces, floorStock - floorPieces, closedStored, closed);
         return 1;
     }
     std::printf("  after %d sales: scan %.3f ms, floor %.3f ms (target: within 1 ms of each other): %s; stock sums "
