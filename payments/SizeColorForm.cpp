@@ -5,6 +5,7 @@
 #include "ItemStockModel.h"
 #include "KeyToolButton.h"
 #include "PaymentsResources.h"
+#include "PosCoreInterface.h"
 #include "TableView.h"
 #include "TimeSource.h"
 
@@ -335,7 +336,24 @@ void SizeColorForm::selectSingleRow()
 {
     if (m_model->rowCount() == 1)
         selectRow(0);
+    else if (m_model->rowCount() > 1 && m_variant->id() == 0 && check())
+        selectRowOfVariant();
     showVariant();
+}
+
+void SizeColorForm::selectRowOfVariant()
+{
+    // The row the sale of a line without one would move: confirmed without
+    // a row, the line would have the till make yet another.
+    if (!m_line)
+        return;
+    ItemStockModel *all = ItemStockModel::instance();
+    const ItemStock *held =
+        all->rowOfVariant(m_line->itemId(), all->saleStoreId(PosCoreInterface::homeStoreId()), *m_variant);
+    Record *listed = held ? m_model->rowsById.value(held->id()) : nullptr;
+    const int row = listed ? m_model->rows.indexOf(listed) : -1;
+    if (row >= 0)
+        selectRow(row);
 }
 
 bool SizeColorForm::check()
