@@ -115,11 +115,11 @@ public:
     {
         NumpadLineEdit *line = m_screen.form()->searchString;
         line->setText(barcode);
-        QCoreApplication::processEvents();
+        settle();
         QElapsedTimer timer;
         timer.start();
         emit line->returnPressed();
-        QCoreApplication::processEvents();
+        settle();
         return timer.nsecsElapsed() / 1e6;
     }
 
@@ -130,7 +130,7 @@ public:
         const int id = sale ? sale->id() : 0;
         m_screen.payCash();
         m_screen.on_printDocument_clicked();
-        QCoreApplication::processEvents();
+        settle();
         return id != 0 && row(QStringLiteral("SELECT status FROM document WHERE id = %1").arg(id))
                               == QStringList{QStringLiteral("ok")};
     }
@@ -148,6 +148,16 @@ public:
     }
 
 private:
+    // What the program's event loop does between two key presses: the
+    // posted events, and the objects given to deleteLater, which events
+    // processed outside a running loop never delete (they would pile up
+    // and every enabling of the screen would walk them).
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     PosCore m_core;
     Retail m_screen;
 };
