@@ -343,11 +343,13 @@ void SizeColorForm::selectSingleRow()
 
 void SizeColorForm::selectRowOfVariant()
 {
-    // The row the sale of a line without one would move: confirmed without
-    // a row, the line would have the till make yet another.
-    if (!m_line)
+    // The row that the sale of a line naming none moves, named on the line
+    // at once: a till that requires stock then takes the sale, and the
+    // line's stock check reads that row. Only where the till holds its
+    // stock rows in memory.
+    ItemStockModel *all = ItemStockModel::existing();
+    if (!m_line || !all)
         return;
-    ItemStockModel *all = ItemStockModel::instance();
     const ItemStock *held =
         all->rowOfVariant(m_line->itemId(), all->saleStoreId(PosCoreInterface::homeStoreId()), *m_variant);
     Record *listed = held ? m_model->rowsById.value(held->id()) : nullptr;
