@@ -1,10 +1,12 @@
 #include "OpenDocumentModel.h"
 
+#include "AccessModel.h"
 #include "ActiveMask.h"
 #include "Document.h"
 #include "DocumentGraphModel.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -155,27 +157,93 @@ bool OpenDocumentModel::saveCurrent()
     return true;
 }
 
-bool OpenDocumentModel::isBlank(const Document *document, int newTypeId)
+namespace {
+// Columns in which a stored open document differs from a new one by how it
+// is kept, not by anything it was given: its id; its issue date, which the
+// factory stamps with now and every save of an open document stamps again
+// (a sale is issued when it closes); and its shift, which every save of an
+// open document stamps with the running one. Nothing else is written onto
+// an open document unless someone put it there: a note, a reason, an
+// exemption, a delivery, a customer, a number. The user the sale is booked
+// to is only written by a close, and stays compared: a document that went
+// that far is no new one.
+bool stampedOnSave(const QString &column)
 {
-    // Stored, open, and nothing in it a cashier put there: such a document is
-    // as good as a new one.
-    return document && document->id() != 0 && document->status() == QLatin1String("open")
-           && !document->isFiscalPending() && !document->isClosedElsewhere() && !document->isModified()
-           && !document->hasRecords() && document->documentGraphModel()->rowCount() == 0
-           && document->customerId() == 0 && document->contactId() == 0 && document->deliveryAddressId() == 0
-           && document->description().isEmpty() && document->typeId() == newTypeId;
+    return column == QLatin1String("id") || column == QLatin1String("issue_date")
+           || column == QLatin1String("shift_id");
+}
+
+// No value: absent, NULL, an empty text, or a zero, which every number
+// column of a document (ids, number, flags) reads as none.
+bool isNone(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.userType()) {
+    case QMetaType::QString: return value.toString().isEmpty();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: return value.toDouble() == 0;
+    default: return false;
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool noneA = isNone(a);
+    const bool noneB = isNone(b);
+    if (noneA || noneB)
+        return noneA && noneB;
+    // A number read back from the table may come as another numeric type,
+    // or as text, than the factory set.
+    return a == b || a.toString() == b.toString();
+}
+
+QSet<QString> columnsOf(const Record &row)
+{
+    QSet<QString> columns;
+    for (auto it = row.storedValues().constBegin(); it != row.storedValues().constEnd(); ++it)
+        columns.insert(it.key());
+    for (auto it = row.pendingChanges().constBegin(); it != row.pendingChanges().constEnd(); ++it)
+        columns.insert(it.key());
+    return columns;
+}
+} // namespace
+
+bool OpenDocumentModel::isBlank(const Document *document, const Document &fresh)
+{
+    // Stored, and what the document factory makes of a new document: every
+    // column as a new one has it (apart from the stamps above), and no rows
+    // of its own. A document that is new in this sense is as good as a new
+    // one; anything a cashier gave it, even with no line yet, makes it a
+    // document of its own.
+    if (!document || document->id() == 0 || document->isFiscalPending() || document->isClosedElsewhere()
+        || document->isModified())
+        return false;
+    if (document->hasRecords() || document->documentGraphModel()->rowCount() != 0
+        || document->accessModel()->rowCount() != 0)
+        return false;
+    const QSet<QString> columns = columnsOf(*document) + columnsOf(fresh);
+    for (const QString &column : columns) {
+        if (!stampedOnSave(column) && !sameValue(document->value(column), fresh.value(column)))
+            return false;
+    }
+    return true;
 }
 
 Document *OpenDocumentModel::blankDocument() const
 {
-    Document probe;
-    probe.init();
-    const int newTypeId = probe.typeId();
-    if (isBlank(m_current, newTypeId))
+    // A new document as the factory makes it, to compare with.
+    Document fresh;
+    fresh.init();
+    if (isBlank(m_current, fresh))
         return m_current;
     for (Record *row : rows) {
         auto *document = static_cast<Document *>(row);
-        if (isBlank(document, newTypeId))
+        if (isBlank(document, fresh))
             return document;
     }
     return nullptr;

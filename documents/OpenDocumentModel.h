@@ -50,8 +50,9 @@ public slots:
     void removeCurrent();
 
 private:
-    // A stored open document with nothing in it, of the type a new one gets.
-    static bool isBlank(const Document *document, int newTypeId);
+    // A stored open document that is what a new one would be: the factory's
+    // values (fresh) and nothing added.
+    static bool isBlank(const Document *document, const Document &fresh);
     Document *blankDocument() const;
     void addOpenRow(Document *document, bool prepend);
     void hold(Document *document, QObject *holder);

@@ -102,6 +102,22 @@ double ItemStock::price() const
     return owner ? owner->price() : 0.0;
 }
 
+namespace {
+bool sameTime(const QDateTime &a, const QDateTime &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.toSecsSinceEpoch() == b.toSecsSinceEpoch();
+}
+} // namespace
+
+bool ItemStock::sameVariant(const ItemStock &other) const
+{
+    return size() == other.size() && color() == other.color() && batch() == other.batch()
+           && serial() == other.serial() && dot() == other.dot() && sameTime(produced(), other.produced())
+           && sameTime(expires(), other.expires());
+}
+
 void ItemStock::setItemId(int itemId)
 {
     setValue(itemIdColumn, itemId);

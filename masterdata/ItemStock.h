@@ -60,6 +60,11 @@ public:
     void setExpires(const QDateTime &expires);
     void setTypeFlag(int typeFlag);
 
+    // Whether this row holds the same variant of its goods as the other:
+    // size, colour, batch, serial number, DOT code and dates (to the
+    // second) alike, an absent value alike to an empty one.
+    bool sameVariant(const ItemStock &other) const;
+
     // Look-ups in the process-wide item and subject models; null for 0 or
     // an unknown id.
     Item *item() const;

@@ -98,6 +98,24 @@ ItemStockModel *ItemStockModel::forItem(int itemId)
     return child;
 }
 
+ItemStock *ItemStockModel::rowOfVariant(int itemId, int storeId, const ItemStock &variant) const
+{
+    const auto found = m_byItem.constFind(itemId);
+    if (found == m_byItem.constEnd())
+        return nullptr;
+    for (ItemStock *row : found.value()) {
+        if (row->subjectId() == storeId && row->locationId() == 0 && row->typeFlag() == 0 && row->sameVariant(variant))
+            return row;
+    }
+    return nullptr;
+}
+
+void ItemStockModel::addIndexedRow(ItemStock *row)
+{
+    addRow(row);
+    m_byItem[row->itemId()].append(row);
+}
+
 double ItemStockModel::stockValue() const
 {
     const QString quantity = QStringLiteral("quantity");

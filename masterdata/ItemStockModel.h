@@ -38,6 +38,19 @@ public:
     // The indexed rows of one item, withheld ones included, in index order.
     QList<ItemStock *> indexedRows(int itemId) const { return m_byItem.value(itemId); }
 
+    // --- the row a sale moves when its line names none
+    // The store of such a row: this model's when it holds one store, else
+    // the home store given.
+    int saleStoreId(int homeStoreId) const { return m_stockId != 0 ? m_stockId : homeStoreId; }
+    // The item's row in that store that holds the variant, as the till makes
+    // one: at no location, without flags. Of several such rows (a till that
+    // once made one per sale) the first indexed, so every sale takes the
+    // same one. Null when there is none.
+    ItemStock *rowOfVariant(int itemId, int storeId, const ItemStock &variant) const;
+    // A row made for a sale joins the rows and the by-item index, so that
+    // the item's next look-up finds it.
+    void addIndexedRow(ItemStock *row);
+
     // Quantity times the row's own price over all rows; no item prices, no
     // reserve.
     double stockValue() const;

@@ -5,6 +5,7 @@
 #include "ItemStockModel.h"
 #include "KeyToolButton.h"
 #include "PaymentsResources.h"
+#include "PosCoreInterface.h"
 #include "TableView.h"
 #include "TimeSource.h"
 
@@ -335,7 +336,26 @@ void SizeColorForm::selectSingleRow()
 {
     if (m_model->rowCount() == 1)
         selectRow(0);
+    else if (m_model->rowCount() > 1 && m_variant->id() == 0 && check())
+        selectRowOfVariant();
     showVariant();
+}
+
+void SizeColorForm::selectRowOfVariant()
+{
+    // The row that the sale of a line naming none moves, named on the line
+    // at once: a till that requires stock then takes the sale, and the
+    // line's stock check reads that row. Only where the till holds its
+    // stock rows in memory.
+    ItemStockModel *all = ItemStockModel::existing();
+    if (!m_line || !all)
+        return;
+    const ItemStock *held =
+        all->rowOfVariant(m_line->itemId(), all->saleStoreId(PosCoreInterface::homeStoreId()), *m_variant);
+    Record *listed = held ? m_model->rowsById.value(held->id()) : nullptr;
+    const int row = listed ? m_model->rows.indexOf(listed) : -1;
+    if (row >= 0)
+        selectRow(row);
 }
 
 bool SizeColorForm::check()

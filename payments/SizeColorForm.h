@@ -34,7 +34,10 @@ public:
     int rowCount() const { return m_rowCount; }
 
     // Picks the only listed stock row, if there is exactly one, so that a
-    // caller can confirm without showing the dialog.
+    // caller can confirm without showing the dialog. Of several rows, for a
+    // line whose variant is complete and names no row, it picks the row of
+    // that variant in the till's store that a sale without a row moves
+    // (ItemStockModel::rowOfVariant), when the list holds it.
     void selectSingleRow();
     // The edits filled from the manual variant; enabled by the item's flags.
     void showVariant();
@@ -75,6 +78,7 @@ signals:
 
 private:
     void buildForm();
+    void selectRowOfVariant();
     // A hand-made change: the variant no longer is a stock row.
     void manualEdit();
     void hideColumns(bool withStore);

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -131,6 +132,13 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
     // By row: what the lines add (±1), or what the last line states (±2).
     QMap<int, double> change;
     QMap<int, ItemStock *> newRowByItem;
+    // A line without a row moves the item's row of the till's store that
+    // holds no variant, the row such a line was given before; only an item
+    // without one gets a new row. Made anew for every such sale, the rows
+    // would pile up by one per sale: the by-item look-ups of every later
+    // scan walk all of them.
+    const int store = m_model->saleStoreId(PosCoreInterface::homeStoreId());
+    const ItemStock noVariant;
     DocumentItemModel *lines = document->documentItemModel();
     for (int i = 0; lines && i < lines->rowCount(); ++i) {
         DocumentItem *line = lines->at(i);
@@ -139,28 +147,34 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
         const double quantity = line->quantity();
         const double effect = direction == 1 || direction == -1 ? direction * quantity : (direction / 2) * quantity;
         const bool adds = direction == 1 || direction == -1;
-        const int stockId = line->itemStockId();
-        if (stockId != 0) {
-            if (!m_model->rowsById.value(stockId)) {
-                qCritical().noquote() << m_logName << "Id zaliha postavljen ali ne postoji ucitan zapis u modelu "
-                                      << stockId << "\nPokušajte da izvršite punu sinhronizaciju";
-                m_unknown << line;
-                continue;
+        int stockId = line->itemStockId();
+        if (stockId == 0) {
+            // The row is found or made here, so the sale goes on: a note for
+            // whoever keeps the stock, nothing the cashier can mend at the
+            // till.
+            qCCritical(logOnly).noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
+                                          << line->item()->name();
+            if (ItemStock *held = m_model->rowOfVariant(line->itemId(), store, noVariant)) {
+                stockId = held->id();
+                m_pointed << qMakePair(line, held);
             }
+        } else if (!m_model->rowsById.value(stockId)) {
+            qCritical().noquote() << m_logName << "Id zaliha postavljen ali ne postoji ucitan zapis u modelu "
+                                  << stockId << "\nPokušajte da izvršite punu sinhronizaciju";
+            m_unknown << line;
+            continue;
+        }
+        if (stockId != 0) {
             change[stockId] = adds ? change.value(stockId) + effect : effect;
             continue;
         }
         // A second line of the same item moves the row the first made.
         ItemStock *row = newRowByItem.value(line->itemId());
         if (!row) {
-            // The row is made here, so the sale goes on: a note for whoever
-            // keeps the stock, nothing the cashier can mend at the till.
-            qCCritical(logOnly).noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
-                                          << line->item()->name();
             row = new ItemStock;
             // A model loaded for every store names none: the row belongs
             // to the till's own store then.
-            row->setSubjectId(m_model->stockId() != 0 ? m_model->stockId() : PosCoreInterface::homeStoreId());
+            row->setSubjectId(store);
             row->setItemId(line->itemId());
             row->setQuantity(0);
             newRowByItem.insert(line->itemId(), row);
@@ -239,6 +253,12 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
                     if (lines->at(i)->itemStockId() == it.key())
                         m_unknown << lines->at(i);
                 }
+                const int gone = it.key();
+                m_pointed.erase(std::remove_if(m_pointed.begin(), m_pointed.end(),
+                                               [gone](const QPair<DocumentItem *, ItemStock *> &pointed) {
+                                                   return pointed.second->id() == gone;
+                                               }),
+                                m_pointed.end());
                 it = change.erase(it);
             }
         }
@@ -289,11 +309,13 @@ void PosStock::committed()
         }
     }
     for (ItemStock *row : qAsConst(m_created)) {
-        m_model->addRow(row);
+        m_model->addIndexedRow(row);
         m_model->lowestId = qMin(m_model->lowestId, row->id());
     }
-    // The lines point at the rows made for them; stored with the document's
-    // next save. A line whose row the till does not know forgets it.
+    // The lines that named no row point at the row that moved for them, in
+    // memory only: a close stores the document with its lines before it
+    // moves the stock (in the same transaction), so the stored lines keep
+    // no row. A line whose row the till does not know forgets it.
     for (const auto &pair : qAsConst(m_pointed))
         pair.first->setItemStockId(pair.second->id());
     for (DocumentItem *line : qAsConst(m_unknown))

@@ -16,13 +16,15 @@
 
 namespace {
 // Documents 4 (with a line of 5.00), 7 and 9 (without value) open under
-// mask 3; 10 open under mask 5; 11 completed.
+// mask 3; 10 open under mask 5; 11 completed. The invoices are stored as
+// the till stores a new one: with the type's name.
 bool seed(DocumentFixture &db)
 {
     return db.exec("INSERT INTO document (id, type_id, status, active, issue_date, description) VALUES "
                    "(4, 1, 'open', 3, '2026-03-01 10:00:00', 'cetiri'), (7, 1, 'open', 3, '2026-03-01 10:00:00', ''),"
                    "(9, 1, 'open', 3, '2026-03-01 10:00:00', ''), (10, 1, 'open', 5, '2026-03-01 10:00:00', ''),"
                    "(11, 11, 'ok', 3, '2026-03-01 10:00:00', 'narudzba');"
+                   "UPDATE document SET type = 'invoice' WHERE type_id = 1;"
                    "INSERT INTO document_item (document_id, item_id, quantity, price, discount, total) VALUES "
                    "(4, 3, 1, 5, 0, 5)");
 }

@@ -1141,7 +1141,9 @@ private slots:
         QCOMPARE(lost->itemStockId(), 0);
     }
 
-    // Lines without a stock row get new rows; every one of them is stored.
+    // Lines without a stock row move their item's row in the store that
+    // holds no variant (item 8 has one); an item without one gets a new
+    // row, and every new row is stored.
     void newStockRowsAreAllSaved_data() { DbFixture::addEngineRows(); }
 
     void newStockRowsAreAllSaved()
@@ -1155,10 +1157,13 @@ private slots:
         core.updateStock(document.data());
         QCOMPARE(db.cli("SELECT item_id, " + db.master().whole("quantity") + " FROM item_stock WHERE id < 0 "
                         "ORDER BY item_id"),
-                 (QStringList{"8|-2", "11|-4"}));
-        // The lines point at their new rows.
-        for (int i = 0; i < document->documentItemModel()->rowCount(); ++i)
-            QVERIFY(document->documentItemModel()->at(i)->itemStockId() < 0);
+                 (QStringList{"11|-4"}));
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 2"), QStringList{"-2"});
+        // The lines point at the rows that moved for them.
+        DocumentItemModel *lines = document->documentItemModel();
+        QCOMPARE(lines->at(0)->itemStockId(), 2);
+        for (int i = 1; i < lines->rowCount(); ++i)
+            QVERIFY(lines->at(i)->itemStockId() < 0);
     }
 
     void stockAvailable_data() { DbFixture::addEngineRows(); }

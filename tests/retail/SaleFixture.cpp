@@ -1,6 +1,7 @@
 #include "SaleFixture.h"
 
 #include "Document.h"
+#include "ItemStockModel.h"
 #include "NumpadLineEdit.h"
 #include "PosCore.h"
 #include "Retail.h"
@@ -79,6 +80,8 @@ void SaleFixture::restart()
 {
     m_screen.reset();
     m_core.reset();
+    // A start reads the stock table anew.
+    delete ItemStockModel::existing();
     m_core.reset(new PosCore);
     m_screen.reset(new Retail);
     m_screen->setObjectName(QStringLiteral("Prodaja"));

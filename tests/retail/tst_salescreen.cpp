@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 DocumentItemModel *lines(SaleFixture &sale)
@@ -315,6 +317,59 @@ private slots:
         QVERIFY(screen->document()->id() != first);
         QCOMPARE(screen->lastError(), QString());
         QVERIFY(line->isHidden());
+    }
+
+    // The new-document button goes on with the empty document on screen
+    // only while it is what a new document would be. One given a note, a
+    // reason, a tax exemption or a delivery, with no line yet, is a
+    // document of its own: it stays among the open documents as it is, and
+    // the next sale starts without it (its lines take no exemption).
+    void newDocumentIsNew_data() { DbFixture::addEngineRows(); }
+    void newDocumentIsNew()
+    {
+        ENGINE_SALE_FIXTURE(sale);
+        Retail *screen = sale.screen();
+        OpenDocumentModel *open = sale.core()->openDocumentModel();
+        const auto isSet = [&sale](int id, const QString &column) {
+            return sale.db().cli(QStringLiteral("SELECT COUNT(*) FROM document WHERE id = %1 AND %2 IS NOT NULL")
+                                     .arg(id)
+                                     .arg(column))
+                   == QStringList{QStringLiteral("1")};
+        };
+        const int plain = screen->document()->id();
+        screen->on_insert_clicked();
+        QCOMPARE(screen->document()->id(), plain);
+
+        const struct
+        {
+            const char *column;
+            std::function<void(Document *)> give;
+        } cases[] = {
+            {"note", [](Document *d) { d->setNote(QStringLiteral("Poklon, zapakovati")); }},
+            {"document_option_id", [](Document *d) { d->setDocumentOptionId(1); }},
+            {"delivery_type_id", [](Document *d) { d->setDeliveryTypeId(1); }},
+            {"delivery_date", [](Document *d) { d->setDeliveryDate(QDate(2026, 3, 5)); }},
+            {"tax_exempt_id", [](Document *d) { d->setTaxExemptId(1); }},
+        };
+        for (const auto &c : cases) {
+            const QString column = QLatin1String(c.column);
+            Document *given = screen->document();
+            const int id = given->id();
+            QVERIFY2(!isSet(id, column), c.column);
+            c.give(given);
+            screen->on_insert_clicked();
+            Document *next = screen->document();
+            QVERIFY2(next != given && next->id() != 0 && next->id() != id, c.column);
+            QVERIFY2(isSet(id, column), c.column);
+            QVERIFY2(!isSet(next->id(), column), c.column);
+            QVERIFY2(open->rowsById.value(id) == given, c.column);
+            // The new one is the empty document from now on.
+            screen->on_insert_clicked();
+            QCOMPARE(screen->document(), next);
+        }
+        sale.scan("K1");
+        QCOMPARE(lines(sale)->rowCount(), 1);
+        QCOMPARE(lines(sale)->at(0)->taxExemptId(), 0);
     }
 
     // What tells where the sale went is read on the sale that follows: the
