@@ -1,5 +1,6 @@
 #include "SystemTrayIcon.h"
 
+#include "LogOnly.h"
 #include "Object.h"
 #include "ScreenNotices.h"
 
@@ -194,6 +195,10 @@ void SystemTrayIcon::showCriticalMessage(QString text)
 
 void SystemTrayIcon::showBalloon(const QString &title, const QString &text, MessageIcon icon)
 {
+    // The installations wire the log's signals here: a developer's note
+    // stays in the log, it would hide a failure the cashier has to read.
+    if (isMarkedLogOnly(text))
+        return;
     // A kiosk till or a bare window manager has no tray: a balloon would
     // show nowhere, so the text goes to the main window's status bar.
     if (!isVisible() || !QSystemTrayIcon::isSystemTrayAvailable()) {
