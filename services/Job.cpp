@@ -45,7 +45,7 @@ Job::~Job()
     // Another thread that is looking at the job ends first, and then finds
     // it gone: nothing of the job has been freed yet at this point.
     {
-        QMutexLocker lock(&m_presence->lock);
+        const std::lock_guard<std::mutex> lock(m_presence->lock);
         m_presence->job = nullptr;
     }
     qDebug() << name() << " ~ JOB Finished/deleted ";

@@ -5,15 +5,18 @@
 #include <QMutex>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class Job;
 
 // A job as a thread that neither made nor owns it may keep it: the job
 // while it exists, null once it is gone. Whoever holds the lock may use the
 // job; the job's destructor takes the same lock before anything of the job
-// goes, so a worker that frees its job waits for that use to end.
+// goes, so a worker that frees its job waits for that use to end. (A
+// standard mutex: thread checkers see through it, as they do not through
+// Qt's own outside Qt's code.)
 struct JobPresence {
-    QMutex lock;
+    std::mutex lock;
     Job *job = nullptr;
 };
 

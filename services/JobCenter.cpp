@@ -6,7 +6,6 @@
 #include <QAtomicPointer>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QMutexLocker>
 
 #include "SettingsFile.h"
 
@@ -67,7 +66,7 @@ void JobCenter::hear(Job *job)
         watchBackground(job);
     const std::shared_ptr<JobPresence> presence = job->presence();
     QMetaObject::invokeMethod(this, [this, presence] {
-        QMutexLocker lock(&presence->lock);
+        const std::lock_guard<std::mutex> lock(presence->lock);
         if (presence->job)
             onJobStarted(presence->job);
     });
