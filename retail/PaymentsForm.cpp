@@ -6,6 +6,7 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "LogOnly.h"
 #include "NumpadForm.h"
 #include "NumpadLineEdit.h"
 #include "PaymentTerminal.h"
@@ -502,10 +503,11 @@ bool PaymentsForm::preparePayment()
         m_payment.reference = m_reference->text();
         const bool fits = m_referencePattern.match(m_payment.reference).hasMatch();
         referenceValid = fits && !m_payment.reference.isEmpty();
-        // The pattern is for the log; the cashier reads what to type. Not a
-        // critical line: the till shows those in its status bar.
+        // The pattern is for the log; the cashier reads what to type, so
+        // the line keeps off the screen.
         if (!fits)
-            qWarning().noquote() << objectName() << "Nije zadovoljen format reference" << m_referencePattern.pattern();
+            qCCritical(logOnly).noquote() << objectName() << "Nije zadovoljen format reference"
+                                          << m_referencePattern.pattern();
         if (!referenceValid)
             m_notReady = m_referenceHint;
     } else {
@@ -659,9 +661,9 @@ bool PaymentsForm::refuseClosed(const char *operation)
 {
     if (!m_document || !m_document->isReadOnly())
         return false;
-    // The log names the operation refused; the cashier reads why. Not a
-    // critical line: the till shows those in its status bar.
-    qWarning().noquote() << objectName() << QLatin1String(operation) << m_document->readOnlyReason();
+    // The log names the operation refused; the cashier reads why, so the
+    // line keeps off the screen.
+    qCCritical(logOnly).noquote() << objectName() << QLatin1String(operation) << m_document->readOnlyReason();
     emit refused(m_document->readOnlyReason());
     return true;
 }

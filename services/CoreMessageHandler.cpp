@@ -187,17 +187,18 @@ void CoreMessageHandler::handleMessage(QtMsgType type, const QMessageLogContext 
         return;
     if (type == QtFatalMsg)
         std::abort();
-    // The per-level signals are what installations wire to the screen (the
-    // tray, the status bar, the pop-up): a line meant for the log alone
-    // stays off them, and the log windows still get it below.
-    if (!isLogOnly(context.category)) {
-        switch (type) {
-        case QtDebugMsg: emit onDebug(message); break;
-        case QtWarningMsg: emit onWarning(message); break;
-        case QtCriticalMsg: emit onCritical(message); break;
-        case QtInfoMsg: emit onInfo(message); break;
-        default: break;
-        }
+    // Every line reaches its level's signal: the log page lists what its
+    // installation wired to it. The same signals feed the tray, the status
+    // bar and the pop-up, which leave out a line meant for the log alone:
+    // it is marked before any receiver can see it.
+    if (isLogOnly(context.category))
+        markLogOnly(message);
+    switch (type) {
+    case QtDebugMsg: emit onDebug(message); break;
+    case QtWarningMsg: emit onWarning(message); break;
+    case QtCriticalMsg: emit onCritical(message); break;
+    case QtInfoMsg: emit onInfo(message); break;
+    default: break;
     }
     if (alive)
         emit messageReceived(type, message);

@@ -28,8 +28,8 @@ public:
 
 signals:
     void onMessage(QString message);
-    // One per level, with the text alone; lines of the log-only category
-    // (LogOnly.h) are left out.
+    // One per level, with the text alone; the text of a log-only line
+    // (LogOnly.h) is marked as such.
     void onInfo(QString message);
     void onDebug(QString message);
     void onWarning(QString message);

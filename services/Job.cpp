@@ -16,6 +16,7 @@ Job::Job(const QString &name, Kind kind, QObject *parent)
     , m_background(kind == Background)
 {
     qRegisterMetaType<Job *>("Job*");
+    m_presence->job = this;
     // A job lives in the application's thread, so that whoever lets go of
     // it (its window, the job centre, its end) frees it there, even when a
     // pool thread without an event loop created it.
@@ -41,6 +42,12 @@ Job *Job::create(const QString &name, Kind kind)
 
 Job::~Job()
 {
+    // Another thread that is looking at the job ends first, and then finds
+    // it gone: nothing of the job has been freed yet at this point.
+    {
+        const std::lock_guard<std::mutex> lock(m_presence->lock);
+        m_presence->job = nullptr;
+    }
     qDebug() << name() << " ~ JOB Finished/deleted ";
 }
 

@@ -4,6 +4,21 @@
 
 #include <QMutex>
 #include <atomic>
+#include <memory>
+#include <mutex>
+
+class Job;
+
+// A job as a thread that neither made nor owns it may keep it: the job
+// while it exists, null once it is gone. Whoever holds the lock may use the
+// job; the job's destructor takes the same lock before anything of the job
+// goes, so a worker that frees its job waits for that use to end. (A
+// standard mutex: thread checkers see through it, as they do not through
+// Qt's own outside Qt's code.)
+struct JobPresence {
+    std::mutex lock;
+    Job *job = nullptr;
+};
 
 // The progress of one long operation: a title, a number of steps, the steps
 // done, the failed steps, the last failure (lastError) and a cancel request.
@@ -48,6 +63,10 @@ public:
     void increment();
     bool isSuccessful() const;
 
+    // For whoever looks at the job later from another thread (the job
+    // centre's queued look at a new job).
+    std::shared_ptr<JobPresence> presence() const { return m_presence; }
+
     // True once finish() has run.
     bool isFinished() const;
     // The owner lets go of the job: it is deleted later as soon as it has
@@ -77,6 +96,7 @@ public slots:
     void finish();
 
 private:
+    const std::shared_ptr<JobPresence> m_presence = std::make_shared<JobPresence>();
     mutable QMutex m_mutex;
     QString m_name = QLatin1String("");
     QString m_current;

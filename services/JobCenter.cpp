@@ -6,7 +6,6 @@
 #include <QAtomicPointer>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include "SettingsFile.h"
 
@@ -56,16 +55,20 @@ void JobCenter::hear(Job *job)
 {
     // Runs in the thread that is making the job, while the job surely
     // exists. A pool thread's job may finish and be freed before this thread
-    // gets to it, so what it needs of the job is taken here: the watch on
-    // a background job's end, and a pointer that knows when the job is gone.
+    // gets to it, or while this thread looks at it: the watch on a
+    // background job's end is set here, and the look is taken under the
+    // job's presence, which a freeing thread waits for and which says when
+    // the job is gone. (A pointer that knows when its object is gone does
+    // not stop another thread from freeing it between the check and the use.)
     if (!job)
         return;
     if (job->background())
         watchBackground(job);
-    const QPointer<Job> guarded(job);
-    QMetaObject::invokeMethod(this, [this, guarded] {
-        if (guarded)
-            onJobStarted(guarded.data());
+    const std::shared_ptr<JobPresence> presence = job->presence();
+    QMetaObject::invokeMethod(this, [this, presence] {
+        const std::lock_guard<std::mutex> lock(presence->lock);
+        if (presence->job)
+            onJobStarted(presence->job);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "MessagePopupForm.h"
 #include "ui_MessagePopupForm.h"
 
+#include "LogOnly.h"
 #include "MessageHandler.h"
 #include "Object.h"
 
@@ -32,6 +33,9 @@ MessagePopupForm::~MessagePopupForm()
 
 void MessagePopupForm::newMessage(QString message)
 {
+    // A note for the log alone pops nothing up.
+    if (isMarkedLogOnly(message))
+        return;
     const bool known = m_messages.removeOne(message);
     m_messages.prepend(message);
     m_model->setStringList(m_messages);

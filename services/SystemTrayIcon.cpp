@@ -1,5 +1,6 @@
 #include "SystemTrayIcon.h"
 
+#include "LogOnly.h"
 #include "Object.h"
 #include "ScreenNotices.h"
 #include "ScreenText.h"
@@ -195,6 +196,10 @@ void SystemTrayIcon::showCriticalMessage(QString text)
 
 void SystemTrayIcon::showBalloon(const QString &title, const QString &text, MessageIcon icon)
 {
+    // The installations wire the log's signals here: a developer's note
+    // stays in the log, it would hide a failure the cashier has to read.
+    if (isMarkedLogOnly(text))
+        return;
     // The installations hand log lines to these slots: the cashier reads
     // what happened, not the log's leading component name and quotes.
     const QString shown = ScreenText::fromLog(text);

@@ -1,6 +1,8 @@
 #include "UserMessagesForm.h"
 #include "ui_UserMessagesForm.h"
 
+#include "LogOnly.h"
+
 #include <QStringListModel>
 
 UserMessagesForm::UserMessagesForm(QWidget *parent)
@@ -22,6 +24,10 @@ UserMessagesForm::~UserMessagesForm()
 
 void UserMessagesForm::newMessage(QString message)
 {
+    // Wired to the log by a configuration, it still shows only what the
+    // user is to read.
+    if (isMarkedLogOnly(message))
+        return;
     m_messages.removeOne(message);
     m_messages.prepend(message);
     m_model->setStringList(m_messages);

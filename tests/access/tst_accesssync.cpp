@@ -38,7 +38,7 @@ QJsonObject json(const char *text)
 
 QStringList serverArgs()
 {
-    return {QStringLiteral("--access"), TestEnv::sourceDir() + QStringLiteral("/tests/access/fixtures/access_server.json"),
+    return {QStringLiteral("--access"), TestEnv::sourceFile(QStringLiteral("tests/access/fixtures/access_server.json")),
             QStringLiteral("--delay"), QStringLiteral("0.6")};
 }
 

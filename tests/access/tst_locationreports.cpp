@@ -84,9 +84,13 @@ public:
                        .toJson());
         file.close();
         QProcess python;
-        python.start("python3", {TestEnv::sourceDir() + "/tests/access/location_reports.py", input});
+        python.start("python3", {TestEnv::sourceFile("tests/access/location_reports.py"), input});
         if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-            *error = QString::fromUtf8(python.readAllStandardError());
+            const QString how = python.error() == QProcess::FailedToStart
+                                    ? python.errorString()
+                                    : QStringLiteral("exit code %1").arg(python.exitCode());
+            *error = QStringLiteral("Reference not reached: location_reports.py: ") + how + QStringLiteral("; ")
+                     + QString::fromUtf8(python.readAllStandardError());
             return {};
         }
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

@@ -10,6 +10,8 @@
 
 QStringList ProgramSources::files(const QStringList &suffixes)
 {
+    // A walk of no tree finds nothing wrong in it: the tree must be there.
+    TestEnv::sourceFile(QStringLiteral("CMakeLists.txt"));
     const QDir root(TestEnv::sourceDir());
     const QStringList skipped{"tests", "bench", "build", "build-asan", "run", ".git"};
     QStringList found;

@@ -40,7 +40,7 @@ private slots:
         // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
         TimeSource::setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
         const auto resetClock = qScopeGuard([] { TimeSource::setNow(QDateTime()); });
-        CentralServer server({"--fixtures", TestEnv::sourceDir() + "/tests/installer/fixtures/install.json"});
+        CentralServer server({"--fixtures", TestEnv::sourceFile("tests/installer/fixtures/install.json")});
         QVERIFY(server.port() > 0);
         QTcpServer printer;
         QVERIFY(printer.listen(QHostAddress::LocalHost));

@@ -1,6 +1,7 @@
 #include "AppResources.h"
 #include "Baza.h"
 #include "ProgramSources.h"
+#include "TestEnv.h"
 
 #include <QHash>
 #include <QIcon>
@@ -169,7 +170,7 @@ private slots:
         for (const Picture &picture : pictures) {
             const QString where = picture.resource + "  (" + QFileInfo(picture.qrc).fileName() + ")";
             const bool isSwatch = swatch.match(picture.resource).hasMatch();
-            const bool ours = picture.source.startsWith(QDir(qEnvironmentVariable("PELKARI_SOURCE_DIR")).absolutePath());
+            const bool ours = picture.source.startsWith(QDir(TestEnv::sourceDir()).absolutePath());
             if (!picture.source.startsWith(tango) && !picture.source.endsWith(".svg") && !isSwatch
                 && picture.resource != ":/RES/thermaltest.png")
                 faults << where + ": neither a Tango icon nor a drawing of ours (" + picture.source + ")";

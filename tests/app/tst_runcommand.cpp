@@ -15,6 +15,7 @@ private slots:
     {
         QProcess build;
         build.setWorkingDirectory(TestEnv::sourceDir());
+        TestEnv::sourceFile(QStringLiteral("scripts/build.sh"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The folder this suite was built in, with the same flags (the
         // sanitizer suite hands PELKARI_SANITIZE down).

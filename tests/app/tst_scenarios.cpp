@@ -4,18 +4,27 @@
 #include "ActiveMask.h"
 #include "Baza.h"
 #include "DbFixture.h"
+#include "HttpMessageServer.h"
 #include "LogCapture.h"
+#include "LogOnly.h"
 #include "Object.h"
 #include "ObjectModel.h"
 #include "Record.h"
 #include "RegisteredClasses.h"
+#include "ScreenNotices.h"
 #include "SqlScript.h"
 #include "StoredTime.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -348,10 +357,50 @@ private slots:
         QVERIFY(Baza::instance()->runScenario("pelkari").clean());
         QCOMPARE(db.clientRows("SELECT class, active FROM object WHERE path = '/log-http'"), server);
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM object_connection"), QStringList{QString::number(connections)});
-        if (!server.isEmpty())
-            QCOMPARE(db.clientRows("SELECT p.value FROM object_property p JOIN object o ON o.id = p.object_id "
-                                   "WHERE o.path = '/log-http' AND p.name = 'port'"),
-                     QStringList{"8080"});
+        if (server.isEmpty())
+            return;
+        QCOMPARE(db.clientRows("SELECT p.value FROM object_property p JOIN object o ON o.id = p.object_id "
+                               "WHERE o.path = '/log-http' AND p.name = 'port'"),
+                 QStringList{"8080"});
+
+        // The log, the tray and the log page loaded and wired as the program
+        // does (no window; the page on a port of its own). The page lists
+        // every warning and critical line, notes for the log alone too; the
+        // tray, here the status bar's notices, shows only what the user is
+        // to read, also when the line comes queued from another thread.
+        QSqlQuery query(db.db());
+        QVERIFY(query.exec("UPDATE object SET active = 0 WHERE path NOT IN ('/log', '/tray', '/log-http')"));
+        QVERIFY(query.exec("UPDATE object_property SET value = '0' WHERE name = 'port'"));
+        ObjectModel *model = ObjectModel::instance();
+        QVERIFY(model->loadObjects());
+        model->loadConnections();
+        model->loadProperties();
+        const QPointer<QObject> handler = Object::findObject("/log");
+        const QPointer<QObject> tray = Object::findObject("/tray");
+        const QPointer<HttpMessageServer> page = qobject_cast<HttpMessageServer *>(Object::findObject("/log-http"));
+        const auto unload = qScopeGuard([&] {
+            delete page;
+            delete tray;
+            delete handler;
+        });
+        QVERIFY(handler && tray && page);
+        QSignalSpy notices(ScreenNotices::instance(), &ScreenNotices::posted);
+        qCCritical(logOnly) << "HITNO NAPRAVITI ovdje";
+        qCWarning(logOnly) << "TODO provjeriti";
+        std::unique_ptr<QThread> worker(QThread::create([] { qCCritical(logOnly) << "HITNO NAPRAVITI u niti"; }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        qCritical() << "Stampac ne odgovara";
+        // The tray was wired first: its queued call came before the page's.
+        QTRY_VERIFY(page->messages().contains("HITNO NAPRAVITI u niti"));
+        QVERIFY(page->messages().contains("HITNO NAPRAVITI ovdje"));
+        QVERIFY(page->messages().contains("TODO provjeriti"));
+        QVERIFY(page->messages().contains("Stampac ne odgovara"));
+        QStringList shown;
+        for (const QList<QVariant> &notice : notices)
+            shown << notice.at(1).toString();
+        QCOMPARE(shown.filter("Stampac ne odgovara").size(), 1);
+        QVERIFY2(shown.filter("HITNO").isEmpty() && shown.filter("TODO").isEmpty(), qPrintable(shown.join('\n')));
     }
 
     void switchedOffPort()

@@ -50,7 +50,7 @@ private slots:
             QVERIFY(reader.exec("START TRANSACTION") && reader.exec("SELECT COUNT(*) FROM access"));
 
             QProcess program;
-            program.setProgram(TestEnv::buildDir() + "/pelkari");
+            program.setProgram(TestEnv::buildFile("pelkari"));
             program.setArguments({"--no-gui", "--multiple", "--db-type", "QMYSQL", "--db-host", "127.0.0.1", "--db-port",
                                   QString::number(server.port()), "--db-name", database, "--db-username", "root",
                                   "--db-password", ""});

@@ -16,7 +16,7 @@ namespace {
 
 QString program()
 {
-    return TestEnv::buildDir() + QStringLiteral("/pelkari");
+    return TestEnv::buildFile(QStringLiteral("pelkari"));
 }
 
 struct Run {

@@ -37,7 +37,7 @@ void TestDisplayNames::initTestCase()
     const QString qm = m_dir.filePath(QStringLiteral("sr-Latn-ME.qm"));
     int code = -1;
     TestEnv::run(QStringLiteral("lrelease"),
-                 {TestEnv::sourceDir() + QStringLiteral("/translation/sr-Latn-ME.ts"), QStringLiteral("-qm"), qm},
+                 {TestEnv::sourceFile(QStringLiteral("translation/sr-Latn-ME.ts")), QStringLiteral("-qm"), qm},
                  {}, &code);
     QCOMPARE(code, 0);
     QVERIFY(m_serbian.load(qm));

@@ -59,16 +59,16 @@ QJsonArray discountArray(const QList<DiscountSpec> &discounts)
     return rows;
 }
 
-// Runs the python model over the cases; empty on failure.
-QJsonArray pythonModel(const QJsonArray &cases)
+// Runs the python model over the cases. False when the model did not run:
+// the test has failed with the reason and compares nothing.
+bool pythonModel(const QJsonArray &cases, QJsonArray *expected)
 {
-    int code = -1;
-    const QByteArray out =
-        TestEnv::run(TestEnv::python(), {TestEnv::sourceDir() + QStringLiteral("/tests/documents/linemodel.py")},
-                     QJsonDocument(cases).toJson(QJsonDocument::Compact), &code);
-    if (code != 0)
-        return QJsonArray();
-    return QJsonDocument::fromJson(out).array();
+    QByteArray out;
+    if (!TestEnv::runReference(QStringLiteral("tests/documents/linemodel.py"), {},
+                               QJsonDocument(cases).toJson(QJsonDocument::Compact), &out))
+        return false;
+    *expected = QJsonDocument::fromJson(out).array();
+    return true;
 }
 
 struct GeneratedLine
@@ -297,7 +297,9 @@ private slots:
         QCOMPARE((f.taxBase + f.fullTax).toString(), f.gross.toString());
         // The python model of the same rules agrees.
         const GeneratedLine g{rate, price, quantity, exempt, discounts};
-        const QJsonArray expected = pythonModel({lineCase(g)});
+        QJsonArray expected;
+        if (!pythonModel({lineCase(g)}, &expected))
+            return;
         QCOMPARE(expected.size(), 1);
         QCOMPARE(expected.at(0).toObject().value("total").toString(), total);
         QCOMPARE(expected.at(0).toObject().value("fullTaxAmount").toString(), tax);
@@ -443,7 +445,9 @@ private slots:
         QJsonArray cases;
         for (const GeneratedLine &g : lines)
             cases.append(lineCase(g));
-        const QJsonArray expected = pythonModel(cases);
+        QJsonArray expected;
+        if (!pythonModel(cases, &expected))
+            return;
         QCOMPARE(expected.size(), lines.size());
         int ties = 0;
         for (int i = 0; i < lines.size(); ++i) {
@@ -491,7 +495,9 @@ private slots:
             }
             cases.append(QJsonObject{{"kind", "lines"}, {"items", items}});
         }
-        const QJsonArray expected = pythonModel(cases);
+        QJsonArray expected;
+        if (!pythonModel(cases, &expected))
+            return;
         QCOMPARE(expected.size(), cases.size());
         for (int doc = 0; doc < cases.size(); ++doc) {
             DocumentItemModel model;
@@ -531,7 +537,9 @@ private slots:
             QJsonObject{{"kind", "total"}, {"price", "9.99"}, {"quantity", "2"}, {"rate", "21"}, {"wanted", "50"},
                         {"discounts", QJsonArray{QJsonArray{"10", "0", 1}}}},
         };
-        const QJsonArray expected = pythonModel(cases);
+        QJsonArray expected;
+        if (!pythonModel(cases, &expected))
+            return;
         QCOMPARE(expected.size(), cases.size());
 
         {

@@ -216,11 +216,9 @@ private slots:
                                      {"rate", "21"}, {"discounts", rows}});
             generated.append(c);
         }
-        int code = -1;
-        const QByteArray out =
-            TestEnv::run(TestEnv::python(), {TestEnv::sourceDir() + "/tests/documents/linemodel.py"},
-                         QJsonDocument(cases).toJson(QJsonDocument::Compact), &code);
-        QCOMPARE(code, 0);
+        QByteArray out;
+        if (!TestEnv::runReference("tests/documents/linemodel.py", {}, QJsonDocument(cases).toJson(QJsonDocument::Compact), &out))
+            return;
         const QJsonArray expected = QJsonDocument::fromJson(out).array();
         QCOMPARE(expected.size(), generated.size());
         for (int i = 0; i < generated.size(); ++i) {

@@ -12,9 +12,11 @@ QJsonArray run(int port, const QJsonArray &calls, bool parallel, const QString &
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(TestEnv::python(), {TestEnv::sourceDir() + QStringLiteral("/tests/fiscal/adapter_caller.py")});
-    if (!process.waitForStarted(5000))
+    process.start(TestEnv::python(), {TestEnv::sourceFile(QStringLiteral("tests/fiscal/adapter_caller.py"))});
+    if (!process.waitForStarted(5000)) {
+        TestEnv::referenceUnreachable(QStringLiteral("adapter_caller.py: python cannot be started: ") + process.errorString());
         return QJsonArray();
+    }
     const QJsonObject job{{"port", port}, {"path", path}, {"parallel", parallel}, {"calls", calls}};
     process.write(QJsonDocument(job).toJson(QJsonDocument::Compact));
     process.closeWriteChannel();

@@ -24,7 +24,7 @@ EfiServiceImitation::~EfiServiceImitation()
 
 bool EfiServiceImitation::start()
 {
-    QStringList arguments{TestEnv::sourceDir() + QStringLiteral("/tests/fiscal/efi_service.py"),
+    QStringList arguments{TestEnv::sourceFile(QStringLiteral("tests/fiscal/efi_service.py")),
                           QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--trusted"), m_trusted};
     if (!m_tlsCertificate.isEmpty())
         arguments << QStringLiteral("--tls-cert") << m_tlsCertificate << QStringLiteral("--tls-key") << m_tlsKey;

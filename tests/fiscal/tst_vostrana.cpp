@@ -107,7 +107,7 @@ void TestVostrana::initTestCase()
 {
     QVERIFY2(certificates.make(), qPrintable(certificates.error()));
     server.reset(new CentralServer(
-        {"--quiet", "--fiscal-records", TestEnv::sourceDir() + "/tests/pos/fixtures/fiscal.json"}));
+        {"--quiet", "--fiscal-records", TestEnv::sourceFile("tests/pos/fixtures/fiscal.json")}));
 }
 
 void TestVostrana::init()

@@ -34,7 +34,7 @@ namespace {
 
 QStringList fixtureArguments()
 {
-    return {"--fixtures", TestEnv::sourceDir() + "/tests/installer/fixtures/install.json"};
+    return {"--fixtures", TestEnv::sourceFile("tests/installer/fixtures/install.json")};
 }
 
 QVariant var(const char *label)

@@ -7,9 +7,11 @@
 PythonClient::PythonClient(const QString &script, const QStringList &arguments)
 {
     // A bare name is a script of this folder; a path is one of the source tree.
-    const QString path = script.contains('/') ? TestEnv::sourceDir() + "/" + script
-                                              : TestEnv::sourceDir() + "/tests/network/" + script;
+    const QString path = script.contains('/') ? TestEnv::sourceFile(script)
+                                              : TestEnv::sourceFile("tests/network/" + script);
     m_process.start(TestEnv::python(), QStringList{path} + arguments);
+    if (!m_process.waitForStarted(10000))
+        TestEnv::referenceUnreachable(script + QStringLiteral(": python cannot be started: ") + m_process.errorString());
 }
 
 PythonClient::~PythonClient()

@@ -69,7 +69,7 @@ private slots:
     {
         REQUIRE_MYSQL();
         int code = -1;
-        QFile schema(TestEnv::sourceDir() + "/network/sql/hotel_crawler.sql");
+        QFile schema(TestEnv::sourceFile("network/sql/hotel_crawler.sql"));
         QVERIFY(schema.open(QIODevice::ReadOnly));
         TestEnv::run("mariadb", TestEnv::mariadbClientArgs(), "DROP DATABASE IF EXISTS `hotel_crawler`;\n" + schema.readAll(), &code);
         QCOMPARE(code, 0);

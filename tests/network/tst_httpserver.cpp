@@ -137,7 +137,7 @@ private slots:
 
     void shippedPageIsServed()
     {
-        server->setResponseFile(TestEnv::sourceDir() + "/RES/fiscal.html");
+        server->setResponseFile(TestEnv::sourceFile("RES/fiscal.html"));
         QFile page(server->responseFile());
         QVERIFY(page.open(QIODevice::ReadOnly));
         QCOMPARE(curl({url("/")}), page.readAll());
@@ -280,8 +280,9 @@ private slots:
     {
         handler->keepAlive = true;
         QProcess py;
-        py.start(TestEnv::python(), {TestEnv::sourceDir() + "/tests/network/http_client.py",
+        py.start(TestEnv::python(), {TestEnv::sourceFile("tests/network/http_client.py"),
                                      QString::number(server->getPort()), QString::number(HttpServer::maxBodySize)});
+        QVERIFY2(py.waitForStarted(10000), qPrintable("Reference not reached: python cannot be started: " + py.errorString()));
         QVERIFY(QTest::qWaitFor([&py] { return py.state() == QProcess::NotRunning; }, 20000));
         const QString out = QString::fromUtf8(py.readAllStandardOutput());
         QCOMPARE(out, QString("ok 10\nstatus 413\n"));

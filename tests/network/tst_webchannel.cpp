@@ -83,7 +83,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("NODE_PATH", "/usr/share/nodejs");
         node.setProcessEnvironment(env);
-        node.start("node", {TestEnv::sourceDir() + "/tests/network/channel_client.js", QString::number(port), copy.fileName()});
+        node.start("node", {TestEnv::sourceFile("tests/network/channel_client.js"), QString::number(port), copy.fileName()});
+        QVERIFY2(node.waitForStarted(10000), qPrintable("Reference not reached: node cannot be started: " + node.errorString()));
         QVERIFY(QTest::qWaitFor([&node] { return node.state() == QProcess::NotRunning; }, 15000));
         const QString out = QString::fromUtf8(node.readAllStandardOutput());
         QVERIFY2(out.split('\n', Qt::SkipEmptyParts).size() == 5, qPrintable(out));

@@ -10,9 +10,13 @@ PtyPair::PtyPair()
     m_socat.setProgram("socat");
     m_socat.setArguments({"pty,raw,echo=0,link=" + a(), "pty,raw,echo=0,link=" + b()});
     m_socat.start();
-    if (!m_socat.waitForStarted(5000))
+    if (!m_socat.waitForStarted(5000)) {
+        TestEnv::referenceUnreachable(QStringLiteral("socat cannot be started: ") + m_socat.errorString());
         return;
+    }
     m_valid = QTest::qWaitFor([this]() { return QFile::exists(a()) && QFile::exists(b()); }, 5000);
+    if (!m_valid)
+        TestEnv::referenceUnreachable(QStringLiteral("socat made no pty pair"));
 }
 
 PtyPair::~PtyPair()
@@ -26,7 +30,7 @@ PtyPair::~PtyPair()
 
 SerialPeer::SerialPeer(const QString &device, int baud, const QList<QPair<QByteArray, QByteArray>> &script)
 {
-    QStringList args{TestEnv::sourceDir() + "/tests/ports/serial_peer.py", device, QString::number(baud)};
+    QStringList args{TestEnv::sourceFile("tests/ports/serial_peer.py"), device, QString::number(baud)};
     for (const auto &step : script)
         args << QString::fromLatin1(step.first + ":" + step.second);
     m_python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -34,6 +38,8 @@ SerialPeer::SerialPeer(const QString &device, int baud, const QList<QPair<QByteA
     m_ready = m_python.waitForStarted(5000)
               && QTest::qWaitFor([this]() { return m_python.canReadLine() || m_python.state() == QProcess::NotRunning; }, 10000)
               && m_python.readLine().trimmed() == "ready";
+    if (!m_ready)
+        TestEnv::referenceUnreachable(QStringLiteral("the serial peer on %1 did not get ready").arg(device));
 }
 
 SerialPeer::~SerialPeer()

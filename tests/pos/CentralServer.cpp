@@ -6,7 +6,7 @@
 
 CentralServer::CentralServer(const QStringList &arguments)
     : m_server(QStringLiteral("pos/central_server.py"),
-               QStringList{QStringLiteral("--fixtures"), TestEnv::sourceDir() + QStringLiteral("/tests/pos/fixtures/central.json")}
+               QStringList{QStringLiteral("--fixtures"), TestEnv::sourceFile(QStringLiteral("tests/pos/fixtures/central.json"))}
                    + arguments)
 {
 }

@@ -10,6 +10,7 @@
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
 #include "LogCapture.h"
+#include "LogOnly.h"
 #include "PaymentType.h"
 #include "PaymentsForm.h"
 #include "TimeSource.h"
@@ -141,6 +142,9 @@ private slots:
         QCOMPARE(sale.payments()->rowCount(), added ? 1 : 0);
         if (!log.isEmpty())
             QVERIFY2(capture.contains(log), qPrintable(capture.dump()));
+        // The reference's pattern is a critical line for the log alone.
+        if (log.startsWith("Nije zadovoljen format reference"))
+            QVERIFY2(capture.count(logOnly().categoryName(), QtCriticalMsg, log), qPrintable(capture.dump()));
         // A refusal is handed on to the screen, with its reason; no pattern
         // of a reference reaches it.
         QCOMPARE(refused.isEmpty(), added);
@@ -292,9 +296,12 @@ private slots:
         LogCapture log;
         sale.form->findChild<QLineEdit *>("received")->setText("1");
         sale.form->findChild<QToolButton *>("addPayment")->click();
-        QVERIFY(log.contains(QtWarningMsg, "on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"));
+        // Critical lines for the log alone: the cashier reads the reason
+        // where the panel shows it, not the operation on the status bar.
+        const char *logOnlyLines = logOnly().categoryName();
+        QCOMPARE(log.count(logOnlyLines, QtCriticalMsg, "on_addPayment_clicked Dokument je zaključen i ne može se mijenjati"), 1);
         sale.form->deleteAll();
-        QVERIFY(log.contains(QtWarningMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"));
+        QCOMPARE(log.count(logOnlyLines, QtCriticalMsg, "deleteSelected Dokument je zaključen i ne može se mijenjati"), 1);
         QCOMPARE(sale.payments()->rowCount(), 1);
     }
 

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,6 +42,16 @@ QString label(QWidget *form, const char *name)
 {
     auto *l = form->findChild<QLabel *>(name);
     return l ? l->text() : QStringLiteral("<missing>");
+}
+
+// Lets a test act while the job centre logs in the application's thread,
+// that is while it is looking at a job. Lines of other threads are dropped.
+std::function<void(const QString &)> centreLine;
+
+void watchCentre(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread() && centreLine)
+        centreLine(message);
 }
 
 } // namespace
@@ -272,6 +284,73 @@ private slots:
         QCOMPARE(ended.first().at(1).toString(), failed ? QString("NetworkError: Host pelkari.me not found") : QString());
         QCOMPARE(rows().size(), before);
         QTRY_VERIFY(!job);
+    }
+
+    // A worker may free its job itself, on its own thread (a job given a
+    // parent of the worker's, or deleted by it): the centre, which looks at
+    // a new job later in its own thread, never reaches into a freed job.
+    // First the freeing is let go exactly while the centre looks at the job;
+    // then pool threads free many jobs while the centre reads them.
+    void jobFreedByItsWorkerWhileTheCentreLooks()
+    {
+        QSemaphore made;
+        QSemaphore mayFree;
+        QSemaphore freed;
+        bool looked = false;
+        bool freedWhileLooked = false;
+        centreLine = [&](const QString &line) {
+            if (looked || !line.contains("\"Oslobodjen na radniku\" Finished, no need for gui"))
+                return;
+            looked = true;
+            mayFree.release();
+            // Long enough for a free that nothing holds back.
+            freedWhileLooked = freed.tryAcquire(1, 500);
+        };
+        const QtMessageHandler earlier = qInstallMessageHandler(watchCentre);
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            QObject owner;
+            auto *job = new Job("Oslobodjen na radniku", &owner);
+            job->setTotal(1);
+            job->finish();
+            made.release();
+            mayFree.acquire();
+            delete job;
+            freed.release();
+        }));
+        worker->start();
+        made.acquire();
+        QTRY_VERIFY(looked);
+        QVERIFY(worker->wait(10000));
+        qInstallMessageHandler(earlier);
+        centreLine = nullptr;
+        QVERIFY2(!freedWhileLooked, "the worker freed the job while the centre was looking at it");
+
+        LogCapture capture;
+        capture.setQuiet(true);
+        const int before = rows().size();
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        for (int t = 0; t < 4; ++t) {
+            pool.start([t] {
+                for (int i = 0; i < 250; ++i) {
+                    QObject owner;
+                    auto *job = new Job(QStringLiteral("Posao %1/%2").arg(t).arg(i), i % 2 ? Job::Background : Job::Shown,
+                                        &owner);
+                    job->setTotal(1);
+                    job->finish();
+                } // the owner frees its job here, on the pool thread
+            });
+        }
+        while (!pool.waitForDone(0))
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        // A job the centre saw before its end got a row; the row outlives
+        // the job its worker freed.
+        for (JobForm *row : rows()) {
+            if (!row->job())
+                row->close();
+        }
+        QTRY_COMPARE(rows().size(), before);
     }
 
     void onJobFinishedLogsOnly()

@@ -113,9 +113,11 @@ class TestMessageHandler : public QObject
     Q_OBJECT
 
 private slots:
-    // Developer notes keep their level and their line in the log, but the
-    // per-level signals (wired to the tray, the status bar and the pop-up)
-    // carry only what the user is to read.
+    // Developer notes keep their level, their line and their per-level
+    // signal (the log page lists them): only their text is marked, so that
+    // what shows texts on the screen leaves them out. The mark is on the very
+    // text, also when a queued call brings it to another thread; the same
+    // words raised as an ordinary failure are not marked.
     void logOnlyLinesStayInTheLog()
     {
         auto *handler = new CoreMessageHandler;
@@ -123,6 +125,11 @@ private slots:
         QSignalSpy warnings(handler, &CoreMessageHandler::onWarning);
         QSignalSpy criticals(handler, &CoreMessageHandler::onCritical);
         QSignalSpy received(handler, &CoreMessageHandler::messageReceived);
+        QStringList markedHere;
+        connect(handler, &CoreMessageHandler::onCritical, this, [&markedHere](const QString &text) {
+            if (isMarkedLogOnly(text))
+                markedHere << text;
+        });
 
         qCCritical(logOnly) << "HITNO NAPRAVITI nesto";
         qCWarning(logOnly) << "TODO provjeriti";
@@ -132,13 +139,34 @@ private slots:
         QVERIFY(lines.at(1).at(0).toString().startsWith("WARN \t"));
         QCOMPARE(received.count(), 2);
         QCOMPARE(received.at(0).at(0).value<QtMsgType>(), QtCriticalMsg);
-        QCOMPARE(criticals.count(), 0);
-        QCOMPARE(warnings.count(), 0);
-
-        // A failure of the same level still reaches the screen's signal.
-        qCritical() << "Stampac ne odgovara";
         QCOMPARE(criticals.count(), 1);
-        QCOMPARE(criticals.at(0).at(0).toString(), QString("Stampac ne odgovara"));
+        QCOMPARE(criticals.at(0).at(0).toString(), QString("HITNO NAPRAVITI nesto"));
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(), QString("TODO provjeriti"));
+        QVERIFY(isMarkedLogOnly(warnings.at(0).at(0).toString()));
+        QCOMPARE(markedHere, QStringList{"HITNO NAPRAVITI nesto"});
+
+        // A failure of the same level, and the same words, are not marked.
+        qCritical() << "Stampac ne odgovara";
+        qCritical() << "HITNO NAPRAVITI nesto";
+        QCOMPARE(criticals.count(), 3);
+        QCOMPARE(criticals.at(1).at(0).toString(), QString("Stampac ne odgovara"));
+        QVERIFY(!isMarkedLogOnly(criticals.at(1).at(0).toString()));
+        QVERIFY(!isMarkedLogOnly(criticals.at(2).at(0).toString()));
+        QCOMPARE(markedHere.size(), 1);
+
+        // Raised in a worker thread: the receiver here gets it queued,
+        // whole and marked; an ordinary line beside it is not marked.
+        QThread *worker = QThread::create([] {
+            qCCritical(logOnly) << "iz niti, samo za log";
+            qCritical() << "iz niti, za ekran";
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QCOMPARE(criticals.count(), 5);
+        QTRY_COMPARE(markedHere, (QStringList{"HITNO NAPRAVITI nesto", "iz niti, samo za log"}));
+        QCOMPARE(criticals.at(4).at(0).toString(), QString("iz niti, za ekran"));
         delete handler;
     }
 

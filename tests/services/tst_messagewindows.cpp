@@ -1,4 +1,5 @@
 #include "CoreMessageHandler.h"
+#include "LogOnly.h"
 #include "MessageHandler.h"
 #include "MessageLoggerForm.h"
 #include "MessagePopupForm.h"
@@ -12,6 +13,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -163,6 +165,19 @@ private slots:
         qWarning("samo upozorenje");
         QVERIFY(!popup.isVisible());
 
+        // Notes for the log alone pop nothing up, raised here or queued from
+        // a worker; the log view shows them.
+        MessageLoggerForm logger;
+        qCCritical(logOnly) << "HITNO NAPRAVITI ovdje";
+        QThread *worker = QThread::create([] { qCCritical(logOnly) << "HITNO NAPRAVITI u niti"; });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QTRY_VERIFY(shownLines(logger).contains("HITNO NAPRAVITI u niti"));
+        QVERIFY(shownLines(logger).contains("HITNO NAPRAVITI ovdje"));
+        QVERIFY(!popup.isVisible());
+        QVERIFY(popup.messages().isEmpty());
+
         qCritical("A");
         QVERIFY(popup.isVisible());
         qCritical("B");
@@ -205,6 +220,16 @@ private slots:
         QCOMPARE(form.findChild<QPushButton *>("clear")->text(), QString("Obriši sve greške"));
         qCritical("ne dolazi sam");
         QVERIFY(!form.isVisible());
+        // Wired to the log by a configuration, it leaves out notes for the
+        // log alone.
+        auto *handler = new CoreMessageHandler;
+        connect(handler, &CoreMessageHandler::onCritical, &form, &UserMessagesForm::newMessage);
+        qCCritical(logOnly) << "HITNO NAPRAVITI";
+        QVERIFY(!form.isVisible());
+        qCritical("stampac ne odgovara");
+        QCOMPARE(listed(form), QStringList{"stampac ne odgovara"});
+        delete handler;
+        form.clearMessages();
         form.newMessage("X");
         form.newMessage("Y");
         form.newMessage("X");

@@ -38,7 +38,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, cons
         return;
     {
         QMutexLocker lock(&capture->m_mutex);
-        capture->m_lines.append({type, message});
+        capture->m_lines.append({type, message, QByteArray(context.category)});
     }
     if (!capture->m_quiet && capture->m_previous && type != QtFatalMsg)
         capture->m_previous(type, context, message);
@@ -73,6 +73,17 @@ int LogCapture::count(const QString &fragment) const
     int n = 0;
     for (const Line &line : m_lines) {
         if (line.text.contains(fragment))
+            ++n;
+    }
+    return n;
+}
+
+int LogCapture::count(const char *category, QtMsgType type, const QString &fragment) const
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (const Line &line : m_lines) {
+        if (line.category == category && line.type == type && line.text.contains(fragment))
             ++n;
     }
     return n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -13,6 +14,7 @@ public:
     struct Line {
         QtMsgType type;
         QString text;
+        QByteArray category;
     };
 
     LogCapture();
@@ -25,6 +27,8 @@ public:
     // Lines of that type whose text contains the fragment.
     int count(QtMsgType type, const QString &fragment) const;
     int count(const QString &fragment) const;
+    // Lines of that type and logging category whose text contains the fragment.
+    int count(const char *category, QtMsgType type, const QString &fragment) const;
     bool contains(QtMsgType type, const QString &fragment) const { return count(type, fragment) > 0; }
     bool contains(const QString &fragment) const { return count(fragment) > 0; }
     QString dump() const;

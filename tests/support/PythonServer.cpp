@@ -2,18 +2,32 @@
 
 #include "TestEnv.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 PythonServer::PythonServer(const QString &script, const QStringList &arguments)
 {
+    // A missing script has failed the test already, naming the file.
+    const QString path = TestEnv::sourceFile("tests/" + script);
+    if (!QFileInfo::exists(path))
+        return;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(TestEnv::python(), QStringList{TestEnv::sourceDir() + "/tests/" + script} + arguments);
-    if (!m_process.waitForStarted(5000))
+    m_process.start(TestEnv::python(), QStringList{path} + arguments);
+    if (!m_process.waitForStarted(5000)) {
+        TestEnv::referenceUnreachable(script + QStringLiteral(": python cannot be started: ") + m_process.errorString());
         return;
-    // Without its first line the server has no port: 0 tells the caller.
-    if (!QTest::qWaitFor([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000))
+    }
+    // Without its first line the server has no port: 0 tells the caller,
+    // and the test fails with the reason (its standard error is above).
+    QTest::qWaitFor([this]() { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000);
+    if (m_process.canReadLine())
+        m_port = m_process.readLine().trimmed().toInt();
+    if (m_port > 0)
         return;
-    m_port = m_process.readLine().trimmed().toInt();
+    const QString why = m_process.state() == QProcess::NotRunning
+                            ? QStringLiteral("it ended with exit code %1").arg(m_process.exitCode())
+                            : QStringLiteral("it named no port");
+    TestEnv::referenceUnreachable(QStringLiteral("the peer %1 did not start: %2").arg(script, why));
 }
 
 PythonServer::~PythonServer()

@@ -3,8 +3,10 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QUuid>
 
 namespace TestEnv {
@@ -38,8 +40,38 @@ QStringList mariadbClientArgs(const QString &database)
     return args;
 }
 
-QString sourceDir() { return qEnvironmentVariable("PELKARI_SOURCE_DIR"); }
-QString buildDir() { return qEnvironmentVariable("PELKARI_BUILD_DIR"); }
+namespace {
+
+QString treeDir(const char *variable, const char *ofThisBuild)
+{
+    const QString given = qEnvironmentVariable(variable);
+    return given.isEmpty() ? QString::fromUtf8(ofThisBuild) : given;
+}
+
+QString existingFile(const QString &tree, const QString &treeName, const QString &relative)
+{
+    const QString path = tree + QLatin1Char('/') + relative;
+    if (!QFileInfo::exists(path))
+        referenceUnreachable(QStringLiteral("%1 is missing: no such file in the %2 tree %3").arg(relative, treeName, tree));
+    return path;
+}
+
+} // namespace
+
+QString sourceDir() { return treeDir("PELKARI_SOURCE_DIR", PELKARI_TEST_SOURCE_DIR); }
+QString buildDir() { return treeDir("PELKARI_BUILD_DIR", PELKARI_TEST_BUILD_DIR); }
+
+QString sourceFile(const QString &relative) { return existingFile(sourceDir(), QStringLiteral("source"), relative); }
+QString buildFile(const QString &relative) { return existingFile(buildDir(), QStringLiteral("build"), relative); }
+
+void referenceUnreachable(const QString &reason)
+{
+    const QByteArray text = QStringLiteral("Reference not reached: %1").arg(reason).toUtf8();
+    if (QTest::currentTestFunction())
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+    else
+        qWarning("%s", text.constData());
+}
 
 QString python()
 {
@@ -53,6 +85,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) {
+        referenceUnreachable(QStringLiteral("%1 cannot be started: %2").arg(program, process.errorString()));
         if (exitCode)
             *exitCode = -1;
         return QByteArray();
@@ -64,6 +97,37 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     if (exitCode)
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput();
+}
+
+bool runReference(const QString &script, const QStringList &arguments, const QByteArray &input, QByteArray *output)
+{
+    output->clear();
+    const QString path = sourceFile(script);
+    if (!QFileInfo::exists(path))
+        return false;
+    QProcess process;
+    process.start(python(), QStringList{path} + arguments);
+    if (!process.waitForStarted(10000)) {
+        referenceUnreachable(QStringLiteral("%1: %2 cannot be started: %3").arg(script, python(), process.errorString()));
+        return false;
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished(3000);
+        referenceUnreachable(script + QStringLiteral(" did not end within two minutes"));
+        return false;
+    }
+    *output = process.readAllStandardOutput();
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    referenceUnreachable(QStringLiteral("%1 ended with exit code %2: %3")
+                             .arg(script)
+                             .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1)
+                             .arg(QString::fromUtf8(process.readAllStandardError()).trimmed()));
+    return false;
 }
 
 MysqlDatabase::MysqlDatabase(const QString &prefix)

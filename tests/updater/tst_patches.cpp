@@ -51,7 +51,7 @@ QString driver(DbFixture::Engine engine)
 // own command line client, with Baza pointed at it.
 QByteArray oldLayout(DbFixture::Engine engine)
 {
-    QFile file(TestEnv::sourceDir() + "/tests/updater/base/" + driver(engine) + ".sql");
+    QFile file(TestEnv::sourceFile("tests/updater/base/" + driver(engine) + ".sql"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -108,7 +108,7 @@ bool seed(StepCutRig &rig, const QString &version, bool save)
 
 QByteArray olderLayout()
 {
-    QFile file(TestEnv::sourceDir() + QStringLiteral("/tests/updater/base/QMYSQL-2017.sql"));
+    QFile file(TestEnv::sourceFile(QStringLiteral("tests/updater/base/QMYSQL-2017.sql")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

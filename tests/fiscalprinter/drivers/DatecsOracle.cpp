@@ -15,12 +15,10 @@ namespace DatecsOracle {
 
 QList<QByteArray> run(const QStringList &requests)
 {
-    int exitCode = -1;
-    const QByteArray out = TestEnv::run(TestEnv::python(),
-                                        {TestEnv::sourceDir() + "/tests/fiscalprinter/drivers/datecs_frame.py"},
-                                        requests.join('\n').toLatin1() + '\n', &exitCode);
+    QByteArray out;
     QList<QByteArray> results;
-    if (exitCode != 0)
+    // An oracle that did not run fails the test with its reason.
+    if (!TestEnv::runReference("tests/fiscalprinter/drivers/datecs_frame.py", {}, requests.join('\n').toLatin1() + '\n', &out))
         return results;
     for (const QByteArray &line : out.split('\n')) {
         const QByteArray trimmed = line.trimmed();

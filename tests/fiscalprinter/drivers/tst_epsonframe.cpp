@@ -15,15 +15,11 @@ namespace {
 
 QList<QByteArray> oracle(const QStringList &lines)
 {
-    int exitCode = -1;
-    const QByteArray out = TestEnv::run(TestEnv::python(),
-                                        {TestEnv::sourceDir() + "/tests/fiscalprinter/drivers/epson_frame.py"},
-                                        lines.join('\n').toLatin1() + '\n', &exitCode);
+    QByteArray out;
     QList<QByteArray> results;
-    if (exitCode != 0) {
-        qWarning() << "oracle failed" << exitCode << lines;
+    // An oracle that did not run fails the test with its reason.
+    if (!TestEnv::runReference("tests/fiscalprinter/drivers/epson_frame.py", {}, lines.join('\n').toLatin1() + '\n', &out))
         return results;
-    }
     for (const QByteArray &line : out.split('\n'))
         if (!line.trimmed().isEmpty())
             results << QByteArray::fromHex(line.trimmed());

@@ -14,12 +14,10 @@ namespace {
 
 QList<QByteArray> oracle(const QStringList &lines)
 {
-    int exitCode = -1;
-    const QByteArray out = TestEnv::run(TestEnv::python(),
-                                        {TestEnv::sourceDir() + "/tests/fiscalprinter/drivers/tremol_frame.py"},
-                                        lines.join('\n').toLatin1() + '\n', &exitCode);
+    QByteArray out;
     QList<QByteArray> frames;
-    if (exitCode != 0)
+    // An oracle that did not run fails the test with its reason.
+    if (!TestEnv::runReference("tests/fiscalprinter/drivers/tremol_frame.py", {}, lines.join('\n').toLatin1() + '\n', &out))
         return frames;
     for (const QByteArray &line : out.split('\n'))
         if (!line.trimmed().isEmpty())
