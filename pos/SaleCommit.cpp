@@ -53,17 +53,12 @@ int SaleCommit::isMarked(int documentId)
 
 int SaleCommit::isClosed(int documentId)
 {
-    return ask([documentId](const QSqlDatabase &db) {
-        QSqlQuery query = sqlQuery(db);
-        query.prepare(QStringLiteral("SELECT d.status, p.document_id FROM document d LEFT JOIN fiscal_pending p "
-                                     "ON p.document_id = d.id WHERE d.id = ?"));
-        query.addBindValue(documentId);
-        if (!execQuery(query))
-            return -1;
-        if (!query.next())
-            return 0;
-        return query.value(0).toString() == ok && query.value(1).isNull() ? 1 : 0;
-    });
+    QString status;
+    bool marked = false;
+    const int stored = storedRow(documentId, &status, &marked);
+    if (stored != 1)
+        return stored;
+    return status == ok && !marked ? 1 : 0;
 }
 
 int SaleCommit::isStoredClosed(int documentId)

@@ -29,17 +29,15 @@
 #include "Record.h"
 #include "Retail.h"
 #include "RetailForm.h"
+#include "ScreenBench.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <algorithm>
@@ -197,27 +195,11 @@ int main(int argc, char **argv)
     const int items = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const int scans = argc > 2 ? QString(argv[2]).toInt() : 400;
     const int days = argc > 4 ? QString(argv[4]).toInt() : 365;
-    // The program's own look: the style sheet changes how every cell paints.
-    QFile styleSheet(QStringLiteral(":/style/pos.qss"));
-    if (!styleSheet.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "style sheet not found\n");
+    if (!ScreenBench::useProgramStyle(app))
         return 1;
-    }
-    app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
-
-    QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_retail-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/bench_retail-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    const auto dir = ScreenBench::openDatabase(argc > 3 ? argv[3] : nullptr, QStringLiteral("retail"));
+    if (!dir)
         return 1;
-    }
-    Baza::dbType = QStringLiteral("QSQLITE");
-    Baza::dbName = dir.filePath(QStringLiteral("retail.db"));
-    if (!Baza::instance()->database().isOpen()) {
-        std::fprintf(stderr, "SQLite database did not open\n");
-        return 1;
-    }
-    Record::loadSchema();
     if (!fill(items) || !fillHistory(days, items))
         return 1;
 
@@ -229,7 +211,7 @@ int main(int argc, char **argv)
     screen.show();
     std::printf("retail: %d items and barcodes, %d scans, database in %s, history of %d days (%d sales, %d lines); "
                 "start-up of core and screen %.0f ms\n",
-                items, scans, qPrintable(dir.path()), days, days * receiptsPerDay, days * receiptsPerDay * linesPerReceipt,
+                items, scans, qPrintable(dir->path()), days, days * receiptsPerDay, days * receiptsPerDay * linesPerReceipt,
                 timer.nsecsElapsed() / 1e6);
 
     // The run: each scan through the search line of the screen.

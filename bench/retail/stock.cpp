@@ -23,16 +23,14 @@
 #include "Record.h"
 #include "Retail.h"
 #include "RetailForm.h"
+#include "ScreenBench.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <algorithm>
@@ -174,33 +172,18 @@ int main(int argc, char **argv)
     const int sales = argc > 1 ? QString(argv[1]).toInt() : 10000;
     const int stretches = qMax(1, argc > 2 ? QString(argv[2]).toInt() : 10);
     const int scans = qMax(1, argc > 3 ? QString(argv[3]).toInt() : 20);
-    QFile styleSheet(QStringLiteral(":/style/pos.qss"));
-    if (!styleSheet.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "style sheet not found\n");
+    if (!ScreenBench::useProgramStyle(app))
         return 1;
-    }
-    app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
-
-    QTemporaryDir dir(argc > 4 ? QString::fromLocal8Bit(argv[4]) + QStringLiteral("/bench_retail_stock-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/bench_retail_stock-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no folder for the database\n");
+    const auto dir = ScreenBench::openDatabase(argc > 4 ? argv[4] : nullptr, QStringLiteral("retail_stock"));
+    if (!dir)
         return 1;
-    }
-    Baza::dbType = QStringLiteral("QSQLITE");
-    Baza::dbName = dir.filePath(QStringLiteral("stock.db"));
-    if (!Baza::instance()->database().isOpen()) {
-        std::fprintf(stderr, "SQLite database did not open\n");
-        return 1;
-    }
-    Record::loadSchema();
     if (!fill())
         return 1;
 
     Till till;
     std::printf("retail stock: %d sales of one item without a stock row, in %d stretches; after each a start and "
                 "%d scans of it and of an item with one row; database in %s\n",
-                sales, stretches, scans, qPrintable(dir.path()));
+                sales, stretches, scans, qPrintable(dir->path()));
     std::printf("  sales so far   stock rows of the item   median scan (ms)   floor: item with one row (ms)   "
                 "sales per s\n");
     int sold = 0;
