@@ -171,6 +171,9 @@ private slots:
         QVERIFY(!part<QPlainTextEdit>(b.form, "errors")->isHidden());
         QVERIFY2(area.contains(b.form->frameGeometry()), qPrintable(inside()));
         b.form->close();
+        // Closed while running, the job waits for its end, then goes.
+        b.job->finish();
+        QTRY_VERIFY(!b.jobGuard);
     }
 
     void escapeClosesOtherKeysIgnored()
