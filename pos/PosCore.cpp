@@ -925,21 +925,17 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         result = done ? commit.finish(&document) : commit.drop(&document, reason);
     // Left to the settlement from here on, should the mark have stayed.
     m_completion->release(id);
-    if (result != PeriodDocumentCommit::Stored && SaleCompletion::stillMarked(id, false) == 0) {
+    QStringList notices;
+    bool settledLost = false;
+    if (result != PeriodDocumentCommit::Stored
+        && m_completion->lostAfterAnswer(id, reference, false, &document, answer, reason, &notices, &settledLost)
+        && !notices.isEmpty()) {
         // Deleted or closed by another program while the device was asked:
         // nothing is written, and the cashier learns now that the device's
         // cash may have moved for a document that is not there.
-        FiscalPending::Mark mark;
-        mark.documentId = id;
-        mark.reference = reference;
-        mark.later = 0;
-        QStringList notices;
-        m_completion->answeredForLostRow(mark, &document, answer, reason, &notices);
-        if (!notices.isEmpty()) {
-            setLastError(prefix + notices.join(QStringLiteral("; ")) + dayStarted);
-            reportFailedJob(periodJob);
-            return false;
-        }
+        setLastError(prefix + notices.join(QStringLiteral("; ")) + dayStarted);
+        reportFailedJob(periodJob);
+        return false;
     }
     if (result != PeriodDocumentCommit::Stored) {
         // A mark found gone whose row could not be read: nothing was written.

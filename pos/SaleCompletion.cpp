@@ -194,14 +194,9 @@ void SaleCompletion::fiscalizeLater(Document *d)
         // Deleted or changed by another program while the device printed,
         // or its mark found gone: the receipt is on no document, and the
         // cashier learns it now.
-        FiscalPending::Mark mark;
-        mark.documentId = id;
-        mark.reference = reference;
-        mark.later = 1;
         QStringList notices;
-        bool lost = false;
-        lostAfterAnswer(mark, d, answer, reason, &notices, &lost);
-        if (lost && !notices.isEmpty())
+        bool settledLost = false;
+        if (lostAfterAnswer(id, reference, true, d, answer, reason, &notices, &settledLost) && !notices.isEmpty())
             m_core->setLastError(notices.join(QLatin1Char('\n')));
         else
             m_core->setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2")
@@ -712,10 +707,7 @@ void SaleCompletion::postWaiting(const QString &text, bool done)
 {
     if (text.isEmpty() && !m_waitingPosted)
         return;
-    if (done)
-        ScreenNotices::postSuccess(waitingSource(), text);
-    else
-        ScreenNotices::post(waitingSource(), text);
+    ScreenNotices::post(waitingSource(), text, done);
     m_waitingPosted = !text.isEmpty();
 }
 
@@ -799,11 +791,8 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         if (commit.release(d) != SaleCommit::Stored) {
             // Deleted or changed by another program while the device was
             // asked, or its mark found gone: told now, never taken as done.
-            FiscalPending::Mark resolved = mark;
-            resolved.later = 1;
-            bool lost = false;
-            const bool done = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
-            if (lost)
+            bool done = false;
+            if (lostAfterAnswer(id, mark.reference, true, d, answer, reason, notices, &done))
                 return done;
             qCritical().noquote() << name() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
             return false;
@@ -848,11 +837,8 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         // Nothing written, or the mark found gone: its row may have been
         // deleted or closed by another program while the device was asked.
         // Then the device's answer is told now, in this settlement.
-        FiscalPending::Mark resolved = mark;
-        resolved.later = 0;
-        bool lost = false;
-        const bool done = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
-        if (lost)
+        bool done = false;
+        if (lostAfterAnswer(id, mark.reference, false, d, answer, reason, notices, &done))
             return done;
         // The row is still the one marked (or the database cannot say): the
         // next settlement asks again.
@@ -892,9 +878,11 @@ Fiscalizer::Receipt SaleCompletion::askDevice(Document *d, const FiscalPending::
 bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices)
 {
     const int id = mark.documentId;
+    const bool later = mark.later == 1;
     if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored)))
         // A deposit or withdrawal: its cash is the device's to show.
-        return answeredForLostRow(mark, stored, Fiscalizer::ReceiptUnknown, QString(), notices);
+        return answeredForLostRow(id, mark.reference, later, StoredRow::read(id), stored, Fiscalizer::ReceiptUnknown,
+                                  QString(), notices);
     // Which receipt the device made of it, on no document now. A receipt it
     // holds open and paid is closed by this question, as the next close
     // would print it anyway.
@@ -903,53 +891,50 @@ bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *store
     Document *asked = stored ? stored : &probe;
     QString reason;
     const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
-    return answeredForLostRow(mark, asked, answer, reason, notices);
+    return answeredForLostRow(id, mark.reference, later, StoredRow::read(id), asked, answer, reason, notices);
 }
 
-int SaleCompletion::stillMarked(int documentId, bool later)
+SaleCompletion::StoredRow SaleCompletion::StoredRow::read(int documentId)
 {
-    QString status;
-    bool marked = false;
-    const int stored = SaleCommit::storedRow(documentId, &status, &marked);
-    if (stored < 0)
-        return -1;
-    return stored == 1 && marked && status == (later ? closedStatus : openStatus) ? 1 : 0;
+    StoredRow row;
+    row.found = SaleCommit::storedRow(documentId, &row.status, &row.marked);
+    return row;
 }
 
-bool SaleCompletion::lostAfterAnswer(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
-                                     const QString &reason, QStringList *notices, bool *taken)
+bool SaleCompletion::lostAfterAnswer(int documentId, const QString &reference, bool later, Document *answered,
+                                     Fiscalizer::Receipt answer, const QString &reason, QStringList *notices,
+                                     bool *settledLost)
 {
-    *taken = stillMarked(mark.documentId, mark.later == 1) == 0;
-    if (!*taken)
+    const StoredRow row = StoredRow::read(documentId);
+    // Not known (the database did not say), or still the row that was
+    // marked: nothing is told, the next settlement asks again.
+    if (row.found < 0 || (row.found == 1 && row.marked && row.status == (later ? closedStatus : openStatus)))
         return false;
-    return answeredForLostRow(mark, answered, answer, reason, notices);
+    *settledLost = answeredForLostRow(documentId, reference, later, row, answered, answer, reason, notices);
+    return true;
 }
 
-bool SaleCompletion::answeredForLostRow(const FiscalPending::Mark &mark, Document *answered,
-                                        Fiscalizer::Receipt answer, const QString &reason, QStringList *notices)
+bool SaleCompletion::answeredForLostRow(int id, const QString &reference, bool later, const StoredRow &row,
+                                        Document *answered, Fiscalizer::Receipt answer, const QString &reason,
+                                        QStringList *notices)
 {
-    const int id = mark.documentId;
     // What the row is now says why it took nothing.
-    QString status;
-    bool marked = false;
-    const int stored = SaleCommit::storedRow(id, &status, &marked);
-    const bool gone = stored == 0 || status == QLatin1String("deleted");
-    const QString markedStatus = mark.later == 1 ? closedStatus : openStatus;
+    const bool gone = row.found == 0 || row.status == QLatin1String("deleted");
     QString changed;
     if (gone)
         changed = QStringLiteral("Dokument je u međuvremenu obrisan");
-    else if (stored == 1 && status == markedStatus)
+    else if (row.found == 1 && row.status == (later ? closedStatus : openStatus))
         changed = QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena");
-    else if (mark.later == 1)
+    else if (later)
         changed = QStringLiteral("Dokument je u međuvremenu izmijenjen");
     else
         changed = QStringLiteral("Dokument je u međuvremenu zaključen");
     const QString why = QStringLiteral("%1 i nije izmijenjen (dokument %2)").arg(changed).arg(id);
     qCritical().noquote() << name() << (gone ? "Prodaja u toku fiskalizacije je obrisana van kase"
                                              : "Prodaja u toku fiskalizacije je promijenjena van kase")
-                          << id << (stored == 1 ? status : QStringLiteral("(nema zapisa)"));
+                          << id << (row.found == 1 ? row.status : QStringLiteral("(nema zapisa)"));
     QString told;
-    if (mark.reference.startsWith(QLatin1String("cash;")) || PeriodDocumentCommit::isPeriodDocument(answered)) {
+    if (reference.startsWith(QLatin1String("cash;")) || (answered && PeriodDocumentCommit::isPeriodDocument(answered))) {
         // A deposit or withdrawal: its cash is the device's to show.
         told = why + QStringLiteral("; provjerite stanje gotovine na fiskalnom uređaju");
     } else if (waitsForDevice(answer)) {
@@ -1017,11 +1002,8 @@ bool SaleCompletion::settlePeriodDocument(const FiscalPending::Mark &mark, Docum
     if (result != PeriodDocumentCommit::Stored) {
         // Deleted or closed by another program while the device was asked
         // (a mark found gone included): its cash is told now.
-        FiscalPending::Mark resolved = mark;
-        resolved.later = 0;
-        bool lost = false;
-        const bool settledLost = lostAfterAnswer(resolved, d, answer, reason, notices, &lost);
-        if (lost)
+        bool settledLost = false;
+        if (lostAfterAnswer(d->id(), mark.reference, false, d, answer, reason, notices, &settledLost))
             return settledLost;
         qCritical().noquote() << name() << "Uplata/isplata u toku fiskalizacije nije razrijesena" << d->id()
                               << commit.error();

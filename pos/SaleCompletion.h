@@ -68,15 +68,15 @@ public:
     QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason) const;
     static bool waitsForDevice(Fiscalizer::Receipt answer);
     static QString closedElsewhereText(const Document *document);
-    // 1: the stored row is still the one marked (there, with its mark, and
-    // stored closed when fiscalized later, open otherwise); 0: it is not;
-    // -1: not known.
-    static int stillMarked(int documentId, bool later);
-    // The device answered for a document whose row is no longer the one
-    // marked: nothing is written, the mark goes, and notices get which
-    // receipt (or cash) is on no document. false: the mark stays.
-    bool answeredForLostRow(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
-                            const QString &reason, QStringList *notices);
+    // After a commit of the device's answer that wrote nothing or found no
+    // mark: when the row is no longer the one marked (deleted, closed by
+    // another program, its mark gone), the lost-row way with the answer the
+    // device gave: nothing is written, the mark goes, and notices get which
+    // receipt (or cash) is on no document; *settledLost false when the mark
+    // stays. false: the row is still the one marked, or the database cannot
+    // say, and nothing was done.
+    bool lostAfterAnswer(int documentId, const QString &reference, bool later, Document *answered,
+                         Fiscalizer::Receipt answer, const QString &reason, QStringList *notices, bool *settledLost);
 
 signals:
     // The start-up settlement: what it waits for, then what it found.
@@ -99,13 +99,18 @@ private:
     bool settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices);
     // The row is no longer the one marked (deleted, or closed by another
     // program) before the device was asked: the device is asked what it
-    // made of it, then as answeredForLostRow.
+    // made of it, then as after an answer.
     bool settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices);
-    // After a commit of the device's answer that wrote nothing or found no
-    // mark: the lost-row way when the row is no longer the one marked
-    // (*taken set), else nothing.
-    bool lostAfterAnswer(const FiscalPending::Mark &mark, Document *answered, Fiscalizer::Receipt answer,
-                         const QString &reason, QStringList *notices, bool *taken);
+    // What the database holds of a marked document now: found 1 yes, 0 no,
+    // -1 not known.
+    struct StoredRow {
+        int found = -1;
+        QString status;
+        bool marked = false;
+        static StoredRow read(int documentId);
+    };
+    bool answeredForLostRow(int id, const QString &reference, bool later, const StoredRow &row, Document *answered,
+                            Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
     Fiscalizer::Receipt askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason);
     // The sale's mark is settled: the copy held among the open documents
     // takes what was stored, and leaves them once closed.

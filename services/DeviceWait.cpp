@@ -80,10 +80,7 @@ void DeviceWait::finish(const QString &outcome, bool done)
     if (m_finished.exchange(true))
         return;
     WaitCursors::instance()->stop(m_ticket);
-    if (done)
-        ScreenNotices::postSuccess(m_source, outcome);
-    else
-        ScreenNotices::post(m_source, outcome);
+    ScreenNotices::post(m_source, outcome, done);
 }
 
 int DeviceWait::showing()

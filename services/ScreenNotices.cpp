@@ -30,17 +30,7 @@ ScreenNotices *ScreenNotices::instance()
     return centre;
 }
 
-void ScreenNotices::post(const QString &source, const QString &text)
-{
-    postAs(source, text, false);
-}
-
-void ScreenNotices::postSuccess(const QString &source, const QString &text)
-{
-    postAs(source, text, true);
-}
-
-void ScreenNotices::postAs(const QString &source, const QString &text, bool success)
+void ScreenNotices::post(const QString &source, const QString &text, bool success)
 {
     {
         QMutexLocker lock(&standingLock);

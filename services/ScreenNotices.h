@@ -22,11 +22,10 @@ class ScreenNotices : public QObject
 
 public:
     static ScreenNotices *instance();
-    // An empty text takes the source's notice away.
-    static void post(const QString &source, const QString &text);
-    // A notice of something done (a report the device made, a sale that got
-    // its receipt after all): it stands like the others, not as a failure.
-    static void postSuccess(const QString &source, const QString &text);
+    // An empty text takes the source's notice away. success: a notice of
+    // something done (a report the device made, a sale that got its receipt
+    // after all), which stands like the others, not as a failure.
+    static void post(const QString &source, const QString &text, bool success = false);
     // Whether the source's standing notice tells of something done.
     static bool isSuccess(const QString &source);
     // The notices standing now, oldest first, as source and text.
@@ -45,5 +44,4 @@ signals:
 
 private:
     explicit ScreenNotices(QObject *parent = nullptr);
-    static void postAs(const QString &source, const QString &text, bool success);
 };

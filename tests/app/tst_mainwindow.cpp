@@ -315,7 +315,7 @@ private slots:
     void doneIsNotAFailure()
     {
         TempWorkDir dir;
-        ScreenNotices::postSuccess("Prodaje u toku fiskalizacije", "Dokument 5 je zaključen nakon provjere uređaja");
+        ScreenNotices::post("Prodaje u toku fiskalizacije", "Dokument 5 je zaključen nakon provjere uređaja", true);
         MainWindow gui;
         gui.show();
         auto *failures = gui.findChild<QLabel *>("statusMessage");
@@ -325,7 +325,7 @@ private slots:
                  qPrintable(done->text()));
         ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X): čeka se odgovor uređaja...");
         QVERIFY(failures->text().contains("FP700 (naredba): Presjek stanja (X): čeka se odgovor uređaja..."));
-        ScreenNotices::postSuccess("FP700 (naredba)", "Presjek stanja (X): izvršeno");
+        ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X): izvršeno", true);
         QVERIFY2(!failures->text().contains("Presjek"), qPrintable(failures->text()));
         QVERIFY2(done->text().contains("FP700 (naredba): Presjek stanja (X): izvršeno"), qPrintable(done->text()));
         QVERIFY(done->isVisible());

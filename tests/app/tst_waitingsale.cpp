@@ -175,8 +175,8 @@ int runFor(const QString &mode)
         return 0;
     }
 
-    if (mode == QLatin1String("sellnew")) {
-        // Nothing waits that this till knows of: the next sale at once.
+    // The next sale, closed at once, and what it was told and stored.
+    const auto sellNext = [&] {
         scan(screen, QStringLiteral("1001"));
         screen->payCash();
         const int sale = screen->document()->id();
@@ -185,6 +185,10 @@ int runFor(const QString &mode)
         report("NEXT_STORED", storedValue(QStringLiteral("SELECT status || '|' || COALESCE(fiscal_id, 0) FROM document "
                                                          "WHERE id = %1")
                                               .arg(sale)));
+    };
+    if (mode == QLatin1String("sellnew")) {
+        // Nothing waits that this till knows of: the next sale at once.
+        sellNext();
         return 0;
     }
 
@@ -225,14 +229,7 @@ int runFor(const QString &mode)
     }
     if (mode == QLatin1String("sellon")) {
         // The till sells on at once.
-        scan(screen, QStringLiteral("1001"));
-        screen->payCash();
-        const int sale = screen->document()->id();
-        screen->on_printDocument_clicked();
-        report("NEXT_TOLD", screen->lastError());
-        report("NEXT_STORED", storedValue(QStringLiteral("SELECT status || '|' || COALESCE(fiscal_id, 0) FROM document "
-                                                         "WHERE id = %1")
-                                              .arg(sale)));
+        sellNext();
     }
     report("STORED", storedValue(QStringLiteral("SELECT d.status || '|' || COALESCE(d.fiscal_id, 0) || '|' || "
                                                 "(SELECT COUNT(*) FROM document_item i WHERE i.document_id = d.id) || "
