@@ -63,17 +63,30 @@ bool PosLink::fiscalizeDocument(Document *document, QString *error)
     QObject *c = core();
     if (!c || !document)
         return false;
+    auto *pos = qobject_cast<PosCore *>(c);
     // The till's reason is read afterwards: an earlier one is not this one.
-    // What the till had to tell before is its own again afterwards: a
-    // sale's F10 may be printing meanwhile, and tells the cashier what its
-    // completion found when it ends.
-    const QVariant before = c->property("lastError");
-    c->setProperty("lastError", QString());
+    const QString before = c->property("lastError").toString();
+    // Emptied quietly, and given back quietly only while an F10 waits for
+    // its device behind this call: that completion tells the cashier what
+    // it found when it ends. Otherwise the till's outcome is this call's,
+    // and an earlier failure is not raised again as a new one.
+    const bool completionWaits = pos && pos->fiscalizerAsked();
+    if (pos)
+        pos->takeOverError(QString());
+    else
+        c->setProperty("lastError", QString());
     const bool called = QMetaObject::invokeMethod(c, "fiscalizeDocument", Q_ARG(Document *, document));
-    const bool fiscalized = called && PosCore::hasFiscalResult(document);
-    if (called && !fiscalized && error)
-        *error = c->property("lastError").toString();
-    c->setProperty("lastError", before);
+    // A receipt made for a row that took nothing (deleted or changed
+    // meanwhile) is on no document: not fiscalized, and told.
+    const bool fiscalized = called && PosCore::hasFiscalResult(document) && !document->isClosedElsewhere();
+    if (!fiscalized && error) {
+        *error = called ? c->property("lastError").toString() : QString();
+        // Every refusal is the cashier's to read.
+        if (error->isEmpty())
+            *error = QStringLiteral("Dokument %1 nije fiskalizovan").arg(document->id());
+    }
+    if (completionWaits && pos)
+        pos->takeOverError(before);
     return fiscalized;
 }
 

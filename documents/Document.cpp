@@ -840,6 +840,14 @@ bool Document::dbSaveInTransaction()
     return errors == 0;
 }
 
+bool Document::dbSaveInTransactionWhile(const QString &status)
+{
+    m_saveWhileStatus = status;
+    const bool saved = dbSaveInTransaction();
+    m_saveWhileStatus.clear();
+    return saved;
+}
+
 bool Document::beginSave()
 {
     if (m_saving) {
@@ -1064,6 +1072,8 @@ bool Document::saveOwnRow(bool *movedOn, QVariant *storedNow)
     // still open, in the
     // statement the save runs anyway (a line typed or a sale completed
     // costs no extra round trip).
+    if (state() != New && id() != 0 && !m_saveWhileStatus.isEmpty())
+        return dbUpdateWhile(statusColumn, m_saveWhileStatus, movedOn, storedNow);
     if (state() != New && id() != 0 && storedValues().value(statusColumn).toString() == openStatus)
         return dbUpdateWhile(statusColumn, openStatus, movedOn, storedNow);
     return Record::dbSave();

@@ -135,6 +135,11 @@ public:
     // then tells the document how it ended, so that a rolled-back save
     // leaves the rows in memory as they were.
     bool dbSaveInTransaction();
+    // The same, written only while the stored row still has `status` (a
+    // closed or deleted sale fiscalized later takes its receipt only as it
+    // was when its mark was written); a row found otherwise is marked
+    // closed elsewhere, with nothing written.
+    bool dbSaveInTransactionWhile(const QString &status);
     void endSave(bool committed);
 
     // --- rows the cashier deletes from an open document leave their model
@@ -315,6 +320,8 @@ private:
     bool m_typeMissing = false;
     bool m_closedElsewhere = false;
     QString m_closedReason;
+    // The status the row's write expects (dbSaveInTransactionWhile).
+    QString m_saveWhileStatus;
     bool m_fiscalPending = false;
     // Rows (table, id) the next save deletes after the document's row.
     QList<QPair<QString, int>> m_deleteAfterRow;

@@ -937,8 +937,9 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
             return;
         }
         // Another receipt of the document whose receipt the device is
-        // printing now would be a second receipt of the same sale.
-        printing = m_currentReceipt && m_currentReceipt->id == receipt->id;
+        // printing now would be a second receipt of the same sale. Receipts
+        // without a document (id 0) are no one sale's: they queue.
+        printing = receipt->id != 0 && m_currentReceipt && m_currentReceipt->id == receipt->id;
         for (const FPReceipt *queued : qAsConst(m_receiptQueue)) {
             if (queued->id != receipt->id)
                 continue;
@@ -952,6 +953,16 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     if (printing) {
         qCritical() << objectName() << "Racun za isti dokument se vec stampa, drugi nije poslat" << receipt->id;
         failReceipt(receipt, tr("Račun dokumenta %1 se već štampa, drugi račun nije poslat").arg(receipt->id));
+        return;
+    }
+    QString refusal;
+    {
+        QMutexLocker locker(&m_lock);
+        refusal = receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+    }
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << objectName() << refusal;
+        failReceipt(receipt, refusal);
         return;
     }
     if (receipt->sales.isEmpty()) {
@@ -983,8 +994,63 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     }
     QCoreApplication::processEvents();
     QMutexLocker locker(&m_lock);
+    // Asked again as it joins the queue: the confirmation and the events
+    // above let other receipts in.
+    refusal = receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+    if (!refusal.isEmpty()) {
+        locker.unlock();
+        qWarning().noquote() << objectName() << refusal;
+        failReceipt(receipt, refusal);
+        return;
+    }
     m_receiptQueue.append(receipt);
     receipt->setQueued(true);
+}
+
+namespace {
+QString receiptName(int documentId)
+{
+    return documentId != 0 ? QCoreApplication::translate("FiscalPrinter", "račun dokumenta %1").arg(documentId)
+                           : QCoreApplication::translate("FiscalPrinter", "račun");
+}
+}
+
+QString FiscalPrinter::otherReceipt(const FPReceipt *own, int documentId) const
+{
+    const FPReceipt *other = nullptr;
+    auto another = [own, documentId](const FPReceipt *r) {
+        return r && r != own && !(documentId != 0 && r->id == documentId);
+    };
+    if (another(m_saleReceipt))
+        other = m_saleReceipt;
+    else if (another(m_currentReceipt))
+        other = m_currentReceipt;
+    for (int i = 0; !other && i < m_receiptQueue.size(); ++i) {
+        if (another(m_receiptQueue.at(i)))
+            other = m_receiptQueue.at(i);
+    }
+    if (other)
+        return tr("Fiskalni uređaj štampa %1; %2 nije poslat, pokušajte ponovo kada uređaj završi")
+            .arg(other->id != 0 ? receiptName(other->id) : tr("drugi račun"), receiptName(documentId));
+    return QString();
+}
+
+QString FiscalPrinter::heldSaleRefusal(int documentId) const
+{
+    if (m_heldSale == 0 || m_heldSale == documentId)
+        return QString();
+    // Started now, it would find that receipt open and cancel or close it
+    // as a leftover: the two sales would share one receipt.
+    return tr("Račun dokumenta %1 nije završen i možda je ostao otvoren na fiskalnom uređaju; %2 nije poslat dok "
+              "se to ne provjeri")
+        .arg(m_heldSale)
+        .arg(receiptName(documentId));
+}
+
+QString FiscalPrinter::receiptRefusal(Document *document)
+{
+    QMutexLocker locker(&m_lock);
+    return otherReceipt(nullptr, document ? document->id() : 0);
 }
 
 bool FiscalPrinter::confirmPrint(FPReceipt *receipt, const QString &kind)
@@ -1059,6 +1125,8 @@ void FiscalPrinter::completeReceipt(bool success)
             receipt->setFiscalId(m_lastReceiptId);
         }
         m_currentReceipt = nullptr;
+        // A receipt went through: none is left open on the device.
+        m_heldSale = 0;
         receipt->setPrinting(false);
         receipt->setQueued(false);
         receipt->notifyCompleted();
@@ -1077,12 +1145,27 @@ void FiscalPrinter::completeReceipt(bool success)
     // get, or none) need not be the device's last: the next sale asks.
     if (receipt->fiscal)
         m_lastReceiptKnown = false;
+    // A sale's receipt that failed on the device may be open there still:
+    // until the sale's read-back (or the device) says otherwise, no other
+    // receipt starts, and the ones waiting are not sent.
+    QList<FPReceipt *> stopped;
+    if (receipt == m_saleReceipt && receipt->fiscal && receipt->id != 0) {
+        m_heldSale = receipt->id;
+        stopped.swap(m_receiptQueue);
+    }
     m_currentReceipt = nullptr;
     receipt->setLastError(lastError());
     receipt->setFiscalId(0);
     receipt->setPrinting(false);
     receipt->setQueued(false);
     receipt->notifyFailed();
+    for (FPReceipt *waiting : qAsConst(stopped)) {
+        const QString refusal = heldSaleRefusal(waiting->id);
+        qWarning().noquote() << objectName() << refusal;
+        waiting->setLastError(refusal);
+        waiting->setQueued(false);
+        waiting->notifyFailed();
+    }
 }
 
 // ------------------------------------------------------------ items
@@ -1592,6 +1675,9 @@ void FiscalPrinter::setDeviceReceiptOpen(bool open)
     QMutexLocker locker(&m_lock);
     m_deviceOpenKnown = true;
     m_deviceReceiptOpen = open;
+    // Nothing open on the device: no failed sale's receipt is left there.
+    if (!open)
+        m_heldSale = 0;
 }
 
 void FiscalPrinter::setDeviceReceiptPayment(qint64 total, qint64 paid)
@@ -1635,6 +1721,16 @@ int FiscalPrinter::cashKind(Document *document)
 
 QString FiscalPrinter::receiptReference(Document *document)
 {
+    const int documentId = document ? document->id() : 0;
+    {
+        // Not read in the middle of another receipt: the caller is refused.
+        QMutexLocker locker(&m_lock);
+        const QString refusal = otherReceipt(nullptr, documentId);
+        if (!refusal.isEmpty()) {
+            setLastError(refusal);
+            return QString();
+        }
+    }
     // A cash operation moves the device's cash in or out, not its receipt
     // number: the totals before it are its reference.
     if (const int kind = cashKind(document)) {
@@ -1668,7 +1764,10 @@ QString FiscalPrinter::receiptReference(Document *document)
     int number;
     {
         QMutexLocker locker(&m_lock);
-        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty();
+        // A failed sale's receipt that may be open: the device is asked,
+        // and says whether it is.
+        known = m_lastReceiptKnown && !m_currentReceipt && m_receiptQueue.isEmpty()
+                && (m_heldSale == 0 || m_heldSale == documentId);
         number = m_lastReceiptId;
     }
     // Once per run (or after a receipt the device did not number) the
@@ -1692,6 +1791,11 @@ QString FiscalPrinter::receiptReference(Document *document)
         // the reference says so, for the read-back after a failure.
         QMutexLocker locker(&m_lock);
         heldBefore = m_deviceOpenKnown && m_deviceReceiptOpen;
+        // The device answered and holds none open: no failed sale's receipt
+        // is left on it (a model that does not tell is taken at its word,
+        // as the reference above takes it).
+        if (!heldBefore)
+            m_heldSale = 0;
     }
     return QString::number(number) + (heldBefore ? QStringLiteral(";open") : QString());
 }
@@ -1747,8 +1851,22 @@ Fiscalizer::Receipt FiscalPrinter::findCash(Document *document, int kind, const 
 
 Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString &reference, const QDateTime &)
 {
+    setSettledOpenReceipt(false);
     if (const int kind = cashKind(document))
         return findCash(document, kind, reference);
+    const Receipt answer = findSaleReceipt(document, reference);
+    // Decided: the sale's receipt is no longer open on the device, or the
+    // sale is told what to look at there.
+    if (answer != ReceiptHeld && answer != ReceiptNoAnswer) {
+        QMutexLocker locker(&m_lock);
+        if (m_heldSale == document->id())
+            m_heldSale = 0;
+    }
+    return answer;
+}
+
+Fiscalizer::Receipt FiscalPrinter::findSaleReceipt(Document *document, const QString &reference)
+{
     bool known = false;
     const int before = reference.section(QLatin1Char(';'), 0, 0).toInt(&known);
     const bool heldBefore = reference.section(QLatin1Char(';'), 1) == QLatin1String("open");
@@ -1877,6 +1995,7 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     if (closedNext && !own) {
         qCritical() << objectName() << "Racun otvoren prije dokumenta zatvoren, nije upisan ni na jedan dokument"
                     << document->id() << "Fiskalni ID" << now;
+        setSettledOpenReceipt(true);
         setLastError(tr("Uređaj je držao otvoren račun od ranije, zatvoren je kao fiskalni račun %1, koji nije upisan ni "
                         "na jedan dokument; uređaj nije izdao račun prodaje")
                          .arg(now));
@@ -1923,6 +2042,7 @@ Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int b
     }
     if (answer.known && !answer.open && answer.now == before) {
         qInfo() << objectName() << "Otvoreni racun bez placanja ponisten, dokument" << document->id();
+        setSettledOpenReceipt(true);
         setLastError(tr("Uređaj nije izdao račun prodaje; račun bez plaćanja je poništen na uređaju (posljednji račun "
                         "%1)")
                          .arg(answer.now));
@@ -2007,12 +2127,29 @@ void FiscalPrinter::fiscalize(Document *document)
     bool completed = false;
     connect(&receipt, &FPReceipt::completed, this, [&completed] { completed = true; }, Qt::DirectConnection);
     if (documentToReceipt(document, &receipt, true)) {
-        QEventLoop loop;
-        connect(&receipt, &FPReceipt::completed, &loop, &QEventLoop::quit);
-        connect(&receipt, &FPReceipt::failed, &loop, &QEventLoop::quit);
-        printReceipt(&receipt);
-        if (receipt.queued())
-            loop.exec();
+        QString refusal;
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_saleReceipt && m_saleReceipt->id == document->id() && document->id() != 0)
+                refusal = tr("Račun dokumenta %1 se već štampa, drugi račun nije poslat").arg(document->id());
+            else
+                refusal = otherReceipt(nullptr, document->id());
+            if (refusal.isEmpty())
+                m_saleReceipt = &receipt;
+        }
+        if (!refusal.isEmpty()) {
+            qWarning().noquote() << objectName() << refusal;
+            failReceipt(&receipt, refusal);
+        } else {
+            QEventLoop loop;
+            connect(&receipt, &FPReceipt::completed, &loop, &QEventLoop::quit);
+            connect(&receipt, &FPReceipt::failed, &loop, &QEventLoop::quit);
+            printReceipt(&receipt);
+            if (receipt.queued())
+                loop.exec();
+            QMutexLocker locker(&m_lock);
+            m_saleReceipt = nullptr;
+        }
     }
     if (receipt.fiscalId() != 0) {
         document->setFiscalId(receipt.fiscalId());

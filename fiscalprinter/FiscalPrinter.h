@@ -167,6 +167,10 @@ public:
     // time-out is ReceiptNoAnswer.
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+    // The device holds one sale's receipt at a time: a sale's receipt (and
+    // a cash operation) is refused while any other receipt prints or waits
+    // to print. Nothing is queued behind it.
+    QString receiptRefusal(Document *document) override;
 
     // A fiscal printer books every sale under its item's tax group at the
     // price with tax: it has no group for an exempt line, and the net price
@@ -429,6 +433,18 @@ private:
     // own false: the receipt was open before the sale began; closed, it is
     // told as on no document and the sale is without one.
     Receipt closeHeldReceipt(Document *document, int before, bool own = true);
+    // What findReceipt() answers of a sale (not a cash operation).
+    Receipt findSaleReceipt(Document *document, const QString &reference);
+    // Why a receipt of the document cannot go to the device now: another
+    // receipt prints or waits to print (empty when none). Under the lock.
+    // A receipt of the same document is left to the queue's own check (it
+    // is refused as a second receipt of the sale).
+    QString otherReceipt(const FPReceipt *own, int documentId) const;
+    // Why a receipt that is not a sale's hand-over (the receipt intake's)
+    // cannot start: a sale's receipt failed on the device and may still be
+    // open there. Sales are kept in order by their completion, which asks
+    // the device about a failed sale before the next one.
+    QString heldSaleRefusal(int documentId) const;
     // A receipt the device holds open with nothing paid on it, the last
     // number still the one before the sale: cancelled there, and only then
     // is the sale without a receipt.
@@ -490,6 +506,16 @@ private:
     bool m_receiptNumberReported = false;
     // Whether the current receipt was completed without going to the device.
     bool m_receiptSkipped = false;
+    // The device holds one sale's receipt at a time. The receipt of a stored
+    // sale that fiscalize() hands over now (caller's thread): no other
+    // receipt goes to the device before it, or behind it.
+    const FPReceipt *m_saleReceipt = nullptr;
+    // The sale whose receipt failed on the device and may still be open
+    // there (0: none): a receipt started now would find it open and cancel
+    // or close it as a leftover. Receipts of the intake are refused until
+    // the device says that none is open, the sale's read-back decided it,
+    // or a receipt went through.
+    int m_heldSale = 0;
     // The receipt time-out measured on the program's clock as well, so the
     // work cycle notices it where the timer does not run.
     QDateTime m_receiptDeadline;

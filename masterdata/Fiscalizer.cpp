@@ -54,6 +54,11 @@ Fiscalizer::Receipt Fiscalizer::findReceipt(Document *, const QString &, const Q
     return ReceiptUnknown;
 }
 
+QString Fiscalizer::receiptRefusal(Document *)
+{
+    return QString();
+}
+
 QString Fiscalizer::taxExemptRefusal() const
 {
     return QString();

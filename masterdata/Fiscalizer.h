@@ -45,6 +45,17 @@ public:
     // ReceiptUnknown, which is the default. The same two serve a cash
     // operation (deposit, withdrawal, end of day) left under way.
     virtual Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since);
+    // Whether the last findReceipt() itself settled a receipt the device
+    // held open (cancelled it, or closed it as on no document): its reason
+    // then says all that is left to do, and the failure before it is
+    // settled. Otherwise that failure stays the sale's reason.
+    bool settledOpenReceipt() const { return m_settledOpenReceipt; }
+
+    // --- one sale's receipt at a time
+    // Why a receipt of this document cannot be made now (another sale's
+    // receipt is under way on the device, or may still be open there);
+    // empty (the default) when it can. Asked after receiptReference().
+    virtual QString receiptRefusal(Document *document);
 
     // --- what a sale may carry
     // Why this fiscalizer cannot issue a sale with a tax exemption; empty
@@ -63,7 +74,9 @@ public slots:
 protected:
     // For fiscalizers that take over whatever was configured before them.
     static void claimCurrent(Fiscalizer *fiscalizer);
+    void setSettledOpenReceipt(bool settled) { m_settledOpenReceipt = settled; }
 
 private:
     ActiveIcon *m_statusIcon = nullptr;
+    bool m_settledOpenReceipt = false;
 };

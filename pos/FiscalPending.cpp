@@ -9,15 +9,39 @@
 #include <QSysInfo>
 #include <QVariant>
 
-bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &reference, bool later,
-                           QString *error)
+namespace {
+// The column keeps a number: the statuses a marked row can have.
+const char *const markedStatuses[] = {"open", "ok", "deleted"};
+}
+
+QString FiscalPending::Mark::storedStatus() const
 {
+    if (later < 0 || later > 2)
+        return QString();
+    return QLatin1String(markedStatuses[later]);
+}
+
+int FiscalPending::statusCode(const QString &storedStatus)
+{
+    // A status without a code of its own is written as closed: the result
+    // then finds the row changed and is told, never written over it.
+    for (int code = 0; code < 3; ++code) {
+        if (storedStatus == QLatin1String(markedStatuses[code]))
+            return code;
+    }
+    return 1;
+}
+
+bool FiscalPending::insert(const QSqlDatabase &db, int documentId, const QString &reference,
+                           const QString &storedStatus, QString *error)
+{
+    const int later = statusCode(storedStatus);
     // The column `till` names the computer the receipt was started on, for
     // whoever reads the table; nothing chooses rows by it.
     return StatementCache::executed(db,
                QStringLiteral("INSERT INTO fiscal_pending (document_id, till, started_at, reference, later) VALUES (?, ?, ?, ?, ?)"),
                {documentId, QSysInfo::machineHostName().left(64), StoredTime::bound(db, TimeSource::now()),
-                reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference), later ? 1 : 0},
+                reference.isEmpty() ? QVariant(QVariant::String) : QVariant(reference), later},
                error)
            != nullptr;
 }

@@ -115,7 +115,7 @@ PeriodDocumentCommit::Result PeriodDocumentCommit::beginIn(Document *document,
         return undo(failed(document, QStringLiteral("Iznos dokumenta nije sačuvan"), document->fiscal()->lastError(),
                            true));
     QString error;
-    if (!FiscalPending::insert(db, document->id(), reference, false, &error))
+    if (!FiscalPending::insert(db, document->id(), reference, QStringLiteral("open"), &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     // Should the commit's answer be lost, what the table holds decides; a
     // mark stored after all is settled from the device at the next start.

@@ -675,6 +675,11 @@ void PosCore::settleAtStart()
     m_completion->settleAtStart();
 }
 
+bool PosCore::fiscalizerAsked() const
+{
+    return m_completion && m_completion->asking();
+}
+
 QString PosCore::closedElsewhereText(const Document *document)
 {
     return SaleCompletion::closedElsewhereText(document);
@@ -881,6 +886,14 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
         reportFailedJob(periodJob);
         return false;
     }
+    // The fiscalizer handles a sale's receipt (F10 printing, a sale
+    // fiscalized from the review): the cash waits for it, never behind it.
+    const QString busy = m_completion->askingRefusal(0);
+    if (!busy.isEmpty()) {
+        setLastError(notRecorded + busy + dayStarted);
+        reportFailedJob(periodJob);
+        return false;
+    }
     current->Object::setLastError(QString());
     const QString reference = current->receiptReference(&document);
     if (reference.isEmpty() && !current->lastError().isEmpty()) {
@@ -928,7 +941,8 @@ bool PosCore::fiscalPeriodDocument(bool start, double amount)
     QStringList notices;
     bool settledLost = false;
     if (result != PeriodDocumentCommit::Stored
-        && m_completion->lostAfterAnswer(id, reference, false, &document, answer, reason, &notices, &settledLost)
+        && m_completion->lostAfterAnswer(id, reference, QStringLiteral("open"), &document, answer, reason, &notices,
+                                         &settledLost)
         && !notices.isEmpty()) {
         // Deleted or closed by another program while the device was asked:
         // nothing is written, and the cashier learns now that the device's

@@ -260,6 +260,9 @@ public slots:
     // The same, once at start-up when the main window shows (never from
     // within the login dialog's event loop), telling the screen.
     void settleAtStart();
+    // A completion (or a settlement) waits for the fiscalizer in an event
+    // loop right now: what it will tell the cashier is still to come.
+    bool fiscalizerAsked() const;
     bool stockAvailable(Document *d);
     void updateStock(Document *d);
     void findCard(QString code);

@@ -87,12 +87,15 @@ int SaleCommit::exists(int documentId)
     });
 }
 
-int SaleCommit::storedRow(int documentId, QString *status, bool *marked)
+int SaleCommit::storedRow(int documentId, QString *status, bool *marked, StoredReceipt *receipt)
 {
-    return ask([documentId, status, marked](const QSqlDatabase &db) {
+    return ask([documentId, status, marked, receipt](const QSqlDatabase &db) {
         QSqlQuery query = sqlQuery(db);
-        query.prepare(QStringLiteral("SELECT d.status, p.document_id FROM document d LEFT JOIN fiscal_pending p "
-                                     "ON p.document_id = d.id WHERE d.id = ?"));
+        query.prepare(receipt ? QStringLiteral("SELECT d.status, p.document_id, d.fiscal_id, f.signature FROM document d "
+                                               "LEFT JOIN fiscal_pending p ON p.document_id = d.id "
+                                               "LEFT JOIN fiscal f ON f.id = d.id WHERE d.id = ?")
+                              : QStringLiteral("SELECT d.status, p.document_id FROM document d LEFT JOIN fiscal_pending p "
+                                               "ON p.document_id = d.id WHERE d.id = ?"));
         query.addBindValue(documentId);
         if (!execQuery(query))
             return -1;
@@ -100,18 +103,25 @@ int SaleCommit::storedRow(int documentId, QString *status, bool *marked)
             return 0;
         *status = query.value(0).toString();
         *marked = !query.value(1).isNull();
+        if (receipt) {
+            receipt->fiscalId = query.value(2).toInt();
+            receipt->signature = query.value(3).toString();
+        }
         return 1;
     });
 }
 
 bool SaleCommit::stamp(Document *document, const QString &reference, QString *error)
 {
-    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, true, error);
+    // The status the sale was read with: the result is written only on the
+    // row as it was then.
+    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference,
+                                 document->storedValues().value(QStringLiteral("status")).toString(), error);
 }
 
-SaleCommit::Result SaleCommit::release(Document *document)
+SaleCommit::Result SaleCommit::release(Document *document, const QString &expectedStatus)
 {
-    return dropMark(document, false);
+    return dropMark(document, false, expectedStatus);
 }
 
 SaleCommit::Result SaleCommit::failed(Document *document, const QString &what, const QString &reason, bool saving)
@@ -153,7 +163,7 @@ SaleCommit::Result SaleCommit::begin(Document *document, bool numbered, const QS
     if (!document->dbSaveInTransaction())
         return undo(failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true));
     QString error;
-    if (!FiscalPending::insert(db, document->id(), reference, false, &error))
+    if (!FiscalPending::insert(db, document->id(), reference, QStringLiteral("open"), &error))
         return undo(failed(document, QStringLiteral("Oznaka fiskalizacije nije upisana"), error, true));
     // The period goes into the statement that stores the number: one
     // update of the row, the last before the commit.
@@ -300,26 +310,6 @@ SaleCommit::Result SaleCommit::removeMark(Document *document, const QSqlDatabase
     return Stored;
 }
 
-bool SaleCommit::storedClosed(Document *document, const QSqlDatabase &db)
-{
-    // The document's own write of a closed row is not guarded by its
-    // status (a closed document is written only by this program): the
-    // row is read inside the transaction that would write it.
-    QSqlQuery query = sqlQuery(db);
-    query.prepare(QStringLiteral("SELECT status FROM document WHERE id = ?"));
-    query.addBindValue(document->id());
-    if (!execQuery(query)) {
-        failed(document, QStringLiteral("Status dokumenta nije pročitan"), query.lastError().text(), false);
-        return false;
-    }
-    const QString status = query.next() ? query.value(0).toString() : QString();
-    if (status == ok)
-        return true;
-    failed(document, QStringLiteral("Dokument više nije zaključen"),
-           status.isEmpty() ? QStringLiteral("nema zapisa") : QStringLiteral("status ") + status, false);
-    return false;
-}
-
 SaleCommit::Result SaleCommit::finish(Document *document, bool fiscal)
 {
     m_error.clear();
@@ -388,10 +378,10 @@ SaleCommit::Result SaleCommit::close(Document *document, bool numbered, bool fis
 
 SaleCommit::Result SaleCommit::reopen(Document *document)
 {
-    return dropMark(document, true);
+    return dropMark(document, true, open);
 }
 
-SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
+SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen, const QString &expectedStatus)
 {
     m_error.clear();
     m_uncertain = false;
@@ -402,14 +392,12 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen)
     const Result mark = removeMark(document, db);
     if (mark != Stored)
         return mark;
-    if (reopen) {
+    if (reopen)
         document->setStatus(open);
-    } else if (!storedClosed(document, db)) {
-        // A sale fiscalized later was marked closed: a row deleted or
-        // changed meanwhile by another program takes no result.
-        return Failed;
-    }
-    if (!document->dbSaveInTransaction())
+    // The row is written only while it has the status it had when it was
+    // marked, in the update itself: a row deleted or changed meanwhile by
+    // another program takes no result.
+    if (!(reopen ? document->dbSaveInTransaction() : document->dbSaveInTransactionWhile(expectedStatus)))
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
     // The row that marked the sale as not fiscalized is not rewritten by
     // the document for a device's number alone: its error goes with it here.

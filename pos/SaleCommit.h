@@ -51,16 +51,23 @@ public:
     // before the fiscalizer is asked (stamp) and goes together with the
     // document as the fiscalizer left it (release). Its stock and period
     // were counted when it closed and are not touched again.
+    // The mark keeps the status the row had (closed, or marked deleted),
+    // which release expects to find.
     static bool stamp(Document *document, const QString &reference, QString *error);
-    Result release(Document *document);
+    Result release(Document *document, const QString &expectedStatus);
     // 1: the document is stored closed (a mark on it is a later
     // fiscalization), 0: not, -1: not known.
     static int isStoredClosed(int documentId);
     // 1: the document's row is stored, 0: it is not, -1: not known.
     static int exists(int documentId);
     // 1: the row is stored (its status, and whether its mark is there, in
-    // status and marked), 0: it is not, -1: not known.
-    static int storedRow(int documentId, QString *status, bool *marked);
+    // status and marked; with receipt, the fiscal result it holds), 0: it
+    // is not, -1: not known.
+    struct StoredReceipt {
+        int fiscalId = 0;
+        QString signature;
+    };
+    static int storedRow(int documentId, QString *status, bool *marked, StoredReceipt *receipt = nullptr);
 
 private:
     bool saveClosed(Document *document, bool fiscal, const QSqlDatabase &db);
@@ -72,14 +79,13 @@ private:
     // stored in memory as the row holds them.
     bool storeColumns(Document *document, const QSqlDatabase &db, const QList<QPair<QString, QVariant>> &columns);
     void periodCommitted();
-    // The row of a sale fiscalized later is still stored closed.
-    bool storedClosed(Document *document, const QSqlDatabase &db);
     // The sale's mark goes (Stored), was gone already (AlreadyDone), or the
     // query failed.
     Result removeMark(Document *document, const QSqlDatabase &db);
     // The mark goes with the document as the fiscalizer left it (reopen:
-    // stored open again), in one transaction.
-    Result dropMark(Document *document, bool reopen);
+    // stored open again; otherwise written while its row has
+    // expectedStatus), in one transaction.
+    Result dropMark(Document *document, bool reopen, const QString &expectedStatus);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 
     PosStock m_stock;

@@ -116,10 +116,37 @@ void SaleCompletion::fiscalize(Document *d)
     current->fiscalize(d);
 }
 
+void SaleCompletion::hold(int documentId)
+{
+    m_completing.insert(documentId);
+    m_asking = documentId;
+}
+
+void SaleCompletion::release(int documentId)
+{
+    m_completing.remove(documentId);
+    if (m_asking == documentId)
+        m_asking = 0;
+}
+
+QString SaleCompletion::askingRefusal(int documentId) const
+{
+    if (m_asking == 0 || m_asking == documentId)
+        return QString();
+    return QStringLiteral("fiskalizacija dokumenta %1 je u toku, pokušajte ponovo kada se završi").arg(m_asking);
+}
+
 void SaleCompletion::fiscalizeLater(Document *d)
 {
     Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
+    // One receipt at a time: never queued behind another sale's.
+    const QString busy = askingRefusal(id);
+    if (!busy.isEmpty()) {
+        m_core->setLastError(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(busy));
+        m_core->reportFailedJob(completeJob);
+        return;
+    }
     // The completion that holds the sale is asking the device right now.
     if (m_completing.contains(id)) {
         m_core->setLastError(QStringLiteral("Fiskalizacija dokumenta %1 je u toku, čeka se odgovor fiskalnog uređaja").arg(id));
@@ -160,11 +187,17 @@ void SaleCompletion::fiscalizeLater(Document *d)
     }
     current->Object::setLastError(QString());
     const QString reference = current->receiptReference(d);
-    if (reference.isEmpty()) {
-        // A fiscalizer that cannot be asked afterwards what it issued.
-        current->fiscalize(d);
+    // Another receipt under way on the device (the settlement above did not
+    // settle it), or one that may still be open there.
+    const QString refusal = current->receiptRefusal(d);
+    if (!refusal.isEmpty()) {
+        m_core->setLastError(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
+        m_core->reportFailedJob(completeJob);
         return;
     }
+    // Never sent without its mark, even when the fiscalizer keeps no
+    // reference: a stop in between is then settled, not forgotten.
+    const QString storedStatus = d->storedValues().value(QStringLiteral("status")).toString();
     QString error;
     if (!SaleCommit::stamp(d, reference, &error)) {
         m_core->setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
@@ -172,31 +205,38 @@ void SaleCompletion::fiscalizeLater(Document *d)
         return;
     }
     m_completing.insert(id);
-    d->setSaveHeld(true);
-    current->fiscalize(d);
-    d->setSaveHeld(false);
-    const Fiscalizer::Receipt answer =
-        PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    Fiscalizer::Receipt answer;
+    {
+        QScopedValueRollback<int> asking(m_asking, id);
+        d->setSaveHeld(true);
+        current->fiscalize(d);
+        d->setSaveHeld(false);
+        answer = PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    }
     m_completing.remove(id);
     if (waitsForDevice(answer)) {
         // The mark stays: the settlement gives the sale its number once the
         // device answers.
         m_core->setLastError(waitingText(id, answer, current->lastError()));
         m_core->reportFailedJob(completeJob);
-        leftWaiting(d, reference, true);
+        leftWaiting(d, reference, storedStatus);
         return;
     }
     const QString reason = current->lastError();
     if (PosCore::hasFiscalResult(d) && d->fiscal())
         d->fiscal()->setError(QString());
     SaleCommit commit(PosCore::stock(), name());
-    if (commit.release(d) != SaleCommit::Stored) {
+    if (commit.release(d, storedStatus) != SaleCommit::Stored) {
         // Deleted or changed by another program while the device printed,
         // or its mark found gone: the receipt is on no document, and the
         // cashier learns it now.
         QStringList notices;
         bool settledLost = false;
-        if (lostAfterAnswer(id, reference, true, d, answer, reason, &notices, &settledLost) && !notices.isEmpty())
+        // The copy holds a result its row did not take.
+        if (!d->isClosedElsewhere())
+            d->markClosedElsewhere(QStringLiteral("Rezultat fiskalizacije nije upisan na dokument"));
+        if (lostAfterAnswer(id, reference, storedStatus, d, answer, reason, &notices, &settledLost)
+            && !notices.isEmpty())
             m_core->setLastError(notices.join(QLatin1Char('\n')));
         else
             m_core->setLastError(QStringLiteral("Rezultat fiskalizacije dokumenta %1 nije sačuvan: %2")
@@ -249,6 +289,14 @@ bool SaleCompletion::complete(Document *d)
         if (!waited || !d->isFiscalPending())
             m_core->setLastError(withReason(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"),
                                     m_core->lastError()));
+        m_core->reportFailedJob(completeJob);
+        return false;
+    }
+    // The fiscalizer handles another document's receipt (one fiscalized
+    // from the review while this screen waited): not queued behind it.
+    const QString busy = fiscal ? askingRefusal(d->id()) : QString();
+    if (!busy.isEmpty()) {
+        m_core->setLastError(QStringLiteral("Dokument nije zaključen: ") + busy);
         m_core->reportFailedJob(completeJob);
         return false;
     }
@@ -384,6 +432,15 @@ bool SaleCompletion::complete(Document *d)
     // taken back.
     Fiscalizer *fiscalizer = Fiscalizer::instance();
     const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
+    // Another receipt under way on the device: nothing is stored or
+    // numbered, and the sale stays open.
+    const QString refusal = fiscalizer ? fiscalizer->receiptRefusal(d) : QString();
+    if (!refusal.isEmpty()) {
+        d->setStatus(statusBefore);
+        m_core->setLastError(QStringLiteral("Dokument nije zaključen: ") + refusal);
+        m_core->reportFailedJob(completeJob);
+        return false;
+    }
     if (commit.begin(d, numbered, reference) != SaleCommit::Stored) {
         d->setStatus(statusBefore);
         return completionFailed(d, commit, BeginUncertain);
@@ -409,16 +466,23 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
         return Fiscalizer::ReceiptIssued;
     }
     // A receipt the device holds open says what the cashier does about it
-    // (finish or cancel it there): that is the reason then. What the till
-    // did of a sale's receipt not issued (cancelled it, closed another one
-    // found open) is the reason too: it says all that is left to do. The
-    // failure it settles stays in the log, where it was written: a device's
-    // own complaint about the receipt it held ("... OBRATITE SE SERVISERU")
-    // would send the cashier for a technician the till no longer needs.
+    // (finish or cancel it there): that is the reason then. What the
+    // device found of a sale's receipt not issued goes with the failure's
+    // reason, which stays the cause. Only where the till itself settled
+    // the receipt the device held (cancelled it, or closed it as on no
+    // document) does that say all that is left to do: the failure it
+    // settled stays in the log, where it was written, as a device's own
+    // complaint about that receipt ("... OBRATITE SE SERVISERU") would send
+    // the cashier for a technician the till no longer needs.
     const QString found = fiscalizer->lastError();
     if (answer == Fiscalizer::ReceiptNotIssued && !found.isEmpty() && !PeriodDocumentCommit::isPeriodDocument(d)) {
-        if (found != reason && !reason.isEmpty())
-            qWarning().noquote() << name() << "Greska fiskalizacije razrijesena provjerom uredjaja" << d->id() << reason;
+        if (fiscalizer->settledOpenReceipt()) {
+            if (found != reason && !reason.isEmpty())
+                qWarning().noquote() << name() << "Greska fiskalizacije razrijesena provjerom uredjaja" << d->id()
+                                     << reason;
+        } else if (found != reason && !reason.isEmpty()) {
+            fiscalizer->Object::setLastError(reason + QStringLiteral("; ") + found);
+        }
     } else if (answer != Fiscalizer::ReceiptHeld) {
         fiscalizer->Object::setLastError(reason);
     }
@@ -444,16 +508,20 @@ bool SaleCompletion::fiscalizeStored(Document *d, DocumentType *type, const QStr
     d->setProperty(completionStep, Fiscalizing);
     // The fiscalizer's own saves wait for the transaction that stores its
     // result together with everything that follows from it.
-    d->setSaveHeld(true);
-    m_handing = d->id();
-    m_core->fiscalizeDocument(d);
-    m_handing = 0;
-    d->setSaveHeld(false);
-    // A failure may be an answer lost on the line after the device made the
-    // receipt: the device is asked before the sale counts as not fiscal.
-    // The step stays until then: the question waits in an event loop too.
-    const Fiscalizer::Receipt answer =
-        PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    Fiscalizer::Receipt answer;
+    {
+        QScopedValueRollback<int> asking(m_asking, d->id());
+        d->setSaveHeld(true);
+        m_handing = d->id();
+        m_core->fiscalizeDocument(d);
+        m_handing = 0;
+        d->setSaveHeld(false);
+        // A failure may be an answer lost on the line after the device made
+        // the receipt: the device is asked before the sale counts as not
+        // fiscal. The step stays until then: the question waits in an
+        // event loop too.
+        answer = PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    }
     if (waitsForDevice(answer)) {
         // Neither repeated nor dropped: the mark stays, the next completion
         // asks the device again.
@@ -462,7 +530,7 @@ bool SaleCompletion::fiscalizeStored(Document *d, DocumentType *type, const QStr
         const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
         m_core->setLastError(waitingText(d->id(), answer, reason));
         m_core->reportFailedJob(completeJob);
-        leftWaiting(d, reference, false);
+        leftWaiting(d, reference, openStatus);
         return false;
     }
     d->setProperty(completionStep, QVariant());
@@ -520,10 +588,18 @@ bool SaleCompletion::finishCompletion(Document *d, DocumentType *type)
     if (result == SaleCommit::AlreadyDone) {
         // The mark was gone. An earlier attempt stored the sale although
         // its answer was lost, or the settlement did: then the stored sale
-        // is closed. Otherwise the sale was deleted (its mark with it) or
-        // changed elsewhere meanwhile, and the receipt is on no sale.
-        const int stored = SaleCommit::isClosed(d->id());
-        if (stored != 1)
+        // is closed with the receipt in hand. Otherwise the sale was
+        // deleted (its mark with it) or closed elsewhere meanwhile, its mark
+        // removed too, and the receipt is on no sale.
+        QString status;
+        bool marked = false;
+        SaleCommit::StoredReceipt receipt;
+        const int stored = SaleCommit::storedRow(d->id(), &status, &marked, &receipt);
+        bool ours = stored == 1 && status == closedStatus && !marked;
+        if (ours && PosCore::hasFiscalResult(d))
+            ours = receipt.fiscalId == d->fiscalId()
+                   && (d->fiscalId() != 0 || !d->fiscal() || receipt.signature == d->fiscal()->signature());
+        if (!ours)
             return receiptLost(d, stored < 0);
         qWarning().noquote() << name() << "Dokument je vec upisan kao zakljucen" << d->id();
         d->dbLoad(d->id());
@@ -711,16 +787,24 @@ void SaleCompletion::postWaiting(const QString &text, bool done)
     m_waitingPosted = !text.isEmpty();
 }
 
-void SaleCompletion::leftWaiting(Document *d, const QString &reference, bool later)
+void SaleCompletion::leftWaiting(Document *d, const QString &reference, const QString &storedStatus)
 {
     FiscalPending::Mark mark;
     mark.documentId = d->id();
     mark.reference = reference;
     mark.startedAt = TimeSource::now();
-    mark.later = later ? 1 : 0;
+    mark.later = FiscalPending::statusCode(storedStatus);
     m_waiting.insert(mark.documentId, mark);
     // Seen on every page of the window from the close that left it so.
     postWaiting(m_core->lastError());
+}
+
+QString SaleCompletion::expectedStatus(const FiscalPending::Mark &mark, const QString &rowStatus)
+{
+    const QString marked = mark.storedStatus();
+    if (!marked.isEmpty())
+        return marked;
+    return rowStatus == closedStatus ? closedStatus : openStatus;
 }
 
 QString SaleCompletion::waitingSource()
@@ -744,11 +828,13 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         }
         return settleLost(mark, nullptr, notices);
     }
-    // Stored open by its completion, or stored closed and fiscalized later
-    // (a mark of an earlier version says neither: the row tells).
+    // Stored open by its completion, or stored closed (or marked deleted)
+    // and fiscalized later (a mark of an earlier version says neither: the
+    // row tells).
     const QString status = stored.status();
-    const bool later = mark.later == 1 || (mark.later < 0 && status == closedStatus);
-    if (status != (later ? closedStatus : openStatus))
+    const QString expected = expectedStatus(mark, status);
+    const bool later = expected != openStatus;
+    if (status != expected)
         return settleLost(mark, &stored, notices);
     if (markGone) {
         // Only its mark was removed (by hand): the row is as it was, and the
@@ -788,11 +874,11 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         SaleCommit commit(PosCore::stock(), name());
         if (answer == Fiscalizer::ReceiptIssued && d->fiscal())
             d->fiscal()->setError(QString());
-        if (commit.release(d) != SaleCommit::Stored) {
+        if (commit.release(d, expected) != SaleCommit::Stored) {
             // Deleted or changed by another program while the device was
             // asked, or its mark found gone: told now, never taken as done.
             bool done = false;
-            if (lostAfterAnswer(id, mark.reference, true, d, answer, reason, notices, &done))
+            if (lostAfterAnswer(id, mark.reference, expected, d, answer, reason, notices, &done))
                 return done;
             qCritical().noquote() << name() << "Naknadna fiskalizacija nije razrijesena" << id << commit.error();
             return false;
@@ -838,7 +924,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
         // deleted or closed by another program while the device was asked.
         // Then the device's answer is told now, in this settlement.
         bool done = false;
-        if (lostAfterAnswer(id, mark.reference, false, d, answer, reason, notices, &done))
+        if (lostAfterAnswer(id, mark.reference, openStatus, d, answer, reason, notices, &done))
             return done;
         // The row is still the one marked (or the database cannot say): the
         // next settlement asks again.
@@ -878,11 +964,12 @@ Fiscalizer::Receipt SaleCompletion::askDevice(Document *d, const FiscalPending::
 bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices)
 {
     const int id = mark.documentId;
-    const bool later = mark.later == 1;
+    // A mark of an earlier version that does not say was the completion's.
+    const QString expected = expectedStatus(mark, openStatus);
     if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored)))
         // A deposit or withdrawal: its cash is the device's to show.
-        return answeredForLostRow(id, mark.reference, later, StoredRow::read(id), stored, Fiscalizer::ReceiptUnknown,
-                                  QString(), notices);
+        return answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), stored,
+                                  Fiscalizer::ReceiptUnknown, QString(), notices);
     // Which receipt the device made of it, on no document now. A receipt it
     // holds open and paid is closed by this question, as the next close
     // would print it anyway.
@@ -891,7 +978,7 @@ bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *store
     Document *asked = stored ? stored : &probe;
     QString reason;
     const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
-    return answeredForLostRow(id, mark.reference, later, StoredRow::read(id), asked, answer, reason, notices);
+    return answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), asked, answer, reason, notices);
 }
 
 SaleCompletion::StoredRow SaleCompletion::StoredRow::read(int documentId)
@@ -901,31 +988,33 @@ SaleCompletion::StoredRow SaleCompletion::StoredRow::read(int documentId)
     return row;
 }
 
-bool SaleCompletion::lostAfterAnswer(int documentId, const QString &reference, bool later, Document *answered,
-                                     Fiscalizer::Receipt answer, const QString &reason, QStringList *notices,
-                                     bool *settledLost)
+bool SaleCompletion::lostAfterAnswer(int documentId, const QString &reference, const QString &expectedStatus,
+                                     Document *answered, Fiscalizer::Receipt answer, const QString &reason,
+                                     QStringList *notices, bool *settledLost)
 {
     const StoredRow row = StoredRow::read(documentId);
     // Not known (the database did not say), or still the row that was
     // marked: nothing is told, the next settlement asks again.
-    if (row.found < 0 || (row.found == 1 && row.marked && row.status == (later ? closedStatus : openStatus)))
+    if (row.found < 0 || (row.found == 1 && row.marked && row.status == expectedStatus))
         return false;
-    *settledLost = answeredForLostRow(documentId, reference, later, row, answered, answer, reason, notices);
+    *settledLost = answeredForLostRow(documentId, reference, expectedStatus, row, answered, answer, reason, notices);
     return true;
 }
 
-bool SaleCompletion::answeredForLostRow(int id, const QString &reference, bool later, const StoredRow &row,
-                                        Document *answered, Fiscalizer::Receipt answer, const QString &reason,
-                                        QStringList *notices)
+bool SaleCompletion::answeredForLostRow(int id, const QString &reference, const QString &expectedStatus,
+                                        const StoredRow &row, Document *answered, Fiscalizer::Receipt answer,
+                                        const QString &reason, QStringList *notices)
 {
-    // What the row is now says why it took nothing.
-    const bool gone = row.found == 0 || row.status == QLatin1String("deleted");
+    // What the row is now says why it took nothing: as it was marked (only
+    // its mark went), deleted, or otherwise changed.
+    const bool asMarked = row.found == 1 && row.status == expectedStatus;
+    const bool gone = !asMarked && (row.found == 0 || row.status == QLatin1String("deleted"));
     QString changed;
-    if (gone)
-        changed = QStringLiteral("Dokument je u međuvremenu obrisan");
-    else if (row.found == 1 && row.status == (later ? closedStatus : openStatus))
+    if (asMarked)
         changed = QStringLiteral("Oznaka fiskalizacije dokumenta je u međuvremenu uklonjena");
-    else if (later)
+    else if (gone)
+        changed = QStringLiteral("Dokument je u međuvremenu obrisan");
+    else if (expectedStatus != openStatus)
         changed = QStringLiteral("Dokument je u međuvremenu izmijenjen");
     else
         changed = QStringLiteral("Dokument je u međuvremenu zaključen");
@@ -1003,7 +1092,7 @@ bool SaleCompletion::settlePeriodDocument(const FiscalPending::Mark &mark, Docum
         // Deleted or closed by another program while the device was asked
         // (a mark found gone included): its cash is told now.
         bool settledLost = false;
-        if (lostAfterAnswer(d->id(), mark.reference, false, d, answer, reason, notices, &settledLost))
+        if (lostAfterAnswer(d->id(), mark.reference, openStatus, d, answer, reason, notices, &settledLost))
             return settledLost;
         qCritical().noquote() << name() << "Uplata/isplata u toku fiskalizacije nije razrijesena" << d->id()
                               << commit.error();

@@ -57,9 +57,16 @@ public:
     void settleAtStart();
 
     // A fiscal period document asking the device: the settlement leaves it
-    // to the caller meanwhile.
-    void hold(int documentId) { m_completing.insert(documentId); }
-    void release(int documentId) { m_completing.remove(documentId); }
+    // to the caller meanwhile, and no other receipt is asked for.
+    void hold(int documentId);
+    void release(int documentId);
+    // Why the fiscalizer cannot be asked for this document's receipt now:
+    // it is busy with another one (an F10 printing, a sale fiscalized from
+    // the review, a deposit), and nothing is queued behind it. Empty when
+    // it can.
+    QString askingRefusal(int documentId) const;
+    // The fiscalizer is asked for a receipt, or the settlement runs.
+    bool asking() const { return m_asking != 0 || m_settling; }
 
     // After a failed fiscalization: whether the device made the receipt (or
     // moved the cash) after all; the document then carries the result.
@@ -75,7 +82,8 @@ public:
     // receipt (or cash) is on no document; *settledLost false when the mark
     // stays. false: the row is still the one marked, or the database cannot
     // say, and nothing was done.
-    bool lostAfterAnswer(int documentId, const QString &reference, bool later, Document *answered,
+    // expectedStatus: the status the row had when it was marked.
+    bool lostAfterAnswer(int documentId, const QString &reference, const QString &expectedStatus, Document *answered,
                          Fiscalizer::Receipt answer, const QString &reason, QStringList *notices, bool *settledLost);
 
 signals:
@@ -109,14 +117,19 @@ private:
         bool marked = false;
         static StoredRow read(int documentId);
     };
-    bool answeredForLostRow(int id, const QString &reference, bool later, const StoredRow &row, Document *answered,
-                            Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
+    bool answeredForLostRow(int id, const QString &reference, const QString &expectedStatus, const StoredRow &row,
+                            Document *answered, Fiscalizer::Receipt answer, const QString &reason,
+                            QStringList *notices);
     Fiscalizer::Receipt askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason);
     // The sale's mark is settled: the copy held among the open documents
     // takes what was stored, and leaves them once closed.
     void settled(int id, bool closed = true);
-    // A completion left the sale waiting for its device.
-    void leftWaiting(Document *d, const QString &reference, bool later);
+    // A completion left the sale waiting for its device (storedStatus: the
+    // status its mark expects).
+    void leftWaiting(Document *d, const QString &reference, const QString &storedStatus);
+    // The status a mark's result expects to find: the one it was written
+    // with, or (an earlier version's mark) the one the row has.
+    static QString expectedStatus(const FiscalPending::Mark &mark, const QString &rowStatus);
     // The status bar's standing notice of what waits, or of what the last
     // settlement found (empty: nothing); done: only sales settled.
     void postWaiting(const QString &text, bool done = false);
@@ -131,6 +144,10 @@ private:
     // The sale the completion is handing to the fiscalizer right now: the
     // one call of fiscalize that is the completion's own.
     int m_handing = 0;
+    // The document whose receipt the fiscalizer handles now, from the
+    // hand-over to the read-back of what the device did (0: none). The
+    // device holds one receipt at a time: any other is refused meanwhile.
+    int m_asking = 0;
     bool m_settling = false;
     // The marks of the sales this program knows to wait, so that one whose
     // mark went with its row is still told.

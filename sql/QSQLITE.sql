@@ -644,9 +644,10 @@ CREATE TABLE `document_number` (
 -- A sale whose fiscalization is under way: written with the sale's number
 -- before the fiscalizer is asked, removed with the fiscal result. A row
 -- left by a stopped program is settled at the next start. `later` is 1 for
--- a sale stored closed and fiscalized later, 0 for one its completion
--- stored open with the mark (a row found closed then was closed by
--- something else meanwhile).
+-- a sale stored closed and fiscalized later, 2 for one stored marked deleted
+-- and fiscalized later, 0 for one its completion stored open with the mark:
+-- the status the result expects to find (a row found otherwise then was
+-- changed by something else meanwhile).
 CREATE TABLE `fiscal_pending` (
   `document_id` INTEGER PRIMARY KEY NOT NULL,
   `till` VARCHAR(64) NOT NULL,

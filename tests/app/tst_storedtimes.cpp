@@ -178,7 +178,7 @@ QList<Writer> writers()
          [](int n, const QDateTime &at) {
              TimeSource::setNow(at);
              QString error;
-             const bool ok = FiscalPending::insert(Baza::instance()->database(), n + 1, QString(), false, &error);
+             const bool ok = FiscalPending::insert(Baza::instance()->database(), n + 1, QString(), QStringLiteral("open"), &error);
              TimeSource::reset();
              return ok || (qWarning() << error, false);
          }},

@@ -33,6 +33,7 @@
 #include "DocumentPaymentModel.h"
 #include "FailedJobs.h"
 #include "InstalledTill.h"
+#include "LogCapture.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
 #include "OpenDocumentModel.h"
@@ -474,6 +475,166 @@ private slots:
                  QStringList(QStringLiteral("0|") + code));
     }
 
+    // A coffee closed without its receipt: its payment never reached the
+    // printer, whose receipt was cancelled there.
+    int saleWithoutReceipt()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        for (int i = 0; i < 6; ++i)
+            m_device.script('5', DatecsImitator::Silence);
+        closeSale();
+        m_device.clearScript();
+        return id;
+    }
+
+    // "Fiskalizacija" of sale A in "Pregled prodaje" while F10 prints sale
+    // B, whose payment the printer answered, or lost (B's receipt is then
+    // left open with nothing paid, and cancelled by B's own read-back): A
+    // is refused with the reason, never queued behind B, and takes nothing
+    // of B's receipt. Asked again once B is done, A is printed once, and
+    // each receipt is on one sale of its own total.
+    void reviewFiscalizationWhileAnotherSalePrints_data()
+    {
+        QTest::addColumn<bool>("paymentLost");
+        QTest::newRow("payment answered") << false;
+        QTest::newRow("payment lost") << true;
+    }
+
+    void reviewFiscalizationWhileAnotherSalePrints()
+    {
+        QFETCH(bool, paymentLost);
+        const int a = saleWithoutReceipt();
+        QCOMPARE(storedSale(a), QStringLiteral("ok|0|1|1|0"));
+        scan(QStringLiteral("2*1001"));
+        m_screen->payCash();
+        const int b = m_screen->document()->id();
+        if (paymentLost) {
+            for (int i = 0; i < 6; ++i)
+                m_device.script('5', DatecsImitator::Silence);
+        }
+        const int receipts = m_device.journal.size();
+        bool asked = false;
+        QString told;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != '5')
+                return;
+            asked = true;
+            QTimer::singleShot(0, this, [&] { told = Cashier::confirmedFromReview(a, "on_printReceipt_clicked"); });
+        };
+        closeSale();
+        m_device.meanwhile = nullptr;
+        m_device.clearScript();
+        QVERIFY(asked);
+        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                         "pokušajte ponovo kada se završi")
+                           .arg(a)
+                           .arg(b));
+        QCOMPARE(storedSale(a), QStringLiteral("ok|0|1|1|0"));
+        if (paymentLost) {
+            QCOMPARE(m_device.journal.size(), receipts);
+            QCOMPARE(storedSale(b), QStringLiteral("ok|0|1|1|0"));
+        } else {
+            QCOMPARE(m_device.journal.size(), receipts + 1);
+            QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+            QCOMPARE(storedSale(b), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        }
+
+        QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());
+        QVERIFY(m_device.journal.last().endsWith(" UKUPNO 150"));
+        QCOMPARE(storedSale(a), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        if (paymentLost) {
+            QCOMPARE(fromReview(b, "on_printReceipt_clicked"), QString());
+            QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+            QCOMPARE(storedSale(b), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        }
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+    }
+
+    // A sale marked deleted, then fiscalized from the review (which allows
+    // it: only open documents are refused), takes its receipt on its row,
+    // which stays deleted. Marked deleted while the printer prints it, it
+    // takes nothing, and the receipt is told as on no document.
+    void deletedSaleFiscalizedLater()
+    {
+        const int before = saleWithoutReceipt();
+        QCOMPARE(sql(QStringLiteral("UPDATE document SET status = 'deleted' WHERE id = %1;").arg(before)), QStringList());
+        QCOMPARE(fromReview(before, "on_printReceipt_clicked"), QString());
+        QCOMPARE(storedSale(before), QStringLiteral("deleted|%1|1|1|0").arg(m_device.receiptNumber));
+
+        const int meanwhile = saleWithoutReceipt();
+        bool deleted = false;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (deleted || request.code != '5')
+                return;
+            deleted = true;
+            sql(QStringLiteral("UPDATE document SET status = 'deleted' WHERE id = %1;").arg(meanwhile));
+        };
+        const QString told = fromReview(meanwhile, "on_printReceipt_clicked");
+        m_device.meanwhile = nullptr;
+        QVERIFY(deleted);
+        QVERIFY2(told.contains(QString::fromUtf8("Dokument je u međuvremenu obrisan i nije izmijenjen (dokument %1); "
+                                                 "fiskalni račun %2 nije upisan ni na jedan dokument")
+                                   .arg(meanwhile)
+                                   .arg(m_device.receiptNumber)),
+                 qPrintable(told));
+        QCOMPARE(storedSale(meanwhile), QStringLiteral("deleted|0|1|1|0"));
+    }
+
+    // While F10's receipt prints, another program closes the sale and
+    // removes its mark: the completion does not take that close for its
+    // own, and the receipt is told as on no document.
+    void saleClosedWithItsMarkWhileItPrints()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        bool changed = false;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (changed || request.code != '5')
+                return;
+            changed = true;
+            sql(QStringLiteral("UPDATE document SET status = 'ok', number = 997, code = 'DRUGA-997' WHERE id = %1; "
+                               "DELETE FROM fiscal_pending WHERE document_id = %1;")
+                    .arg(id));
+        };
+        closeSale();
+        m_device.meanwhile = nullptr;
+        QVERIFY(changed);
+        QVERIFY2(m_screen->lastError().contains(
+                     QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen (dokument %1)").arg(id))
+                     && m_screen->lastError().contains(
+                         QString::fromUtf8("fiskalni račun %1 nije upisan ni na jedan dokument").arg(m_device.receiptNumber)),
+                 qPrintable(m_screen->lastError()));
+        QCOMPARE(sql(QStringLiteral("SELECT status, code, COALESCE(fiscal_id, 0) FROM document WHERE id = %1;").arg(id)),
+                 QStringList(QStringLiteral("ok|DRUGA-997|0")));
+        // The screen leaves it for a new sale.
+        QTRY_VERIFY(m_screen->document() && m_screen->document()->id() != id);
+    }
+
+    // The printer refuses to open the receipt: the sale is closed without
+    // one, and the cashier reads the printer's reason with what the read-
+    // back found.
+    void refusedReceiptKeepsItsCause()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        // Refused at every attempt the driver makes.
+        for (int i = 0; i < 6; ++i)
+            m_device.script('0', DatecsImitator::Refuse);
+        closeSale();
+        m_device.clearScript();
+        QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("nije fiskalizovan"))
+                     && m_screen->lastError().contains(QString::fromUtf8("Poslata komanda nije dozvoljena"))
+                     && m_screen->lastError().contains(QString::fromUtf8("Uređaj nije izdao račun prodaje")),
+                 qPrintable(m_screen->lastError()));
+        QVERIFY2(storedSale(id).startsWith(QStringLiteral("ok|0|")), qPrintable(storedSale(id)));
+        const QString stored = sql(QStringLiteral("SELECT error FROM fiscal WHERE id = %1;").arg(id)).value(0);
+        QVERIFY2(stored.contains(QString::fromUtf8("Poslata komanda nije dozvoljena")), qPrintable(stored));
+    }
+
     // The payment command is lost while the printer answers everything
     // else: the receipt it holds open has nothing paid. It is cancelled on
     // the printer before the sale is stored as not fiscalized, so that
@@ -497,7 +658,14 @@ private slots:
         QCOMPARE(storedSale(id), QStringLiteral("ok|0|1|1|0"));
 
         m_device.clearScript();
+        // The sale's old failure is not raised again as a new one: the tray,
+        // the status bar and a pop-up take a critical line for one.
+        const QString failure = PosCore::instance()->lastError();
+        QVERIFY2(failure.contains(QString::fromUtf8("nije fiskalizovan")), qPrintable(failure));
+        LogCapture log;
         QCOMPARE(fromReview(id, "on_printReceipt_clicked"), QString());
+        QVERIFY(!log.contains(QtCriticalMsg, failure));
+        QVERIFY(PosCore::instance()->lastError() != failure);
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
     }

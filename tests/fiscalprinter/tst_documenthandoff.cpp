@@ -84,6 +84,8 @@ private slots:
     void reportsReachPeriods();
     void receiptOfASaleLeftUnderWay_data();
     void receiptOfASaleLeftUnderWay();
+    void oneSaleReceiptAtATime_data() { DbFixture::addEngineRows(); }
+    void oneSaleReceiptAtATime();
 };
 
 void TestDocumentHandOff::saleIsPrintedAndStamped()
@@ -374,6 +376,99 @@ void TestDocumentHandOff::receiptOfASaleLeftUnderWay()
     QVERIFY2(fp.lastError().contains(error), qPrintable(fp.lastError()));
     // No reference: nothing to compare with.
     QCOMPARE(fp.findReceipt(sale.get(), QString(), QDateTime()), Fiscalizer::ReceiptUnknown);
+}
+
+// The device takes one sale's receipt at a time. While a sale's receipt
+// prints, another sale and a cash operation are refused with the reason,
+// never queued behind it. A sale's receipt that failed on the device may be
+// open there: a receipt of the intake queued behind it is not sent, and
+// none starts until the sale's read-back (or the device) says that none is
+// open.
+void TestDocumentHandOff::oneSaleReceiptAtATime()
+{
+    DOCUMENT_FIXTURE(db);
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> a(DocumentFixture::sale());
+    std::unique_ptr<Document> b(DocumentFixture::sale());
+    for (Document *sale : {a.get(), b.get()}) {
+        sale->setTypeId(1);
+        sale->setUserId(7);
+        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
+    }
+    std::unique_ptr<Document> deposit(cashDocument(9, 50));
+    ImitatedPrinter fp;
+    Cycler cycler(fp);
+    QCOMPARE(fp.receiptReference(a.get()), QStringLiteral("100"));
+    fp.silent = true;
+    fp.setReceiptTimeout(300);
+    // Receipts of the intake (no document).
+    FPReceipt queued;
+    FPReceipt later;
+    for (FPReceipt *receipt : {&queued, &later}) {
+        receipt->id = 0;
+        FPSale line;
+        line.item = 1;
+        line.quantity = 1;
+        line.price = 1;
+        line.name = QStringLiteral("Artikal");
+        receipt->sales << line;
+        FPPayment cash;
+        cash.received = 1;
+        receipt->payments << cash;
+    }
+    QSignalSpy queuedFailed(&queued, &FPReceipt::failed);
+    QString busy;
+    QString bReference;
+    QString cashReference;
+    QString cashRefusal;
+    int bFiscalId = -1;
+    QString bError;
+    QTimer::singleShot(50, [&] {
+        busy = fp.receiptRefusal(b.get());
+        bReference = fp.receiptReference(b.get());
+        cashReference = fp.receiptReference(deposit.get());
+        cashRefusal = fp.lastError();
+        fp.fiscalize(b.get());
+        bFiscalId = b->fiscalId();
+        bError = fp.lastError();
+        fp.printReceipt(&queued);
+    });
+    fp.fiscalize(a.get());
+    QCOMPARE(a->fiscalId(), 0);
+    const QString printingA = QString::fromUtf8("Fiskalni uređaj štampa račun dokumenta %1; račun dokumenta %2 nije "
+                                                "poslat, pokušajte ponovo kada uređaj završi")
+                                  .arg(a->id())
+                                  .arg(b->id());
+    QCOMPARE(busy, printingA);
+    QCOMPARE(bReference, QString());
+    QCOMPARE(bFiscalId, 0);
+    QCOMPARE(bError, printingA);
+    QCOMPARE(cashReference, QString());
+    QVERIFY2(cashRefusal.startsWith(QString::fromUtf8("Fiskalni uređaj štampa račun dokumenta %1").arg(a->id())),
+             qPrintable(cashRefusal));
+    QCOMPARE(fp.sent.count(QStringLiteral("Otvaranje racuna")), 1);
+    // The intake's receipt waited its turn; A failing, it is not sent on
+    // what A may have left open, nor is one asked for now.
+    QCOMPARE(queuedFailed.count(), 1);
+    const QString held = QString::fromUtf8("Račun dokumenta %1 nije završen i možda je ostao otvoren na fiskalnom "
+                                           "uređaju; račun nije poslat dok se to ne provjeri")
+                             .arg(a->id());
+    QCOMPARE(queued.lastError(), held);
+    QSignalSpy laterFailed(&later, &FPReceipt::failed);
+    fp.printReceipt(&later);
+    QCOMPARE(laterFailed.count(), 1);
+    QCOMPARE(later.lastError(), held);
+
+    // A's read-back decides it (nothing printed, nothing open): the
+    // intake's receipt and B print.
+    fp.silent = false;
+    QCOMPARE(fp.findReceipt(a.get(), QStringLiteral("100"), QDateTime()), Fiscalizer::ReceiptNotIssued);
+    QSignalSpy laterCompleted(&later, &FPReceipt::completed);
+    fp.printReceipt(&later);
+    QVERIFY(laterCompleted.wait(5000));
+    QCOMPARE(fp.receiptRefusal(b.get()), QString());
+    fp.fiscalize(b.get());
+    QCOMPARE(b->fiscalId(), 102);
 }
 
 QTEST_MAIN(TestDocumentHandOff)

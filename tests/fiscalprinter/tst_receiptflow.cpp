@@ -164,6 +164,22 @@ void TestReceiptFlow::duplicateIdIsAnswered()
     fill(other, 8, {1}, {1});
     fp.printReceipt(&other);
     QVERIFY(other.queued());
+    fp.runUntilIdle();
+
+    // Receipts without a document (id 0: the receipt intake's) are no one
+    // sale's: one more while one of them prints waits its turn.
+    FPReceipt intake;
+    FPReceipt nextIntake;
+    fill(intake, 0, {1}, {1});
+    fill(nextIntake, 0, {2}, {2});
+    QSignalSpy nextCompleted(&nextIntake, &FPReceipt::completed);
+    fp.printReceipt(&intake);
+    fp.cycle();
+    QVERIFY(intake.printing());
+    fp.printReceipt(&nextIntake);
+    QVERIFY(nextIntake.queued());
+    fp.runUntilIdle();
+    QCOMPARE(nextCompleted.count(), 1);
 }
 
 void TestReceiptFlow::deviceErrorFailsAndNextReceiptGoesOn()

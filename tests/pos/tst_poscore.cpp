@@ -1010,6 +1010,37 @@ private slots:
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"9"});
     }
 
+    // While the device makes the receipt, another program closes the sale
+    // and removes its mark: the completion does not take that close for
+    // its own earlier commit (the row holds no receipt, or another one),
+    // and the receipt in hand is told as on no document. Stock and the
+    // period are not moved for it.
+    void saleClosedWithItsMarkWhileTheDeviceWorks_data() { DbFixture::addEngineRows(); }
+
+    void saleClosedWithItsMarkWhileTheDeviceWorks()
+    {
+        POS_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TestFiscalizer device;
+        device.during = [&](Document *sale) {
+            QVERIFY(db.exec(QString("UPDATE document SET status = 'ok' WHERE id = %1; DELETE FROM fiscal_pending WHERE "
+                                    "document_id = %1")
+                                .arg(sale->id())));
+        };
+        PosCore core;
+        QScopedPointer<Document> sale(paidSale(1, {stockLine(1, 1, 1)}));
+        QVERIFY(!core.completeDocument(sale.data()));
+        QVERIFY2(core.lastError().startsWith(QString::fromUtf8("Dokument je u međuvremenu zaključen i nije izmijenjen "
+                                                               "(dokument %1)")
+                                                 .arg(sale->id())),
+                 qPrintable(core.lastError()));
+        QVERIFY2(core.lastError().contains(QString::fromUtf8("fiskalni račun SIG-%1 nije upisan ni na jedan dokument")
+                                               .arg(sale->code())),
+                 qPrintable(core.lastError()));
+        QCOMPARE(db.cli(QString("SELECT COUNT(*) FROM fiscal WHERE id = %1").arg(sale->id())), QStringList{"0"});
+        QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 1"), QStringList{"10"});
+    }
+
     // A sale deleted while its F10 waits for the device (by a script, an
     // administrator's table window): the receipt the device printed is on
     // no sale, and the cashier is told so instead of a completed sale. The
