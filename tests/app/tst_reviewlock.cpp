@@ -41,6 +41,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtTest>
@@ -84,6 +85,13 @@ QList<QWidget *> shownWindows()
     }
     return shown;
 }
+
+// The windows shown while it lives are closed when it goes.
+struct WindowsOpenedHere
+{
+    const QList<QWidget *> before = shownWindows();
+    ~WindowsOpenedHere() { closeWindowsSince(before); }
+};
 
 } // namespace
 
@@ -255,7 +263,7 @@ private slots:
         QFETCH(bool, poolThread);
         const int earlier = sellCoffee();
         QCOMPARE(storedSale(earlier), QStringLiteral("ok|fiscal|1"));
-        const QList<QWidget *> before = shownWindows();
+        const WindowsOpenedHere opened;
         QWidget *review = openReview();
         QVERIFY(review);
         QVERIFY(review->findChild<QTabWidget *>(QStringLiteral("tableTab")));
@@ -264,7 +272,10 @@ private slots:
         if (poolThread) {
             // As the push writes a sale's remote id: a task of the global
             // pool on a connection of its own thread.
-            QFuture<QString> written = QtConcurrent::run(QThreadPool::globalInstance(), [write] {
+            QThread *main = QThread::currentThread();
+            QFuture<QString> written = QtConcurrent::run(QThreadPool::globalInstance(), [write, main] {
+                if (QThread::currentThread() == main)
+                    return QStringLiteral("ran on the main thread");
                 Baza *baza = Baza::instance();
                 baza->createThreadConnection();
                 QString error;
@@ -276,7 +287,9 @@ private slots:
                 baza->closeThreadConnection();
                 return error;
             });
-            written.waitForFinished();
+            // Not waitForFinished(): a task not yet started would be taken
+            // off the pool and run here, on the main thread's connection.
+            QTRY_VERIFY_WITH_TIMEOUT(written.isFinished(), 30000);
             QCOMPARE(written.result(), QString());
         } else {
             QCOMPARE(sql(write + QLatin1Char(';')), QStringList());
@@ -288,7 +301,6 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT note FROM document WHERE id = %1;").arg(earlier)),
                  QStringList{QStringLiteral("x")});
         QVERIFY(openWindow("SalesForShiftForm"));
-        closeWindowsSince(before);
     }
 
     // Each window of the sales menu that lists rows from the till's
@@ -316,26 +328,28 @@ private slots:
         QFETCH(QString, window);
         QAction *action = entry.startsWith(QLatin1Char('#')) ? namedAction(entry.mid(1)) : menuEntry(entry);
         QVERIFY(action);
-        const QList<QWidget *> before = shownWindows();
+        // Closed on every way out, so that a window found reading here is
+        // not blamed on the next one.
+        const WindowsOpenedHere opened;
         action->trigger();
         QCoreApplication::processEvents();
         QWidget *shown = openWindow(qPrintable(window));
         QVERIFY(shown);
-        QCOMPARE(reading(), QStringList());
+        QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
         // The review's pages each run their own query; the history runs its
         // own on the button.
         if (auto *pages = shown->findChild<QTabWidget *>(QStringLiteral("tableTab"))) {
             for (int page = 0; page < pages->count(); ++page) {
                 pages->setCurrentIndex(page);
                 QCoreApplication::processEvents();
-                QVERIFY2(reading().isEmpty(), qPrintable(pages->tabText(page) + QLatin1Char(' ') + reading().join(' ')));
+                QVERIFY2(reading().isEmpty(),
+                         qPrintable(pages->tabText(page) + QStringLiteral(": ") + reading().join(QStringLiteral(" | "))));
             }
         }
         if (shown->inherits("ItemHistoryForm")) {
             QVERIFY(QMetaObject::invokeMethod(shown, "on_showHistory_clicked"));
-            QCOMPARE(reading(), QStringList());
+            QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
         }
-        closeWindowsSince(before);
     }
 
     // Another connection holds the SQLite file in a write transaction: a
