@@ -792,6 +792,7 @@ bool Document::generateNumberInTransaction(const QSqlDatabase &db)
 
 bool Document::dbSave()
 {
+    m_lockedOut = false;
     if (m_saveHeld) {
         qDebug() << objectName() << "Cuvanje dokumenta ceka zakljucenje" << id();
         return true;
@@ -804,7 +805,6 @@ bool Document::dbSave()
         settleDeletes(false);
         return false;
     }
-    m_lockedOut = false;
     if (!beginSave())
         return false;
     QSqlDatabase db = Baza::instance()->database();
