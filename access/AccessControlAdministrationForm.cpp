@@ -8,6 +8,7 @@
 #include "SubjectGraphModel.h"
 #include "SubjectModel.h"
 #include "TimeSource.h"
+#include "WholeResult.h"
 
 #include <QAction>
 #include <QDebug>
@@ -132,12 +133,12 @@ AccessControlAdministrationForm::AccessControlAdministrationForm(QWidget *parent
     action(m_card, "Insert", ":/RES/Add.png", &AccessControlAdministrationForm::insertCard);
 
     // Rights and groups on the subject graph.
-    m_rights = new QSqlRelationalTableModel(this, Baza::instance()->database());
+    m_rights = new WholeResult<QSqlRelationalTableModel>(this, Baza::instance()->database());
     setUpGraphPane(m_rights, m_permission, "parent_id");
     action(m_permission, "Delete", ":/RES/Erase.png", &AccessControlAdministrationForm::deletePermission);
     action(m_permission, "Update", ":/RES/Edit.png", &AccessControlAdministrationForm::updatePermission);
     action(m_permission, "Insert", ":/RES/Add.png", &AccessControlAdministrationForm::insertPermission);
-    m_groups = new QSqlRelationalTableModel(this, Baza::instance()->database());
+    m_groups = new WholeResult<QSqlRelationalTableModel>(this, Baza::instance()->database());
     setUpGraphPane(m_groups, m_group, "child_id");
     action(m_group, "Delete", ":/RES/Erase.png", &AccessControlAdministrationForm::deleteGroup);
     action(m_group, "Update", ":/RES/Edit.png", &AccessControlAdministrationForm::updateGroup);

@@ -1,6 +1,7 @@
 #include "DocumentForm.h"
 
 #include "StoredTimeModel.h"
+#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -64,7 +65,7 @@ DocumentForm::DocumentForm(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 
     // Its issue date is shown and edited as local time.
-    m_model = new StoredTimeModel<QSqlRelationalTableModel>(this);
+    m_model = new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(this);
     m_model->setTable(QStringLiteral("document"));
     const int customerColumn = m_model->fieldIndex(QStringLiteral("customer_id"));
     const int supplierColumn = m_model->fieldIndex(QStringLiteral("supplier_id"));
@@ -82,6 +83,8 @@ DocumentForm::DocumentForm(QWidget *parent)
         QSqlTableModel *relation = m_model->relationModel(column);
         const int name = relation->fieldIndex(QStringLiteral("name"));
         relation->sort(name, Qt::AscendingOrder);
+        // Made and sorted by Qt's own model, which reads lazily.
+        readWholeResult(relation);
         combo->setModel(relation);
         combo->setModelColumn(name);
     };

@@ -36,6 +36,7 @@
 #include "TableView.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
+#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -117,7 +118,7 @@ DocumentSearchForm::DocumentSearchForm(QWidget *parent)
         ":dtStart OR :dtStart IS NULL) AND (t.total >= :priceMin OR :priceMin = 0 OR :priceMin IS NULL) AND "
         "(t.total <= :priceMax OR :priceMax = 0 OR :priceMax IS NULL) ORDER BY d.issue_date desc"));
 
-    auto *model = new StoredTimeModel<QSqlQueryModel>(this);
+    auto *model = new StoredTimeModel<WholeResult<QSqlQueryModel>>(this);
     model->setDateTimeColumns({QStringLiteral("Datum")});
     m_model = model;
     m_proxy = new QSortFilterProxyModel(this);

@@ -8,6 +8,7 @@
 #include "StoredTimeModel.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
+#include "WholeResult.h"
 
 #include <QDateTimeEdit>
 #include <QDebug>
@@ -91,7 +92,7 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
         ":item) OR :item IS NULL) AND di.quantity <> 0 AND d.status = 'ok'"));
     m_query.bindValue(QStringLiteral(":home"), home);
 
-    auto *model = new StoredTimeModel<QSqlQueryModel>(this);
+    auto *model = new StoredTimeModel<WholeResult<QSqlQueryModel>>(this);
     model->setDateTimeColumns({QStringLiteral("datum dokumenta")});
     m_model = model;
     m_proxy = new QSortFilterProxyModel(this);

@@ -18,6 +18,7 @@
 #include "TaxSumModel.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
+#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -106,9 +107,9 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
     m_taxSum->setModel(m_taxSumModel);
     m_cashFlowModel = new CashFlowModel(this);
     m_cashFlow->setModel(m_cashFlowModel);
-    m_itemsModel = new QSqlQueryModel(this);
+    m_itemsModel = new WholeResult<QSqlQueryModel>(this);
     m_items->setModel(m_itemsModel);
-    m_paymentsModel = new QSqlQueryModel(this);
+    m_paymentsModel = new WholeResult<QSqlQueryModel>(this);
     m_payments->setModel(m_paymentsModel);
     const QString filter = QLatin1String(periodFilter);
     m_itemsQuery.prepare(
@@ -143,7 +144,7 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
                          "count(DISTINCT d.id) AS cnt ")
         + payments + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.remote_id IS NULL) as NSync"));
 
-    m_shiftModel = new StoredTimeModel<QSqlRelationalTableModel>(this);
+    m_shiftModel = new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(this);
     m_shiftModel->setTable(QStringLiteral("shift"));
     m_shiftModel->setRelation(2, QSqlRelation(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("username")));
     m_shiftModel->setSort(m_shiftModel->fieldIndex(QStringLiteral("id")), Qt::DescendingOrder);
@@ -424,6 +425,10 @@ void SalesForShiftForm::on_filter_clicked()
     } else if (m_summaryQuery.lastError().isValid()) {
         qWarning() << objectName() << m_summaryQuery.lastError().text();
     }
+    // Its one row is read: left standing, the statement would hold a read
+    // snapshot for as long as the window is open, and the till could no
+    // longer save once another connection wrote.
+    m_summaryQuery.finish();
     const qint64 summaryTime = timer.elapsed();
     // The totals are compared as they are shown (2 decimals): a sum of
     // doubles may differ in the last bit from the same sum in another order.

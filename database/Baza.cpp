@@ -9,6 +9,7 @@
 #include "SqlTransaction.h"
 #include "SqlVariablesDialog.h"
 #include "TimeSource.h"
+#include "WholeResult.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -823,7 +824,8 @@ void Baza::translateFieldColumn(QAbstractItemModel *model, const QString &table)
 
 QSqlRelationalTableModel *Baza::relationalTableModel(QString table)
 {
-    return relationalTableModel(table, [](const QSqlDatabase &db) { return new QSqlRelationalTableModel(nullptr, db); });
+    return relationalTableModel(table,
+                                [](const QSqlDatabase &db) { return new WholeResult<QSqlRelationalTableModel>(nullptr, db); });
 }
 
 QSqlRelationalTableModel *Baza::relationalTableModel(
@@ -884,6 +886,8 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
                 continue;
             const QSqlRelation relation(query.value(1).toString(), query.value(2).toString(), QStringLiteral("name"));
             m_table->setRelation(column, relation);
+            // Qt makes the relation's model here and reads it lazily.
+            readWholeResult(m_table->relationModel(column));
             qDebug() << column << relation.tableName() << relation.indexColumn()
                      << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
         }
@@ -901,6 +905,8 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
         qDebug() << " Podesavam relaciju za polje " << table + QLatin1Char('.') + field;
         const QSqlRelation relation(referenced, QStringLiteral("id"), QStringLiteral("name"));
         m_table->setRelation(column, relation);
+        // Qt makes the relation's model here and reads it lazily.
+        readWholeResult(m_table->relationModel(column));
         qDebug() << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
     }
 }

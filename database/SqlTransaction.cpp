@@ -2,6 +2,7 @@
 
 #include "Baza.h"
 #include "SqlQuery.h"
+#include "SqliteClient.h"
 
 #include <QDebug>
 #include <QHash>
@@ -21,6 +22,9 @@ thread_local QList<SqlTransaction *> t_active;
 // MariaDB's ER_LOCK_WAIT_TIMEOUT and ER_LOCK_DEADLOCK.
 const int errorLockWaitTimeout = 1205;
 const int errorLockDeadlock = 1213;
+// SQLite's SQLITE_BUSY and SQLITE_LOCKED (primary codes).
+const int sqliteBusy = 5;
+const int sqliteLocked = 6;
 
 } // namespace
 
@@ -31,7 +35,7 @@ SqlTransaction::SqlTransaction(const QSqlDatabase &db)
         QSqlQuery begin = sqlQuery(m_db);
         m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!m_active)
-            m_error = begin.lastError().text();
+            refusedBegin(begin.lastError());
     } else {
         m_active = m_db.transaction();
         if (!m_active)
@@ -47,6 +51,27 @@ SqlTransaction::~SqlTransaction()
 {
     if (m_active)
         rollback();
+}
+
+void SqlTransaction::refusedBegin(const QSqlError &error)
+{
+    m_error = error.text();
+    // An extended code (SQLITE_BUSY_SNAPSHOT) carries the primary one in its
+    // low byte.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    m_lockedOut = code == sqliteBusy || code == sqliteLocked;
+    if (!m_lockedOut)
+        return;
+    // A statement of our own left reading holds the snapshot that another
+    // connection's commit outdated; it is named, so that it can be found.
+    const QStringList reading = SqliteClient::activeStatements(m_db);
+    if (!reading.isEmpty())
+        qCritical().noquote() << "SQLite: transakcija nije započeta, naredbe ove konekcije su ostale aktivne:"
+                              << reading.join(QStringLiteral(" | "));
+    // Nothing of a refused begin may stay open on the connection: the next
+    // save begins afresh once the other side lets go.
+    if (!isOpenOn(m_db.connectionName()) && SqliteClient::inTransaction(m_db) && !m_db.rollback())
+        qWarning() << "Rollback nakon odbijenog BEGIN nije uspio" << m_db.lastError().text();
 }
 
 bool SqlTransaction::isOpenOn(const QString &connectionName)

@@ -39,6 +39,10 @@ public:
     bool commit();
     void rollback();
     QString error() const { return m_error; }
+    // It did not begin because another connection holds the SQLite file:
+    // one that writes beyond the busy time-out, or one that committed while
+    // a statement of this connection still held an older snapshot.
+    bool lockedOut() const { return m_lockedOut; }
 
     // --- the server turned it back for a lock
     // Whether a statement of this transaction (or its commit) failed as a
@@ -68,9 +72,11 @@ public:
 
 private:
     void end();
+    void refusedBegin(const QSqlError &error);
 
     QSqlDatabase m_db;
     bool m_active = false;
+    bool m_lockedOut = false;
     bool m_lockConflict = false;
     QString m_lockError;
     QString m_error;

@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "Record.h"
 #include "StoredTimeModel.h"
+#include "WholeResult.h"
 
 #include <QSqlDatabase>
 #include <QSqlRelationalTableModel>
@@ -45,5 +46,5 @@ QString AdminSql::qualified(const QString &table, const QString &field)
 QSqlRelationalTableModel *AdminSql::tableModel(const QString &table)
 {
     return Baza::instance()->relationalTableModel(
-        table, [](const QSqlDatabase &db) { return new StoredTimeModel<QSqlRelationalTableModel>(nullptr, db); });
+        table, [](const QSqlDatabase &db) { return new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(nullptr, db); });
 }

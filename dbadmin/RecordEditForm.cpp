@@ -6,6 +6,7 @@
 #include "NullSqlRelationalDelegate.h"
 #include "RequiredColumns.h"
 #include "WidgetKitResources.h"
+#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -56,6 +57,7 @@ QWidget *RecordEditForm::fieldWidget(int fieldIndex)
     if (!m_model)
         return nullptr;
     if (QSqlTableModel *relation = m_model->relationModel(fieldIndex)) {
+        readWholeResult(relation);
         auto *combo = new QComboBox();
         combo->setModel(relation);
         combo->setModelColumn(relation->fieldIndex(m_model->relation(fieldIndex).displayColumn()));

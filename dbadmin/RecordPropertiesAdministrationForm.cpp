@@ -4,6 +4,7 @@
 #include "AdminSql.h"
 #include "Baza.h"
 #include "WidgetKitResources.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -77,7 +78,7 @@ void RecordPropertiesAdministrationForm::setTableName(QString tableName)
     }
     m_tableName = tableName;
     setEnabled(true);
-    m_model = new QSqlTableModel(this, Baza::instance()->database());
+    m_model = new WholeResult<QSqlTableModel>(this, Baza::instance()->database());
     m_model->setTable(companion);
     ui->table->setModel(m_model);
     setTableHeader();

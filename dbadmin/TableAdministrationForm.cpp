@@ -5,6 +5,7 @@
 
 #include "AdminSql.h"
 #include "Baza.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ TableAdministrationForm::TableAdministrationForm(QWidget *parent)
     ui->setupUi(this);
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 2);
-    m_model = new QSqlRelationalTableModel(this, Baza::instance()->database());
+    m_model = new WholeResult<QSqlRelationalTableModel>(this, Baza::instance()->database());
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, ui->recordEditForm, &RecordEditForm::setCurrentRow);
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, this, &TableAdministrationForm::currentRowChanged);
     AdminRight::guard(this);

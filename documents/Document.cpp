@@ -43,6 +43,11 @@ const QString ok = QStringLiteral("ok");
 const QString openStatus = QStringLiteral("open");
 const QString statusColumn = QStringLiteral("status");
 
+// What a save refused for a database held elsewhere tells the cashier: the
+// line or payment stays on screen and is stored by the next save that goes
+// through.
+const char lockedOutText[] = "Dokument nije sačuvan: bazu drži drugi program ili prozor. Pokušajte ponovo";
+
 // Whether the sale's fiscal receipt is under way: its mark is stored. A
 // question that fails counts as none (the completion that holds the mark
 // refuses a second receipt all the same).
@@ -787,6 +792,7 @@ bool Document::generateNumberInTransaction(const QSqlDatabase &db)
 
 bool Document::dbSave()
 {
+    m_lockedOut = false;
     if (m_saveHeld) {
         qDebug() << objectName() << "Cuvanje dokumenta ceka zakljucenje" << id();
         return true;
@@ -813,7 +819,11 @@ bool Document::dbSave()
         // a later one fails: nothing is written.
         const QString reason = transaction.error();
         qCritical() << "greska START/BEGIN TRANSACTION " << reason;
-        noteSaveFailure(errors, QStringLiteral("Transakcija nije započeta"), reason);
+        m_lockedOut = transaction.lockedOut();
+        if (m_lockedOut)
+            noteSaveFailure(errors, QString::fromUtf8(lockedOutText), QString());
+        else
+            noteSaveFailure(errors, QStringLiteral("Transakcija nije započeta"), reason);
     }
 
     bool saved = false;

@@ -162,6 +162,10 @@ public:
     // only while the stored row is open) and marks it closed elsewhere,
     // with the reason in lastError.
     bool isClosedElsewhere() const { return m_closedElsewhere; }
+    // The last save wrote nothing because another connection held the
+    // database (SQLite): lastError says so in the cashier's words, and the
+    // next save tries again.
+    bool isLockedOut() const { return m_lockedOut; }
     // Why the document takes no change, in the cashier's words: closed, or
     // waiting for its fiscal device (empty when it takes changes).
     QString readOnlyReason() const;
@@ -322,6 +326,7 @@ private:
     QString m_closedReason;
     // The status the row's write expects (dbSaveInTransactionWhile).
     QString m_saveWhileStatus;
+    bool m_lockedOut = false;
     bool m_fiscalPending = false;
     // Rows (table, id) the next save deletes after the document's row.
     QList<QPair<QString, int>> m_deleteAfterRow;

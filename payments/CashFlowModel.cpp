@@ -3,6 +3,7 @@
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "TimeSource.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -60,4 +61,5 @@ void CashFlowModel::load(QDateTime start, QDateTime stop, int homeId)
         qWarning() << "Greska pretrage toka gotivine za period" << m_query.lastError().text()
                    << m_query.lastQuery();
     setQuery(m_query);
+    readWholeResult(this);
 }

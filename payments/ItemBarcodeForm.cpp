@@ -11,6 +11,7 @@
 #include "NumpadLineEdit.h"
 #include "PaymentsResources.h"
 #include "PosStockInterface.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -86,7 +87,7 @@ ItemBarcodeForm::ItemBarcodeForm(QWidget *parent)
     m_message = new MessageLine(this);
     grid->addWidget(m_message, 3, 0, 1, 3);
 
-    m_barcodes = new QSqlQueryModel(this);
+    m_barcodes = new WholeResult<QSqlQueryModel>(this);
     m_icon = new ActiveIcon(this);
     connect(m_icon, &ActiveIcon::iconChanged, m_insert, &QToolButton::setIcon);
     m_icon->setIcon(QIcon(QStringLiteral(":/RES/Add.png")));

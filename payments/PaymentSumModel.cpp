@@ -2,6 +2,7 @@
 
 #include "SqlQuery.h"
 #include "StoredTime.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 
@@ -25,4 +26,5 @@ void PaymentSumModel::load(QDateTime start, QDateTime stop, int homeId)
     if (!execQuery(m_query))
         qWarning() << "Greska pretrage modela sume placanja za period" << m_query.executedQuery();
     setQuery(m_query);
+    readWholeResult(this);
 }

@@ -3,6 +3,8 @@
 #include "Baza.h"
 #include "DecimalNumberDelegate.h"
 #include "PaymentsResources.h"
+#include "SqlQuery.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QGroupBox>
@@ -131,7 +133,7 @@ void StoreStockForm::fill(int homeId)
     list.bindValue(QStringLiteral(":pHome"), homeId);
     const bool listed = execQuery(list);
 
-    auto *model = new QSqlQueryModel(this);
+    auto *model = new WholeResult<QSqlQueryModel>(this);
     auto *proxy = new QSortFilterProxyModel(this);
     proxy->setSourceModel(model);
     m_table->setModel(proxy);

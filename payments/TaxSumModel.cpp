@@ -2,6 +2,7 @@
 
 #include "SqlQuery.h"
 #include "StoredTime.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 
@@ -30,4 +31,5 @@ void TaxSumModel::load(const QDateTime &start, const QDateTime &stop, int homeId
     if (!execQuery(m_query))
         qWarning() << "Greska pretrage modela poreza za period" << m_query.executedQuery();
     setQuery(m_query);
+    readWholeResult(this);
 }

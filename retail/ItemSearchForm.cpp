@@ -6,6 +6,7 @@
 #include "Item.h"
 #include "ItemModel.h"
 #include "SqlQuery.h"
+#include "WholeResult.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,7 +73,7 @@ QString ignorePlaceholder(int n)
 ItemSearchForm::ItemSearchForm(QWidget *parent)
     : QDialog(parent)
     , m_listQuery(sqlQuery(QString()))
-    , m_result(new QSqlQueryModel)
+    , m_result(new WholeResult<QSqlQueryModel>)
     , m_statement(sqlQuery(QString()))
 {
     buildForm();

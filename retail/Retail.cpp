@@ -672,8 +672,8 @@ bool Retail::saveDocument()
     repaintDocument();
     if (core)
         core->displayDocument();
-    if (!saved)
-        refuseClosedElsewhere();
+    if (!saved && !refuseClosedElsewhere() && m_document && m_document->isLockedOut())
+        setLastError(m_document->lastError(), true);
     return saved;
 }
 
@@ -1442,8 +1442,9 @@ void Retail::addItemAt(Item *item, double quantity, Discount *discount, int dept
         line->setQuantity(quantity);
         line->setPrice(price);
         addDocumentItem(line);
-        // A sale closed elsewhere keeps its reason on the screen.
-        if (!m_document || !m_document->isClosedElsewhere())
+        // A sale closed elsewhere, or one the database did not take, keeps
+        // its reason on the screen.
+        if (!m_document || !(m_document->isClosedElsewhere() || m_document->isLockedOut()))
             setLastError(QString());
         return;
     }
@@ -1643,7 +1644,7 @@ void Retail::on_printDocument_clicked()
         if (!waiting && !saveDocument()) {
             // The save answers false for a document that is not ready too;
             // one closed elsewhere has said why already.
-            const QString reason = document->notReadyReason();
+            const QString reason = document->isLockedOut() ? document->lastError() : document->notReadyReason();
             if (!document->isClosedElsewhere())
                 setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
         } else {

@@ -1,6 +1,8 @@
 #include "SubjectForm.h"
 #include "ui_SubjectForm.h"
 
+#include "WholeResult.h"
+
 #include <QSqlTableModel>
 
 namespace {
@@ -15,8 +17,8 @@ QString propertiesOf(int subjectId)
 SubjectForm::SubjectForm(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::SubjectForm)
-    , m_subjects(new QSqlTableModel(this))
-    , m_properties(new QSqlTableModel(this))
+    , m_subjects(new WholeResult<QSqlTableModel>(this))
+    , m_properties(new WholeResult<QSqlTableModel>(this))
 {
     ui->setupUi(this);
     connect(ui->subjects, &QListView::clicked, this, &SubjectForm::subjectSelected);

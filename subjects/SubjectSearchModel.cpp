@@ -1,6 +1,7 @@
 #include "SubjectSearchModel.h"
 
 #include "Baza.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -54,5 +55,6 @@ bool SubjectSearchModel::select()
         return false;
     }
     setQuery(query);
+    readWholeResult(this);
     return true;
 }

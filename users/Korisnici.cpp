@@ -6,6 +6,7 @@
 #include "DisplayNames.h"
 #include "SecretColumns.h"
 #include "UsersResources.h"
+#include "WholeResult.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -37,7 +38,7 @@ Korisnici::Korisnici()
 {
     UsersResources::ensure();
     buildForm();
-    m_model = new QSqlTableModel(this, Baza::instance()->database());
+    m_model = new WholeResult<QSqlTableModel>(this, Baza::instance()->database());
     m_model->setTable(QStringLiteral("user"));
     // The users' columns under their display names ("Korisnik", "Aktivan").
     DisplayNames::labelColumns(m_model, QStringLiteral("user"), m_model->record());

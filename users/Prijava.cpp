@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "User.h"
 #include "UsersResources.h"
+#include "WholeResult.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -31,7 +32,7 @@ Prijava::Prijava()
 {
     UsersResources::ensure();
     buildForm();
-    m_users = new QSqlQueryModel(this);
+    m_users = new WholeResult<QSqlQueryModel>(this);
     m_users->setQuery(QString::fromLatin1(listStatement), Baza::instance()->database());
     m_list->setModel(m_users);
     setWindowModality(Qt::ApplicationModal);

@@ -4,6 +4,7 @@
 #include "LineEdit.h"
 #include "Shift.h"
 #include "UsersResources.h"
+#include "WholeResult.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -29,8 +30,8 @@ ShiftForm::ShiftForm(QWidget *parent)
     // Connected only now, so that opening the form writes nothing.
     connect(m_confirmLogin, &QCheckBox::toggled, this, &ShiftForm::setConfirmLogin);
 
-    m_inModel = new QSqlQueryModel(this);
-    m_outModel = new QSqlQueryModel(this);
+    m_inModel = new WholeResult<QSqlQueryModel>(this);
+    m_outModel = new WholeResult<QSqlQueryModel>(this);
     m_outProxy = new QSortFilterProxyModel(this);
     m_inProxy = new QSortFilterProxyModel(this);
     for (QSortFilterProxyModel *proxy : {m_outProxy, m_inProxy}) {
