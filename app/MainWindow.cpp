@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "DeferredExit.h"
+#include "ElidedLabel.h"
 #include "GraphicsSelector.h"
 #include "GuiComposer.h"
 #include "JobCenter.h"
@@ -73,7 +74,9 @@ void MainWindow::setUpForm()
     m_userLabel = new QLabel(this);
     m_userLabel->setObjectName(QStringLiteral("userLabel"));
     m_userLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_middleLabel = new QLabel(this);
+    // A line longer than its room ends in "…", the tooltip holding all of
+    // it: a word cut at the bar's edge reads as the whole message.
+    m_middleLabel = new ElidedLabel(this);
     m_middleLabel->setObjectName(QStringLiteral("statusMessage"));
     m_middleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_middleLabel->setStyleSheet(QStringLiteral("color: rgb(200, 30, 30);"));
@@ -81,7 +84,7 @@ void MainWindow::setUpForm()
     m_middleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // What was done (a report the device made, a sale that got its receipt
     // after all) is not read as a failure.
-    m_doneLabel = new QLabel(this);
+    m_doneLabel = new ElidedLabel(this);
     m_doneLabel->setObjectName(QStringLiteral("statusDone"));
     m_doneLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_doneLabel->setStyleSheet(QStringLiteral("color: rgb(0, 120, 40);"));

@@ -116,6 +116,15 @@ void ItemStockModel::addIndexedRow(ItemStock *row)
     m_byItem[row->itemId()].append(row);
 }
 
+void ItemStockModel::unindexRow(ItemStock *row)
+{
+    if (!row)
+        return;
+    auto found = m_byItem.find(row->itemId());
+    if (found != m_byItem.end())
+        found.value().removeAll(row);
+}
+
 double ItemStockModel::stockValue() const
 {
     const QString quantity = QStringLiteral("quantity");

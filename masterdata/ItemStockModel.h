@@ -50,6 +50,9 @@ public:
     // A row made for a sale joins the rows and the by-item index, so that
     // the item's next look-up finds it.
     void addIndexedRow(ItemStock *row);
+    // A row found gone from the table leaves the by-item index (it stays
+    // listed until the next load), so that a sale no longer picks it.
+    void unindexRow(ItemStock *row);
 
     // Quantity times the row's own price over all rows; no item prices, no
     // reserve.

@@ -131,7 +131,6 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
     }
     // By row: what the lines add (±1), or what the last line states (±2).
     QMap<int, double> change;
-    QMap<int, ItemStock *> newRowByItem;
     // A line without a row moves the item's row of the till's store that
     // holds no variant, the row such a line was given before; only an item
     // without one gets a new row. Made anew for every such sale, the rows
@@ -139,36 +138,11 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
     // scan walk all of them.
     const int store = m_model->saleStoreId(PosCoreInterface::homeStoreId());
     const ItemStock noVariant;
-    DocumentItemModel *lines = document->documentItemModel();
-    for (int i = 0; lines && i < lines->rowCount(); ++i) {
-        DocumentItem *line = lines->at(i);
-        if (!isStockGood(line))
-            continue;
-        const double quantity = line->quantity();
-        const double effect = direction == 1 || direction == -1 ? direction * quantity : (direction / 2) * quantity;
-        const bool adds = direction == 1 || direction == -1;
-        int stockId = line->itemStockId();
-        if (stockId == 0) {
-            // The row is found or made here, so the sale goes on: a note for
-            // whoever keeps the stock, nothing the cashier can mend at the
-            // till.
-            qCCritical(logOnly).noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
-                                          << line->item()->name();
-            if (ItemStock *held = m_model->rowOfVariant(line->itemId(), store, noVariant)) {
-                stockId = held->id();
-                m_pointed << qMakePair(line, held);
-            }
-        } else if (!m_model->rowsById.value(stockId)) {
-            qCritical().noquote() << m_logName << "Id zaliha postavljen ali ne postoji ucitan zapis u modelu "
-                                  << stockId << "\nPokušajte da izvršite punu sinhronizaciju";
-            m_unknown << line;
-            continue;
-        }
-        if (stockId != 0) {
-            change[stockId] = adds ? change.value(stockId) + effect : effect;
-            continue;
-        }
-        // A second line of the same item moves the row the first made.
+    const bool adds = direction == 1 || direction == -1;
+    // A line that moves a new row: a second line of the same item moves
+    // the row the first made.
+    QMap<int, ItemStock *> newRowByItem;
+    const auto moveNewRow = [&](DocumentItem *line, double effect) {
         ItemStock *row = newRowByItem.value(line->itemId());
         if (!row) {
             row = new ItemStock;
@@ -182,11 +156,44 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
         }
         row->setQuantity(adds ? row->quantity() + effect : effect);
         m_pointed << qMakePair(line, row);
+    };
+    // The lines that named no row, by the held row they move: should that
+    // row be gone from the table, they move a new one instead.
+    QMap<int, QList<QPair<DocumentItem *, double>>> heldLines;
+    DocumentItemModel *lines = document->documentItemModel();
+    for (int i = 0; lines && i < lines->rowCount(); ++i) {
+        DocumentItem *line = lines->at(i);
+        if (!isStockGood(line))
+            continue;
+        const double quantity = line->quantity();
+        const double effect = adds ? direction * quantity : (direction / 2) * quantity;
+        int stockId = line->itemStockId();
+        if (stockId == 0) {
+            // The row is found or made here, so the sale goes on: a note for
+            // whoever keeps the stock, nothing the cashier can mend at the
+            // till.
+            qCCritical(logOnly).noquote() << m_logName << "Dokument utice na zalihe ali nije postavljen id zaliha za "
+                                          << line->item()->name();
+            if (ItemStock *held = m_model->rowOfVariant(line->itemId(), store, noVariant)) {
+                stockId = held->id();
+                m_pointed << qMakePair(line, held);
+                heldLines[stockId] << qMakePair(line, effect);
+            }
+        } else if (!m_model->rowsById.value(stockId)) {
+            qCritical().noquote() << m_logName << "Id zaliha postavljen ali ne postoji ucitan zapis u modelu "
+                                  << stockId << "\nPokušajte da izvršite punu sinhronizaciju";
+            m_unknown << line;
+            continue;
+        }
+        if (stockId != 0) {
+            change[stockId] = adds ? change.value(stockId) + effect : effect;
+            continue;
+        }
+        moveNewRow(line, effect);
     }
 
     // Rows whose lines add nothing are left alone: an update that changes
     // no value reports no row on MariaDB, which would read as a row gone.
-    const bool adds = direction == 1 || direction == -1;
     for (auto it = change.begin(); it != change.end();)
         it = adds && it.value() == 0 ? change.erase(it) : std::next(it);
 
@@ -259,6 +266,16 @@ bool PosStock::apply(Document *document, const QSqlDatabase &db)
                                                    return pointed.second->id() == gone;
                                                }),
                                 m_pointed.end());
+                // The lines that named no row still move stock: a new row
+                // takes their quantity, as it would for an item without a
+                // row, so the item's sum stays right. The gone row leaves
+                // the by-item index, or every later sale would pick it and
+                // make yet another row.
+                const QList<QPair<DocumentItem *, double>> held = heldLines.value(gone);
+                for (const auto &line : held)
+                    moveNewRow(line.first, line.second);
+                if (!held.isEmpty())
+                    m_gone << static_cast<ItemStock *>(m_model->rowsById.value(gone));
                 it = change.erase(it);
             }
         }
@@ -308,6 +325,8 @@ void PosStock::committed()
             storeQuantity(row, stored.value(it.key(), fallback));
         }
     }
+    for (ItemStock *row : qAsConst(m_gone))
+        m_model->unindexRow(row);
     for (ItemStock *row : qAsConst(m_created)) {
         m_model->addIndexedRow(row);
         m_model->lowestId = qMin(m_model->lowestId, row->id());
@@ -324,6 +343,7 @@ void PosStock::committed()
     m_created.clear();
     m_pointed.clear();
     m_unknown.clear();
+    m_gone.clear();
 }
 
 void PosStock::rolledBack()
@@ -333,4 +353,5 @@ void PosStock::rolledBack()
     m_created.clear();
     m_pointed.clear();
     m_unknown.clear();
+    m_gone.clear();
 }

@@ -48,4 +48,7 @@ private:
     QList<ItemStock *> m_created;
     QList<QPair<DocumentItem *, ItemStock *>> m_pointed;
     QList<DocumentItem *> m_unknown;
+    // Held rows another program deleted, which a line without a row would
+    // otherwise pick again at every sale.
+    QList<ItemStock *> m_gone;
 };

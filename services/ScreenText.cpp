@@ -105,6 +105,12 @@ bool blankFrom(const QString &message, int from)
     return true;
 }
 
+bool isNameInWords(const QString &name)
+{
+    const QString words = name.simplified();
+    return words.contains(QLatin1Char(' '));
+}
+
 } // namespace
 
 QString ScreenText::fromLog(const QString &message)
@@ -121,22 +127,33 @@ QString ScreenText::fromLog(const QString &message, const QSet<QString> &names)
     int from = start;
     QString lead;
     int leadEnd = 0;
+    QString name;
     if (start < message.size() && message.at(start) == QLatin1Char('"') && readQuoted(message, start, &lead, &leadEnd)) {
-        if ((lead.isEmpty() || names.contains(lead)) && !blankFrom(message, leadEnd))
+        if ((lead.isEmpty() || names.contains(lead)) && !blankFrom(message, leadEnd)) {
             from = leadEnd;
+            name = lead;
+        }
     } else {
         // Logged without quotes: the longest name the message begins with.
         int longest = 0;
-        for (const QString &name : names) {
-            if (name.size() > longest && message.size() > start + name.size()
-                && message.at(start + name.size()) == QLatin1Char(' ') && message.midRef(start, name.size()) == name
-                && !blankFrom(message, start + name.size()))
-                longest = name.size();
+        for (const QString &candidate : names) {
+            if (candidate.size() > longest && message.size() > start + candidate.size()
+                && message.at(start + candidate.size()) == QLatin1Char(' ')
+                && message.midRef(start, candidate.size()) == candidate && !blankFrom(message, start + candidate.size()))
+                longest = candidate.size();
         }
         from = start + longest;
+        name = message.mid(start, longest);
     }
     static const QRegularExpression blanks(QStringLiteral(" {2,}"));
-    return unquoted(message, from).replace(blanks, QStringLiteral(" ")).trimmed();
+    const QString text = unquoted(message, from).replace(blanks, QStringLiteral(" ")).trimmed();
+    // A name the installation gave in words ("Serijski port za fiskalni",
+    // "PN532 Port") tells the cashier which device speaks; a name of one
+    // token is a class's or a window's ("FP700", "DocumentSearchForm"),
+    // which says nothing to the cashier.
+    if (isNameInWords(name))
+        return name.simplified() + QStringLiteral(": ") + text;
+    return text;
 }
 
 QSet<QString> ScreenText::liveNames()

@@ -8,11 +8,15 @@
 // program's `qCritical() << objectName() << ...`), and the message stream
 // puts its strings in quotes with escapes; on a till's status bar both are
 // noise ("Upozorenje: \"Prodaja\" \"…\"", "Upozorenje: DocumentSearchForm
-// Dokument je već…"). The log keeps the line as it was raised.
+// Dokument je već…"). A component the installation named in words is the
+// exception: "Serijski port za fiskalni: Port ne prima podatke…" says which
+// port, so that name stays, set off by ": ". The log keeps the line as it
+// was raised.
 namespace ScreenText {
 
 // The message with the strings the stream quoted read back as plain text,
-// and without a leading name of a component or window that lives now.
+// and without a leading one-token name of a component or window that lives
+// now (a name in words is kept, followed by ": ").
 QString fromLog(const QString &message);
 // The same, the leading name being one of these (an empty one too).
 QString fromLog(const QString &message, const QSet<QString> &names);

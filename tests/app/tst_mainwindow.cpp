@@ -2,6 +2,7 @@
 // the GUI from registered components, on an SQLite file.
 #include "AdminRight.h"
 #include "DeferredExit.h"
+#include "ElidedLabel.h"
 #include "JobCenter.h"
 #include "LogCapture.h"
 #include "LoginAnswer.h"
@@ -336,6 +337,16 @@ private slots:
         ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X) nije izvršen: Fiskalni stampac ne odgovara na komandu");
         QVERIFY(!done->text().contains("FP700"));
         QVERIFY(failures->text().contains("Presjek stanja (X) nije izvršen"));
+        // A line longer than its room ends in "…"; the tooltip holds it all.
+        QStringList sales;
+        for (int id = 5; id < 12; ++id)
+            sales << QString::fromUtf8("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2").arg(id).arg(1013 + id);
+        ScreenNotices::post("Prodaje u toku fiskalizacije", sales.join(" / "), true);
+        auto *elided = qobject_cast<ElidedLabel *>(done);
+        QVERIFY(elided);
+        QTRY_VERIFY2(elided->shownText().endsWith(QChar(0x2026)), qPrintable(elided->shownText()));
+        QVERIFY2(done->text().startsWith(elided->shownText().chopped(1)), qPrintable(elided->shownText()));
+        QVERIFY(done->toolTip().contains(sales.join(" / ")));
         ScreenNotices::post("FP700 (naredba)", QString());
         ScreenNotices::post("Prodaje u toku fiskalizacije", QString());
         QVERIFY(done->text().isEmpty());

@@ -1174,7 +1174,7 @@ private slots:
 
     // Lines without a stock row move their item's row in the store that
     // holds no variant (item 8 has one); an item without one gets a new
-    // row, and every new row is stored.
+    // row, and every new row is stored, two of them in one update too.
     void newStockRowsAreAllSaved_data() { DbFixture::addEngineRows(); }
 
     void newStockRowsAreAllSaved()
@@ -1182,19 +1182,66 @@ private slots:
         POS_FIXTURE(db);
         PosCore core;
         QVERIFY(db.exec("INSERT INTO item (id, type_id, tax_id, code, name, price) VALUES (11, 1, 1, 'M11', 'Med', 6)"));
+        QVERIFY(db.exec("INSERT INTO item (id, type_id, tax_id, code, name, price) VALUES (12, 1, 1, 'S12', 'Sir', 9)"));
         delete ItemModel::existing();
         QScopedPointer<Document> document(documentOf(1, {LinesFixture::line(8, 2), LinesFixture::line(11, 3),
-                                                         LinesFixture::line(11, 1, 7)}));
+                                                         LinesFixture::line(11, 1, 7), LinesFixture::line(12, 5)}));
         core.updateStock(document.data());
         QCOMPARE(db.cli("SELECT item_id, " + db.master().whole("quantity") + " FROM item_stock WHERE id < 0 "
                         "ORDER BY item_id"),
-                 (QStringList{"11|-4"}));
+                 (QStringList{"11|-4", "12|-5"}));
         QCOMPARE(db.cli("SELECT " + db.master().whole("quantity") + " FROM item_stock WHERE id = 2"), QStringList{"-2"});
         // The lines point at the rows that moved for them.
         DocumentItemModel *lines = document->documentItemModel();
         QCOMPARE(lines->at(0)->itemStockId(), 2);
         for (int i = 1; i < lines->rowCount(); ++i)
             QVERIFY(lines->at(i)->itemStockId() < 0);
+    }
+
+    // A line without a stock row moves its item's row held in memory (item
+    // 8's row 2). Should another program have deleted that row meanwhile,
+    // the line's quantity goes to a new row, so that the item's sum stays
+    // what was sold, and the next sale moves that new row instead of
+    // making yet another.
+    void heldStockRowDeletedMeanwhile_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QStringList>("rows");
+        for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
+            const char *e = engine == DbFixture::Sqlite ? "sqlite" : "mysql";
+            QTest::addRow("%s row present", e) << engine << false << QStringList{"2|-5"};
+            QTest::addRow("%s row deleted by another program", e) << engine << true << QStringList{"new|-5"};
+        }
+    }
+
+    void heldStockRowDeletedMeanwhile()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, deleted);
+        QFETCH(QStringList, rows);
+        if (engine == DbFixture::Mysql)
+            REQUIRE_MYSQL();
+        DocumentFixture db{DbFixture::Engine(engine)};
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(db.exec(QString::fromUtf8(posData)), qPrintable(db.error()));
+        PosCore core;
+        QVERIFY(ItemStockModel::instance()->rowsById.value(2));
+        if (deleted)
+            QCOMPARE(db.cli("DELETE FROM item_stock WHERE id = 2"), QStringList());
+        QList<int> pointed;
+        for (double quantity : {2.0, 3.0}) {
+            QScopedPointer<Document> sale(documentOf(1, {LinesFixture::line(8, quantity)}));
+            core.updateStock(sale.data());
+            pointed << sale->documentItemModel()->at(0)->itemStockId();
+        }
+        QCOMPARE(db.cli("SELECT CASE WHEN id < 0 THEN 'new' ELSE id END, " + db.master().whole("quantity")
+                        + " FROM item_stock WHERE item_id = 8"),
+                 rows);
+        // Both lines point at the one row that moved for them.
+        const int moved = deleted ? ItemStockModel::instance()->lowestId : 2;
+        QVERIFY(moved != 0);
+        QCOMPARE(pointed, (QList<int>{moved, moved}));
     }
 
     void stockAvailable_data() { DbFixture::addEngineRows(); }

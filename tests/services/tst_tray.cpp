@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "Object.h"
 #include "ScreenNotices.h"
+#include "ScreenText.h"
 #include "SystemTrayIcon.h"
 #include "TempWorkDir.h"
 
@@ -245,6 +246,44 @@ private slots:
         qCritical() << screen.objectName();
         QCOMPARE(shown(), QString("Prodaja"));
         QCOMPARE(notices.last().value(0).toString(), QString("Upozorenje"));
+        // A port the installation named in words says which port it is.
+        Object port;
+        port.setObjectName("Serijski port za fiskalni");
+        Object::registerObject("/fp-port-tray-test", &port);
+        port.setLastError("Port ne prima podatke, na slanju ceka 12 bajtova");
+        QCOMPARE(shown(), QString("Serijski port za fiskalni: Port ne prima podatke, na slanju ceka 12 bajtova"));
+    }
+
+    // Which leading name the cashier reads: one in words stays, set off by
+    // ": "; a class's or a window's one-token name goes, as the log's
+    // quoting does.
+    void leadingNamesInWordsStay_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        const QString busy = QStringLiteral("Port ne prima podatke, na slanju ceka 12 bajtova");
+        QTest::newRow("fiscal port") << "\"Serijski port za fiskalni\" \"" + busy + "\""
+                                     << "Serijski port za fiskalni: " + busy;
+        QTest::newRow("barcode port") << "\"Serijski port za barcode\" \"" + busy + "\""
+                                      << "Serijski port za barcode: " + busy;
+        QTest::newRow("pn532 port") << "\"PN532 Port\" \"" + busy + "\"" << "PN532 Port: " + busy;
+        QTest::newRow("in words, unquoted") << "PN532 Port " + busy << "PN532 Port: " + busy;
+        QTest::newRow("in words, alone") << "\"PN532 Port\"" << "PN532 Port";
+        QTest::newRow("class, quoted") << "\"FiscalPrinter\" \"NEMA PAPIRA\"" << "NEMA PAPIRA";
+        QTest::newRow("class, unquoted") << "PortMUX Okvir predug, odbacen" << "Okvir predug, odbacen";
+        QTest::newRow("window") << "\"Prodaja\" \"Kartica nije prihvaćena\"" << "Kartica nije prihvaćena";
+        QTest::newRow("empty name") << "\"\" \"Bez imena\"" << "Bez imena";
+        QTest::newRow("words of no component") << "\"greska pretrage\" \"no such table\""
+                                               << "greska pretrage no such table";
+    }
+
+    void leadingNamesInWordsStay()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        const QSet<QString> live{"Serijski port za fiskalni", "Serijski port za barcode", "PN532 Port",
+                                 "FiscalPrinter", "PortMUX", "Prodaja"};
+        QCOMPARE(ScreenText::fromLog(message, live), shown);
     }
 };
 

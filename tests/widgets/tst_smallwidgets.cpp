@@ -1,4 +1,5 @@
 #include "CheckBox2.h"
+#include "ElidedLabel.h"
 #include "LogCapture.h"
 #include "ModelComboBox.h"
 
@@ -24,6 +25,29 @@ private:
     }
 
 private slots:
+    // A status line longer than its label shows its beginning and "…";
+    // the text stays whole for the tooltip, and one that fits is shown as
+    // it is, on one line.
+    void elidedLabelShowsThatMoreFollows()
+    {
+        ElidedLabel label;
+        const QString line = QString::fromUtf8("00:12 Prodaje razriješene pri pokretanju: dokument 5 (fiskalni račun 1018), "
+                                               "dokument 6 (fiskalni račun 1019), dokument 7 (fiskalni račun 1020)");
+        label.setText(line);
+        label.resize(label.fontMetrics().horizontalAdvance(line) / 3, 20);
+        const QString shown = label.shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(line.startsWith(shown.left(shown.size() - 1)), qPrintable(shown));
+        QVERIFY(shown.size() < line.size());
+        QCOMPARE(label.text(), line);
+        QVERIFY(!label.grab().isNull());
+
+        label.resize(label.fontMetrics().horizontalAdvance(line) + 20, 20);
+        QCOMPARE(label.shownText(), line);
+        label.setText("Prvi red\ndrugi red");
+        QCOMPARE(label.shownText(), QString("Prvi red drugi red"));
+    }
+
     void currentIdFindsExactlyOneRow()
     {
         ModelComboBox combo(nullptr);
