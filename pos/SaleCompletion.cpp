@@ -707,6 +707,7 @@ void SaleCompletion::settleAtStart()
     m_waitingPosted = true;
     m_core->setLastError(QString());
     m_found.clear();
+    m_settledShort.clear();
     settlePending();
     // What went wrong first, then what was settled: the cashier learns also
     // that a sale got its receipt, on the sales screen and in the status
@@ -717,8 +718,11 @@ void SaleCompletion::settleAtStart()
         told << m_core->lastError();
     told << m_found;
     m_found.clear();
+    // The status bar's line stays short enough to be read there: the sales
+    // settled by number and receipt (the sentences are on the sales screen).
     if (!told.isEmpty())
-        postWaiting(told.join(QStringLiteral(" / ")), !failed);
+        postWaiting(failed ? told.join(QStringLiteral(" / ")) : m_settledShort.join(QStringLiteral(", ")), !failed);
+    m_settledShort.clear();
     emit settling(told.join(QLatin1Char('\n')));
 }
 
@@ -783,7 +787,10 @@ void SaleCompletion::postWaiting(const QString &text, bool done)
 {
     if (text.isEmpty() && !m_waitingPosted)
         return;
-    ScreenNotices::post(waitingSource(), text, done);
+    // One of the two stands: what still waits (or went wrong), or what the
+    // start-up check settled; each takes the other's place.
+    ScreenNotices::post(done ? waitingSource() : settledSource(), QString());
+    ScreenNotices::post(done ? settledSource() : waitingSource(), text, done);
     m_waitingPosted = !text.isEmpty();
 }
 
@@ -810,6 +817,11 @@ QString SaleCompletion::expectedStatus(const FiscalPending::Mark &mark, const QS
 QString SaleCompletion::waitingSource()
 {
     return QStringLiteral("Prodaje u toku fiskalizacije");
+}
+
+QString SaleCompletion::settledSource()
+{
+    return QStringLiteral("Prodaje razriješene pri pokretanju");
 }
 
 bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices)
@@ -888,6 +900,7 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
             m_found << QStringLiteral("Dokument %1 je naknadno fiskalizovan, fiskalni račun %2")
                            .arg(toldName(d))
                            .arg(d->fiscalId());
+            m_settledShort << QStringLiteral("dokument %1 (fiskalni račun %2)").arg(toldName(d)).arg(d->fiscalId());
         } else {
             *notices << notFiscalizedText(d, reason);
         }
@@ -934,10 +947,12 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     }
     if (!notice.isEmpty())
         *notices << notice;
-    if (answer == Fiscalizer::ReceiptIssued)
+    if (answer == Fiscalizer::ReceiptIssued) {
         m_found << QStringLiteral("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2")
                        .arg(toldName(d))
                        .arg(d->fiscalId());
+        m_settledShort << QStringLiteral("dokument %1 (fiskalni račun %2)").arg(toldName(d)).arg(d->fiscalId());
+    }
     settled(id, closed);
     return true;
 }

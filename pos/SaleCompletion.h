@@ -136,6 +136,9 @@ private:
     bool settlePeriodDocument(const FiscalPending::Mark &mark, Document *d, Fiscalizer::Receipt answer,
                               const QString &reason, QStringList *notices);
     static QString waitingSource();
+    // The status bar's source of what the start-up check settled, apart
+    // from what waits: those sales are done.
+    static QString settledSource();
 
     PosCore *m_core;
     // Documents whose completion this core began and has not stored whole:
@@ -152,8 +155,10 @@ private:
     // The marks of the sales this program knows to wait, so that one whose
     // mark went with its row is still told.
     QHash<int, FiscalPending::Mark> m_waiting;
-    // What the start-up settlement settled, told besides what went wrong.
+    // What the start-up settlement settled, told besides what went wrong;
+    // in short for the status bar's line.
     QStringList m_found;
+    QStringList m_settledShort;
     // The status bar shows what still waits for the device.
     bool m_waitingPosted = false;
 };

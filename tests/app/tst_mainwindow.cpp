@@ -316,13 +316,13 @@ private slots:
     void doneIsNotAFailure()
     {
         TempWorkDir dir;
-        ScreenNotices::post("Prodaje u toku fiskalizacije", "Dokument 5 je zaključen nakon provjere uređaja", true);
+        ScreenNotices::post("Prodaje razriješene pri pokretanju", "Dokument 5 je zaključen nakon provjere uređaja", true);
         MainWindow gui;
         gui.show();
         auto *failures = gui.findChild<QLabel *>("statusMessage");
         auto *done = gui.findChild<QLabel *>("statusDone");
         QVERIFY(failures && done);
-        QVERIFY2(done->text().contains("Prodaje u toku fiskalizacije: Dokument 5 je zaključen nakon provjere uređaja"),
+        QVERIFY2(done->text().contains("Prodaje razriješene pri pokretanju: Dokument 5 je zaključen nakon provjere uređaja"),
                  qPrintable(done->text()));
         ScreenNotices::post("FP700 (naredba)", "Presjek stanja (X): čeka se odgovor uređaja...");
         QVERIFY(failures->text().contains("FP700 (naredba): Presjek stanja (X): čeka se odgovor uređaja..."));
@@ -341,14 +341,14 @@ private slots:
         QStringList sales;
         for (int id = 5; id < 12; ++id)
             sales << QString::fromUtf8("Dokument %1 je zaključen nakon provjere uređaja, fiskalni račun %2").arg(id).arg(1013 + id);
-        ScreenNotices::post("Prodaje u toku fiskalizacije", sales.join(" / "), true);
+        ScreenNotices::post("Prodaje razriješene pri pokretanju", sales.join(" / "), true);
         auto *elided = qobject_cast<ElidedLabel *>(done);
         QVERIFY(elided);
         QTRY_VERIFY2(elided->shownText().endsWith(QChar(0x2026)), qPrintable(elided->shownText()));
         QVERIFY2(done->text().startsWith(elided->shownText().chopped(1)), qPrintable(elided->shownText()));
         QVERIFY(done->toolTip().contains(sales.join(" / ")));
         ScreenNotices::post("FP700 (naredba)", QString());
-        ScreenNotices::post("Prodaje u toku fiskalizacije", QString());
+        ScreenNotices::post("Prodaje razriješene pri pokretanju", QString());
         QVERIFY(done->text().isEmpty());
         QVERIFY(!done->isVisible());
         QVERIFY(ScreenNotices::standing().isEmpty());

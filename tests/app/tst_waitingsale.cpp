@@ -200,15 +200,18 @@ int runFor(const QString &mode)
     report("FOUND", notices.value(1));
     report("SCREEN_TOLD", screen->lastError());
     // The status bar, seen on every page of the window, keeps what waits.
+    // What waits, or what the check settled (those sales are done).
     QString status;
     for (const auto &notice : ScreenNotices::standing()) {
-        if (notice.first == QLatin1String("Prodaje u toku fiskalizacije"))
-            status = notice.second;
+        if (notice.first == QLatin1String("Prodaje u toku fiskalizacije")
+            || notice.first == QString::fromUtf8("Prodaje razriješene pri pokretanju"))
+            status = notice.first + QStringLiteral(": ") + notice.second;
     }
     report("STATUS_BAR", status);
     // Told as something done, or as what waits.
-    report("STATUS_DONE", ScreenNotices::isSuccess(QStringLiteral("Prodaje u toku fiskalizacije")) ? QStringLiteral("1")
-                                                                                                 : QStringLiteral("0"));
+    report("STATUS_DONE",
+           ScreenNotices::isSuccess(QString::fromUtf8("Prodaje razriješene pri pokretanju")) ? QStringLiteral("1")
+                                                                                               : QStringLiteral("0"));
     QLabel *done = window ? window->findChild<QLabel *>(QStringLiteral("statusDone")) : nullptr;
     report("STATUS_DONE_LINE", done ? done->text() : QStringLiteral("no status bar"));
     if (mode == QLatin1String("silent")) {
@@ -365,7 +368,7 @@ private slots:
         QVERIFY2(silent.found.value("FOUND").contains(QString::fromUtf8("dokument ") + sale + " čeka provjeru"),
                  qPrintable(silent.out));
         QCOMPARE(silent.found.value("SCREEN_TOLD"), silent.found.value("FOUND"));
-        QCOMPARE(silent.found.value("STATUS_BAR"), silent.found.value("FOUND"));
+        QCOMPARE(silent.found.value("STATUS_BAR"), QStringLiteral("Prodaje u toku fiskalizacije: ") + silent.found.value("FOUND"));
         QCOMPARE(silent.found.value("STATUS_DONE"), QStringLiteral("0"));
         QCOMPARE(silent.found.value("PICKED"), QStringLiteral("1"));
         QCOMPARE(silent.found.value("PICKED_READONLY"), QStringLiteral("1"));
@@ -392,11 +395,15 @@ private slots:
                                                                           "račun 1001")),
                  qPrintable(answered.out));
         QCOMPARE(answered.found.value("SCREEN_TOLD"), answered.found.value("FOUND"));
-        // The status bar says it too, as something done, not as a failure.
-        QCOMPARE(answered.found.value("STATUS_BAR"), answered.found.value("FOUND"));
+        // The status bar says it too, in short, as something done, not as
+        // a failure, and not as a sale still under way.
+        QVERIFY2(QRegularExpression(QString::fromUtf8("^Prodaje razriješene pri pokretanju: dokument \\S+ \\(fiskalni "
+                                                      "račun 1001\\)$"))
+                     .match(answered.found.value("STATUS_BAR"))
+                     .hasMatch(),
+                 qPrintable(answered.out));
         QCOMPARE(answered.found.value("STATUS_DONE"), QStringLiteral("1"));
-        QVERIFY2(answered.found.value("STATUS_DONE_LINE").endsWith(QStringLiteral("Prodaje u toku fiskalizacije: ")
-                                                                   + answered.found.value("FOUND")),
+        QVERIFY2(answered.found.value("STATUS_DONE_LINE").endsWith(answered.found.value("STATUS_BAR")),
                  qPrintable(answered.out));
         QCOMPARE(answered.found.value("STORED"), QStringLiteral("ok|1001|1|1|0"));
         QVERIFY(!m_device.fiscalOpen);
