@@ -92,8 +92,18 @@ function(pelkari_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Tests that read or write date-times also carry the "datetime" label: the
+  # test command runs them once more in a second time zone.
+  set(labels ${ARG_LABEL})
+  foreach(source IN LISTS ARG_SOURCES)
+    file(READ ${source} text)
+    if(text MATCHES "QDateTime|QDate\\(|QTime\\(|TimeSource|FixedClock|StoredTime|TimeZoneScope|issue_date|_date[^a-z]|_at[^a-z]|[Dd]atetime")
+      list(APPEND labels datetime)
+      break()
+    endif()
+  endforeach()
   set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
+    LABELS "${labels}"
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELKARI_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELKARI_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -55,3 +55,17 @@ start_test_postgres
 export QT_QPA_PLATFORM=offscreen
 
 ctest --test-dir "$builddir" --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" "$@"
+
+# Dates and times are stored in UTC and shown in local time. The tests that
+# read or write them (label "datetime") run once more in a second zone, so
+# that none of them passes in one zone only: the shops' own, or Asia/Kolkata
+# (half an hour off the full hour) when the first run was already there.
+# PELKARI_SECOND_ZONE names another zone; "none" leaves the run out.
+second="${PELKARI_SECOND_ZONE:-Europe/Podgorica}"
+if [ "${TZ:-}" = "$second" ]; then
+  second=Asia/Kolkata
+fi
+if [ "$second" != none ]; then
+  echo "Tests of dates and times in the zone $second:"
+  TZ="$second" ctest --test-dir "$builddir" --output-on-failure -j"${PELKARI_JOBS:-$(nproc)}" -L datetime "$@"
+fi

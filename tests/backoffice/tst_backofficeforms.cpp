@@ -74,7 +74,7 @@ private slots:
         for (int engine : {int(DbFixture::Sqlite), int(DbFixture::Mysql)}) {
             const QByteArray name = engine == DbFixture::Sqlite ? "sqlite " : "mysql ";
             QTest::newRow(name + "none") << engine << QString() << "startTab" << "0.00" << "" << "";
-            QTest::newRow(name + "closed") << engine << "'2026-01-15 20:00:00'" << "startTab" << "100.00" << "545.50"
+            QTest::newRow(name + "closed") << engine << "closed" << "startTab" << "100.00" << "545.50"
                                            << "withdrawInfo";
             QTest::newRow(name + "open") << engine << "NULL" << "stopTab" << "100.00" << "545.50" << "depositInfo";
         }
@@ -92,11 +92,14 @@ private slots:
         PaymentsFixture db{DbFixture::Engine(engine)};
         QVERIFY2(db.isValid(), qPrintable(db.error()));
         QVERIFY(db.exec("DELETE FROM fiscal_closure"));
+        // Times in the form the engine keeps them, from local ones.
         if (!period.isNull())
             QVERIFY(db.exec(QStringLiteral("INSERT INTO fiscal_closure (id, closure, deposit, total, withdrawal, "
                                            "residual, started_at, closed_at) VALUES (7, 'Z-12', 100, 500.5, 5, 50, "
-                                           "'2026-01-15 07:00:00', %1)")
-                                .arg(period)));
+                                           "%1, %2)")
+                                .arg(db.storedLiteral(QDateTime(QDate(2026, 1, 15), QTime(7, 0))),
+                                     period == "closed" ? db.storedLiteral(QDateTime(QDate(2026, 1, 15), QTime(20, 0)))
+                                                        : period)));
         PaymentsFixture::resetModels();
         FiscalClosureForm form;
         auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("tabWidget"));

@@ -12,6 +12,7 @@
 #include "Record.h"
 #include "SalesData.h"
 #include "SalesForShiftForm.h"
+#include "TimeZoneScope.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -102,12 +103,7 @@ private slots:
     void autumnChangeCountsEachSaleOnce_data() { DbFixture::addEngineRows(); }
     void autumnChangeCountsEachSaleOnce()
     {
-        qputenv("TZ", "Europe/Podgorica");
-        tzset();
-        const auto restoreZone = qScopeGuard([] {
-            qputenv("TZ", "UTC");
-            tzset();
-        });
+        TimeZoneScope zone("Europe/Podgorica");
         MASTER_FIXTURE(db);
         QVERIFY2(addMaster(db), qPrintable(db.error()));
         QVERIFY(db.exec("INSERT INTO user (id, username, password_hash) VALUES (1, 'kasir', 'x')"));

@@ -324,9 +324,11 @@ private slots:
         QVERIFY(db.addDocuments({1, 2, 3, 4}));
         QVERIFY(db.linkDocuments(1, 2, "summary") && db.linkDocuments(1, 3, "summary")
                 && db.linkDocuments(1, 4, "advance"));
-        QVERIFY(db.exec("INSERT INTO payment (document_id, payment_type_id, type, received, price, due_date) VALUES "
-                        "(2, 1, 0, 30, 30, '2026-01-05 10:00:00'), (3, 1, 0, 20, 20, '2026-02-05 10:00:00'),"
-                        "(3, 2, 3, 10, 10, NULL), (4, 2, 3, 99, 99, NULL)"));
+        const auto due = [&db](int month) { return db.storedLiteral(QDateTime(QDate(2026, month, 5), QTime(10, 0))); };
+        QVERIFY(db.exec(QString("INSERT INTO payment (document_id, payment_type_id, type, received, price, due_date) "
+                                "VALUES (2, 1, 0, 30, 30, %1), (3, 1, 0, 20, 20, %2), (3, 2, 3, 10, 10, NULL), "
+                                "(4, 2, 3, 99, 99, NULL)")
+                            .arg(due(1), due(2))));
         DocumentPaymentModel model;
         model.setDocumentId(1);
         model.loadRelated(1, QStringLiteral("summary"));

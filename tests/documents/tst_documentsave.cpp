@@ -22,6 +22,7 @@
 #include "LogCapture.h"
 #include "PaymentTypeModel.h"
 #include "Shift.h"
+#include "TimeZoneScope.h"
 
 #include <QtTest>
 
@@ -575,6 +576,18 @@ private slots:
         std::unique_ptr<Document> late(completed(1, QDateTime(QDate(2025, 12, 31), QTime(23, 59))));
         QVERIFY(late->generateNumber());
         QCOMPARE(late->code(), QStringLiteral("P01.1.2025.1"));
+        // The year is the shop's local one: in Montenegro 23:30 UTC on 31
+        // December is already the new year, 22:30 UTC is not.
+        {
+            TimeZoneScope zone("Europe/Podgorica");
+            const auto utc = [](int hour) { return QDateTime(QDate(2026, 12, 31), QTime(hour, 30), Qt::UTC).toLocalTime(); };
+            std::unique_ptr<Document> newYear(completed(1, utc(23)));
+            QVERIFY(newYear->generateNumber());
+            QCOMPARE(newYear->code(), QStringLiteral("P01.1.2027.1"));
+            std::unique_ptr<Document> oldYear(completed(1, utc(22)));
+            QVERIFY(oldYear->generateNumber());
+            QCOMPARE(oldYear->code(), QStringLiteral("P01.1.2026.3"));
+        }
 
         LogCapture log;
         std::unique_ptr<Document> open(completed(1, march));

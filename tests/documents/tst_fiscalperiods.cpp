@@ -221,7 +221,7 @@ private slots:
         // Open since yesterday: closed now, and no period for documents.
         QVERIFY(!periods->current());
         QCOMPARE(periods->currentId(), 4);
-        QCOMPARE(db.cli("SELECT datetime(closed_at) FROM fiscal_closure"), QStringList{"2026-01-15 10:00:00"});
+        QCOMPARE(db.cli("SELECT closed_at FROM fiscal_closure"), QStringList{db.stored(at(0, 10))});
         // Closed earlier today by that: the core then says it is closed.
         FiscalClosure *closed = periods->newest();
         closed->setStartedAt(at(0, 6));

@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "DocumentNumbering.h"
 #include "PaymentsFixture.h"
+#include "TimeZoneScope.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -72,9 +73,13 @@ private slots:
         // code, one received from the server, a sale whose fiscalization is
         // under way) are counted when the counter of their code and year is
         // made, each under its own code and year.
-        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
-                        "(1, 2, 'ok', 9, '2026-03-01 10:00:00'), (2, 1, 'open', 20, '2026-12-31 23:59:59'), "
-                        "(3, 1, 'ok', 30, '2025-12-31 23:59:59'), (4, 5, 'ok', 70, '2026-03-01 10:00:00')"));
+        // Issue dates in the form the engine keeps them, from local times.
+        const QString march = db.storedLiteral(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        QVERIFY(db.exec(QString("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                                "(1, 2, 'ok', 9, %1), (2, 1, 'open', 20, %2), (3, 1, 'ok', 30, %3), "
+                                "(4, 5, 'ok', 70, %1)")
+                            .arg(march, db.storedLiteral(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
+                                 db.storedLiteral(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))))));
         QSqlDatabase conn = Baza::instance()->database();
         QString error;
         QCOMPARE(drawIn(conn, 1, 2026, true, &error), 21);
@@ -89,11 +94,35 @@ private slots:
         QCOMPARE(drawIn(conn, 3, 2026, true, &error), 1);
         // Once the counter exists the documents are not read again: the
         // draw costs the same however many there are.
-        QVERIFY(db.exec("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
-                        "(5, 1, 'ok', 500, '2026-05-01 10:00:00')"));
+        QVERIFY(db.exec(QString("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                                "(5, 1, 'ok', 500, %1)")
+                            .arg(db.storedLiteral(QDateTime(QDate(2026, 5, 1), QTime(10, 0))))));
         QCOMPARE(drawIn(conn, 1, 2026, true, &error), 24);
         QCOMPARE(db.cli("SELECT code, year, number FROM document_number ORDER BY code, year"),
                  (QStringList{"1|2025|31", "1|2026|24", "1|2027|1", "2|2026|71", "3|2026|1"}));
+        QCOMPARE(error, QString());
+    }
+
+    // The year counted is the shop's own: in Montenegro 23:30 UTC on 31
+    // December is already half past midnight of the new year, and a stored
+    // document of that moment counts in the new year's counter.
+    void localYear_data() { DbFixture::addEngineRows(); }
+    void localYear()
+    {
+        TimeZoneScope zone("Europe/Podgorica");
+        PAYMENTS_FIXTURE(db);
+        QVERIFY(db.exec(types));
+        const QDateTime newYear(QDate(2026, 12, 31), QTime(23, 30), Qt::UTC);
+        const QDateTime oldYear(QDate(2026, 12, 31), QTime(22, 30), Qt::UTC);
+        QCOMPARE(newYear.toLocalTime().date().year(), 2027);
+        QCOMPARE(oldYear.toLocalTime().date().year(), 2026);
+        QVERIFY(db.exec(QString("INSERT INTO document (id, type_id, status, number, issue_date) VALUES "
+                                "(1, 1, 'ok', 4, %1), (2, 1, 'ok', 8, %2)")
+                            .arg(db.storedLiteral(newYear), db.storedLiteral(oldYear))));
+        QSqlDatabase conn = Baza::instance()->database();
+        QString error;
+        QCOMPARE(drawIn(conn, 1, 2027, true, &error), 5);
+        QCOMPARE(drawIn(conn, 1, 2026, true, &error), 9);
         QCOMPARE(error, QString());
     }
 

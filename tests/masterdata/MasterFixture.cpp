@@ -18,6 +18,7 @@
 #include "ItemStockModel.h"
 #include "Record.h"
 #include "ReportModel.h"
+#include "StoredTime.h"
 #include "SubjectGraphModel.h"
 #include "SubjectModel.h"
 #include "TaxExemptModel.h"
@@ -101,6 +102,16 @@ QString MasterFixture::whole(const QString &expression) const
 {
     return QStringLiteral("CAST(ROUND(%1) AS %2)").arg(expression, isSqlite() ? QStringLiteral("INTEGER")
                                                                               : QStringLiteral("SIGNED"));
+}
+
+QString MasterFixture::stored(const QDateTime &local) const
+{
+    return isSqlite() ? StoredTime::text(local) : local.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString MasterFixture::storedLiteral(const QDateTime &local) const
+{
+    return QLatin1Char('\'') + stored(local) + QLatin1Char('\'');
 }
 
 void MasterFixture::resetModels()

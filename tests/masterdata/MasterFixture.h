@@ -2,6 +2,7 @@
 
 #include "DbFixture.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopedPointer>
@@ -31,6 +32,13 @@ public:
     // An SQL expression of a number as a whole number, so that both
     // clients print it alike ("ROUND(price * 100)" → 150).
     QString whole(const QString &expression) const;
+    // A local date-time as the engine keeps it, as its client prints it:
+    // "2026-03-01T09:15:30Z" on SQLite, "2026-03-01 09:15:30" (UTC) on
+    // MariaDB. Rows a test writes by hand and stored values it reads back
+    // take this form, so that the test passes in any time zone.
+    QString stored(const QDateTime &local) const;
+    // The same, quoted as an SQL literal.
+    QString storedLiteral(const QDateTime &local) const;
 
     // Deletes every process-wide master-data model.
     static void resetModels();

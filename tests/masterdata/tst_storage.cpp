@@ -359,9 +359,8 @@ private slots:
                  QStringList{"42|42|ABCDEF0123|NULL||125|https://example.invalid/v?iic=ABCDEF0123"});
         // Whole seconds: MariaDB's own form, or the ISO text the program
         // writes to SQLite.
-        const QString issued = db.cli("SELECT issue_date FROM fiscal").value(0);
-        QVERIFY2(issued.startsWith("2026-03-01") && issued.contains("10:15:30") && !issued.contains(".7"),
-                 qPrintable(issued));
+        QCOMPARE(db.cli("SELECT issue_date FROM fiscal"),
+                 QStringList{db.stored(QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30)))});
 
         Contact contact;
         contact.setValue("name", "  Ana Anić ");

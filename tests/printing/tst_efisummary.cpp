@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "MasterFixture.h"
 #include "ReceiptTestSupport.h"
+#include "StoredTime.h"
 #include "TempWorkDir.h"
 
 #include <QDialog>
@@ -21,8 +22,12 @@ bool run(const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery query;
     query.prepare(sql);
+    // Date-times go in as the program keeps them (UTC), so that the
+    // report's bounds find them in any time zone.
     for (const QVariant &value : values)
-        query.addBindValue(value);
+        query.addBindValue(value.userType() == QMetaType::QDateTime
+                               ? StoredTime::bound(query.driver(), value.toDateTime())
+                               : value);
     if (!query.exec()) {
         qWarning() << query.lastError().text() << sql;
         return false;
