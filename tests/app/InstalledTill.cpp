@@ -1,12 +1,15 @@
 #include "InstalledTill.h"
 
 #include "Baza.h"
+#include "DbFixture.h"
 #include "LoginAnswer.h"
 #include "MainApp.h"
 #include "SqlScript.h"
 #include "TestEnv.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -33,6 +36,24 @@ bool InstalledTill::installHere(const QString &scenario, const QVariantMap &answ
         qWarning() << "scenario" << scenario << run.summary();
     Baza::closeAllConnections();
     return run.clean();
+}
+
+bool InstalledTill::installOn(TestEnv::MysqlDatabase *mysql, const QString &file, const QString &scenario,
+                              const QVariantMap &answers)
+{
+    if (mysql) {
+        if (!mysql->isValid())
+            return false;
+        DbFixture::useMysqlServer(mysql->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
+        return Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql")) && installHere(scenario, answers);
+    }
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!install(file, scenario, answers))
+        return false;
+    Baza::closeAllConnections();
+    Baza::dbType = QStringLiteral("QSQLITE");
+    Baza::dbName = file;
+    return true;
 }
 
 QString InstalledTill::scriptText(const QString &engine, const QString &scenario)

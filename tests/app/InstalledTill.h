@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+namespace TestEnv {
+class MysqlDatabase;
+}
+
 // A standard installation, as the installer's local kind leaves it: the
 // schema, then the scenario (script names joined by commas, as the
 // installer takes them) with every question answered by its default or by
@@ -20,6 +24,12 @@ bool installHere(const QString &scenario, const QVariantMap &answers = {});
 // The scenario's scripts for the engine ("QSQLITE", "QMYSQL") as one text;
 // empty when one of them is missing.
 QString scriptText(const QString &engine, const QString &scenario);
+
+// Into a fresh database of the test MariaDB when one is given (its
+// schema first), else into a new SQLite file; the database service is set
+// to it afterwards either way.
+bool installOn(TestEnv::MysqlDatabase *mysql, const QString &file, const QString &scenario,
+               const QVariantMap &answers = {});
 
 // Values that keep a test off outside servers and serial lines.
 QVariantMap offline();

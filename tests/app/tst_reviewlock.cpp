@@ -211,20 +211,11 @@ private slots:
 
         QVariantMap answers = InstalledTill::offline();
         answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_pty.a());
-        if (m_mysql) {
+        if (m_mysql)
             m_database.reset(new TestEnv::MysqlDatabase(QStringLiteral("reviewlock")));
-            QVERIFY(m_database->isValid());
-            DbFixture::useMysqlServer(m_database->name(), TestEnv::mysqlUser(), TestEnv::mysqlPassword());
-            QVERIFY(Baza::instance()->dbExecFile(QStringLiteral(":/sql/sql/QMYSQL.sql")));
-            QVERIFY(InstalledTill::installHere(QStringLiteral("pos"), answers));
-        } else {
-            QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
+        else
             m_file = m_dir.filePath(QStringLiteral("data/pelkari.sqlite"));
-            QVERIFY(InstalledTill::install(m_file, QStringLiteral("pos"), answers));
-            Baza::closeAllConnections();
-            Baza::dbType = QStringLiteral("QSQLITE");
-            Baza::dbName = m_file;
-        }
+        QVERIFY(InstalledTill::installOn(m_database.get(), m_file, QStringLiteral("pos"), answers));
         QCOMPARE(sql(InstalledTill::readmeRows), QStringList());
         // Earlier today's documents and earlier shifts, more than a model
         // reads at once (255).
