@@ -85,7 +85,7 @@ bool PosLink::fiscalizeDocument(Document *document, QString *error)
         if (error->isEmpty())
             *error = QStringLiteral("Dokument %1 nije fiskalizovan").arg(document->id());
     }
-    if (completionWaits && pos)
+    if (completionWaits)
         pos->takeOverError(before);
     return fiscalized;
 }

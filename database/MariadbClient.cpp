@@ -1,12 +1,13 @@
 #include "MariadbClient.h"
 
+#include "DriverLibrary.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 
 #if defined(Q_OS_UNIX)
-#include <dlfcn.h>
 #include <poll.h>
 #elif defined(Q_OS_WIN)
 #include <qt_windows.h>
@@ -35,35 +36,18 @@ struct Library
     bool known() const { return threadId && socket && statementError && ping && errorNumber; }
 };
 
-template<typename F>
-void resolve(F &function, void *address)
-{
-    function = reinterpret_cast<F>(address);
-}
-
 // Looked up once a MariaDB connection exists, so that the driver plugin has
 // brought the library in: every caller holds a handle of it first.
 const Library &library()
 {
     static const Library found = [] {
         Library library;
-        // The library the driver plugin brought in, not a copy of our own.
-#if defined(Q_OS_UNIX)
-        void *loaded = dlopen("libmariadb.so.3", RTLD_LAZY | RTLD_NOLOAD);
-        auto symbol = [loaded](const char *name) { return loaded ? dlsym(loaded, name) : nullptr; };
-#elif defined(Q_OS_WIN)
-        HMODULE loaded = GetModuleHandleW(L"libmariadb.dll");
-        auto symbol = [loaded](const char *name) {
-            return loaded ? reinterpret_cast<void *>(GetProcAddress(loaded, name)) : nullptr;
-        };
-#else
-        auto symbol = [](const char *) -> void * { return nullptr; };
-#endif
-        resolve(library.threadId, symbol("mysql_thread_id"));
-        resolve(library.socket, symbol("mysql_get_socket"));
-        resolve(library.statementError, symbol("mysql_stmt_errno"));
-        resolve(library.ping, symbol("mysql_ping"));
-        resolve(library.errorNumber, symbol("mysql_errno"));
+        const DriverLibrary loaded("libmariadb.so.3", L"libmariadb.dll");
+        loaded.resolve(library.threadId, "mysql_thread_id");
+        loaded.resolve(library.socket, "mysql_get_socket");
+        loaded.resolve(library.statementError, "mysql_stmt_errno");
+        loaded.resolve(library.ping, "mysql_ping");
+        loaded.resolve(library.errorNumber, "mysql_errno");
         if (!library.known())
             qWarning() << "MariaDB klijent ne kaze stanje veze: veza koju server prekine ostaje prekinuta";
         return library;
@@ -71,18 +55,11 @@ const Library &library()
     return found;
 }
 
-void *handleOf(const QVariant &handle, const char *type)
-{
-    if (!handle.isValid() || qstrcmp(handle.typeName(), type) != 0)
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
-
 } // namespace
 
 void *MariadbClient::connection(const QSqlDriver *driver)
 {
-    return driver ? handleOf(driver->handle(), "MYSQL*") : nullptr;
+    return driver ? DriverLibrary::handle(driver->handle(), "MYSQL*") : nullptr;
 }
 
 void *MariadbClient::connection(const QSqlDatabase &db)
@@ -92,7 +69,7 @@ void *MariadbClient::connection(const QSqlDatabase &db)
 
 void *MariadbClient::statement(const QVariant &handle)
 {
-    return handleOf(handle, "MYSQL_STMT*");
+    return DriverLibrary::handle(handle, "MYSQL_STMT*");
 }
 
 unsigned long MariadbClient::serverConnection(void *mysql)

@@ -1,13 +1,11 @@
 #include "SqliteClient.h"
 
+#include "DriverLibrary.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
-
-#if defined(Q_OS_UNIX)
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -21,27 +19,19 @@ struct Library
     bool known() const { return nextStatement && busy && text && autocommit; }
 };
 
-template<typename F>
-void resolve(F &function, void *address)
-{
-    function = reinterpret_cast<F>(address);
-}
-
 // Looked up once an SQLite connection exists, so that the driver plugin has
 // brought the library in.
 const Library &library()
 {
     static const Library found = [] {
         Library library;
-#if defined(Q_OS_UNIX)
-        // The library the driver plugin brought in, not a copy of our own.
-        void *loaded = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        auto symbol = [loaded](const char *name) { return loaded ? dlsym(loaded, name) : nullptr; };
-        resolve(library.nextStatement, symbol("sqlite3_next_stmt"));
-        resolve(library.busy, symbol("sqlite3_stmt_busy"));
-        resolve(library.text, symbol("sqlite3_sql"));
-        resolve(library.autocommit, symbol("sqlite3_get_autocommit"));
-#endif
+        // Qt's own builds for Windows compile SQLite into the plugin: there
+        // is no library to ask there.
+        const DriverLibrary loaded("libsqlite3.so.0", nullptr);
+        loaded.resolve(library.nextStatement, "sqlite3_next_stmt");
+        loaded.resolve(library.busy, "sqlite3_stmt_busy");
+        loaded.resolve(library.text, "sqlite3_sql");
+        loaded.resolve(library.autocommit, "sqlite3_get_autocommit");
         if (!library.known())
             qWarning() << "SQLite biblioteka ne kaze stanje veze: naredbe ostavljene aktivne se ne mogu navesti";
         return library;
@@ -53,10 +43,7 @@ void *connection(const QSqlDatabase &db)
 {
     if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen() || !db.driver())
         return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
+    return DriverLibrary::handle(db.driver()->handle(), "sqlite3*");
 }
 
 } // namespace

@@ -48,6 +48,20 @@ QString amountText(double value)
     return QString::number(value, 'f', 2);
 }
 
+// How a refusal names a receipt: by its document, where it has one.
+QString receiptName(int documentId)
+{
+    return documentId != 0 ? QCoreApplication::translate("FiscalPrinter", "račun dokumenta %1").arg(documentId)
+                           : QCoreApplication::translate("FiscalPrinter", "račun");
+}
+
+// A second receipt of the sale whose receipt the device is printing.
+QString secondReceiptText(int documentId)
+{
+    return QCoreApplication::translate("FiscalPrinter", "Račun dokumenta %1 se već štampa, drugi račun nije poslat")
+        .arg(documentId);
+}
+
 } // namespace
 
 FiscalPrinter::FiscalPrinter(QObject *parent)
@@ -952,13 +966,13 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     }
     if (printing) {
         qCritical() << objectName() << "Racun za isti dokument se vec stampa, drugi nije poslat" << receipt->id;
-        failReceipt(receipt, tr("Račun dokumenta %1 se već štampa, drugi račun nije poslat").arg(receipt->id));
+        failReceipt(receipt, secondReceiptText(receipt->id));
         return;
     }
     QString refusal;
     {
         QMutexLocker locker(&m_lock);
-        refusal = receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+        refusal = queueRefusal(receipt);
     }
     if (!refusal.isEmpty()) {
         qWarning().noquote() << objectName() << refusal;
@@ -996,7 +1010,7 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     QMutexLocker locker(&m_lock);
     // Asked again as it joins the queue: the confirmation and the events
     // above let other receipts in.
-    refusal = receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+    refusal = queueRefusal(receipt);
     if (!refusal.isEmpty()) {
         locker.unlock();
         qWarning().noquote() << objectName() << refusal;
@@ -1007,12 +1021,11 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
     receipt->setQueued(true);
 }
 
-namespace {
-QString receiptName(int documentId)
+QString FiscalPrinter::queueRefusal(const FPReceipt *receipt) const
 {
-    return documentId != 0 ? QCoreApplication::translate("FiscalPrinter", "račun dokumenta %1").arg(documentId)
-                           : QCoreApplication::translate("FiscalPrinter", "račun");
-}
+    // A sale's hand-over waits for no other receipt; any other receipt
+    // waits only while a failed sale's receipt may be open.
+    return receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
 }
 
 QString FiscalPrinter::otherReceipt(const FPReceipt *own, int documentId) const
@@ -2131,7 +2144,7 @@ void FiscalPrinter::fiscalize(Document *document)
         {
             QMutexLocker locker(&m_lock);
             if (m_saleReceipt && m_saleReceipt->id == document->id() && document->id() != 0)
-                refusal = tr("Račun dokumenta %1 se već štampa, drugi račun nije poslat").arg(document->id());
+                refusal = secondReceiptText(document->id());
             else
                 refusal = otherReceipt(nullptr, document->id());
             if (refusal.isEmpty())

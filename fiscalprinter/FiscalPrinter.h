@@ -445,6 +445,9 @@ private:
     // open there. Sales are kept in order by their completion, which asks
     // the device about a failed sale before the next one.
     QString heldSaleRefusal(int documentId) const;
+    // Why the receipt cannot join the queue now: one of the two above, as
+    // it is a sale's hand-over or not (empty: it can). Under the lock.
+    QString queueRefusal(const FPReceipt *receipt) const;
     // A receipt the device holds open with nothing paid on it, the last
     // number still the one before the sale: cancelled there, and only then
     // is the sale without a receipt.

@@ -111,12 +111,9 @@ int SaleCommit::storedRow(int documentId, QString *status, bool *marked, StoredR
     });
 }
 
-bool SaleCommit::stamp(Document *document, const QString &reference, QString *error)
+bool SaleCommit::stamp(Document *document, const QString &reference, const QString &storedStatus, QString *error)
 {
-    // The status the sale was read with: the result is written only on the
-    // row as it was then.
-    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference,
-                                 document->storedValues().value(QStringLiteral("status")).toString(), error);
+    return FiscalPending::insert(Baza::instance()->database(), document->id(), reference, storedStatus, error);
 }
 
 SaleCommit::Result SaleCommit::release(Document *document, const QString &expectedStatus)
@@ -397,7 +394,7 @@ SaleCommit::Result SaleCommit::dropMark(Document *document, bool reopen, const Q
     // The row is written only while it has the status it had when it was
     // marked, in the update itself: a row deleted or changed meanwhile by
     // another program takes no result.
-    if (!(reopen ? document->dbSaveInTransaction() : document->dbSaveInTransactionWhile(expectedStatus)))
+    if (!document->dbSaveInTransactionWhile(expectedStatus))
         return failed(document, QStringLiteral("Dokument nije sačuvan"), document->lastError(), true);
     // The row that marked the sale as not fiscalized is not rewritten by
     // the document for a device's number alone: its error goes with it here.

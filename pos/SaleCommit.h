@@ -51,9 +51,9 @@ public:
     // before the fiscalizer is asked (stamp) and goes together with the
     // document as the fiscalizer left it (release). Its stock and period
     // were counted when it closed and are not touched again.
-    // The mark keeps the status the row had (closed, or marked deleted),
-    // which release expects to find.
-    static bool stamp(Document *document, const QString &reference, QString *error);
+    // The mark keeps the status the row was read with (closed, or marked
+    // deleted), which release expects to find.
+    static bool stamp(Document *document, const QString &reference, const QString &storedStatus, QString *error);
     Result release(Document *document, const QString &expectedStatus);
     // 1: the document is stored closed (a mark on it is a later
     // fiscalization), 0: not, -1: not known.
@@ -83,8 +83,8 @@ private:
     // query failed.
     Result removeMark(Document *document, const QSqlDatabase &db);
     // The mark goes with the document as the fiscalizer left it (reopen:
-    // stored open again; otherwise written while its row has
-    // expectedStatus), in one transaction.
+    // stored open again), written while its row has expectedStatus, in one
+    // transaction.
     Result dropMark(Document *document, bool reopen, const QString &expectedStatus);
     Result failed(Document *document, const QString &what, const QString &reason, bool saving);
 

@@ -199,21 +199,18 @@ void SaleCompletion::fiscalizeLater(Document *d)
     // reference: a stop in between is then settled, not forgotten.
     const QString storedStatus = d->storedValues().value(QStringLiteral("status")).toString();
     QString error;
-    if (!SaleCommit::stamp(d, reference, &error)) {
+    if (!SaleCommit::stamp(d, reference, storedStatus, &error)) {
         m_core->setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
         m_core->reportFailedJob(completeJob);
         return;
     }
-    m_completing.insert(id);
-    Fiscalizer::Receipt answer;
-    {
-        QScopedValueRollback<int> asking(m_asking, id);
-        d->setSaveHeld(true);
-        current->fiscalize(d);
-        d->setSaveHeld(false);
-        answer = PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
-    }
-    m_completing.remove(id);
+    hold(id);
+    d->setSaveHeld(true);
+    current->fiscalize(d);
+    d->setSaveHeld(false);
+    const Fiscalizer::Receipt answer =
+        PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    release(id);
     if (waitsForDevice(answer)) {
         // The mark stays: the settlement gives the sale its number once the
         // device answers.
