@@ -13,7 +13,7 @@
 // once the device answers the held receipt is closed for that sale.
 #include "Baza.h"
 #include "Cashier.h"
-#include "DatecsImitator.h"
+#include "DatecsLine.h"
 #include "DocumentSearchForm.h"
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
@@ -29,8 +29,6 @@
 #include "RunningClock.h"
 #include "RetailForm.h"
 #include "ScreenNotices.h"
-#include "SerialFixture.h"
-#include "SerialPort.h"
 #include "TaxModel.h"
 #include "TempWorkDir.h"
 #include "TimeSource.h"
@@ -64,9 +62,8 @@ class TestFirstSale : public QObject
     TempWorkDir m_dir;
     QString m_file;
     QDateTime m_now;
-    PtyPair m_pty;
-    SerialPort m_line;
-    DatecsImitator m_device;
+    DatecsLine m_fp700;
+    DatecsImitator &m_device = m_fp700.device;
     Retail *m_screen = nullptr;
     // What the job windows would show: jobs that finished failed.
     std::unique_ptr<FailedJobs> m_failedJobs;
@@ -174,13 +171,7 @@ private slots:
         // Midday: the till's morning pull (6 to 10 o'clock) would ask first.
         m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
         TimeSource::setNow(m_now);
-        QVERIFY(m_pty.isValid());
-        m_line.setAddress(m_pty.b());
-        m_line.setBaudRate(115200);
-        m_line.start();
-        QVERIFY(m_line.isOpen());
-        connect(&m_line, &SerialPort::received, &m_device, &DatecsImitator::write);
-        connect(&m_device, &DatecsImitator::received, &m_line, &SerialPort::write);
+        QVERIFY(m_fp700.isOpen());
 
         QDir().mkpath("data");
         m_file = m_dir.filePath("data/pelkari.sqlite");
@@ -195,7 +186,7 @@ private slots:
         // no outside server and its fiscal printer is the imitated one.
         Baza::sqlVariables.insert("Url za sinhronizaciju", "http://127.0.0.1:1/sync");
         Baza::sqlVariables.insert("Url za nove verzije", "http://127.0.0.1:1/update.php");
-        Baza::sqlVariables.insert("Serijski port za fiskalni stampac", m_pty.a());
+        Baza::sqlVariables.insert("Serijski port za fiskalni stampac", m_fp700.port());
         MainApp::installerRunner = [] {
             VostranaInstaller w;
             QTimer::singleShot(0, &w, [&w] {
@@ -218,7 +209,7 @@ private slots:
         QCOMPARE(sql("SELECT class FROM object WHERE path = '/gui/tab/1h/1retail';"), QStringList("Retail"));
         QCOMPARE(sql("SELECT value FROM object_property WHERE name = 'address' AND object_id = "
                      "(SELECT id FROM object WHERE path = '/fp-port');"),
-                 QStringList(m_pty.a()));
+                 QStringList(m_fp700.port()));
         QCOMPARE(User::current()->username(), QString("admin"));
         // The scenario's shift goes on under the user who logged in.
         QCOMPARE(sql("SELECT COUNT(*), active_user_id FROM shift;"), QStringList("1|1"));

@@ -12,7 +12,7 @@
 //  - a save refused because another connection holds the database says so
 //    on the screen, and the sale goes through once it is let go (SQLite).
 #include "Baza.h"
-#include "DatecsImitator.h"
+#include "DatecsLine.h"
 #include "DbFixture.h"
 #include "DialogAnswerer.h"
 #include "Document.h"
@@ -24,8 +24,6 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "RunningClock.h"
-#include "SerialFixture.h"
-#include "SerialPort.h"
 #include "SqlQuery.h"
 #include "SqliteClient.h"
 #include "TempWorkDir.h"
@@ -104,9 +102,8 @@ class TestReviewLock : public QObject
     QString m_file;
     std::unique_ptr<TestEnv::MysqlDatabase> m_database;
     QDateTime m_now;
-    PtyPair m_pty;
-    SerialPort m_line;
-    DatecsImitator m_device;
+    DatecsLine m_fp700;
+    DatecsImitator &m_device = m_fp700.device;
     Retail *m_screen = nullptr;
 
     // What another program reads and writes: the engine's own client, a
@@ -201,16 +198,10 @@ private slots:
             REQUIRE_MYSQL();
         m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
         TimeSource::setNow(m_now);
-        QVERIFY(m_pty.isValid());
-        m_line.setAddress(m_pty.b());
-        m_line.setBaudRate(115200);
-        m_line.start();
-        QVERIFY(m_line.isOpen());
-        connect(&m_line, &SerialPort::received, &m_device, &DatecsImitator::write);
-        connect(&m_device, &DatecsImitator::received, &m_line, &SerialPort::write);
+        QVERIFY(m_fp700.isOpen());
 
         QVariantMap answers = InstalledTill::offline();
-        answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_pty.a());
+        answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_fp700.port());
         if (m_mysql)
             m_database.reset(new TestEnv::MysqlDatabase(QStringLiteral("reviewlock")));
         else

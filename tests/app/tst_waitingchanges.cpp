@@ -22,7 +22,7 @@
 #include "AdminRight.h"
 #include "Baza.h"
 #include "Cashier.h"
-#include "DatecsImitator.h"
+#include "DatecsLine.h"
 #include "DbFixture.h"
 #include "DeliveryTableView.h"
 #include "DialogAnswerer.h"
@@ -44,8 +44,6 @@
 #include "RunningClock.h"
 #include "RetailForm.h"
 #include "ScreenNotices.h"
-#include "SerialFixture.h"
-#include "SerialPort.h"
 #include "Shift.h"
 #include "TempWorkDir.h"
 #include "TestEnv.h"
@@ -72,9 +70,8 @@ class TestWaitingChanges : public QObject
     QString m_file;
     std::unique_ptr<TestEnv::MysqlDatabase> m_database;
     QDateTime m_now;
-    PtyPair m_pty;
-    SerialPort m_line;
-    DatecsImitator m_device;
+    DatecsLine m_fp700;
+    DatecsImitator &m_device = m_fp700.device;
     Retail *m_screen = nullptr;
     // The failed jobs, as the job windows would show them.
     std::unique_ptr<FailedJobs> m_failedJobs;
@@ -174,16 +171,10 @@ private slots:
             REQUIRE_MYSQL();
         m_now = QDateTime(QDate::currentDate(), QTime(12, 0));
         TimeSource::setNow(m_now);
-        QVERIFY(m_pty.isValid());
-        m_line.setAddress(m_pty.b());
-        m_line.setBaudRate(115200);
-        m_line.start();
-        QVERIFY(m_line.isOpen());
-        connect(&m_line, &SerialPort::received, &m_device, &DatecsImitator::write);
-        connect(&m_device, &DatecsImitator::received, &m_line, &SerialPort::write);
+        QVERIFY(m_fp700.isOpen());
 
         QVariantMap answers = InstalledTill::offline();
-        answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_pty.a());
+        answers.insert(QStringLiteral("Serijski port za fiskalni stampac"), m_fp700.port());
         if (m_mysql)
             m_database.reset(new TestEnv::MysqlDatabase(QStringLiteral("waiting")));
         else
