@@ -56,6 +56,19 @@ bool InstalledTill::installOn(TestEnv::MysqlDatabase *mysql, const QString &file
     return true;
 }
 
+QStringList InstalledTill::rowsOn(TestEnv::MysqlDatabase *mysql, const QString &file, const QString &query)
+{
+    if (!mysql)
+        return rows(file, query);
+    int code = -1;
+    const QByteArray out =
+        TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(mysql->name()), query.toUtf8(), &code);
+    if (code != 0)
+        return {QStringLiteral("mariadb failed")};
+    return QString::fromUtf8(out).replace(QLatin1Char('\t'), QLatin1Char('|')).split(QLatin1Char('\n'),
+                                                                                    Qt::SkipEmptyParts);
+}
+
 QString InstalledTill::scriptText(const QString &engine, const QString &scenario)
 {
     QStringList texts;

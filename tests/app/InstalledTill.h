@@ -31,6 +31,12 @@ QString scriptText(const QString &engine, const QString &scenario);
 bool installOn(TestEnv::MysqlDatabase *mysql, const QString &file, const QString &scenario,
                const QVariantMap &answers = {});
 
+// What a query gives on the till installOn() made, through the engine's
+// own command line client as another program would read or change it:
+// a line a row, the columns joined by "|"; {"sqlite3 failed"} or
+// {"mariadb failed"} when the query did not run.
+QStringList rowsOn(TestEnv::MysqlDatabase *mysql, const QString &file, const QString &query);
+
 // Values that keep a test off outside servers and serial lines.
 QVariantMap offline();
 

@@ -108,18 +108,7 @@ class TestReviewLock : public QObject
 
     // What another program reads and writes: the engine's own client, a
     // line a row, the columns joined by "|".
-    QStringList sql(const QString &query) const
-    {
-        if (!m_mysql)
-            return InstalledTill::rows(m_file, query);
-        int code = -1;
-        const QByteArray out =
-            TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_database->name()), query.toUtf8(), &code);
-        if (code != 0)
-            return {QStringLiteral("mariadb failed")};
-        return QString::fromUtf8(out).replace(QLatin1Char('\t'), QLatin1Char('|')).split(QLatin1Char('\n'),
-                                                                                        Qt::SkipEmptyParts);
-    }
+    QStringList sql(const QString &query) const { return InstalledTill::rowsOn(m_database.get(), m_file, query); }
 
     QString stored(const QDateTime &moment) const
     {
