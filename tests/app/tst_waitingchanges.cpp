@@ -604,6 +604,8 @@ private slots:
         QVERIFY2(storedSale(id).startsWith(QStringLiteral("ok|0|")), qPrintable(storedSale(id)));
         const QString stored = sql(QStringLiteral("SELECT error FROM fiscal WHERE id = %1;").arg(id)).value(0);
         QVERIFY2(stored.contains(QString::fromUtf8("Poslata komanda nije dozvoljena")), qPrintable(stored));
+        const QString job = failedCloses().value(failedCloses().size() - 1);
+        QVERIFY2(job.contains(QString::fromUtf8("Poslata komanda nije dozvoljena")), qPrintable(job));
     }
 
     // The payment command is lost while the printer answers everything
