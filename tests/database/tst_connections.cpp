@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "SecondSession.h"
 #include "SqlTransaction.h"
+#include "SqliteClient.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -295,6 +296,57 @@ private slots:
         QVERIFY(reader->wait(30000));
         delete reader;
         QCOMPARE(seen, (QStringList{"wal", "2", "0", "0", "200"}));
+    }
+
+    // A statement left reading on the till's connection holds its read
+    // snapshot: once another connection commits, the till's begin is
+    // refused as locked out, the statement is named, and nothing stays
+    // open. Finished, the same begin goes through. A begin refused for
+    // another reason (one already open) is not taken for a lock-out.
+    void refusedBeginSaysWhy()
+    {
+        DbFixture fx(DbFixture::Sqlite);
+        QVERIFY(fx.isValid());
+        QSqlDatabase till = Baza::instance()->database();
+        QSqlQuery fill(till);
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(fill.exec(QString("INSERT INTO sequence (name) VALUES ('s%1')").arg(i)));
+        QSqlQuery listing(till);
+        QVERIFY(listing.exec("SELECT name FROM sequence") && listing.next());
+        QCOMPARE(SqliteClient::activeStatements(till), QStringList{"SELECT name FROM sequence"});
+        // Another connection commits: a thread of the till's own.
+        runOnThread([] {
+            QSqlQuery other(Baza::instance()->database());
+            QVERIFY(other.exec("INSERT INTO sequence (name) VALUES ('elsewhere')"));
+        });
+        {
+            LogCapture log;
+            SqlTransaction refused(till);
+            QVERIFY(!refused.isActive());
+            QVERIFY(refused.lockedOut());
+            QVERIFY2(!refused.error().isEmpty(), qPrintable(refused.error()));
+            QVERIFY(log.contains(QtCriticalMsg, "SELECT name FROM sequence"));
+            QVERIFY(!SqliteClient::inTransaction(till));
+        }
+        listing.finish();
+        QVERIFY(SqliteClient::activeStatements(till).isEmpty());
+        {
+            SqlTransaction begun(till);
+            QVERIFY2(begun.isActive(), qPrintable(begun.error()));
+            QVERIFY(!begun.lockedOut());
+        }
+
+        QVERIFY(fill.exec("BEGIN"));
+        {
+            LogCapture log;
+            SqlTransaction nested(till);
+            QVERIFY(!nested.isActive());
+            QVERIFY(!nested.lockedOut());
+            QVERIFY2(nested.error().contains("within a transaction"), qPrintable(nested.error()));
+        }
+        // Not this object's to end: the transaction begun before stays.
+        QVERIFY(SqliteClient::inTransaction(till));
+        QVERIFY(fill.exec("ROLLBACK"));
     }
 
     void memoryDatabaseGetsSchema()
