@@ -506,6 +506,11 @@ private slots:
         if (paymentLost) {
             QCOMPARE(m_device.journal.size(), receipts);
             QCOMPARE(storedSale(b), QStringLiteral("ok|0|1|1|0"));
+            // The F10 that waited behind the review's call tells its own
+            // outcome, not the review's refusal.
+            QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("nije fiskalizovan"))
+                         && !m_screen->lastError().contains(QString::fromUtf8("je u toku")),
+                     qPrintable(m_screen->lastError()));
         } else {
             QCOMPARE(m_device.journal.size(), receipts + 1);
             QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
