@@ -208,12 +208,17 @@ int runFor(const QString &mode)
             status = notice.first + QStringLiteral(": ") + notice.second;
     }
     report("STATUS_BAR", status);
-    // Told as something done, or as what waits.
-    report("STATUS_DONE",
-           ScreenNotices::isSuccess(QString::fromUtf8("Prodaje razriješene pri pokretanju")) ? QStringLiteral("1")
-                                                                                               : QStringLiteral("0"));
+    // Told as something done, or as what waits: the flag of whichever of
+    // the two lines stands, so that a waiting sale told as done shows.
+    const bool toldDone = ScreenNotices::isSuccess(QStringLiteral("Prodaje u toku fiskalizacije"))
+                          || ScreenNotices::isSuccess(QString::fromUtf8("Prodaje razriješene pri pokretanju"));
+    report("STATUS_DONE", toldDone ? QStringLiteral("1") : QStringLiteral("0"));
+    // The window's two lines: what was done (green), and what failed or
+    // waits (red).
     QLabel *done = window ? window->findChild<QLabel *>(QStringLiteral("statusDone")) : nullptr;
     report("STATUS_DONE_LINE", done ? done->text() : QStringLiteral("no status bar"));
+    QLabel *failing = window ? window->findChild<QLabel *>(QStringLiteral("statusMessage")) : nullptr;
+    report("STATUS_FAILED_LINE", failing ? failing->text() : QStringLiteral("no status bar"));
     if (mode == QLatin1String("silent")) {
         report("PICKED", Cashier::pickOpenDocument(screen, waiting) ? QStringLiteral("1") : QStringLiteral("0"));
         report("PICKED_READONLY", screen->readOnly() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -369,7 +374,13 @@ private slots:
                  qPrintable(silent.out));
         QCOMPARE(silent.found.value("SCREEN_TOLD"), silent.found.value("FOUND"));
         QCOMPARE(silent.found.value("STATUS_BAR"), QStringLiteral("Prodaje u toku fiskalizacije: ") + silent.found.value("FOUND"));
+        // What waits is not told as done: neither flagged so, nor on the
+        // window's green line; it stands on the red one.
         QCOMPARE(silent.found.value("STATUS_DONE"), QStringLiteral("0"));
+        QVERIFY2(!silent.found.value("STATUS_DONE_LINE").contains(QStringLiteral("Prodaje u toku fiskalizacije")),
+                 qPrintable(silent.out));
+        QVERIFY2(silent.found.value("STATUS_FAILED_LINE").contains(silent.found.value("STATUS_BAR")),
+                 qPrintable(silent.out));
         QCOMPARE(silent.found.value("PICKED"), QStringLiteral("1"));
         QCOMPARE(silent.found.value("PICKED_READONLY"), QStringLiteral("1"));
         const QString readOnly = QString::fromUtf8("Dokument ") + sale + " čeka odgovor fiskalnog uređaja";
