@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class QElapsedTimer;
+class QWidget;
+
+// One round of one window on the started till, driven as a person drives
+// it: the window opened from its menu, its period and filter typed into its
+// own widgets, its header sorted, its refresh pressed. Each figure is the
+// time from the action until the view has shown its rows, and the
+// process's resident memory before the window, with its rows shown, and
+// after it was closed. Every action is checked for the work it had to do
+// (rows shown, the order the sort asked for).
+class WindowRound
+{
+public:
+    // The windows by the names the command line takes.
+    static QStringList windows();
+    // The menu text or window name a window is known by in the tables.
+    static QString title(const QString &window);
+
+    // The installed "pos" till on the file, started in this process as main
+    // starts it, with "now" at midday of the file's newest sales.
+    static QString startTill(const QString &file, const QDateTime &now);
+
+    explicit WindowRound(const QDateTime &now);
+    // Figures by name (milliseconds, megabytes, rows, checks); "error" when
+    // the window could not be driven.
+    QJsonObject run(const QString &window);
+
+private:
+    void administration(const QString &table, const QString &filterField, const QString &typed);
+    void goodsIssue();
+    void salesReview();
+    void documentSearch();
+    void itemCard();
+    void itemSearch();
+
+    // Waits until the view's model (the one it has then) holds at least
+    // one row and the rows were painted; the time on the timer then, or -1
+    // when none came within the limit.
+    qint64 untilShown(QAbstractItemView *view, const QElapsedTimer &timer);
+    // A column's header sorted as a click on it sorts, the first row's value
+    // in that column afterwards.
+    qint64 sort(QAbstractItemView *view, int column, bool descending, QVariant *first);
+    void close(QWidget *window);
+    void memoryBeforeOpen();
+    void memoryShown();
+    bool fail(const QString &why);
+    // One value of the till's own data, by a statement that finishes at once.
+    QVariant value(const QString &sql, const QVariantList &bound = {}) const;
+
+    // The period a year back to the end of today, as the windows bind it.
+    QDateTime yearStart() const;
+    QDateTime dayEnd() const;
+    QVariantList yearBound() const;
+
+    QDateTime m_now;
+    QJsonObject m_figures;
+    double m_before = 0;
+};
