@@ -3,9 +3,10 @@
 #include <QDate>
 #include <QString>
 
-// A "pos" till on SQLite with years of closed, fiscalized and pushed sales (every tenth to a customer)
-// (three lines and a cash payment each, about 100 000 a year up to the day
-// of seeding, one shift a day) and 100 000 items. Seeding a million
+// A "pos" till on SQLite with years of closed, fiscalized and pushed sales
+// (three lines and a cash payment each, every tenth to a customer, about
+// 100 000 a year up to the day of seeding, one shift a day) and 100 000
+// items. Seeding a million
 // documents costs minutes, so the file is kept in a folder between runs,
 // named by its size and by the schema an installation leaves: another tree
 // with the same schema uses the same file, one with a new index seeds its

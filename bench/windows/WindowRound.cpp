@@ -201,6 +201,27 @@ QDateTime WindowRound::dayEnd() const
     return QDateTime(m_now.date().addDays(1), QTime(0, 0));
 }
 
+QVariant WindowRound::oldestOfYear() const
+{
+    return value(QStringLiteral("SELECT MIN(id) FROM document WHERE issue_date >= ? AND issue_date < ?"), yearBound());
+}
+
+QWidget *WindowRound::openFromMenu(const QString &entry, const char *className, QElapsedTimer *timer)
+{
+    QAction *action = menuEntry(entry);
+    if (!action) {
+        fail(QStringLiteral("no menu entry \"%1\"").arg(entry));
+        return nullptr;
+    }
+    memoryBeforeOpen();
+    timer->start();
+    action->trigger();
+    QWidget *window = shownWindow(className);
+    if (!window)
+        fail(QStringLiteral("%1 not shown").arg(QLatin1String(className)));
+    return window;
+}
+
 QVariantList WindowRound::yearBound() const
 {
     return {utcText(yearStart()), utcText(dayEnd())};
@@ -331,14 +352,8 @@ void WindowRound::administration(const QString &table, const QString &filterFiel
 // have a customer and a supplier (its relations join them).
 void WindowRound::goodsIssue()
 {
-    QAction *entry = menuEntry(QStringLiteral("Izlaz robe"));
-    if (!entry)
-        return void(fail(QStringLiteral("no menu entry")));
-    memoryBeforeOpen();
     QElapsedTimer timer;
-    timer.start();
-    entry->trigger();
-    QWidget *window = shownWindow("DocumentForm");
+    QWidget *window = openFromMenu(QStringLiteral("Izlaz robe"), "DocumentForm", &timer);
     auto *id = window ? window->findChild<QLineEdit *>(QStringLiteral("id")) : nullptr;
     auto *next = window ? window->findChild<QPushButton *>(QStringLiteral("next")) : nullptr;
     if (!id || !next)
@@ -353,35 +368,19 @@ void WindowRound::goodsIssue()
     close(window);
 }
 
-// "Pregled prodaje": opens over today; the period then typed a year back
-// (the start date, then the end date), the document list sorted by its id,
-// and "Osvježi".
-void WindowRound::salesReview()
+// A document list that opened over today: the period typed a year back
+// (the start date, which moves the end a day after it, then the end date)
+// and the list sorted by its id, the oldest of the year first.
+void WindowRound::documentYear(QAbstractItemView *view, QDateTimeEdit *start, QDateTimeEdit *end,
+                               QElapsedTimer &opened, const QVariant &oldest)
 {
-    QAction *entry = menuEntry(QStringLiteral("Pregled prodaje"));
-    if (!entry)
-        return void(fail(QStringLiteral("no menu entry")));
-    const QVariant oldest =
-        value(QStringLiteral("SELECT MIN(id) FROM document WHERE issue_date >= ? AND issue_date < ?"), yearBound());
-
-    memoryBeforeOpen();
-    QElapsedTimer timer;
-    timer.start();
-    entry->trigger();
-    QWidget *window = shownWindow("SalesForShiftForm");
-    QWidget *documents = window ? window->findChild<QWidget *>(QStringLiteral("documentSearchForm")) : nullptr;
-    auto *view = documents ? documents->findChild<QTableView *>(QStringLiteral("tableView")) : nullptr;
-    QWidget *period = window ? window->findChild<QWidget *>(QStringLiteral("tab_3")) : nullptr;
-    auto *start = period ? period->findChild<QDateTimeEdit *>(QStringLiteral("dtStart")) : nullptr;
-    auto *end = period ? period->findChild<QDateTimeEdit *>(QStringLiteral("dtEnd")) : nullptr;
-    if (!view || !start || !end)
-        return void(fail(QStringLiteral("no document list or period")));
-    m_figures.insert(QStringLiteral("today"), untilShown(view, timer));
+    m_figures.insert(QStringLiteral("today"), untilShown(view, opened));
     m_figures.insert(QStringLiteral("todayRows"), rowsOf(view));
 
     start->setDateTime(yearStart());
     QCoreApplication::processEvents();
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     end->setDateTime(dayEnd());
     m_figures.insert(QStringLiteral("open"), untilShown(view, timer));
     m_figures.insert(QStringLiteral("rows"), rowsOf(view));
@@ -390,6 +389,24 @@ void WindowRound::salesReview()
     QVariant first;
     m_figures.insert(QStringLiteral("sort"), sort(view, columnTitled(view, QStringLiteral("ID")), false, &first));
     m_figures.insert(QStringLiteral("sortAll"), first.toLongLong() == oldest.toLongLong());
+}
+
+// "Pregled prodaje": opens over today; the period then typed a year back
+// (the start date, then the end date), the document list sorted by its id,
+// and "Osvježi".
+void WindowRound::salesReview()
+{
+    const QVariant oldest = oldestOfYear();
+    QElapsedTimer timer;
+    QWidget *window = openFromMenu(QStringLiteral("Pregled prodaje"), "SalesForShiftForm", &timer);
+    QWidget *documents = window ? window->findChild<QWidget *>(QStringLiteral("documentSearchForm")) : nullptr;
+    auto *view = documents ? documents->findChild<QTableView *>(QStringLiteral("tableView")) : nullptr;
+    QWidget *period = window ? window->findChild<QWidget *>(QStringLiteral("tab_3")) : nullptr;
+    auto *start = period ? period->findChild<QDateTimeEdit *>(QStringLiteral("dtStart")) : nullptr;
+    auto *end = period ? period->findChild<QDateTimeEdit *>(QStringLiteral("dtEnd")) : nullptr;
+    if (!view || !start || !end)
+        return void(fail(QStringLiteral("no document list or period")));
+    documentYear(view, start, end, timer, oldest);
 
     if (auto *refresh = outside<QToolButton>(window, QStringLiteral("filter"), documents)) {
         timer.restart();
@@ -404,17 +421,9 @@ void WindowRound::salesReview()
 // again.
 void WindowRound::documentSearch()
 {
-    QAction *entry = menuEntry(QStringLiteral("Pretraga dokumenata"));
-    if (!entry)
-        return void(fail(QStringLiteral("no menu entry")));
-    const QVariant oldest =
-        value(QStringLiteral("SELECT MIN(id) FROM document WHERE issue_date >= ? AND issue_date < ?"), yearBound());
-
-    memoryBeforeOpen();
+    const QVariant oldest = oldestOfYear();
     QElapsedTimer timer;
-    timer.start();
-    entry->trigger();
-    QWidget *window = shownWindow("DocumentSearchForm");
+    QWidget *window = openFromMenu(QStringLiteral("Pretraga dokumenata"), "DocumentSearchForm", &timer);
     auto *view = window ? window->findChild<QTableView *>(QStringLiteral("tableView")) : nullptr;
     auto *start = window ? window->findChild<QDateTimeEdit *>(QStringLiteral("dtStart")) : nullptr;
     auto *end = window ? window->findChild<QDateTimeEdit *>(QStringLiteral("dtEnd")) : nullptr;
@@ -422,21 +431,7 @@ void WindowRound::documentSearch()
     auto *filter = window ? window->findChild<QToolButton *>(QStringLiteral("filter")) : nullptr;
     if (!view || !start || !end || !lowest || !filter)
         return void(fail(QStringLiteral("no document list or filter")));
-    m_figures.insert(QStringLiteral("today"), untilShown(view, timer));
-    m_figures.insert(QStringLiteral("todayRows"), rowsOf(view));
-
-    start->setDateTime(yearStart());
-    QCoreApplication::processEvents();
-    timer.restart();
-    end->setDateTime(dayEnd());
-    m_figures.insert(QStringLiteral("open"), untilShown(view, timer));
-    const int yearRows = rowsOf(view);
-    m_figures.insert(QStringLiteral("rows"), yearRows);
-    memoryShown();
-
-    QVariant first;
-    m_figures.insert(QStringLiteral("sort"), sort(view, columnTitled(view, QStringLiteral("ID")), false, &first));
-    m_figures.insert(QStringLiteral("sortAll"), first.toLongLong() == oldest.toLongLong());
+    documentYear(view, start, end, timer, oldest);
 
     lowest->setText(QStringLiteral("500"));
     timer.restart();
@@ -454,17 +449,12 @@ void WindowRound::documentSearch()
 // "prikaži" pressed, sorted by the document id, "prikaži" pressed again.
 void WindowRound::itemCard()
 {
-    QAction *entry = menuEntry(QStringLiteral("Kartica artikla"));
-    if (!entry)
-        return void(fail(QStringLiteral("no menu entry")));
     const QVariant newest = value(QStringLiteral("SELECT MAX(d.id) FROM document d WHERE d.issue_date >= ? AND d.issue_date < ? "
                                                  "AND d.status = 'ok' AND EXISTS (SELECT 1 FROM document_item di WHERE "
                                                  "di.document_id = d.id AND di.quantity <> 0)"),
                                   yearBound());
-
-    memoryBeforeOpen();
-    entry->trigger();
-    QWidget *window = shownWindow("ItemHistoryForm");
+    QElapsedTimer timer;
+    QWidget *window = openFromMenu(QStringLiteral("Kartica artikla"), "ItemHistoryForm", &timer);
     auto *view = window ? window->findChild<QTableView *>(QStringLiteral("tableView")) : nullptr;
     auto *start = window ? window->findChild<QDateTimeEdit *>(QStringLiteral("dtStart")) : nullptr;
     auto *end = window ? window->findChild<QDateTimeEdit *>(QStringLiteral("dtEnd")) : nullptr;
@@ -474,8 +464,7 @@ void WindowRound::itemCard()
     start->setDateTime(yearStart());
     end->setDateTime(dayEnd());
     QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    timer.restart();
     show->click();
     m_figures.insert(QStringLiteral("open"), untilShown(view, timer));
     m_figures.insert(QStringLiteral("rows"), rowsOf(view));

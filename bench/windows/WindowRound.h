@@ -4,8 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QAbstractItemView;
+class QDateTimeEdit;
 class QElapsedTimer;
 class QWidget;
 
@@ -36,6 +38,8 @@ public:
 private:
     void administration(const QString &table, const QString &filterField, const QString &typed);
     void goodsIssue();
+    void documentYear(QAbstractItemView *view, QDateTimeEdit *start, QDateTimeEdit *end, QElapsedTimer &opened,
+                      const QVariant &oldest);
     void salesReview();
     void documentSearch();
     void itemCard();
@@ -48,6 +52,9 @@ private:
     // A column's header sorted as a click on it sorts, the first row's value
     // in that column afterwards.
     qint64 sort(QAbstractItemView *view, int column, bool descending, QVariant *first);
+    // The sales menu's entry triggered with the timer started: the window
+    // of the class it showed, or null (and the round's error).
+    QWidget *openFromMenu(const QString &entry, const char *className, QElapsedTimer *timer);
     void close(QWidget *window);
     void memoryBeforeOpen();
     void memoryShown();
@@ -59,6 +66,8 @@ private:
     QDateTime yearStart() const;
     QDateTime dayEnd() const;
     QVariantList yearBound() const;
+    // The first document of the year, the first row of its lists sorted by id.
+    QVariant oldestOfYear() const;
 
     QDateTime m_now;
     QJsonObject m_figures;
