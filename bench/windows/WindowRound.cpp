@@ -4,10 +4,12 @@
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "JobCenter.h"
+#include "ModelChanges.h"
 #include "ModalHelper.h"
 #include "Object.h"
 #include "TimeSource.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -257,6 +259,15 @@ void WindowRound::memoryShown()
     m_figures.insert(QStringLiteral("added"), residentMegabytes() - m_before);
 }
 
+void WindowRound::press(QAbstractButton *button, QAbstractItemView *view, const QString &figure)
+{
+    const ModelChanges changes(view);
+    QElapsedTimer timer;
+    timer.start();
+    button->click();
+    m_figures.insert(figure, untilShown(view, timer, &changes));
+}
+
 void WindowRound::close(QWidget *window)
 {
     window->close();
@@ -267,7 +278,12 @@ void WindowRound::close(QWidget *window)
 
 qint64 WindowRound::untilShown(QAbstractItemView *view, const QElapsedTimer &timer)
 {
-    const qint64 shown = until([view] { return rowsOf(view) > 0; }, timer);
+    return untilShown(view, timer, nullptr);
+}
+
+qint64 WindowRound::untilShown(QAbstractItemView *view, const QElapsedTimer &timer, const ModelChanges *changes)
+{
+    const qint64 shown = until([view, changes] { return rowsOf(view) > 0 && (!changes || changes->seen()); }, timer);
     if (shown < 0)
         return -1;
     // The rows as they reach the screen: the view's pending paint.
@@ -276,18 +292,31 @@ qint64 WindowRound::untilShown(QAbstractItemView *view, const QElapsedTimer &tim
     return timer.elapsed();
 }
 
-qint64 WindowRound::sort(QAbstractItemView *view, int column, bool descending, QVariant *first)
+void WindowRound::sort(QAbstractItemView *view, const QString &title, bool descending, const QVariant &expected)
 {
     auto *table = qobject_cast<QTableView *>(view);
-    if (!table || column < 0)
-        return -1;
+    const int column = table ? columnTitled(view, title) : -1;
+    if (column < 0)
+        return void(fail(QStringLiteral("no column %1").arg(title)));
+    // Ids and amounts alike: an amount is a sum of doubles in SQL.
+    const auto firstIsExpected = [view, column, expected] {
+        return qAbs(view->model()->index(0, column).data(Qt::EditRole).toDouble() - expected.toDouble()) < 0.005;
+    };
+    const ModelChanges changes(view);
     QElapsedTimer timer;
     timer.start();
-    // What a click on the header does, with or without sorting enabled.
+    // What a click on the header does, with or without sorting enabled. A
+    // list already in that order may say nothing: its first row is then
+    // the one wanted.
     table->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    const qint64 shown = untilShown(view, timer);
-    *first = view->model()->index(0, column).data(Qt::EditRole);
-    return shown;
+    const qint64 sorted = until(
+        [&] { return rowsOf(view) > 0 && (changes.seen() || firstIsExpected()); }, timer);
+    if (sorted >= 0) {
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    m_figures.insert(QStringLiteral("sort"), sorted < 0 ? sorted : timer.elapsed());
+    m_figures.insert(QStringLiteral("sortAll"), rowsOf(view) > 0 && firstIsExpected());
 }
 
 // "Administracija Baze" → the table: its record list opened, sorted by id,
@@ -314,19 +343,18 @@ void WindowRound::administration(const QString &table, const QString &filterFiel
     m_figures.insert(QStringLiteral("rows"), rowsOf(view));
     memoryShown();
 
+    sort(view, QStringLiteral("id"), true, newest);
     const int idColumn = columnTitled(view, QStringLiteral("id"));
-    QVariant first;
-    m_figures.insert(QStringLiteral("sort"), sort(view, idColumn, true, &first));
-    m_figures.insert(QStringLiteral("sortAll"), first.toLongLong() == newest.toLongLong());
 
     view->setCurrentIndex(view->model()->index(0, idColumn));
     QCoreApplication::processEvents();
     QWidget *record = window->findChild<QWidget *>(QStringLiteral("recordEditForm"));
     auto *refresh = record ? record->findChild<QPushButton *>(QStringLiteral("refresh")) : nullptr;
     if (refresh) {
+        const ModelChanges changes(view);
         timer.restart();
         refresh->click();
-        m_figures.insert(QStringLiteral("refresh"), untilShown(view, timer));
+        m_figures.insert(QStringLiteral("refresh"), untilShown(view, timer, &changes));
     }
 
     list->setProperty("filterField", filterField);
@@ -336,9 +364,10 @@ void WindowRound::administration(const QString &table, const QString &filterFiel
         filter->setFocus();
         qint64 slowest = 0;
         for (const QChar key : typed) {
+            const ModelChanges changes(view);
             timer.restart();
             QTest::keyClicks(filter, QString(key));
-            const qint64 shown = untilShown(view, timer);
+            const qint64 shown = untilShown(view, timer, &changes);
             slowest = shown < 0 ? shown : qMax(slowest, shown);
         }
         m_figures.insert(QStringLiteral("filter"), slowest);
@@ -379,16 +408,15 @@ void WindowRound::documentYear(QAbstractItemView *view, QDateTimeEdit *start, QD
 
     start->setDateTime(yearStart());
     QCoreApplication::processEvents();
+    const ModelChanges changes(view);
     QElapsedTimer timer;
     timer.start();
     end->setDateTime(dayEnd());
-    m_figures.insert(QStringLiteral("open"), untilShown(view, timer));
+    m_figures.insert(QStringLiteral("open"), untilShown(view, timer, &changes));
     m_figures.insert(QStringLiteral("rows"), rowsOf(view));
     memoryShown();
 
-    QVariant first;
-    m_figures.insert(QStringLiteral("sort"), sort(view, columnTitled(view, QStringLiteral("ID")), false, &first));
-    m_figures.insert(QStringLiteral("sortAll"), first.toLongLong() == oldest.toLongLong());
+    sort(view, QStringLiteral("ID"), false, oldest);
 }
 
 // "Pregled prodaje": opens over today; the period then typed a year back
@@ -408,11 +436,8 @@ void WindowRound::salesReview()
         return void(fail(QStringLiteral("no document list or period")));
     documentYear(view, start, end, timer, oldest);
 
-    if (auto *refresh = outside<QToolButton>(window, QStringLiteral("filter"), documents)) {
-        timer.restart();
-        refresh->click();
-        m_figures.insert(QStringLiteral("refresh"), untilShown(view, timer));
-    }
+    if (auto *refresh = outside<QToolButton>(window, QStringLiteral("filter"), documents))
+        press(refresh, view, QStringLiteral("refresh"));
     close(window);
 }
 
@@ -434,25 +459,22 @@ void WindowRound::documentSearch()
     documentYear(view, start, end, timer, oldest);
 
     lowest->setText(QStringLiteral("500"));
-    timer.restart();
-    filter->click();
-    m_figures.insert(QStringLiteral("filter"), untilShown(view, timer));
+    press(filter, view, QStringLiteral("filter"));
     m_figures.insert(QStringLiteral("filterRows"), rowsOf(view));
-
-    timer.restart();
-    filter->click();
-    m_figures.insert(QStringLiteral("refresh"), untilShown(view, timer));
+    press(filter, view, QStringLiteral("refresh"));
     close(window);
 }
 
 // "Kartica artikla" of all items: the period typed a year back and
-// "prikaži" pressed, sorted by the document id, "prikaži" pressed again.
+// "prikaži" pressed, sorted by the amount (the largest first), "prikaži"
+// pressed again.
 void WindowRound::itemCard()
 {
-    const QVariant newest = value(QStringLiteral("SELECT MAX(d.id) FROM document d WHERE d.issue_date >= ? AND d.issue_date < ? "
-                                                 "AND d.status = 'ok' AND EXISTS (SELECT 1 FROM document_item di WHERE "
-                                                 "di.document_id = d.id AND di.quantity <> 0)"),
-                                  yearBound());
+    const QVariant largest =
+        value(QStringLiteral("SELECT MAX(di.quantity * di.price - di.discount) FROM document_item di INNER JOIN document d "
+                             "ON d.id = di.document_id WHERE d.issue_date >= ? AND d.issue_date < ? AND d.status = 'ok' "
+                             "AND di.quantity <> 0"),
+              yearBound());
     QElapsedTimer timer;
     QWidget *window = openFromMenu(QStringLiteral("Kartica artikla"), "ItemHistoryForm", &timer);
     auto *view = window ? window->findChild<QTableView *>(QStringLiteral("tableView")) : nullptr;
@@ -464,19 +486,13 @@ void WindowRound::itemCard()
     start->setDateTime(yearStart());
     end->setDateTime(dayEnd());
     QCoreApplication::processEvents();
-    timer.restart();
-    show->click();
-    m_figures.insert(QStringLiteral("open"), untilShown(view, timer));
+    press(show, view, QStringLiteral("open"));
     m_figures.insert(QStringLiteral("rows"), rowsOf(view));
     memoryShown();
 
-    QVariant first;
-    m_figures.insert(QStringLiteral("sort"), sort(view, columnTitled(view, QStringLiteral("id")), true, &first));
-    m_figures.insert(QStringLiteral("sortAll"), first.toLongLong() == newest.toLongLong());
+    sort(view, QStringLiteral("iznos"), true, largest);
 
-    timer.restart();
-    show->click();
-    m_figures.insert(QStringLiteral("refresh"), untilShown(view, timer));
+    press(show, view, QStringLiteral("refresh"));
     close(window);
 }
 
@@ -508,9 +524,10 @@ void WindowRound::itemSearch()
         QList<qint64> keys;
         QElapsedTimer key;
         for (const QChar typed : QStringLiteral("Artikal")) {
+            const ModelChanges changes(view);
             key.start();
             QTest::keyClicks(name, QString(typed));
-            keys << untilShown(view, key);
+            keys << untilShown(view, key, &changes);
         }
         m_figures.insert(QStringLiteral("firstKey"), keys.first());
         m_figures.insert(QStringLiteral("keystroke"), median(keys));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class ModelChanges;
+class QAbstractButton;
 class QAbstractItemView;
 class QDateTimeEdit;
 class QElapsedTimer;
@@ -49,9 +51,16 @@ private:
     // one row and the rows were painted; the time on the timer then, or -1
     // when none came within the limit.
     qint64 untilShown(QAbstractItemView *view, const QElapsedTimer &timer);
-    // A column's header sorted as a click on it sorts, the first row's value
-    // in that column afterwards.
-    qint64 sort(QAbstractItemView *view, int column, bool descending, QVariant *first);
+    // The same once the model also said its rows changed since `changes`
+    // was made.
+    qint64 untilShown(QAbstractItemView *view, const QElapsedTimer &timer, const ModelChanges *changes);
+    // The button clicked: the figure is the time until the view shows the
+    // rows the click brought.
+    void press(QAbstractButton *button, QAbstractItemView *view, const QString &figure);
+    // The column of that title sorted as a click on its header sorts; the
+    // time until the sorted rows are shown, and whether the first row then
+    // holds the value expected of an order over every row.
+    void sort(QAbstractItemView *view, const QString &title, bool descending, const QVariant &expected);
     // The sales menu's entry triggered with the timer started: the window
     // of the class it showed, or null (and the round's error).
     QWidget *openFromMenu(const QString &entry, const char *className, QElapsedTimer *timer);

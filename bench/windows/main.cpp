@@ -14,8 +14,9 @@
 //                 [--save file]
 //
 // --cache keeps the seeded databases (default: bench-cache in the build
-// folder), one file per size, schema and installation; --save writes the
-// medians in the form --floor reads. Windows: admin-document,
+// folder), one file per size and schema; --save writes the medians in the
+// form --floor reads. The floor is floor-7ddda5f.tsv beside this file
+// unless --floor names another ("--floor ''" for none). Windows: admin-document,
 // admin-document_item, goods-issue, sales-review, document-search,
 // item-card, item-search.
 #include "AppResources.h"
@@ -136,8 +137,15 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     FigureTable table;
-    const QString floor = argument(args, QStringLiteral("--floor"));
-    if (!floor.isEmpty() && !table.readFloor(floor, argument(args, QStringLiteral("--floor-label"), QStringLiteral("floor")))) {
+    // By default the floor is 7ddda5f's figures, measured by this benchmark
+    // on the development machine: the build whose windows read Qt's lazy
+    // pages, before they read whole results.
+    const bool ownFloor = args.contains(QStringLiteral("--floor"));
+    const QString floor = ownFloor ? argument(args, QStringLiteral("--floor"))
+                                   : QStringLiteral(PELKARI_SOURCE_DIR "/bench/windows/floor-7ddda5f.tsv");
+    const QString floorLabel =
+        argument(args, QStringLiteral("--floor-label"), ownFloor ? QStringLiteral("floor") : QStringLiteral("7ddda5f"));
+    if (!floor.isEmpty() && (ownFloor || QFile::exists(floor)) && !table.readFloor(floor, floorLabel)) {
         std::fprintf(stderr, "floor file %s not readable\n", qPrintable(floor));
         return 1;
     }
