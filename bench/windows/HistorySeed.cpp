@@ -2,6 +2,7 @@
 
 #include "Baza.h"
 #include "InstalledTill.h"
+#include "StoredTime.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -27,11 +28,6 @@ constexpr int documentsPerCommit = 50000;
 constexpr int customerEvery = 10;
 constexpr int customerCount = 500;
 constexpr int firstCustomerId = 1000;
-
-QString utcText(const QDateTime &local)
-{
-    return local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
-}
 
 double itemPrice(int id)
 {
@@ -210,8 +206,8 @@ bool HistorySeed::seedHistory()
             // One closed shift a day; today's sales belong to the till's own
             // open shift (the installation's first).
             shift.addBindValue(day + 2);
-            shift.addBindValue(utcText(QDateTime(date, QTime(6, 30))));
-            shift.addBindValue(utcText(QDateTime(date, QTime(21, 30))));
+            shift.addBindValue(StoredTime::text(QDateTime(date, QTime(6, 30))));
+            shift.addBindValue(StoredTime::text(QDateTime(date, QTime(21, 30))));
             shift.addBindValue(day + 2);
             if (!run(shift, &m_lastError))
                 return false;
@@ -225,7 +221,7 @@ bool HistorySeed::seedHistory()
         document.addBindValue(isToday ? 1 : shiftId);
         document.addBindValue(index % customerEvery == 0 ? QVariant(firstCustomerId + (index / customerEvery) % customerCount)
                                                          : QVariant(QVariant::Int));
-        document.addBindValue(utcText(issued));
+        document.addBindValue(StoredTime::text(issued));
         document.addBindValue(id);
         document.addBindValue(id);
         if (!run(document, &m_lastError))
@@ -275,7 +271,7 @@ QDate HistorySeed::lastDay(const QString &file)
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT MAX(issue_date) FROM document")) && query.next())
-                day = QDateTime::fromString(query.value(0).toString(), Qt::ISODate).toLocalTime().date();
+                day = StoredTime::parse(query.value(0).toString()).date();
         }
         db.close();
     }

@@ -3,6 +3,7 @@
 #include "Baza.h"
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
+#include "StoredTime.h"
 #include "JobCenter.h"
 #include "ModelChanges.h"
 #include "ModalHelper.h"
@@ -45,11 +46,6 @@ double residentMegabytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
-}
-
-QString utcText(const QDateTime &local)
-{
-    return local.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
 QAction *menuEntry(const QString &text)
@@ -226,7 +222,7 @@ QWidget *WindowRound::openFromMenu(const QString &entry, const char *className, 
 
 QVariantList WindowRound::yearBound() const
 {
-    return {utcText(yearStart()), utcText(dayEnd())};
+    return {StoredTime::text(yearStart()), StoredTime::text(dayEnd())};
 }
 
 QVariant WindowRound::value(const QString &sql, const QVariantList &bound) const
