@@ -16,9 +16,9 @@
 // --cache keeps the seeded databases (default: bench-cache in the build
 // folder), one file per size and schema; --save writes the medians in the
 // form --floor reads. The floor is floor-7ddda5f.tsv beside this file
-// unless --floor names another ("--floor ''" for none). Windows: admin-document,
-// admin-document_item, goods-issue, sales-review, document-search,
-// item-card, item-search.
+// unless --floor names another ("--floor ''" for none). Windows:
+// admin-document, admin-document_item, goods-issue, sales-review,
+// document-search, item-card, item-search.
 #include "AppResources.h"
 #include "AppTranslation.h"
 #include "FigureTable.h"
