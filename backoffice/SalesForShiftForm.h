@@ -61,6 +61,7 @@ public slots:
 private:
     void buildWidgets();
     void showResult(const QString &text, bool matches);
+    void preparePeriod(bool start, bool end);
     void setCount(QLabel *label, const QString &text, int count);
     void selectNewestFiscalDay();
 

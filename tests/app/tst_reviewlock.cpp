@@ -34,11 +34,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -321,6 +324,68 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(shown, "on_showHistory_clicked"));
             QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
         }
+    }
+
+    // The windows that list the years' documents read them in pages and
+    // still reach the last one: "Izlaz robe"'s next button steps onto it,
+    // the administration's list scrolled to its end holds every document,
+    // and the document search sorted by a column over every document shows
+    // the last one by it first. No page leaves a statement reading.
+    void windowsReachTheLastDocument()
+    {
+        const WindowsOpenedHere opened;
+        const QString count = sql(QStringLiteral("SELECT COUNT(*) FROM document;")).value(0);
+        const QString newest = sql(QStringLiteral("SELECT MAX(id) FROM document;")).value(0);
+        QVERIFY(count.toInt() > 300);
+
+        QAction *browserEntry = menuEntry(QStringLiteral("Izlaz robe"));
+        QVERIFY(browserEntry);
+        browserEntry->trigger();
+        QCoreApplication::processEvents();
+        QWidget *browser = openWindow("DocumentForm");
+        QVERIFY(browser);
+        auto *id = browser->findChild<QLineEdit *>(QStringLiteral("id"));
+        auto *next = browser->findChild<QPushButton *>(QStringLiteral("next"));
+        QVERIFY(id && next);
+        for (int step = 0; step < count.toInt() && id->text() != newest; ++step) {
+            next->click();
+            if (!m_mysql)
+                QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
+        }
+        QCOMPARE(id->text(), newest);
+
+        QAction *adminEntry = namedAction(QStringLiteral("tableAdministrationMenu_document"));
+        QVERIFY(adminEntry);
+        adminEntry->trigger();
+        QCoreApplication::processEvents();
+        QWidget *admin = openWindow("TableAdministrationForm");
+        QVERIFY(admin);
+        auto *list = admin->findChild<QTableView *>(QStringLiteral("table"));
+        QVERIFY(list && list->model());
+        QAbstractItemModel *rows = list->model();
+        QVERIFY(rows->rowCount() < count.toInt());
+        while (rows->canFetchMore(QModelIndex())) {
+            rows->fetchMore(QModelIndex());
+            if (!m_mysql)
+                QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
+        }
+        QCOMPARE(rows->rowCount(), count.toInt());
+        QCOMPARE(rows->index(rows->rowCount() - 1, 0).data().toString(), newest);
+
+        QAction *searchEntry = menuEntry(QStringLiteral("Pretraga dokumenata"));
+        QVERIFY(searchEntry);
+        searchEntry->trigger();
+        QCoreApplication::processEvents();
+        QWidget *search = openWindow("DocumentSearchForm");
+        QVERIFY(search);
+        auto *found = search->findChild<QTableView *>(QStringLiteral("tableView"));
+        QVERIFY(found && found->model());
+        // Sorted by the id ascending, then descending: the newest comes first.
+        found->sortByColumn(0, Qt::AscendingOrder);
+        found->sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(found->model()->index(0, 0).data().toString(), newest);
+        if (!m_mysql)
+            QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
     }
 
     // Another connection holds the SQLite file in a write transaction: a
