@@ -385,7 +385,7 @@ void ItemSearchForm::applyConfig()
         "item.measure AS Mjera, tax.name as Porez, item.price AS Cijena, its.quantity AS kolicina, "
         "COALESCE(its.id, 0) AS stock_key FROM item "
         "left join item_stock its on item.id = its.item_id LEFT JOIN subject on its.subject_id = subject.id "
-        "LEFT JOIN tax on tax.id = item.tax_id where item.type_id > 0 AND item.status_id = 1 AND (");
+        "LEFT JOIN tax on tax.id = item.tax_id where +item.type_id > 0 AND item.status_id = 1 AND (");
     text += conditions.join(QStringLiteral(" OR "));
     text += QStringLiteral(
         ") AND (LOWER(COALESCE(item.code, '')) LIKE LOWER(:pCode)) AND (LOWER(COALESCE(item.description,'')) "
@@ -405,8 +405,10 @@ void ItemSearchForm::applyConfig()
     }
     m_statementText = text;
     m_preparedIgnore = searchColumns.isEmpty() ? QString() : ignored;
-    // Read in pages: an item's row, once per stock row, is told by the
-    // stock row's id, which the list does not show.
+    // Read in pages in the items' order: an item's row, once per stock row,
+    // is told by the stock row's id, which the list does not show. The "+"
+    // keeps SQLite from reading the items by their type's index, which would
+    // sort every matching item before the first page.
     m_result->setSource(text, {QStringLiteral("id"), QStringLiteral("stock_key")}, 1);
     qDebug() << "Search query: " << text;
     if (!m_statement.prepare(text))
