@@ -34,8 +34,10 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        if (auto *combo = qobject_cast<QComboBox *>(editor))
-            rowWithValue(combo->model(), combo->modelColumn(), index.data(Qt::DisplayRole), Qt::DisplayRole);
+        const QVariant shown = index.data(Qt::DisplayRole);
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        if (combo && !shown.isNull())
+            rowWithValue(combo->model(), combo->modelColumn(), shown, Qt::DisplayRole);
         QSqlRelationalDelegate::setEditorData(editor, index);
     }
 };

@@ -25,6 +25,7 @@
 #include "OpenDocumentModel.h"
 #include "PagedQueryModel.h"
 #include "PaymentType.h"
+#include "PeriodCondition.h"
 #include "PaymentTypeModel.h"
 #include "PosLink.h"
 #include "Report.h"
@@ -330,8 +331,7 @@ void DocumentSearchForm::runFilter(const QDateTime &start, const QDateTime &end)
     const double priceMin = m_priceMin->text().toDouble();
     const double priceMax = m_priceMax->text().toDouble();
     // Each listed document's total is the sum of its own lines, read for the
-    // documents of a page only. Only the limits given are in the statement,
-    // so that the period is found by the issue date's index.
+    // documents of a page only. Only the limits given are in the statement.
     const QString total = QStringLiteral("(SELECT SUM(i.total) FROM document_item i WHERE i.document_id = d.id)");
     QString source = QStringLiteral(
         "SELECT d.id ID, dt.name Dokument, d.issue_date Datum, d.remote_id ServerID, c.name as Klijent, "
@@ -343,14 +343,7 @@ void DocumentSearchForm::runFilter(const QDateTime &start, const QDateTime &end)
         source += QStringLiteral(" AND d.customer_id = :pCustomer");
         values.append({QStringLiteral(":pCustomer"), m_selectedCustomerId});
     }
-    if (!dtEnd.isNull()) {
-        source += QStringLiteral(" AND d.issue_date < :dtEnd");
-        values.append({QStringLiteral(":dtEnd"), dtEnd});
-    }
-    if (!dtStart.isNull()) {
-        source += QStringLiteral(" AND d.issue_date >= :dtStart");
-        values.append({QStringLiteral(":dtStart"), dtStart});
-    }
+    source += PeriodCondition::of(dtStart, dtEnd, &values, QStringLiteral(":dtStart"), QStringLiteral(":dtEnd"));
     if (priceMin != 0) {
         source += QStringLiteral(" AND %1 >= :priceMin").arg(total);
         values.append({QStringLiteral(":priceMin"), priceMin});

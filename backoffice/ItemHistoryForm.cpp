@@ -4,6 +4,7 @@
 #include "Item.h"
 #include "ItemPicker.h"
 #include "PagedQueryModel.h"
+#include "PeriodCondition.h"
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "StoredTimeModel.h"
@@ -108,22 +109,14 @@ void ItemHistoryForm::on_showHistory_clicked()
     const QVariant maxDate = StoredTime::bound(driver, m_dtEnd->dateTime());
     // Line discounts are stored as reductions: the amount is what was
     // charged after them. Each line is told by its own id, which the list
-    // does not show. Only the limits given are in the statement, so that the
-    // period is found by the issue date's index.
+    // does not show. Only the limits given are in the statement.
     QString source = QStringLiteral(
         "SELECT d.id as id, d.issue_date as `datum dokumenta`, i.code as sifra, di.description as `artikal`,  "
         "d.description as `opis dokumenta`, di.quantity as `kolicina`,  (di.quantity * di.price - di.discount) as "
         "`iznos`, di.id as line_id FROM document_item di INNER JOIN document d ON d.id = di.document_id INNER "
         "JOIN item i ON i.id = di.item_id where di.quantity <> 0 AND d.status = 'ok'");
     PagedRows::Bindings values;
-    if (!maxDate.isNull()) {
-        source += QStringLiteral(" AND d.issue_date < :maxDate");
-        values.append({QStringLiteral(":maxDate"), maxDate});
-    }
-    if (!minDate.isNull()) {
-        source += QStringLiteral(" AND d.issue_date >= :minDate");
-        values.append({QStringLiteral(":minDate"), minDate});
-    }
+    source += PeriodCondition::of(minDate, maxDate, &values, QStringLiteral(":minDate"), QStringLiteral(":maxDate"));
     if (m_home != 0) {
         source += QStringLiteral(" AND (d.supplier_id = :home OR d.customer_id = :home)");
         values.append({QStringLiteral(":home"), m_home});

@@ -12,6 +12,7 @@
 #include "Fiscalizer.h"
 #include "Object.h"
 #include "PagedRelationalTableModel.h"
+#include "PeriodCondition.h"
 #include "WholeResult.h"
 #include "SqlQuery.h"
 #include "StoredTime.h"
@@ -352,12 +353,11 @@ void SalesForShiftForm::on_filter_clicked()
     // Invalid ends are bound as null: that side of the period stays open.
     const QVariant minDate = StoredTime::bound(m_itemsQuery.driver(), start);
     const QVariant maxDate = StoredTime::bound(m_itemsQuery.driver(), end);
-    preparePeriod(!minDate.isNull(), !maxDate.isNull());
+    PagedRows::Bindings period;
+    preparePeriod(PeriodCondition::of(minDate, maxDate, &period, QStringLiteral(":minDate"), QStringLiteral(":maxDate")));
     for (QSqlQuery *query : {&m_itemsQuery, &m_paymentsQuery, &m_summaryQuery}) {
-        if (!minDate.isNull())
-            query->bindValue(QStringLiteral(":minDate"), minDate);
-        if (!maxDate.isNull())
-            query->bindValue(QStringLiteral(":maxDate"), maxDate);
+        for (const auto &end : qAsConst(period))
+            query->bindValue(end.first, end.second);
         query->bindValue(QStringLiteral(":homeId"), m_storeId);
     }
     qDebug() << objectName() << "Filetring " << start << end << m_storeId;
@@ -417,17 +417,11 @@ void SalesForShiftForm::on_filter_clicked()
              << QStringLiteral("(%1, %2, %3)").arg(pageTime).arg(summaryTime).arg(timer.elapsed());
 }
 
-// The statements of the period's lists and totals. Only the ends of the
-// period that are given are in them: a condition an end may leave open
-// ("issue_date >= :minDate OR :minDate IS NULL") keeps SQLite from finding
-// the period by the issue date's index, and it read every document instead.
-void SalesForShiftForm::preparePeriod(bool start, bool end)
+// The statements of the period's lists and totals, with the period's
+// conditions (PeriodCondition).
+void SalesForShiftForm::preparePeriod(const QString &period)
 {
-    QString filter = QStringLiteral("((d.supplier_id = :homeId)  OR ((:homeId=0)) )");
-    if (start)
-        filter += QStringLiteral(" AND d.issue_date >= :minDate");
-    if (end)
-        filter += QStringLiteral(" AND d.issue_date < :maxDate");
+    const QString filter = QStringLiteral("((d.supplier_id = :homeId)  OR ((:homeId=0)) )") + period;
     m_itemsQuery.prepare(
         QStringLiteral("SELECT dt.name as Dokument, count(DISTINCT d.id) AS Racuna, i.code As Sifra, di.description as "
                        "Opis,  SUM(quantity) as Kolicina, di.price AS Cijena, sum(di.discount) as Popust , "

@@ -61,7 +61,7 @@ public slots:
 private:
     void buildWidgets();
     void showResult(const QString &text, bool matches);
-    void preparePeriod(bool start, bool end);
+    void preparePeriod(const QString &period);
     void setCount(QLabel *label, const QString &text, int count);
     void selectNewestFiscalDay();
 

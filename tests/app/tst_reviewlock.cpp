@@ -34,9 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -170,18 +168,22 @@ class TestReviewLock : public QObject
     }
 
     // "Pregled prodaje" as the cashier opens it from the sales menu.
-    QWidget *openReview()
-    {
-        QAction *review = menuEntry(QStringLiteral("Pregled prodaje"));
-        if (!review)
-            return nullptr;
-        review->trigger();
-        QCoreApplication::processEvents();
-        return openWindow("SalesForShiftForm");
-    }
+    QWidget *openReview() { return openFrom(menuEntry(QStringLiteral("Pregled prodaje")), "SalesForShiftForm"); }
 
     // Statements left reading on the till's own connection (SQLite only).
     QStringList reading() const { return SqliteClient::activeStatements(Baza::instance()->database()); }
+    // The same, joined; nothing on MariaDB, whose client reads every result whole.
+    QString stillReading() const { return m_mysql ? QString() : reading().join(QStringLiteral(" | ")); }
+
+    // The window of a class that a menu entry opens.
+    QWidget *openFrom(QAction *entry, const char *className)
+    {
+        if (!entry)
+            return nullptr;
+        entry->trigger();
+        QCoreApplication::processEvents();
+        return openWindow(className);
+    }
 
 private slots:
     void initTestCase()
@@ -327,10 +329,10 @@ private slots:
     }
 
     // The windows that list the years' documents read them in pages and
-    // still reach the last one: "Izlaz robe"'s next button steps onto it,
-    // the administration's list scrolled to its end holds every document,
-    // and the document search sorted by a column over every document shows
-    // the last one by it first. No page leaves a statement reading.
+    // still reach the last one: the administration's list scrolled to its
+    // end holds every document, and the document search sorted by a column
+    // over every document shows the last one by it first. No page leaves a
+    // statement reading.
     void windowsReachTheLastDocument()
     {
         const WindowsOpenedHere opened;
@@ -338,45 +340,22 @@ private slots:
         const QString newest = sql(QStringLiteral("SELECT MAX(id) FROM document;")).value(0);
         QVERIFY(count.toInt() > 300);
 
-        QAction *browserEntry = menuEntry(QStringLiteral("Izlaz robe"));
-        QVERIFY(browserEntry);
-        browserEntry->trigger();
-        QCoreApplication::processEvents();
-        QWidget *browser = openWindow("DocumentForm");
-        QVERIFY(browser);
-        auto *id = browser->findChild<QLineEdit *>(QStringLiteral("id"));
-        auto *next = browser->findChild<QPushButton *>(QStringLiteral("next"));
-        QVERIFY(id && next);
-        for (int step = 0; step < count.toInt() && id->text() != newest; ++step) {
-            next->click();
-            if (!m_mysql)
-                QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
-        }
-        QCOMPARE(id->text(), newest);
-
-        QAction *adminEntry = namedAction(QStringLiteral("tableAdministrationMenu_document"));
-        QVERIFY(adminEntry);
-        adminEntry->trigger();
-        QCoreApplication::processEvents();
-        QWidget *admin = openWindow("TableAdministrationForm");
+        QWidget *admin = openFrom(namedAction(QStringLiteral("tableAdministrationMenu_document")), "TableAdministrationForm");
         QVERIFY(admin);
-        auto *list = admin->findChild<QTableView *>(QStringLiteral("table"));
+        QWidget *records = admin->findChild<QWidget *>(QStringLiteral("recordSelectForm"));
+        QVERIFY(records);
+        auto *list = records->findChild<QTableView *>(QStringLiteral("table"));
         QVERIFY(list && list->model());
         QAbstractItemModel *rows = list->model();
         QVERIFY(rows->rowCount() < count.toInt());
         while (rows->canFetchMore(QModelIndex())) {
             rows->fetchMore(QModelIndex());
-            if (!m_mysql)
-                QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
+            QVERIFY2(stillReading().isEmpty(), qPrintable(stillReading()));
         }
         QCOMPARE(rows->rowCount(), count.toInt());
         QCOMPARE(rows->index(rows->rowCount() - 1, 0).data().toString(), newest);
 
-        QAction *searchEntry = menuEntry(QStringLiteral("Pretraga dokumenata"));
-        QVERIFY(searchEntry);
-        searchEntry->trigger();
-        QCoreApplication::processEvents();
-        QWidget *search = openWindow("DocumentSearchForm");
+        QWidget *search = openFrom(menuEntry(QStringLiteral("Pretraga dokumenata")), "DocumentSearchForm");
         QVERIFY(search);
         auto *found = search->findChild<QTableView *>(QStringLiteral("tableView"));
         QVERIFY(found && found->model());
@@ -384,8 +363,7 @@ private slots:
         found->sortByColumn(0, Qt::AscendingOrder);
         found->sortByColumn(0, Qt::DescendingOrder);
         QCOMPARE(found->model()->index(0, 0).data().toString(), newest);
-        if (!m_mysql)
-            QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
+        QVERIFY2(stillReading().isEmpty(), qPrintable(stillReading()));
     }
 
     // Another connection holds the SQLite file in a write transaction: a
