@@ -309,6 +309,39 @@ private slots:
         tzset();
     }
 
+    // A person's name and city as the table administration's record editor
+    // shows them: a relational model behind a mapper with manual submit.
+    struct PersonEditor
+    {
+        QWidget form;
+        QLineEdit *name = new QLineEdit(&form);
+        QComboBox *city = new QComboBox(&form);
+        NullSqlRelationalDelegate delegate;
+        QDataWidgetMapper mapper;
+
+        explicit PersonEditor(QSqlRelationalTableModel *model)
+        {
+            QSqlTableModel *cities = model->relationModel(2);
+            city->setModel(cities);
+            city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
+            mapper.setModel(model);
+            mapper.setItemDelegate(&delegate);
+            mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+            mapper.addMapping(name, 1);
+            mapper.addMapping(city, 2);
+            mapper.toFirst();
+        }
+    };
+
+    static bool selectPeople(QSqlRelationalTableModel *model)
+    {
+        model->setTable(QStringLiteral("person"));
+        model->setJoinMode(QSqlRelationalTableModel::LeftJoin);
+        model->setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
+        model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        return model->select();
+    }
+
     // The record editor of the table administration: a relational model
     // behind a mapper with manual submit.
     void nullsInTheRecordEditor()
@@ -324,26 +357,11 @@ private slots:
             QVERIFY(q.exec("INSERT INTO person VALUES (1, 'Ana', NULL)"));
 
             QSqlRelationalTableModel model(nullptr, db);
-            model.setTable(QStringLiteral("person"));
-            model.setJoinMode(QSqlRelationalTableModel::LeftJoin);
-            model.setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
-            model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-            QVERIFY2(model.select(), qPrintable(model.lastError().text()));
-
-            QWidget form;
-            auto *name = new QLineEdit(&form);
-            auto *city = new QComboBox(&form);
-            QSqlTableModel *cities = model.relationModel(2);
-            city->setModel(cities);
-            city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
-            NullSqlRelationalDelegate delegate;
-            QDataWidgetMapper mapper;
-            mapper.setModel(&model);
-            mapper.setItemDelegate(&delegate);
-            mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-            mapper.addMapping(name, 1);
-            mapper.addMapping(city, 2);
-            mapper.toFirst();
+            QVERIFY2(selectPeople(&model), qPrintable(model.lastError().text()));
+            PersonEditor editor(&model);
+            QLineEdit *name = editor.name;
+            QComboBox *city = editor.city;
+            QDataWidgetMapper &mapper = editor.mapper;
             QCOMPARE(name->text(), QStringLiteral("Ana"));
             QCOMPARE(city->currentIndex(), -1); // NULL relation: nothing chosen
 
@@ -381,28 +399,12 @@ private slots:
             QVERIFY(q.exec("INSERT INTO person VALUES (1, 'Ana', 599)"));
 
             PagedRelationalTableModel model(nullptr, db);
-            model.setTable(QStringLiteral("person"));
-            model.setJoinMode(QSqlRelationalTableModel::LeftJoin);
-            model.setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
-            model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-            QVERIFY2(model.select(), qPrintable(model.lastError().text()));
+            QVERIFY2(selectPeople(&model), qPrintable(model.lastError().text()));
+            PersonEditor editor(&model);
+            QCOMPARE(editor.city->currentText(), QStringLiteral("Grad 599"));
 
-            QWidget form;
-            auto *city = new QComboBox(&form);
-            QSqlTableModel *cities = model.relationModel(2);
-            city->setModel(cities);
-            city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
-            NullSqlRelationalDelegate delegate;
-            QDataWidgetMapper mapper;
-            mapper.setModel(&model);
-            mapper.setItemDelegate(&delegate);
-            mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-            mapper.addMapping(city, 2);
-            mapper.toFirst();
-            QCOMPARE(city->currentText(), QStringLiteral("Grad 599"));
-
-            city->setCurrentIndex(city->findText(QStringLiteral("Grad 598")));
-            QVERIFY(mapper.submit());
+            editor.city->setCurrentIndex(editor.city->findText(QStringLiteral("Grad 598")));
+            QVERIFY(editor.mapper.submit());
             QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
             QVERIFY(q.exec("SELECT city_id FROM person WHERE id = 1"));
             QVERIFY(q.next());
