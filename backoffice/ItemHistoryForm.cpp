@@ -88,6 +88,10 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
     model->setDateTimeColumns({QStringLiteral("datum dokumenta")});
     m_model = model;
     m_table->setModel(m_model);
+    // The header shows the order the lines come in; a view that turns
+    // sorting on sorts by its indicator's column at once, which would be the
+    // document id: read backwards from the newest document to the period.
+    m_table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     auto *decimals = new DecimalNumberDelegate(this);
     m_table->setItemDelegateForColumn(5, decimals);
