@@ -43,6 +43,43 @@ public:
     }
 };
 
+namespace {
+
+// A person's name and city as the table administration's record editor
+// shows them: a relational model behind a mapper with manual submit.
+struct PersonEditor
+{
+    QWidget form;
+    QLineEdit *name = new QLineEdit(&form);
+    QComboBox *city = new QComboBox(&form);
+    NullSqlRelationalDelegate delegate;
+    QDataWidgetMapper mapper;
+
+    explicit PersonEditor(QSqlRelationalTableModel *model)
+    {
+        QSqlTableModel *cities = model->relationModel(2);
+        city->setModel(cities);
+        city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
+        mapper.setModel(model);
+        mapper.setItemDelegate(&delegate);
+        mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+        mapper.addMapping(name, 1);
+        mapper.addMapping(city, 2);
+        mapper.toFirst();
+    }
+};
+
+bool selectPeople(QSqlRelationalTableModel *model)
+{
+    model->setTable(QStringLiteral("person"));
+    model->setJoinMode(QSqlRelationalTableModel::LeftJoin);
+    model->setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    return model->select();
+}
+
+} // namespace
+
 class TestDelegates : public QObject
 {
     Q_OBJECT
@@ -307,39 +344,6 @@ private slots:
         else
             qputenv("TZ", zone);
         tzset();
-    }
-
-    // A person's name and city as the table administration's record editor
-    // shows them: a relational model behind a mapper with manual submit.
-    struct PersonEditor
-    {
-        QWidget form;
-        QLineEdit *name = new QLineEdit(&form);
-        QComboBox *city = new QComboBox(&form);
-        NullSqlRelationalDelegate delegate;
-        QDataWidgetMapper mapper;
-
-        explicit PersonEditor(QSqlRelationalTableModel *model)
-        {
-            QSqlTableModel *cities = model->relationModel(2);
-            city->setModel(cities);
-            city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
-            mapper.setModel(model);
-            mapper.setItemDelegate(&delegate);
-            mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-            mapper.addMapping(name, 1);
-            mapper.addMapping(city, 2);
-            mapper.toFirst();
-        }
-    };
-
-    static bool selectPeople(QSqlRelationalTableModel *model)
-    {
-        model->setTable(QStringLiteral("person"));
-        model->setJoinMode(QSqlRelationalTableModel::LeftJoin);
-        model->setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
-        model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        return model->select();
     }
 
     // The record editor of the table administration: a relational model
