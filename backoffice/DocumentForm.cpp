@@ -1,7 +1,8 @@
 #include "DocumentForm.h"
 
 #include "StoredTimeModel.h"
-#include "WholeResult.h"
+#include "ModelRowSearch.h"
+#include "PagedRelationalTableModel.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -24,6 +25,22 @@ W *named(QWidget *parent, const char *name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+
+// The subjects are read in pages: a combo box reads on to the one it shows.
+class PagedRelationDelegate : public QSqlRelationalDelegate
+{
+public:
+    using QSqlRelationalDelegate::QSqlRelationalDelegate;
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QVariant shown = index.data(Qt::DisplayRole);
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        if (combo && !shown.isNull())
+            rowWithValue(combo->model(), combo->modelColumn(), shown, Qt::DisplayRole);
+        QSqlRelationalDelegate::setEditorData(editor, index);
+    }
+};
 } // namespace
 
 DocumentForm::DocumentForm(QWidget *parent)
@@ -65,7 +82,8 @@ DocumentForm::DocumentForm(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 
     // Its issue date is shown and edited as local time.
-    m_model = new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(this);
+    // Its documents are read in pages, as the list or the buttons reach them.
+    m_model = new StoredTimeModel<PagedRelationalTableModel>(this);
     m_model->setTable(QStringLiteral("document"));
     const int customerColumn = m_model->fieldIndex(QStringLiteral("customer_id"));
     const int supplierColumn = m_model->fieldIndex(QStringLiteral("supplier_id"));
@@ -83,8 +101,6 @@ DocumentForm::DocumentForm(QWidget *parent)
         QSqlTableModel *relation = m_model->relationModel(column);
         const int name = relation->fieldIndex(QStringLiteral("name"));
         relation->sort(name, Qt::AscendingOrder);
-        // Made and sorted by Qt's own model, which reads lazily.
-        readWholeResult(relation);
         combo->setModel(relation);
         combo->setModelColumn(name);
     };
@@ -93,7 +109,7 @@ DocumentForm::DocumentForm(QWidget *parent)
 
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_model);
-    m_mapper->setItemDelegate(new QSqlRelationalDelegate(this));
+    m_mapper->setItemDelegate(new PagedRelationDelegate(this));
     m_mapper->addMapping(id, m_model->fieldIndex(QStringLiteral("id")));
     m_mapper->addMapping(type, m_model->fieldIndex(QStringLiteral("type")));
     m_mapper->addMapping(customer, customerColumn);
@@ -101,7 +117,12 @@ DocumentForm::DocumentForm(QWidget *parent)
     m_mapper->addMapping(issueDate, m_model->fieldIndex(QStringLiteral("issue_date")));
     m_mapper->toFirst();
     connect(previous, &QPushButton::clicked, m_mapper, &QDataWidgetMapper::toPrevious);
-    connect(next, &QPushButton::clicked, m_mapper, &QDataWidgetMapper::toNext);
+    connect(next, &QPushButton::clicked, this, [this] {
+        // The next document may not be read yet: its page is read first.
+        if (m_mapper->currentIndex() >= m_model->rowCount() - 1 && m_model->canFetchMore())
+            m_model->fetchMore();
+        m_mapper->toNext();
+    });
 }
 
 DocumentForm::~DocumentForm() = default;

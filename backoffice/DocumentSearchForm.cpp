@@ -23,7 +23,9 @@
 #include "ModelSelectDialog.h"
 #include "NumpadLineEdit.h"
 #include "OpenDocumentModel.h"
+#include "PagedQueryModel.h"
 #include "PaymentType.h"
+#include "PeriodCondition.h"
 #include "PaymentTypeModel.h"
 #include "PosLink.h"
 #include "Report.h"
@@ -36,7 +38,6 @@
 #include "TableView.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
-#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -52,7 +53,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalMapper>
-#include <QSortFilterProxyModel>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
@@ -108,22 +109,13 @@ DocumentSearchForm::DocumentSearchForm(QWidget *parent)
         qCritical() << "greška pretrage vrsta dokumenata " << m_query.lastError().text();
     }
     m_query.clear();
-    m_query.prepare(QStringLiteral(
-        "SELECT d.id ID, dt.name Dokument, d.issue_date Datum, d.remote_id ServerID, c.name as Klijent, "
-        "d.description Opis, d.status Status, d.fiscal_id FiskalID, d.code Sifra, t.total Ukupno FROM document d "
-        "LEFT JOIN  (select document_id, sum(total) as total from document_item GROUP BY document_id) t  ON d.id = "
-        "t.document_id LEFT JOIN subject c on c.id = d.customer_id LEFT JOIN document_type dt on dt.id = d.type_id "
-        "WHERE 1=1 AND d.type LIKE :pType AND (d.customer_id = :pCustomer OR :pCustomer IS NULL) AND (d.supplier_id "
-        "= :pSupplier OR :pSupplier IS NULL) AND (d.issue_date < :dtEnd OR :dtEnd IS NULL) AND (d.issue_date >= "
-        ":dtStart OR :dtStart IS NULL) AND (t.total >= :priceMin OR :priceMin = 0 OR :priceMin IS NULL) AND "
-        "(t.total <= :priceMax OR :priceMax = 0 OR :priceMax IS NULL) ORDER BY d.issue_date desc"));
 
-    auto *model = new StoredTimeModel<WholeResult<QSqlQueryModel>>(this);
+    // The documents are read in pages and sorted by the query (runFilter).
+    auto *model = new StoredTimeModel<PagedQueryModel>(this);
+    model->setDefaultOrder(QStringLiteral("Datum"), Qt::DescendingOrder);
     model->setDateTimeColumns({QStringLiteral("Datum")});
     m_model = model;
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
-    m_table->setModel(m_proxy);
+    m_table->setModel(m_model);
     m_table->setItemDelegateForColumn(9, new DecimalNumberDelegate(this));
 
     if (!parent)
@@ -333,17 +325,36 @@ void DocumentSearchForm::on_filter_clicked()
 
 void DocumentSearchForm::runFilter(const QDateTime &start, const QDateTime &end)
 {
-    m_query.bindValue(QStringLiteral(":pType"), m_type->currentText());
-    m_query.bindValue(QStringLiteral(":pCustomer"),
-                      m_selectedCustomerId ? QVariant(m_selectedCustomerId) : QVariant(QVariant::Int));
-    m_query.bindValue(QStringLiteral(":pSupplier"), QVariant(QVariant::Int));
-    m_query.bindValue(QStringLiteral(":dtStart"), StoredTime::bound(m_query.driver(), start));
-    m_query.bindValue(QStringLiteral(":dtEnd"), StoredTime::bound(m_query.driver(), end));
-    m_query.bindValue(QStringLiteral(":priceMin"), m_priceMin->text().toDouble());
-    m_query.bindValue(QStringLiteral(":priceMax"), m_priceMax->text().toDouble());
-    if (!execQuery(m_query))
-        qCritical() << objectName() << m_query.lastError().text();
-    m_model->setQuery(m_query);
+    const QSqlDriver *driver = m_query.driver();
+    const QVariant dtStart = StoredTime::bound(driver, start);
+    const QVariant dtEnd = StoredTime::bound(driver, end);
+    const double priceMin = m_priceMin->text().toDouble();
+    const double priceMax = m_priceMax->text().toDouble();
+    // Each listed document's total is the sum of its own lines, read for the
+    // documents of a page only. Only the limits given are in the statement.
+    const QString total = QStringLiteral("(SELECT SUM(i.total) FROM document_item i WHERE i.document_id = d.id)");
+    QString source = QStringLiteral(
+        "SELECT d.id ID, dt.name Dokument, d.issue_date Datum, d.remote_id ServerID, c.name as Klijent, "
+        "d.description Opis, d.status Status, d.fiscal_id FiskalID, d.code Sifra, %1 Ukupno FROM document d LEFT "
+        "JOIN subject c on c.id = d.customer_id LEFT JOIN document_type dt on dt.id = d.type_id WHERE d.type LIKE "
+        ":pType").arg(total);
+    PagedRows::Bindings values{{QStringLiteral(":pType"), m_type->currentText()}};
+    if (m_selectedCustomerId) {
+        source += QStringLiteral(" AND d.customer_id = :pCustomer");
+        values.append({QStringLiteral(":pCustomer"), m_selectedCustomerId});
+    }
+    source += PeriodCondition::of(dtStart, dtEnd, &values, QStringLiteral(":dtStart"), QStringLiteral(":dtEnd"));
+    if (priceMin != 0) {
+        source += QStringLiteral(" AND %1 >= :priceMin").arg(total);
+        values.append({QStringLiteral(":priceMin"), priceMin});
+    }
+    if (priceMax != 0) {
+        source += QStringLiteral(" AND %1 <= :priceMax").arg(total);
+        values.append({QStringLiteral(":priceMax"), priceMax});
+    }
+    m_model->setSource(source, {QStringLiteral("ID")});
+    if (!m_model->select(values))
+        qCritical() << objectName() << m_model->lastError().text();
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
 }

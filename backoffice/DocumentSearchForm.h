@@ -10,11 +10,10 @@ class ActionLineEdit;
 class Document;
 class Job;
 class NumpadLineEdit;
+class PagedQueryModel;
 class QComboBox;
 class QDateTimeEdit;
 class QGridLayout;
-class QSortFilterProxyModel;
-class QSqlQueryModel;
 class QTableView;
 class QToolButton;
 class Subject;
@@ -112,8 +111,8 @@ private:
     QToolButton *m_print = nullptr;
     QTableView *m_table = nullptr;
     QSqlQuery m_query;
-    QSqlQueryModel *m_model = nullptr;
-    QSortFilterProxyModel *m_proxy = nullptr;
+    // The listed documents, read in pages and sorted by the query.
+    PagedQueryModel *m_model = nullptr;
     Subject *m_selectedCustomer = nullptr;
     int m_selectedCustomerId = 0;
 };

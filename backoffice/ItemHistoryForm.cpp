@@ -3,12 +3,13 @@
 #include "DecimalNumberDelegate.h"
 #include "Item.h"
 #include "ItemPicker.h"
+#include "PagedQueryModel.h"
+#include "PeriodCondition.h"
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "StoredTimeModel.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
-#include "WholeResult.h"
 
 #include <QDateTimeEdit>
 #include <QDebug>
@@ -16,8 +17,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSortFilterProxyModel>
-#include <QSqlQueryModel>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,7 +42,6 @@ QToolButton *historyButton(QWidget *parent, const char *name, const QString &tex
 
 ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
     : QWidget(parent)
-    , m_query(sqlQuery())
     , m_home(home)
 {
     setWindowTitle(tr("Kartica artikla"));
@@ -81,23 +81,17 @@ ItemHistoryForm::ItemHistoryForm(int home, QWidget *parent)
     m_dtStart->setDateTime(QDateTime(today, QTime(0, 0)));
     m_dtEnd->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
 
-    // Line discounts are stored as reductions: the amount is what was
-    // charged after them.
-    m_query.prepare(QStringLiteral(
-        "SELECT d.id as id, d.issue_date as `datum dokumenta`, i.code as sifra, di.description as `artikal`,  "
-        "d.description as `opis dokumenta`, di.quantity as `kolicina`,  (di.quantity * di.price - di.discount) as "
-        "`iznos` FROM document_item di INNER JOIN document d ON d.id = di.document_id INNER JOIN item i ON i.id = "
-        "di.item_id where (d.issue_date < :maxDate or :maxDate IS NULL)  AND (d.issue_date >= :minDate or :minDate "
-        "IS NULL)  AND ((d.supplier_id = :home) OR (d.customer_id = :home) OR (:home = 0)) AND ((di.item_id = "
-        ":item) OR :item IS NULL) AND di.quantity <> 0 AND d.status = 'ok'"));
-    m_query.bindValue(QStringLiteral(":home"), home);
-
-    auto *model = new StoredTimeModel<WholeResult<QSqlQueryModel>>(this);
+    // The lines are read in pages (on_showHistory_clicked), in the order of
+    // their documents' dates until a column is sorted.
+    auto *model = new StoredTimeModel<PagedQueryModel>(this);
+    model->setDefaultOrder(QStringLiteral("datum dokumenta"), Qt::AscendingOrder);
     model->setDateTimeColumns({QStringLiteral("datum dokumenta")});
     m_model = model;
-    m_proxy = new QSortFilterProxyModel(this);
-    m_proxy->setSourceModel(m_model);
-    m_table->setModel(m_proxy);
+    m_table->setModel(m_model);
+    // The header shows the order the lines come in; a view that turns
+    // sorting on sorts by its indicator's column at once, which would be the
+    // document id: read backwards from the newest document to the period.
+    m_table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     auto *decimals = new DecimalNumberDelegate(this);
     m_table->setItemDelegateForColumn(5, decimals);
@@ -114,12 +108,30 @@ void ItemHistoryForm::setItem(int itemId, const QString &name)
 
 void ItemHistoryForm::on_showHistory_clicked()
 {
-    m_query.bindValue(QStringLiteral(":minDate"), StoredTime::bound(m_query.driver(), m_dtStart->dateTime()));
-    m_query.bindValue(QStringLiteral(":maxDate"), StoredTime::bound(m_query.driver(), m_dtEnd->dateTime()));
-    m_query.bindValue(QStringLiteral(":item"), m_itemId ? QVariant(m_itemId) : QVariant(QVariant::Int));
-    if (!execQuery(m_query))
-        qWarning() << objectName() << "Greska ucitavanja kartice artikla" << m_query.executedQuery();
-    m_model->setQuery(m_query);
+    const QSqlDriver *driver = m_model->database().driver();
+    const QVariant minDate = StoredTime::bound(driver, m_dtStart->dateTime());
+    const QVariant maxDate = StoredTime::bound(driver, m_dtEnd->dateTime());
+    // Line discounts are stored as reductions: the amount is what was
+    // charged after them. Each line is told by its own id, which the list
+    // does not show. Only the limits given are in the statement.
+    QString source = QStringLiteral(
+        "SELECT d.id as id, d.issue_date as `datum dokumenta`, i.code as sifra, di.description as `artikal`,  "
+        "d.description as `opis dokumenta`, di.quantity as `kolicina`,  (di.quantity * di.price - di.discount) as "
+        "`iznos`, di.id as line_id FROM document_item di INNER JOIN document d ON d.id = di.document_id INNER "
+        "JOIN item i ON i.id = di.item_id where di.quantity <> 0 AND d.status = 'ok'");
+    PagedRows::Bindings values;
+    source += PeriodCondition::of(minDate, maxDate, &values, QStringLiteral(":minDate"), QStringLiteral(":maxDate"));
+    if (m_home != 0) {
+        source += QStringLiteral(" AND (d.supplier_id = :home OR d.customer_id = :home)");
+        values.append({QStringLiteral(":home"), m_home});
+    }
+    if (m_itemId) {
+        source += QStringLiteral(" AND di.item_id = :item");
+        values.append({QStringLiteral(":item"), m_itemId});
+    }
+    m_model->setSource(source, {QStringLiteral("line_id")}, 1);
+    if (!m_model->select(values))
+        qWarning() << objectName() << "Greska ucitavanja kartice artikla" << m_model->lastError().text();
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 }

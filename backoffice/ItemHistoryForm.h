@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QWidget>
 
+class PagedQueryModel;
 class QDateTimeEdit;
 class QLabel;
-class QSortFilterProxyModel;
-class QSqlQueryModel;
 class QTableView;
 
 // "Kartica artikla": the lines of completed documents in which one item
@@ -33,9 +31,8 @@ private:
     QDateTimeEdit *m_dtStart = nullptr;
     QDateTimeEdit *m_dtEnd = nullptr;
     QTableView *m_table = nullptr;
-    QSqlQuery m_query;
-    QSqlQueryModel *m_model = nullptr;
-    QSortFilterProxyModel *m_proxy = nullptr;
+    // The item's lines, read in pages and sorted by the query.
+    PagedQueryModel *m_model = nullptr;
     // The chosen item by id: a synchronisation may replace the item model's
     // rows while the card is open.
     int m_itemId = 0;

@@ -8,6 +8,7 @@
 #include "StoreStockForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMenu>
 

@@ -11,6 +11,9 @@
 #include "FiscalClosureModel.h"
 #include "Fiscalizer.h"
 #include "Object.h"
+#include "PagedRelationalTableModel.h"
+#include "PeriodCondition.h"
+#include "WholeResult.h"
 #include "SqlQuery.h"
 #include "StoredTime.h"
 #include "StoredTimeModel.h"
@@ -18,7 +21,6 @@
 #include "TaxSumModel.h"
 #include "TimeSource.h"
 #include "ToolButtons.h"
-#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -44,8 +46,6 @@
 namespace {
 const char *red = "QLabel {color : red; }";
 const char *green = "QLabel {color : green; }";
-const char *periodFilter = "(d.issue_date >= :minDate or :minDate IS NULL)  AND (d.issue_date < :maxDate or :maxDate "
-                           "IS NULL)  AND ((d.supplier_id = :homeId)  OR ((:homeId=0)) )";
 
 QToolButton *reportButton(QWidget *parent, const char *name, const QString &text, const char *icon)
 {
@@ -111,40 +111,8 @@ SalesForShiftForm::SalesForShiftForm(int storeId, QWidget *parent)
     m_items->setModel(m_itemsModel);
     m_paymentsModel = new WholeResult<QSqlQueryModel>(this);
     m_payments->setModel(m_paymentsModel);
-    const QString filter = QLatin1String(periodFilter);
-    m_itemsQuery.prepare(
-        QStringLiteral("SELECT dt.name as Dokument, count(DISTINCT d.id) AS Racuna, i.code As Sifra, di.description as "
-                       "Opis,  SUM(quantity) as Kolicina, di.price AS Cijena, sum(di.discount) as Popust , "
-                       "SUM(di.total) as Ukupno FROM document_item di INNER JOIN item i on i.id = di.item_id INNER "
-                       "JOIN document d ON d.id = di.document_id INNER JOIN document_type dt ON dt.id = d.type_id "
-                       "where ")
-        + filter
-        + QStringLiteral("  AND d.status = 'ok' GROUP BY dt.name, i.code, di.item_id, di.description, di.price ORDER "
-                         "BY di.description"));
-    m_paymentsQuery.prepare(
-        QStringLiteral("SELECT dt.name as Dokument, count(DISTINCT d.id) as Racuna , pt.name As Vrsta, SUM(p.price) as "
-                       "Ukupno FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN payment_type pt "
-                       "ON pt.id = p.payment_type_id  INNER JOIN document_type dt ON dt.id = d.type_id where ")
-        + filter + QStringLiteral("  AND d.status = 'ok' GROUP BY dt.name, pt.id, pt.name"));
-    const QString payments = QStringLiteral("FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN "
-                                            "document_type dt ON dt.id = d.type_id where ")
-        + filter;
-    m_summaryQuery.prepare(
-        QStringLiteral("SELECT (SELECT SUM(ROUND(p.price, 2)) as Ukupno ") + payments
-        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Ukupno, (SELECT count(DISTINCT d.id) AS Racuna ")
-        + payments
-        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok') as Racuna, (SELECT ROUND(SUM(total), 2) as Ukupno "
-                         "FROM document_item di INNER JOIN item i on i.id = di.item_id INNER JOIN document d ON d.id = "
-                         "di.document_id INNER JOIN document_type dt ON dt.id = d.type_id where ")
-        + filter
-        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Artikli, (SELECT count(DISTINCT d.id) AS cnt "
-                         "FROM document d  INNER JOIN document_type dt ON dt.id = d.type_id where ")
-        + filter
-        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.fiscal_id IS NULL) as NFiskal, (SELECT "
-                         "count(DISTINCT d.id) AS cnt ")
-        + payments + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.remote_id IS NULL) as NSync"));
-
-    m_shiftModel = new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(this);
+    // The shifts of the years, newest first, read in pages as the list scrolls.
+    m_shiftModel = new StoredTimeModel<PagedRelationalTableModel>(this);
     m_shiftModel->setTable(QStringLiteral("shift"));
     m_shiftModel->setRelation(2, QSqlRelation(QStringLiteral("user"), QStringLiteral("id"), QStringLiteral("username")));
     m_shiftModel->setSort(m_shiftModel->fieldIndex(QStringLiteral("id")), Qt::DescendingOrder);
@@ -385,9 +353,11 @@ void SalesForShiftForm::on_filter_clicked()
     // Invalid ends are bound as null: that side of the period stays open.
     const QVariant minDate = StoredTime::bound(m_itemsQuery.driver(), start);
     const QVariant maxDate = StoredTime::bound(m_itemsQuery.driver(), end);
+    PagedRows::Bindings period;
+    preparePeriod(PeriodCondition::of(minDate, maxDate, &period, QStringLiteral(":minDate"), QStringLiteral(":maxDate")));
     for (QSqlQuery *query : {&m_itemsQuery, &m_paymentsQuery, &m_summaryQuery}) {
-        query->bindValue(QStringLiteral(":minDate"), minDate);
-        query->bindValue(QStringLiteral(":maxDate"), maxDate);
+        for (const auto &end : qAsConst(period))
+            query->bindValue(end.first, end.second);
         query->bindValue(QStringLiteral(":homeId"), m_storeId);
     }
     qDebug() << objectName() << "Filetring " << start << end << m_storeId;
@@ -445,6 +415,45 @@ void SalesForShiftForm::on_filter_clicked()
     setCount(m_nSyncCount, tr("Broj nesinhronizovanih dokumenata: "), notSynchronized);
     qDebug() << "Trajanja faza pretrage pregleda prodaje"
              << QStringLiteral("(%1, %2, %3)").arg(pageTime).arg(summaryTime).arg(timer.elapsed());
+}
+
+// The statements of the period's lists and totals, with the period's
+// conditions (PeriodCondition).
+void SalesForShiftForm::preparePeriod(const QString &period)
+{
+    const QString filter = QStringLiteral("((d.supplier_id = :homeId)  OR ((:homeId=0)) )") + period;
+    m_itemsQuery.prepare(
+        QStringLiteral("SELECT dt.name as Dokument, count(DISTINCT d.id) AS Racuna, i.code As Sifra, di.description as "
+                       "Opis,  SUM(quantity) as Kolicina, di.price AS Cijena, sum(di.discount) as Popust , "
+                       "SUM(di.total) as Ukupno FROM document_item di INNER JOIN item i on i.id = di.item_id INNER "
+                       "JOIN document d ON d.id = di.document_id INNER JOIN document_type dt ON dt.id = d.type_id "
+                       "where ")
+        + filter
+        + QStringLiteral("  AND d.status = 'ok' GROUP BY dt.name, i.code, di.item_id, di.description, di.price ORDER "
+                         "BY di.description"));
+    m_paymentsQuery.prepare(
+        QStringLiteral("SELECT dt.name as Dokument, count(DISTINCT d.id) as Racuna , pt.name As Vrsta, SUM(p.price) as "
+                       "Ukupno FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN payment_type pt "
+                       "ON pt.id = p.payment_type_id  INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        + filter + QStringLiteral("  AND d.status = 'ok' GROUP BY dt.name, pt.id, pt.name"));
+    const QString payments = QStringLiteral("FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN "
+                                            "document_type dt ON dt.id = d.type_id where ")
+        + filter;
+    m_summaryQuery.prepare(
+        QStringLiteral("SELECT (SELECT SUM(ROUND(p.price, 2)) as Ukupno ") + payments
+        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Ukupno, (SELECT count(DISTINCT d.id) AS Racuna ")
+        + payments
+        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok') as Racuna, (SELECT ROUND(SUM(total), 2) as Ukupno "
+                         "FROM document_item di INNER JOIN item i on i.id = di.item_id INNER JOIN document d ON d.id = "
+                         "di.document_id INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        + filter
+        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Artikli, (SELECT count(DISTINCT d.id) AS cnt "
+                         "FROM document d  INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        + filter
+        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.fiscal_id IS NULL) as NFiskal, (SELECT "
+                         "count(DISTINCT d.id) AS cnt ")
+        + payments + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.remote_id IS NULL) as NSync"));
+
 }
 
 void SalesForShiftForm::setCount(QLabel *label, const QString &text, int count)

@@ -61,6 +61,7 @@ public slots:
 private:
     void buildWidgets();
     void showResult(const QString &text, bool matches);
+    void preparePeriod(const QString &period);
     void setCount(QLabel *label, const QString &text, int count);
     void selectNewestFiscalDay();
 

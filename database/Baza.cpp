@@ -9,7 +9,7 @@
 #include "SqlTransaction.h"
 #include "SqlVariablesDialog.h"
 #include "TimeSource.h"
-#include "WholeResult.h"
+#include "PagedRelationalTableModel.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -825,7 +825,7 @@ void Baza::translateFieldColumn(QAbstractItemModel *model, const QString &table)
 QSqlRelationalTableModel *Baza::relationalTableModel(QString table)
 {
     return relationalTableModel(table,
-                                [](const QSqlDatabase &db) { return new WholeResult<QSqlRelationalTableModel>(nullptr, db); });
+                                [](const QSqlDatabase &db) { return new PagedRelationalTableModel(nullptr, db); });
 }
 
 QSqlRelationalTableModel *Baza::relationalTableModel(
@@ -847,6 +847,13 @@ QSqlRelationalTableModel *Baza::relationalTableModel(
     model->select();
     relationalModels.insert(table, model);
     return model;
+}
+
+void Baza::dropRelationalTableModel(const QString &table)
+{
+    // Its rows go with it; the next view of the table makes a new one.
+    if (QSqlRelationalTableModel *model = relationalModels.take(table))
+        model->deleteLater();
 }
 
 namespace {
@@ -886,10 +893,8 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
                 continue;
             const QSqlRelation relation(query.value(1).toString(), query.value(2).toString(), QStringLiteral("name"));
             m_table->setRelation(column, relation);
-            // Qt makes the relation's model here and reads it lazily.
-            readWholeResult(m_table->relationModel(column));
             qDebug() << column << relation.tableName() << relation.indexColumn()
-                     << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
+                     << (relation.isValid() ? "true" : "false");
         }
         return;
     }
@@ -905,8 +910,6 @@ void Baza::detectRelations(QSqlRelationalTableModel *m_table)
         qDebug() << " Podesavam relaciju za polje " << table + QLatin1Char('.') + field;
         const QSqlRelation relation(referenced, QStringLiteral("id"), QStringLiteral("name"));
         m_table->setRelation(column, relation);
-        // Qt makes the relation's model here and reads it lazily.
-        readWholeResult(m_table->relationModel(column));
-        qDebug() << (relation.isValid() ? "true" : "false") << m_table->relationModel(column);
+        qDebug() << (relation.isValid() ? "true" : "false");
     }
 }

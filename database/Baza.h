@@ -51,7 +51,8 @@ public:
     static QString memoryDbScript;
     // Script variables by label, supplied by the installer.
     static QVariantMap sqlVariables;
-    // Never destroyed: the shared models stay reachable until the end.
+    // Never destroyed: the shared models stay reachable until the end. A
+    // model whose last window closed is dropped from it.
     static QMap<QString, QSqlRelationalTableModel *> &relationalModels;
 
     // Where the configured database is, for messages: the SQLite file or
@@ -88,6 +89,9 @@ public:
     // writes date-times in their stored form. Main thread only.
     QSqlRelationalTableModel *relationalTableModel(const QString &table,
                                                    const std::function<QSqlRelationalTableModel *(const QSqlDatabase &)> &make);
+    // Forgets the table's shared model once no view shows it: it is deleted
+    // with the rows it read.
+    void dropRelationalTableModel(const QString &table);
 
 signals:
     void napraviTabele();

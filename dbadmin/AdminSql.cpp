@@ -3,7 +3,9 @@
 #include "Baza.h"
 #include "Record.h"
 #include "StoredTimeModel.h"
-#include "WholeResult.h"
+#include "PagedRelationalTableModel.h"
+
+#include <QHash>
 
 #include <QSqlDatabase>
 #include <QSqlRelationalTableModel>
@@ -46,5 +48,31 @@ QString AdminSql::qualified(const QString &table, const QString &field)
 QSqlRelationalTableModel *AdminSql::tableModel(const QString &table)
 {
     return Baza::instance()->relationalTableModel(
-        table, [](const QSqlDatabase &db) { return new StoredTimeModel<WholeResult<QSqlRelationalTableModel>>(nullptr, db); });
+        table, [](const QSqlDatabase &db) { return new StoredTimeModel<PagedRelationalTableModel>(nullptr, db); });
+}
+
+namespace {
+// The administration windows showing each table's shared model.
+QHash<QString, int> &holders()
+{
+    static QHash<QString, int> windows;
+    return windows;
+}
+} // namespace
+
+QSqlRelationalTableModel *AdminSql::holdTableModel(const QString &table)
+{
+    ++holders()[table];
+    return tableModel(table);
+}
+
+void AdminSql::releaseTableModel(const QString &table)
+{
+    auto held = holders().find(table);
+    if (held == holders().end())
+        return;
+    if (--held.value() > 0)
+        return;
+    holders().erase(held);
+    Baza::instance()->dropRelationalTableModel(table);
 }

@@ -29,6 +29,10 @@ public:
     // The shared model of a table, its date-time columns shown and written
     // as StoredTime keeps them.
     static QSqlRelationalTableModel *tableModel(const QString &table);
+    // The shared model for a window that shows it until it closes, and that
+    // window's release: the model and its rows go with the last window.
+    static QSqlRelationalTableModel *holdTableModel(const QString &table);
+    static void releaseTableModel(const QString &table);
     // A model filter that holds for no row, for filters that cannot match.
     static QString noRows() { return QStringLiteral("0 = 1"); }
 };

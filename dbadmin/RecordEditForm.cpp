@@ -3,10 +3,11 @@
 
 #include "ColumnInput.h"
 #include "DisplayNames.h"
+#include "ModelRowSearch.h"
 #include "NullSqlRelationalDelegate.h"
 #include "RequiredColumns.h"
+#include "SqlQuery.h"
 #include "WidgetKitResources.h"
-#include "WholeResult.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -18,7 +19,9 @@
 #include <QMessageBox>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 
@@ -57,7 +60,6 @@ QWidget *RecordEditForm::fieldWidget(int fieldIndex)
     if (!m_model)
         return nullptr;
     if (QSqlTableModel *relation = m_model->relationModel(fieldIndex)) {
-        readWholeResult(relation);
         auto *combo = new QComboBox();
         combo->setModel(relation);
         combo->setModelColumn(relation->fieldIndex(m_model->relation(fieldIndex).displayColumn()));
@@ -203,14 +205,19 @@ void RecordEditForm::on_insert_clicked()
     const int row = m_model->rowCount();
     const bool added = m_model->insertRows(row, 1) && m_model->setRecord(row, record) && m_model->submitAll();
     const QString error = added ? QString() : m_model->lastError().text();
-    // The row's id, while the model still holds it where it was put.
-    const QVariant newId = added ? idOfRow(row) : QVariant();
+    const QVariant newId = added ? insertedId(record, first) : QVariant();
     if (!added)
         qCritical().noquote() << error;
     m_model->setFilter(QString());
     m_model->setEditStrategy(strategy);
     if (added) {
-        m_mapper->toLast();
+        // The list reads its rows in pages: the new record is found by its
+        // id, read up to where it stands in the list's order.
+        const int shown = newId.isNull() ? -1 : rowOfId(newId, -1);
+        if (shown >= 0)
+            m_mapper->setCurrentIndex(shown);
+        else
+            m_mapper->toLast();
         showOutcome(newId.isNull() ? tr("Novi zapis je sačuvan u tabeli %1.").arg(table)
                                    : tr("Novi zapis je sačuvan u tabeli %1 (id %2).").arg(table, newId.toString()));
         return;
@@ -366,6 +373,25 @@ void RecordEditForm::refuseInput(QWidget *editor, const QString &objectName, con
     editor->setFocus();
 }
 
+QVariant RecordEditForm::insertedId(const QSqlRecord &record, int first) const
+{
+    if (m_model->fieldIndex(QStringLiteral("id")) != 0)
+        return QVariant();
+    // A table that keeps the ids it is given: the one typed.
+    if (first == 0 && record.isGenerated(0))
+        return record.value(0);
+    // Otherwise the number the database gave the row, which the model's
+    // reload does not change: it is kept per connection.
+    const bool mysql = m_model->database().driver()->dbmsType() == QSqlDriver::MySqlServer;
+    QSqlQuery query = sqlQuery(m_model->database());
+    QVariant id;
+    if (query.exec(mysql ? QStringLiteral("SELECT LAST_INSERT_ID()") : QStringLiteral("SELECT last_insert_rowid()"))
+        && query.next())
+        id = query.value(0);
+    query.finish();
+    return id.toLongLong() > 0 ? id : QVariant();
+}
+
 QVariant RecordEditForm::idOfRow(int row) const
 {
     const int column = m_model->fieldIndex(QStringLiteral("id"));
@@ -379,8 +405,8 @@ int RecordEditForm::rowOfId(const QVariant &id, int fallback) const
     const int column = m_model->fieldIndex(QStringLiteral("id"));
     if (id.isNull() || column < 0)
         return fallback;
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
-    const QModelIndexList found = m_model->match(m_model->index(0, column), Qt::EditRole, id, 1, Qt::MatchExactly);
-    return found.isEmpty() ? fallback : found.first().row();
+    // The rows are read up to the record's, as far as the list had been
+    // scrolled to show it.
+    const int found = rowWithValue(m_model, column, id);
+    return found < 0 ? fallback : found;
 }

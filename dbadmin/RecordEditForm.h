@@ -4,6 +4,7 @@
 #include <QModelIndex>
 #include <QString>
 #include <QVariant>
+#include <QSqlRecord>
 #include <QWidget>
 
 class NullSqlRelationalDelegate;
@@ -59,6 +60,8 @@ private:
     void refuseInput(QWidget *editor, const QString &objectName, const QString &title, const QString &text,
                      const QString &reason);
     QVariant idOfRow(int row) const;
+    // The id of the record the last insert stored, null when not known.
+    QVariant insertedId(const QSqlRecord &record, int first) const;
     int rowOfId(const QVariant &id, int fallback) const;
 
     Ui::RecordEditForm *ui;

@@ -4,6 +4,7 @@
 #include "AdminSql.h"
 #include "Baza.h"
 #include "NullSqlRelationalDelegate.h"
+#include "PagedRelationalTableModel.h"
 #include "SqlQuery.h"
 
 #include <QDebug>
@@ -196,8 +197,25 @@ void RecordSelectForm::applyFilter()
         return;
     }
     const QString field = AdminSql::qualified(table, m_filterField);
+    auto *paged = dynamic_cast<PagedRelationalTableModel *>(m_model);
+    const int column = AdminSql::columnIndex(table, m_filterField);
+    // A relation column shows the related row's name: its own value is
+    // matched through the ids below.
+    const bool own = paged && column >= 0 && !m_model->relation(column).isValid();
+    if (paged)
+        paged->setPagedCondition(QString(), {});
     if (m_filter.isEmpty()) {
         // The same rows as an empty LIKE pattern: every row with a value.
+        m_model->setFilter(field + QStringLiteral(" IS NOT NULL"));
+        return;
+    }
+    if (own) {
+        // Matched by the query over every row, a page at a time, the typed
+        // text bound as a value.
+        const QString name = m_model->record().fieldName(column);
+        paged->setPagedCondition(QStringLiteral("paged.%1 LIKE :filterText ESCAPE '%2'")
+                                     .arg(AdminSql::field(name), QString(likeEscape)),
+                                 {{QStringLiteral(":filterText"), likePattern(m_filter)}});
         m_model->setFilter(field + QStringLiteral(" IS NOT NULL"));
         return;
     }

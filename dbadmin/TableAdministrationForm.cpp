@@ -5,7 +5,6 @@
 
 #include "AdminSql.h"
 #include "Baza.h"
-#include "WholeResult.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -18,7 +17,7 @@ TableAdministrationForm::TableAdministrationForm(QWidget *parent)
     ui->setupUi(this);
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setStretchFactor(1, 2);
-    m_model = new WholeResult<QSqlRelationalTableModel>(this, Baza::instance()->database());
+    m_model = new QSqlRelationalTableModel(this, Baza::instance()->database());
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, ui->recordEditForm, &RecordEditForm::setCurrentRow);
     connect(ui->recordSelectForm, &RecordSelectForm::currentRowChanged, this, &TableAdministrationForm::currentRowChanged);
     AdminRight::guard(this);
@@ -32,6 +31,8 @@ void TableAdministrationForm::setVisible(bool visible)
 TableAdministrationForm::~TableAdministrationForm()
 {
     delete ui;
+    if (!m_tableName.isEmpty())
+        AdminSql::releaseTableModel(m_tableName);
 }
 
 RecordSelectForm *TableAdministrationForm::recordSelectForm() const
@@ -83,8 +84,10 @@ void TableAdministrationForm::detectGraphTable()
 void TableAdministrationForm::setTableName(QString tableName)
 {
     if (tableName != m_tableName) {
+        if (!m_tableName.isEmpty())
+            AdminSql::releaseTableModel(m_tableName);
         m_tableName = tableName;
-        m_model = AdminSql::tableModel(tableName);
+        m_model = AdminSql::holdTableModel(tableName);
         ui->recordSelectForm->setModel(m_model);
         ui->recordEditForm->setModel(m_model);
 

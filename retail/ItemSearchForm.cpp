@@ -5,8 +5,8 @@
 #include "DecimalNumberDelegate.h"
 #include "Item.h"
 #include "ItemModel.h"
+#include "PagedQueryModel.h"
 #include "SqlQuery.h"
-#include "WholeResult.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +73,7 @@ QString ignorePlaceholder(int n)
 ItemSearchForm::ItemSearchForm(QWidget *parent)
     : QDialog(parent)
     , m_listQuery(sqlQuery(QString()))
-    , m_result(new WholeResult<QSqlQueryModel>)
+    , m_result(new PagedQueryModel)
     , m_statement(sqlQuery(QString()))
 {
     buildForm();
@@ -382,9 +382,10 @@ void ItemSearchForm::applyConfig()
         conditions << QStringLiteral("((LOWER(/item.") + column + QStringLiteral("/) like LOWER(:pItem))) ");
     QString text = QStringLiteral(
         "Select item.id AS id, item.code AS Sifra, item.part_number as `Kataloški broj`, item.name AS Artikal, "
-        "item.measure AS Mjera, tax.name as Porez, item.price AS Cijena, its.quantity AS kolicina FROM item "
+        "item.measure AS Mjera, tax.name as Porez, item.price AS Cijena, its.quantity AS kolicina, "
+        "COALESCE(its.id, 0) AS stock_key FROM item "
         "left join item_stock its on item.id = its.item_id LEFT JOIN subject on its.subject_id = subject.id "
-        "LEFT JOIN tax on tax.id = item.tax_id where item.type_id > 0 AND item.status_id = 1 AND (");
+        "LEFT JOIN tax on tax.id = item.tax_id where +item.type_id > 0 AND item.status_id = 1 AND (");
     text += conditions.join(QStringLiteral(" OR "));
     text += QStringLiteral(
         ") AND (LOWER(COALESCE(item.code, '')) LIKE LOWER(:pCode)) AND (LOWER(COALESCE(item.description,'')) "
@@ -404,6 +405,11 @@ void ItemSearchForm::applyConfig()
     }
     m_statementText = text;
     m_preparedIgnore = searchColumns.isEmpty() ? QString() : ignored;
+    // Read in pages in the items' order: an item's row, once per stock row,
+    // is told by the stock row's id, which the list does not show. The "+"
+    // keeps SQLite from reading the items by their type's index, which would
+    // sort every matching item before the first page.
+    m_result->setSource(text, {QStringLiteral("id"), QStringLiteral("stock_key")}, 1);
     qDebug() << "Search query: " << text;
     if (!m_statement.prepare(text))
         qCritical() << m_statement.lastError().text();
@@ -430,33 +436,34 @@ void ItemSearchForm::search()
             return 0;
         return field->text().toDouble();
     };
-    m_statement.bindValue(QStringLiteral(":pCode"), QStringLiteral("%") + m_code->text() + QStringLiteral("%"));
-    m_statement.bindValue(QStringLiteral(":pDescription"),
-                          QStringLiteral("%") + m_description->text() + QStringLiteral("%"));
-    m_statement.bindValue(QStringLiteral(":pPartNumber"),
-                          QStringLiteral("%") + m_partNumber->text() + QStringLiteral("%"));
-    m_statement.bindValue(QStringLiteral(":pItemId"), m_itemId->text().toInt(nullptr, 10));
-    m_statement.bindValue(QStringLiteral(":pItem"), pattern);
-    m_statement.bindValue(QStringLiteral(":pTaxId"), m_taxGroupList->currentData().toInt());
-    m_statement.bindValue(QStringLiteral(":pCollectionId"), m_itemTypeList->currentData().toInt());
-    m_statement.bindValue(QStringLiteral(":pMinPrice"), price(m_priceMin));
-    m_statement.bindValue(QStringLiteral(":pMaxPrice"), price(m_priceMax));
+    PagedRows::Bindings values{
+        {QStringLiteral(":pCode"), QStringLiteral("%") + m_code->text() + QStringLiteral("%")},
+        {QStringLiteral(":pDescription"), QStringLiteral("%") + m_description->text() + QStringLiteral("%")},
+        {QStringLiteral(":pPartNumber"), QStringLiteral("%") + m_partNumber->text() + QStringLiteral("%")},
+        {QStringLiteral(":pItemId"), m_itemId->text().toInt(nullptr, 10)},
+        {QStringLiteral(":pTaxId"), m_taxGroupList->currentData().toInt()},
+        {QStringLiteral(":pCollectionId"), m_itemTypeList->currentData().toInt()},
+        {QStringLiteral(":pMinPrice"), price(m_priceMin)},
+        {QStringLiteral(":pMaxPrice"), price(m_priceMax)}};
+    // Without search columns the statement has no name condition.
+    if (!searchColumns.isEmpty())
+        values.append({QStringLiteral(":pItem"), pattern});
     for (int i = 0; i < m_preparedIgnore.size(); ++i)
-        m_statement.bindValue(ignorePlaceholder(i), QString(m_preparedIgnore.at(i)));
+        values.append({ignorePlaceholder(i), QString(m_preparedIgnore.at(i))});
 
+    // Only the first page is read: a keystroke costs what the rows shown
+    // cost, and the rest are read as the list is scrolled.
     QElapsedTimer clock;
     clock.start();
-    if (m_statement.exec()) {
+    if (m_result->select(values)) {
         QString shown = m_statementText;
-        const QVariantMap bound = m_statement.boundValues();
-        for (auto it = bound.constBegin(); it != bound.constEnd(); ++it)
-            shown.replace(it.key(), it.value().toString());
+        for (const auto &value : qAsConst(values))
+            shown.replace(value.first, value.second.toString());
         qDebug() << objectName() << "Time: " << clock.elapsed() << "\n" << shown;
     } else {
-        qCritical() << m_statement.lastError().text() << m_statementText << ", time: " << clock.elapsed();
+        qCritical() << m_result->lastError().text() << m_statementText << ", time: " << clock.elapsed();
     }
     qDebug() << " query time " << clock.elapsed();
-    m_result->setQuery(m_statement);
     qDebug() << " set query " << clock.elapsed();
     m_table->setModel(m_result);
     qDebug() << " set model " << clock.elapsed();

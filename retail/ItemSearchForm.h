@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class PagedQueryModel;
 class QSqlQueryModel;
 class QTableView;
 class QToolButton;
@@ -82,7 +83,7 @@ private:
 
     QSqlQuery m_listQuery;
     int m_homeId = 0;
-    QSqlQueryModel *m_result;
+    PagedQueryModel *m_result;
     QSqlQuery m_statement;
     QString m_statementText;
     // The ignored characters the prepared statement has placeholders for.

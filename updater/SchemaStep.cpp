@@ -260,6 +260,10 @@ QList<SchemaStep> buildChain()
         inl2("20230120090000", "ALTER TABLE IF EXISTS `fiscal_pending` ADD COLUMN IF NOT EXISTS `later` SMALLINT NULL DEFAULT NULL;",
              "-- a second run finds this done already\n"
              "ALTER TABLE `fiscal_pending` ADD COLUMN `later` SMALLINT DEFAULT NULL;"),
+        // The windows that list a period's documents find it by the issue
+        // date alone.
+        inl2("20230201090000", "ALTER TABLE IF EXISTS `document` ADD INDEX IF NOT EXISTS `document__issue_date` (`issue_date`);",
+             "CREATE INDEX IF NOT EXISTS `document__issue_date` ON `document` (`issue_date`);"),
     };
 }
 

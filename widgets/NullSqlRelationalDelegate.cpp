@@ -4,6 +4,7 @@
 #include "ColumnKinds.h"
 #include "DateTimeText.h"
 #include "DisplayNames.h"
+#include "ModelRowSearch.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -86,6 +87,8 @@ void NullSqlRelationalDelegate::setEditorData(QWidget *editor, const QModelIndex
         return;
     }
     if (combo) {
+        // The related rows are read in pages: read on to the one shown.
+        rowWithValue(combo->model(), combo->modelColumn(), value, Qt::DisplayRole);
         // The shown text selects the entry, not the stored id.
         const QMetaProperty property = userProperty(editor);
         if (property.isValid())

@@ -92,6 +92,10 @@ bool TableView::writeWorkbook(const QString &fileName)
     widths.push_back({3, 3, 20.0f});
     SimpleXlsx::CWorksheet &sheet = book.addSheet("Sheet", widths);
 
+    // Every row the window lists, also those of a model that reads its rows
+    // in pages and has not yet read them all.
+    while (m && m->canFetchMore(QModelIndex()))
+        m->fetchMore(QModelIndex());
     const int columns = m ? m->columnCount() : 0;
     const int rows = m ? m->rowCount() : 0;
     sheet.beginRow();

@@ -39,6 +39,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -167,18 +168,22 @@ class TestReviewLock : public QObject
     }
 
     // "Pregled prodaje" as the cashier opens it from the sales menu.
-    QWidget *openReview()
-    {
-        QAction *review = menuEntry(QStringLiteral("Pregled prodaje"));
-        if (!review)
-            return nullptr;
-        review->trigger();
-        QCoreApplication::processEvents();
-        return openWindow("SalesForShiftForm");
-    }
+    QWidget *openReview() { return openFrom(menuEntry(QStringLiteral("Pregled prodaje")), "SalesForShiftForm"); }
 
     // Statements left reading on the till's own connection (SQLite only).
     QStringList reading() const { return SqliteClient::activeStatements(Baza::instance()->database()); }
+    // The same, joined; nothing on MariaDB, whose client reads every result whole.
+    QString stillReading() const { return m_mysql ? QString() : reading().join(QStringLiteral(" | ")); }
+
+    // The window of a class that a menu entry opens.
+    QWidget *openFrom(QAction *entry, const char *className)
+    {
+        if (!entry)
+            return nullptr;
+        entry->trigger();
+        QCoreApplication::processEvents();
+        return openWindow(className);
+    }
 
 private slots:
     void initTestCase()
@@ -321,6 +326,44 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(shown, "on_showHistory_clicked"));
             QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
         }
+    }
+
+    // The windows that list the years' documents read them in pages and
+    // still reach the last one: the administration's list scrolled to its
+    // end holds every document, and the document search sorted by a column
+    // over every document shows the last one by it first. No page leaves a
+    // statement reading.
+    void windowsReachTheLastDocument()
+    {
+        const WindowsOpenedHere opened;
+        const QString count = sql(QStringLiteral("SELECT COUNT(*) FROM document;")).value(0);
+        const QString newest = sql(QStringLiteral("SELECT MAX(id) FROM document;")).value(0);
+        QVERIFY(count.toInt() > 300);
+
+        QWidget *admin = openFrom(namedAction(QStringLiteral("tableAdministrationMenu_document")), "TableAdministrationForm");
+        QVERIFY(admin);
+        QWidget *records = admin->findChild<QWidget *>(QStringLiteral("recordSelectForm"));
+        QVERIFY(records);
+        auto *list = records->findChild<QTableView *>(QStringLiteral("table"));
+        QVERIFY(list && list->model());
+        QAbstractItemModel *rows = list->model();
+        QVERIFY(rows->rowCount() < count.toInt());
+        while (rows->canFetchMore(QModelIndex())) {
+            rows->fetchMore(QModelIndex());
+            QVERIFY2(stillReading().isEmpty(), qPrintable(stillReading()));
+        }
+        QCOMPARE(rows->rowCount(), count.toInt());
+        QCOMPARE(rows->index(rows->rowCount() - 1, 0).data().toString(), newest);
+
+        QWidget *search = openFrom(menuEntry(QStringLiteral("Pretraga dokumenata")), "DocumentSearchForm");
+        QVERIFY(search);
+        auto *found = search->findChild<QTableView *>(QStringLiteral("tableView"));
+        QVERIFY(found && found->model());
+        // Sorted by the id ascending, then descending: the newest comes first.
+        found->sortByColumn(0, Qt::AscendingOrder);
+        found->sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(found->model()->index(0, 0).data().toString(), newest);
+        QVERIFY2(stillReading().isEmpty(), qPrintable(stillReading()));
     }
 
     // Another connection holds the SQLite file in a write transaction: a

@@ -285,6 +285,31 @@ private slots:
         QCOMPARE(text(&store, "item"), QStringLiteral("Svi artikli"));
     }
 
+    // The browser reads the documents in pages: "next" steps on past the
+    // first page to the last document, and a supplier whose name comes late
+    // among many subjects is shown in its combo box.
+    void documentBrowserReachesTheLast()
+    {
+        MasterFixture db(DbFixture::Sqlite);
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        QVERIFY2(addMaster(db), qPrintable(db.error()));
+        QVERIFY(db.exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                        "INSERT INTO subject (id, name) SELECT i, 'Kupac ' || i FROM n"));
+        QVERIFY(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                        "INSERT INTO document (id, type, customer_id, supplier_id, issue_date) SELECT i, 'invoice', "
+                        "10, CASE WHEN i = 600 THEN 699 ELSE 11 END, '2026-01-10 10:00:00' FROM n"));
+        DocumentForm form;
+        auto *id = form.findChild<QLineEdit *>(QStringLiteral("id"));
+        QCOMPARE(id->text(), QStringLiteral("1"));
+        for (int step = 0; step < 600 && id->text() != QLatin1String("600"); ++step)
+            click(&form, "next");
+        QCOMPARE(id->text(), QStringLiteral("600"));
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("supplier_id"))->currentText(), QStringLiteral("Kupac 699"));
+        // On the last row "next" does nothing.
+        click(&form, "next");
+        QCOMPARE(id->text(), QStringLiteral("600"));
+    }
+
     void documentBrowser()
     {
         MasterFixture db(DbFixture::Sqlite);

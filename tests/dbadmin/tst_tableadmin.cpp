@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlRelationalTableModel>
@@ -89,6 +90,33 @@ private slots:
         form.setTableName(table);
         QCOMPARE(named.count(), 1);
         QCOMPARE(captions(form), tabs);
+    }
+
+    // The windows of a table share its model while any of them is open;
+    // the last one to close takes the model and the rows it read with it,
+    // and the next window reads the table anew.
+    void sharedModelGoesWithTheLastWindow()
+    {
+        AdminDbFixture db(AdminDbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        auto *first = new TableAdministrationForm;
+        auto *second = new TableAdministrationForm;
+        first->setTableName(QStringLiteral("item"));
+        second->setTableName(QStringLiteral("item"));
+        QPointer<QSqlRelationalTableModel> shared = first->model();
+        QCOMPARE(second->model(), shared.data());
+        delete first;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shared);
+        QCOMPARE(Baza::relationalModels.value(QStringLiteral("item")), shared.data());
+        delete second;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shared);
+        QVERIFY(!Baza::relationalModels.contains(QStringLiteral("item")));
+        TableAdministrationForm again;
+        again.setTableName(QStringLiteral("item"));
+        QVERIFY(again.model());
+        QCOMPARE(QString::number(again.model()->rowCount()), db.clientRows(QStringLiteral("SELECT COUNT(*) FROM item")).value(0));
     }
 
     void currentRecordReachesPanes_data() { AdminDbFixture::addEngineRows(); }

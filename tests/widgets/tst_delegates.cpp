@@ -6,6 +6,7 @@
 #include "FixedClock.h"
 #include "NoEditDelegate.h"
 #include "NullSqlRelationalDelegate.h"
+#include "PagedRelationalTableModel.h"
 #include "ProgressBarDelegate.h"
 #include "ProgressSpinBoxDelegate.h"
 
@@ -41,6 +42,43 @@ public:
         return option.text;
     }
 };
+
+namespace {
+
+// A person's name and city as the table administration's record editor
+// shows them: a relational model behind a mapper with manual submit.
+struct PersonEditor
+{
+    QWidget form;
+    QLineEdit *name = new QLineEdit(&form);
+    QComboBox *city = new QComboBox(&form);
+    NullSqlRelationalDelegate delegate;
+    QDataWidgetMapper mapper;
+
+    explicit PersonEditor(QSqlRelationalTableModel *model)
+    {
+        QSqlTableModel *cities = model->relationModel(2);
+        city->setModel(cities);
+        city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
+        mapper.setModel(model);
+        mapper.setItemDelegate(&delegate);
+        mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+        mapper.addMapping(name, 1);
+        mapper.addMapping(city, 2);
+        mapper.toFirst();
+    }
+};
+
+bool selectPeople(QSqlRelationalTableModel *model)
+{
+    model->setTable(QStringLiteral("person"));
+    model->setJoinMode(QSqlRelationalTableModel::LeftJoin);
+    model->setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    return model->select();
+}
+
+} // namespace
 
 class TestDelegates : public QObject
 {
@@ -323,26 +361,11 @@ private slots:
             QVERIFY(q.exec("INSERT INTO person VALUES (1, 'Ana', NULL)"));
 
             QSqlRelationalTableModel model(nullptr, db);
-            model.setTable(QStringLiteral("person"));
-            model.setJoinMode(QSqlRelationalTableModel::LeftJoin);
-            model.setRelation(2, QSqlRelation(QStringLiteral("city"), QStringLiteral("id"), QStringLiteral("name")));
-            model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-            QVERIFY2(model.select(), qPrintable(model.lastError().text()));
-
-            QWidget form;
-            auto *name = new QLineEdit(&form);
-            auto *city = new QComboBox(&form);
-            QSqlTableModel *cities = model.relationModel(2);
-            city->setModel(cities);
-            city->setModelColumn(cities->fieldIndex(QStringLiteral("name")));
-            NullSqlRelationalDelegate delegate;
-            QDataWidgetMapper mapper;
-            mapper.setModel(&model);
-            mapper.setItemDelegate(&delegate);
-            mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-            mapper.addMapping(name, 1);
-            mapper.addMapping(city, 2);
-            mapper.toFirst();
+            QVERIFY2(selectPeople(&model), qPrintable(model.lastError().text()));
+            PersonEditor editor(&model);
+            QLineEdit *name = editor.name;
+            QComboBox *city = editor.city;
+            QDataWidgetMapper &mapper = editor.mapper;
             QCOMPARE(name->text(), QStringLiteral("Ana"));
             QCOMPARE(city->currentIndex(), -1); // NULL relation: nothing chosen
 
@@ -362,6 +385,37 @@ private slots:
         }
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("delegates"));
+    }
+
+    // A related table read in pages: the record editor's combo box reads on
+    // to the related row it shows, and its id is what is written back.
+    void relationPastTheFirstPage()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE city (id INTEGER PRIMARY KEY, name TEXT)"));
+            QVERIFY(q.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                           "INSERT INTO city SELECT i, printf('Grad %03d', i) FROM n"));
+            QVERIFY(q.exec("CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT, city_id INTEGER)"));
+            QVERIFY(q.exec("INSERT INTO person VALUES (1, 'Ana', 599)"));
+
+            PagedRelationalTableModel model(nullptr, db);
+            QVERIFY2(selectPeople(&model), qPrintable(model.lastError().text()));
+            PersonEditor editor(&model);
+            QCOMPARE(editor.city->currentText(), QStringLiteral("Grad 599"));
+
+            editor.city->setCurrentIndex(editor.city->findText(QStringLiteral("Grad 598")));
+            QVERIFY(editor.mapper.submit());
+            QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
+            QVERIFY(q.exec("SELECT city_id FROM person WHERE id = 1"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 598);
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
     }
 };
 

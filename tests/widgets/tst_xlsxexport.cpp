@@ -3,6 +3,7 @@
 #include "TempWorkDir.h"
 #include "XlsxCheck.h"
 
+#include <QAbstractTableModel>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,37 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls.append(url); }
+};
+
+// A list that hands its rows out a page at a time, as the windows' lists
+// read them: a view sees only the pages asked for so far.
+class PagedList : public QAbstractTableModel
+{
+public:
+    explicit PagedList(int rows)
+        : m_rows(rows)
+    {
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_read; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_read < m_rows; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        const int page = qMin(256, m_rows - m_read);
+        beginInsertRows(QModelIndex(), m_read, m_read + page - 1);
+        m_read += page;
+        endInsertRows();
+    }
+
+private:
+    int m_rows;
+    int m_read = 0;
 };
 
 class TestXlsxExport : public QObject
@@ -184,6 +216,22 @@ private slots:
         QCOMPARE(cell(rows, 1, 0).at(1).toString(), QStringLiteral("n2"));
         QCOMPARE(cell(rows, 2, 0).at(1).toString(), QStringLiteral("n1"));
         QCOMPARE(cell(rows, 2, 1).at(1).toInt(), 1);
+    }
+
+    // A list read in pages exports every row it lists, not only the pages a
+    // view has scrolled to.
+    void exportsEveryPage()
+    {
+        PagedList model(600);
+        TableView view;
+        view.setModel(&model);
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 256);
+        view.setProperty("file", QStringLiteral("pages"));
+        view.exportData();
+        const QJsonArray rows = XlsxCheck::readBack(m_downloads + "/pages.xlsx").value("rows").toArray();
+        QCOMPARE(rows.size(), 601);
+        QCOMPARE(cell(rows, 600, 0).at(1).toInt(), 600);
     }
 };
 
