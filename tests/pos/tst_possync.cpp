@@ -171,9 +171,10 @@ private slots:
 
     // A history of closed sales goes in batches of bounded size, oldest
     // first, shifts with them: the server gets every sale and shift once,
-    // each whole with its lines, and each is marked. The log notes a batch,
-    // not the loading of every sale. With nothing left, a push still asks
-    // the server once.
+    // each whole with its lines, and each it takes is marked. Only one
+    // batch is held: a sale the server refused in the first is not kept in
+    // memory to the end, it waits in the database for the next push. The
+    // log notes a batch, not the loading of every sale.
     void historyIsPushedInBatches_data() { DbFixture::addEngineRows(); }
 
     void historyIsPushedInBatches()
@@ -185,6 +186,7 @@ private slots:
                         "(4, 7, 7, '2026-03-01 09:20:00'), (5, 7, 7, '2026-03-01 09:30:00')"));
         const QList<int> sales = SyncSales::closedSales(7);
         QCOMPARE(sales.size(), 7);
+        QVERIFY(db.exec(QString("UPDATE document SET note = 'odbij' WHERE id = %1").arg(sales.first())));
         CentralServer server;
         PosSync core;
         core.setObjectName("pos-sync");
@@ -204,8 +206,8 @@ private slots:
         QCOMPARE(perPush(seen, "shifts"), (QList<QVariant>{QVariantList{1, 2, 3}, QVariantList{4, 5}, QVariantList{}}));
         QCOMPARE(perPush(seen, "lines"), (QList<QVariant>{3, 3, 1}));
         QCOMPARE(perPush(seen, "repeated"), (QList<QVariant>{QVariantList{}, QVariantList{}, QVariantList{}}));
-        QCOMPARE(unsent(db), QStringList());
-        QCOMPARE(db.cli("SELECT COUNT(DISTINCT remote_id) FROM document WHERE status = 'ok'"), QStringList{"7"});
+        QCOMPARE(unsent(db), texts(sales.mid(0, 1)));
+        QCOMPARE(db.cli("SELECT COUNT(DISTINCT remote_id) FROM document WHERE status = 'ok'"), QStringList{"6"});
         QCOMPARE(db.cli("SELECT COUNT(*) FROM shift WHERE remote_version IS NULL"), QStringList{"0"});
         QVERIFY(core.pendingDocuments.isEmpty());
         QVERIFY(core.pendingShifts.isEmpty());
@@ -214,8 +216,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
         const QList<QJsonObject> again = server.requests(4);
         QCOMPARE(commands(again), (QStringList{"push", "push", "push", "push"}));
-        QCOMPARE(again.last().value("documents").toArray(), QJsonArray());
-        QCOMPARE(again.last().value("shifts").toArray(), QJsonArray());
+        QCOMPARE(perPush(again, "documents").last(), QVariant(ids(sales.mid(0, 1))));
+        QCOMPARE(perPush(again, "shifts").last(), QVariant(QVariantList()));
     }
 
     // A batch the server refuses ends the push: the batches after it are
