@@ -23,6 +23,7 @@
 //   bench_pos_push [sizes...]      default: 10000 100000
 #include "Baza.h"
 #include "PosSync.h"
+#include "ProcessStatus.h"
 #include "Record.h"
 #include "Shift.h"
 #include "SqlScript.h"
@@ -53,24 +54,6 @@ const qint64 memoryGuardKb = 6LL * 1024 * 1024;
 const int timeLimitMs = 10 * 60 * 1000;
 const char *const unreachable = "http://127.0.0.1:1/sync";
 
-// Kilobytes of a /proc/<pid>/status line ("VmRSS", "VmHWM").
-long statusKb(const QString &pid, const char *key)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-long ownKb(const char *key)
-{
-    return statusKb(QStringLiteral("self"), key);
-}
-
 // ---------------------------------------------------------------- the till
 
 bool exec(QSqlQuery &query, const QString &text)
@@ -82,7 +65,7 @@ bool exec(QSqlQuery &query, const QString &text)
 }
 
 // A "pos" till as its installer leaves it (no server, no printer), with
-// the README's first item and the shift its sales were closed in.
+// the README's first item and a shift for its sales to be closed in.
 bool installTill(const QString &file)
 {
     Baza::dbType = QStringLiteral("QSQLITE");
@@ -103,7 +86,8 @@ bool installTill(const QString &file)
         && exec(query, "INSERT INTO tax (id, name, percent, tax_group) VALUES (1, 'PDV 21%', 21, 0)")
         && exec(query, "INSERT INTO item (id, type_id, tax_id, code, name, price, measure) "
                        "VALUES (1, 1, 1, '1001', 'Kafa', 1.50, 'kom')")
-        && exec(query, "INSERT INTO shift (id, user_id, active_user_id, start) VALUES (1, 1, 1, '2025-01-01 07:00:00')");
+        && exec(query, "INSERT INTO shift (user_id, active_user_id, start) SELECT 1, 1, '2025-01-01 07:00:00' "
+                       "WHERE NOT EXISTS (SELECT 1 FROM shift)");
     Baza::closeAllConnections();
     return seeded;
 }
@@ -118,9 +102,12 @@ bool addSales(const QString &file, int count)
         if (!db.open())
             return false;
         db.transaction();
+        QSqlQuery shift(db);
+        const int shiftId = shift.exec("SELECT MIN(id) FROM shift") && shift.next() ? shift.value(0).toInt() : 0;
+        shift.finish();
         QSqlQuery document(db);
         document.prepare("INSERT INTO document (id, type, type_id, number, code, shift_id, user_id, issue_date, "
-                         "status, fiscal_id, active) VALUES (?, 'invoice', 1, ?, ?, 1, 1, ?, 'ok', ?, 3)");
+                         "status, fiscal_id, active) VALUES (?, 'invoice', 1, ?, ?, ?, 1, ?, 'ok', ?, 3)");
         QSqlQuery line(db);
         line.prepare("INSERT INTO document_item (document_id, user_id, item_id, quantity, price, discount, tax_id, "
                      "tax_percent, tax_amount, total) VALUES (?, 1, 1, ?, 1.5, 0, 1, 21, ?, ?)");
@@ -136,6 +123,7 @@ bool addSales(const QString &file, int count)
             document.addBindValue(id);
             document.addBindValue(id);
             document.addBindValue(QStringLiteral("R-%1").arg(id));
+            document.addBindValue(shiftId);
             document.addBindValue(issued);
             document.addBindValue(id);
             done = document.exec();
@@ -239,7 +227,7 @@ int runCase(const QString &which, const QString &file, const QString &url)
         QThreadPool::globalInstance()->waitForDone();
         std::printf("ms %lld\n", t.elapsed());
     }
-    std::printf("peak %ld\n", ownKb("VmHWM:"));
+    std::printf("peak %ld\n", ProcessStatus::ownKilobytes("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }
@@ -272,12 +260,12 @@ void watch(QProcess &process, Outcome *outcome, Seen seen, int limitMs = timeLim
             pending.remove(0, end + 1);
             done = seen(line);
         }
-        const long peak = statusKb(pid, "VmHWM:");
+        const long peak = ProcessStatus::kilobytes(pid, "VmHWM:");
         if (peak > 0)
             outcome->peakKb = peak;
         if (done)
             return;
-        if (statusKb(pid, "VmRSS:") > memoryGuardKb)
+        if (ProcessStatus::kilobytes(pid, "VmRSS:") > memoryGuardKb)
             outcome->stopped = QStringLiteral("stopped past %1 GB").arg(memoryGuardKb / 1024 / 1024);
         else if (t.elapsed() > limitMs)
             outcome->stopped = QStringLiteral("stopped after %1 s").arg(limitMs / 1000);
