@@ -3,7 +3,8 @@
 // number of pending sales (three lines, a cash payment and a fiscal row
 // each, as the "pos" till closes them), and for none beside them, each
 // case in a process of its own:
-//  - push, server unreachable: three pushes on the till's core, each timed;
+//  - push, server unreachable: three pushes on the till's core, each timed
+//    (one when it takes over 10 s);
 //  - push, the suite's imitated central server taking everything: the time
 //    until every sale is marked with the server's id;
 //  - stop: the same push asked to stop after a second (as the program's
@@ -14,8 +15,8 @@
 // Beside each, the process's peak memory (VmHWM) and what it adds to the
 // same case with nothing pending. Goals, printed beside the figures: peak
 // memory under 100 MB more than with nothing pending, a push to an
-// unreachable server under 1 s. A case that passes the memory guard or
-// the time limit is stopped and shown as such.
+// unreachable server under 1 s. A case that passes the memory guard (4 GB)
+// or the time limit (10 minutes) is stopped and shown as such.
 //
 // The core's own cases drop its log lines (as bench_pos_pull does); the
 // program's start writes its log as a till does.
@@ -50,7 +51,8 @@
 
 namespace {
 
-const qint64 memoryGuardKb = 6LL * 1024 * 1024;
+// A case that grows past this is stopped: the machine is shared.
+const qint64 memoryGuardKb = 4LL * 1024 * 1024;
 const int timeLimitMs = 10 * 60 * 1000;
 const char *const unreachable = "http://127.0.0.1:1/sync";
 
@@ -201,8 +203,9 @@ int runCase(const QString &which, const QString &file, const QString &url)
     };
     QElapsedTimer t;
     if (which == QLatin1String("unreachable")) {
+        // Three for a median; one that takes minutes says enough alone.
         QStringList times;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 3 && (run == 0 || t.elapsed() < 10000); ++run) {
             t.start();
             core.push(false);
             waitForPush();
