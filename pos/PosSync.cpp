@@ -40,7 +40,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-
 namespace {
 // A job that reports one exchange: started with total 1, finished by the
 // caller; freed once finished.
@@ -390,7 +389,8 @@ void PosSync::pushBody(bool all)
     }
     if (stopped)
         qInfo().noquote() << objectName()
-                          << QStringLiteral("Push prekinut poslije %1 paketa, ostatak čeka sljedeću sinhronizaciju").arg(batch);
+                          << QStringLiteral("Push prekinut poslije %1 paketa, ostatak čeka sljedeću sinhronizaciju")
+                                 .arg(batch);
     qDebug().noquote() << objectName()
                        << QStringLiteral("Push sinhronizacija: paketa %1, smjena %2, dokumenata %3, neuspješno %4")
                               .arg(batch)
