@@ -368,6 +368,8 @@ Start programStart(const QString &file, const QString &folder, bool termAtStart)
     Outcome ending;
     watch(program, &ending, [](const QString &) { return false; });
     start.termMs = ending.stopped.isEmpty() ? t.elapsed() : -1;
+    // What the program held while it was ending counts too.
+    start.outcome.peakKb = qMax(start.outcome.peakKb, ending.peakKb);
     if (!ending.stopped.isEmpty())
         start.outcome.stopped = QStringLiteral("SIGTERM: ") + ending.stopped;
     return start;
