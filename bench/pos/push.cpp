@@ -269,7 +269,9 @@ void watch(QProcess &process, Outcome *outcome, Seen seen, int limitMs = timeLim
         if (done)
             return;
         if (ProcessStatus::kilobytes(pid, "VmRSS:") > memoryGuardKb)
-            outcome->stopped = QStringLiteral("stopped past %1 GB").arg(memoryGuardKb / 1024 / 1024);
+            outcome->stopped = QStringLiteral("stopped past %1 GB after %2 s")
+                                   .arg(memoryGuardKb / 1024 / 1024)
+                                   .arg(t.elapsed() / 1000);
         else if (t.elapsed() > limitMs)
             outcome->stopped = QStringLiteral("stopped after %1 s").arg(limitMs / 1000);
         if (!outcome->stopped.isEmpty()) {
