@@ -117,6 +117,23 @@ private:
     mutable QMutex m_mutex;
     QStringList m_lines;
 };
+
+// Seven closed sales waiting for the push, the stand-in (with its
+// arguments, at the path given) and the core that pushes them three at a
+// time.
+struct PushedHistory {
+    explicit PushedHistory(const QStringList &serverArguments = {}, const QString &path = QStringLiteral("/sync"))
+        : sales(SyncSales::closedSales(7))
+        , server(serverArguments)
+    {
+        core.setObjectName("pos-sync");
+        core.setUrl(server.url(path));
+        core.setPushBatchSize(3);
+    }
+    const QList<int> sales;
+    CentralServer server;
+    PosSync core;
+};
 } // namespace
 
 class TestPosSync : public QObject
@@ -184,14 +201,11 @@ private slots:
         QVERIFY(db.exec("INSERT INTO shift (id, user_id, active_user_id, start) VALUES "
                         "(2, 7, 7, '2026-03-01 09:00:00'), (3, 7, 7, '2026-03-01 09:10:00'), "
                         "(4, 7, 7, '2026-03-01 09:20:00'), (5, 7, 7, '2026-03-01 09:30:00')"));
-        const QList<int> sales = SyncSales::closedSales(7);
+        PushedHistory history;
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
         QCOMPARE(sales.size(), 7);
         QVERIFY(db.exec(QString("UPDATE document SET note = 'odbij' WHERE id = %1").arg(sales.first())));
-        CentralServer server;
-        PosSync core;
-        core.setObjectName("pos-sync");
-        core.setUrl(server.url());
-        core.setPushBatchSize(3);
         {
             ProgramLog log;
             core.push(false);
@@ -199,7 +213,7 @@ private slots:
             QCOMPARE(log.count(QString::fromUtf8("Učitavanje stavki za dokument")), 0);
             QCOMPARE(log.count("Ucitavanje dokumenata za sinhronizaciju, paket"), 3);
         }
-        const QList<QJsonObject> seen = server.requests(4, 2000);
+        const QList<QJsonObject> seen = history.server.requests(4, 2000);
         QCOMPARE(commands(seen), (QStringList{"push", "push", "push"}));
         QCOMPARE(perPush(seen, "documents"),
                  (QList<QVariant>{ids(sales.mid(0, 3)), ids(sales.mid(3, 3)), ids(sales.mid(6))}));
@@ -214,7 +228,7 @@ private slots:
 
         core.push(false);
         QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
-        const QList<QJsonObject> again = server.requests(4);
+        const QList<QJsonObject> again = history.server.requests(4);
         QCOMPARE(commands(again), (QStringList{"push", "push", "push", "push"}));
         QCOMPARE(perPush(again, "documents").last(), QVariant(ids(sales.mid(0, 1))));
         QCOMPARE(perPush(again, "shifts").last(), QVariant(QVariantList()));
@@ -229,25 +243,22 @@ private slots:
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         TempWorkDir dir;
         FailedJobs failed;
-        const QList<int> sales = SyncSales::closedSales(7);
+        PushedHistory history({"--fail-push", "2"});
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
         QCOMPARE(sales.size(), 7);
-        CentralServer server({"--fail-push", "2"});
-        PosSync core;
-        core.setObjectName("pos-sync");
-        core.setUrl(server.url());
-        core.setPushBatchSize(3);
         LogCapture log;
         log.setQuiet(true);
         core.push(false);
         QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 30000);
-        QList<QJsonObject> seen = server.requests(3, 1500);
+        QList<QJsonObject> seen = history.server.requests(3, 1500);
         QCOMPARE(perPush(seen, "documents"), (QList<QVariant>{ids(sales.mid(0, 3)), ids(sales.mid(3, 3))}));
         QCOMPARE(unsent(db), texts(sales.mid(3)));
         QCOMPARE(failed.all(), QStringList{"pos-sync: Push sinhronizacija: Server trenutno ne prima dokumente"});
 
         core.push(false);
         QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 30000);
-        seen = server.requests(5, 1500);
+        seen = history.server.requests(5, 1500);
         QCOMPARE(perPush(seen, "documents").mid(2), (QList<QVariant>{ids(sales.mid(3, 3)), ids(sales.mid(6))}));
         QCOMPARE(unsent(db), QStringList());
         QCOMPARE(failed.all().size(), 1);
@@ -261,13 +272,10 @@ private slots:
         SQLITE_SYNC_FIXTURE(db);
         FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
         TempWorkDir dir;
-        const QList<int> sales = SyncSales::closedSales(7);
+        PushedHistory history({"--delay", "1"}, "/slow");
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
         QCOMPARE(sales.size(), 7);
-        CentralServer server({"--delay", "1"});
-        PosSync core;
-        core.setObjectName("pos-sync");
-        core.setUrl(server.url("/slow"));
-        core.setPushBatchSize(3);
         QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
         JobCenter::instance();
         QMutex lock;
@@ -282,7 +290,7 @@ private slots:
             Qt::DirectConnection);
         core.push(false);
         // The first batch waits for the slow server's answer.
-        QCOMPARE(server.requests(1).size(), 1);
+        QCOMPARE(history.server.requests(1).size(), 1);
         {
             QMutexLocker locker(&lock);
             QVERIFY(push);
@@ -292,7 +300,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
         disconnect(created);
-        QCOMPARE(server.requests(2, 1500).size(), 1);
+        QCOMPARE(history.server.requests(2, 1500).size(), 1);
         QCOMPARE(unsent(db), texts(sales.mid(3)));
     }
 
