@@ -3,6 +3,7 @@
 #include "ActiveIcon.h"
 #include "Baza.h"
 #include "Clock.h"
+#include "DebugMute.h"
 #include "Discount.h"
 #include "Document.h"
 #include "DocumentType.h"
@@ -13,13 +14,13 @@
 #include "ItemBarcode.h"
 #include "ItemStockModel.h"
 #include "Job.h"
+#include "PendingRows.h"
 #include "QueryMembers.h"
 #include "ReplyColumns.h"
 #include "ResponseReader.h"
 #include "ServerDocumentReader.h"
 #include "ServerReplyCheck.h"
 #include "Shift.h"
-#include "SqlQuery.h"
 #include "Sync.h"
 #include "TimeSource.h"
 #include "Updater.h"
@@ -35,13 +36,9 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
-
-#include <optional>
 
 namespace {
 // A job that reports one exchange: started with total 1, finished by the
@@ -76,6 +73,14 @@ void lamp(ActiveIcon *icon, const char *state)
 void showResult(ActiveIcon *icon, bool ok)
 {
     lamp(icon, ok ? "success" : "error");
+}
+
+QList<int> shiftIds(const QList<Shift *> &shifts)
+{
+    QList<int> ids;
+    for (const Shift *shift : shifts)
+        ids << shift->id();
+    return ids;
 }
 }
 
@@ -324,6 +329,11 @@ void PosSync::pushJob(bool all)
     runJob(&PosSync::pushBody, all);
 }
 
+void PosSync::setPushBatchSize(int size)
+{
+    m_pushBatchSize.store(qMax(1, size));
+}
+
 void PosSync::pushBody(bool all)
 {
     Job *job = Job::create(objectName() + QStringLiteral(": Push sinhronizacija"), Job::Background);
@@ -331,99 +341,135 @@ void PosSync::pushBody(bool all)
     lamp(m_uploadIcon, "db");
     Baza *baza = Baza::instance();
     baza->createThreadConnection();
-    QSqlDatabase db = baza->database();
-    const auto giveUp = [&](const QString &error) {
-        setLastError(error);
-        lamp(m_uploadIcon, "error");
-        baza->closeThreadConnection();
-        endJob(job, 1, error);
+    int result = 0;
+    // The reason of the latest batch that failed: the next batch's exchange
+    // clears the core's lastError before it asks.
+    QString failure;
+    int batch = 0;
+    int shiftCount = 0;
+    int documentCount = 0;
+    bool stopped = false;
+    {
+        // Its handle of the connection goes before the connection is closed.
+        PendingRows pending(baza->database(), all, pushBatchSize());
+        forever {
+            // The program is ending, or the job was cancelled: what is left
+            // waits for the next push.
+            if (job->terminate() || Sync::isAbandoned()) {
+                stopped = true;
+                break;
+            }
+            QList<Shift *> shifts;
+            QList<int> documentIds;
+            if (!pending.next(&shifts, &documentIds)) {
+                failure = pending.shiftsFailed()
+                    ? tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(pending.error())
+                    : tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(pending.error());
+                setLastError(failure);
+                ++result;
+                break;
+            }
+            // With nothing pending the server is still asked once, as a push
+            // always asked it: its reply may carry master data.
+            if (batch > 0 && shifts.isEmpty() && documentIds.isEmpty())
+                break;
+            ++batch;
+            shiftCount += shifts.size();
+            documentCount += documentIds.size();
+            bool answered = false;
+            const int errors = pushBatch(batch, shifts, documentIds, &answered);
+            if (errors != 0) {
+                result += errors < 0 ? 1 : errors;
+                failure = lastError();
+            }
+            // A failed exchange ends the push: the rest is not even loaded.
+            if (!answered || pending.atEnd())
+                break;
+        }
+    }
+    if (stopped)
+        qInfo().noquote() << objectName()
+                          << QStringLiteral("Push prekinut poslije %1 paketa, ostatak čeka sljedeću sinhronizaciju")
+                                 .arg(batch);
+    qDebug().noquote() << objectName()
+                       << QStringLiteral("Push sinhronizacija: paketa %1, smjena %2, dokumenata %3, neuspješno %4")
+                              .arg(batch)
+                              .arg(shiftCount)
+                              .arg(documentCount)
+                              .arg(result);
+    showResult(m_uploadIcon, result == 0);
+    baza->closeThreadConnection();
+    endJob(job, result, failure);
+}
+
+int PosSync::pushBatch(int batch, const QList<Shift *> &shifts, const QList<int> &documentIds, bool *answered)
+{
+    // A pool thread runs no event loop: the models of the documents this
+    // batch lets go of are freed now, not piled up until the push ends.
+    const bool pooled = QThreadPool::globalInstance()->contains(QThread::currentThread());
+    const auto freeReleased = [pooled] {
+        if (pooled)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-
-    // The statements and the handle go before the thread's connection is
-    // closed: one still held makes Qt warn that the connection is in use.
-    // They are reset, not assigned an empty statement, whose making would
-    // reach for the main thread's default connection from this thread.
-    std::optional<QSqlQuery> shifts(sqlQuery(db));
-    std::optional<QSqlQuery> documents(sqlQuery(db));
-    const auto release = [&] {
-        shifts.reset();
-        documents.reset();
-        db = QSqlDatabase();
-    };
-    if (!shifts->exec(all ? QStringLiteral("select * from shift")
-                          : QStringLiteral("select * from shift where remote_version IS NULL"))) {
-        const QString error = tr("Greška učitavanja smjena za sinhronizaciju: %1").arg(shifts->lastError().text());
-        release();
-        giveUp(error);
-        return;
+    qDebug().noquote() << objectName()
+                       << QStringLiteral("Ucitavanje dokumenata za sinhronizaciju, paket %1: smjena %2, dokumenata %3%4")
+                              .arg(batch)
+                              .arg(shifts.size())
+                              .arg(documentIds.size())
+                              .arg(documentIds.isEmpty() ? QString()
+                                                         : QStringLiteral(" (id %1-%2)")
+                                                               .arg(documentIds.first())
+                                                               .arg(documentIds.last()));
+    {
+        // Only this batch is held: what an earlier one left unconfirmed is
+        // still pending in the database, and the next push reads it again.
+        QMutexLocker lock(&pendingMutex);
+        qDeleteAll(pendingShifts);
+        pendingShifts.clear();
+        qDeleteAll(pendingDocuments);
+        pendingDocuments.clear();
     }
-    qDebug().noquote() << objectName() << "Ucitavanje smjena za sinhronizaciju ";
-    QList<Shift *> loadedShifts;
-    while (shifts->next()) {
-        auto *shift = new Shift;
-        shift->fromSqlRecord(shifts->record());
-        loadedShifts << shift;
-    }
-
-    QString text = QStringLiteral("select document.* from document INNER JOIN document_type ON document.type_id = "
-                                  "document_type.id where status = 'ok' and document_type.sync != 0");
-    if (!all)
-        text += QStringLiteral("  AND status = 'ok' and remote_id IS NULL");
-    if (!documents->exec(text)) {
-        const QString error = tr("Greška pretrage nesinhronizovanih dokumenata %1").arg(documents->lastError().text());
-        qDeleteAll(loadedShifts);
-        release();
-        giveUp(error);
-        return;
-    }
-    qDebug().noquote() << objectName() << "Ucitavanje dokumenata za sinhronizaciju ";
-    QList<int> ids;
-    while (documents->next())
-        ids << documents->value(QStringLiteral("id")).toInt();
-    documents->finish();
-    QList<Document *> loadedDocuments;
-    for (int id : qAsConst(ids)) {
-        auto *document = new Document;
-        document->init();
-        document->dbLoad(id);
-        loadedDocuments << document;
-    }
-
-    QJsonObject request = jsonObjectInit();
-    request.insert(QStringLiteral("command"), QStringLiteral("push"));
+    freeReleased();
     QJsonArray shiftArray;
     QJsonArray documentArray;
-    QList<int> sentShifts;
-    QList<int> sentDocuments;
+    QList<Document *> documents;
+    {
+        // The loaders note every row; the batch is noted above.
+        DebugMute quiet;
+        for (Shift *shift : shifts)
+            shiftArray.append(shift->toJson());
+        for (int id : documentIds) {
+            auto *document = new Document;
+            document->init();
+            document->dbLoad(id);
+            documentArray.append(document->toJson());
+            documents << document;
+        }
+    }
     {
         // A reply read meanwhile in another thread confirms and deletes
-        // entries: the maps change and are written out under the lock.
+        // entries: the maps change under the lock.
         QMutexLocker lock(&pendingMutex);
-        for (Shift *shift : qAsConst(loadedShifts)) {
-            delete pendingShifts.value(shift->id());
+        for (Shift *shift : shifts)
             pendingShifts.insert(shift->id(), shift);
-        }
-        for (Document *document : qAsConst(loadedDocuments)) {
-            delete pendingDocuments.value(document->id());
+        for (Document *document : qAsConst(documents))
             pendingDocuments.insert(document->id(), document);
-        }
-        for (Shift *shift : qAsConst(pendingShifts))
-            shiftArray.append(shift->toJson());
-        for (Document *document : qAsConst(pendingDocuments))
-            documentArray.append(document->toJson());
-        sentShifts = pendingShifts.keys();
-        sentDocuments = pendingDocuments.keys();
     }
+    // The reply's confirmations delete the shifts they confirm.
+    const QList<int> sentShifts = shiftIds(shifts);
+    QJsonObject request = jsonObjectInit();
+    request.insert(QStringLiteral("command"), QStringLiteral("push"));
     request.insert(QStringLiteral("shift"), shiftArray);
     request.insert(QStringLiteral("document"), documentArray);
     QJsonObject reply;
     int result = exchange(request, &reply);
-    if (result >= 0 && !reply.contains(QStringLiteral("error"))) {
+    *answered = result >= 0 && !reply.contains(QStringLiteral("error"));
+    if (*answered) {
         // A reply that leaves sent rows without a word ({} or an empty
         // list) has not taken them: they stay pending and count as failed.
         const int shiftsLeft = ServerReplyCheck::unanswered(reply.value(QStringLiteral("shift")), sentShifts).size();
         const int documentsLeft =
-            ServerReplyCheck::unanswered(reply.value(QStringLiteral("document")), sentDocuments).size();
+            ServerReplyCheck::unanswered(reply.value(QStringLiteral("document")), documentIds).size();
         if (shiftsLeft + documentsLeft > 0) {
             // A row the server refused keeps its reason beside this one.
             const QString refused = lastError();
@@ -433,10 +479,8 @@ void PosSync::pushBody(bool all)
             result += shiftsLeft + documentsLeft;
         }
     }
-    showResult(m_uploadIcon, result == 0);
-    release();
-    baza->closeThreadConnection();
-    endJob(job, result, lastError());
+    freeReleased();
+    return result;
 }
 
 void PosSync::pull()

@@ -45,7 +45,8 @@ public:
     ActiveIcon *downloadIcon() const { return m_downloadIcon; }
     ActiveIcon *filesIcon() const { return m_filesIcon; }
 
-    // Documents and shifts sent and not yet confirmed, by local id. The
+    // Documents and shifts sent and not yet confirmed, by local id: the
+    // batch a push sends now, or the unconfirmed rest of the last one. The
     // push job fills and sends them, and the confirmations of any push
     // reply (also one read in another thread) empty them: both under
     // pendingMutex.
@@ -53,6 +54,15 @@ public:
     QMap<int, Shift *> pendingShifts;
     QMutex pendingMutex;
     QList<int> lazyFiles;
+
+    // How many documents, and how many shifts, one push request carries at
+    // most. A push loads and holds one batch at a time: its memory does not
+    // grow with the history a till that works alone keeps unsent, and a
+    // server that does not answer costs it one batch's loading.
+    static constexpr int pushBatchLimit = 100;
+    int pushBatchSize() const { return m_pushBatchSize.load(); }
+    // Smaller batches for tests and benchmarks; not a setting of the till.
+    void setPushBatchSize(int size);
 
     int pendingPrintId() const;
     void setPendingPrintId(int id);
@@ -136,6 +146,11 @@ private:
     bool startJob(void (PosSync::*body)(bool), bool all = false);
     // The job bodies: never slots, so nothing reaches them by name.
     void pushBody(bool all);
+    // One request of a push: the shifts and documents of the batch (their
+    // documents loaded here) sent and their confirmations stored. The
+    // reply's count of failures, 1 for an exchange without an answer;
+    // *answered tells whether the server took the request at all.
+    int pushBatch(int batch, const QList<Shift *> &shifts, const QList<int> &documentIds, bool *answered);
     void cloneBody(bool);
     void stockBody(bool);
     QString fiscalizeCash(const QString &member, const QString &jobName, double amount, const QDateTime &at);
@@ -155,6 +170,7 @@ private:
     ActiveIcon *m_filesIcon = nullptr;
     QFuture<void> m_jobFuture;
     std::atomic<bool> m_jobClaimed{false};
+    std::atomic<int> m_pushBatchSize{pushBatchLimit};
     mutable QMutex m_printMutex;
     int m_pendingPrintId = 0;
     bool m_lazyStopped = false;

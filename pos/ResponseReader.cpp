@@ -1,6 +1,7 @@
 #include "ResponseReader.h"
 
 #include "Card.h"
+#include "Baza.h"
 #include "CollectionModel.h"
 #include "ColumnKinds.h"
 #include "Document.h"
@@ -23,6 +24,7 @@
 #include "ServerDocumentReader.h"
 #include "ServerReplyCheck.h"
 #include "Shift.h"
+#include "SqlTransaction.h"
 #include "Subject.h"
 #include "SubjectModel.h"
 #include "TimeSource.h"
@@ -148,9 +150,46 @@ int ResponseReader::readPush(const QJsonObject &reply)
     if (reply.value(QStringLiteral("item_barcode")).isObject())
         failures += readPushedRow<ItemBarcode>(reply.value(QStringLiteral("item_barcode")),
                                                ItemBarcodeModel::instance());
-    failures += confirmShifts(reply.value(QStringLiteral("shift")).toArray());
+    const QJsonArray shifts = reply.value(QStringLiteral("shift")).toArray();
+    const QJsonArray documents = reply.value(QStringLiteral("document")).toArray();
     int printId = 0;
-    failures += confirmDocuments(reply.value(QStringLiteral("document")).toArray(), &printId);
+    if (!shifts.isEmpty() || !documents.isEmpty()) {
+        QMutexLocker lock(&m_core->pendingMutex);
+        // The marks of one reply are stored together: a till killed while
+        // it writes them has marked all of them or none, and a batch of
+        // confirmations costs one commit (SQLite syncs each to disk).
+        SqlTransaction marks(Baza::instance()->database());
+        QList<int> doneShifts;
+        QList<int> doneDocuments;
+        failures += confirmShifts(shifts, &doneShifts);
+        failures += confirmDocuments(documents, &doneDocuments, &printId);
+        bool stored = true;
+        QString lost;
+        if (marks.isActive() && marks.lockConflict()) {
+            // Taken back whole by the server for another till's lock.
+            stored = false;
+            lost = marks.lockError();
+            marks.rollback();
+        } else if (marks.isActive() && !marks.commit()) {
+            stored = false;
+            lost = marks.error();
+        }
+        if (!stored) {
+            // Nothing of them is stored: they stay pending, and the next push
+            // reads them afresh from the database.
+            qCritical().noquote() << m_name << "Potvrde servera nisu upisane:" << lost;
+            refuse(QStringLiteral("Potvrde servera nisu upisane: %1").arg(lost));
+            failures += doneShifts.size() + doneDocuments.size();
+            if (printId != 0)
+                m_core->setPendingPrintId(printId);
+            printId = 0;
+        } else {
+            for (int id : qAsConst(doneShifts))
+                delete m_core->pendingShifts.take(id);
+            for (int id : qAsConst(doneDocuments))
+                delete m_core->pendingDocuments.take(id);
+        }
+    }
     if (printId != 0) {
         qDebug().noquote() << m_name << "Automatska stampa nakon sinhronizacije - dokument: " << printId;
         emit m_core->doPrintDocumentId(printId, true, false);
@@ -187,9 +226,8 @@ bool confirmationOf(const QJsonValue &value, const char *refusal, ServerReplyChe
 
 } // namespace
 
-int ResponseReader::confirmShifts(const QJsonArray &array)
+int ResponseReader::confirmShifts(const QJsonArray &array, QList<int> *done)
 {
-    QMutexLocker lock(&m_core->pendingMutex);
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
@@ -201,7 +239,8 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
             continue;
         }
         const int id = confirmation.id;
-        Shift *shift = m_core->pendingShifts.value(id);
+        // A second confirmation of a row confirms nothing more.
+        Shift *shift = done->contains(id) ? nullptr : m_core->pendingShifts.value(id);
         if (!shift) {
             qWarning().noquote() << "Sinhronizovana smjena " << id << "koji nije u listi za sinhronizaciju";
             refuse(QStringLiteral("Sinhronizovana smjena %1 koja nije u listi za sinhronizaciju").arg(id));
@@ -219,15 +258,13 @@ int ResponseReader::confirmShifts(const QJsonArray &array)
             ++failures;
             continue;
         }
-        m_core->pendingShifts.remove(id);
-        delete shift;
+        done->append(id);
     }
     return failures;
 }
 
-int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
+int ResponseReader::confirmDocuments(const QJsonArray &array, QList<int> *done, int *printId)
 {
-    QMutexLocker lock(&m_core->pendingMutex);
     int failures = 0;
     for (const QJsonValue &value : array) {
         ServerReplyCheck::Confirmation confirmation;
@@ -239,7 +276,7 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
             continue;
         }
         const int id = confirmation.id;
-        Document *document = m_core->pendingDocuments.value(id);
+        Document *document = done->contains(id) ? nullptr : m_core->pendingDocuments.value(id);
         if (!document) {
             qWarning().noquote() << "Sinhronizovan dokument " << id << "koji nije u listi za sinhronizaciju";
             refuse(QStringLiteral("Sinhronizovan dokument %1 koji nije u listi za sinhronizaciju").arg(id));
@@ -268,8 +305,7 @@ int ResponseReader::confirmDocuments(const QJsonArray &array, int *printId)
             if (const int taken = m_core->takePendingPrint(id))
                 *printId = taken;
         }
-        m_core->pendingDocuments.remove(id);
-        delete document;
+        done->append(id);
     }
     return failures;
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 class Document;
@@ -30,8 +31,10 @@ private:
     int readPull(const QJsonObject &reply);
     template<typename Row, typename Model>
     int readPushedRow(const QJsonValue &value, Model *model);
-    int confirmShifts(const QJsonArray &array);
-    int confirmDocuments(const QJsonArray &array, int *printId);
+    // Write the confirmations into the rows of the pending entries; the ids
+    // of the rows written go to *done. Under the core's pendingMutex.
+    int confirmShifts(const QJsonArray &array, QList<int> *done);
+    int confirmDocuments(const QJsonArray &array, QList<int> *done, int *printId);
     int readDocumentList(const QJsonValue &value, bool service);
     // False when the server document was refused (its reason is set).
     bool loadDocument(const QJsonValue &value, Document *into = nullptr);

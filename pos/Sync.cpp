@@ -283,6 +283,11 @@ void Sync::abandonExchanges()
     exchangesAbandoned.store(true);
 }
 
+bool Sync::isAbandoned()
+{
+    return exchangesAbandoned.load();
+}
+
 QJsonObject Sync::request(const QJsonObject &request)
 {
     const QByteArray reply = post(QJsonDocument(request).toJson());

@@ -32,6 +32,9 @@ public:
     // up at once, so the pool can be waited for while the application still
     // runs the threads' timers (once it is destroyed they no longer fire).
     static void abandonExchanges();
+    // Whether the program is ending: work that goes on over many exchanges
+    // (a push in batches) stops before it starts the next one.
+    static bool isAbandoned();
 
     QString url() const;
     QString remoteId() const;

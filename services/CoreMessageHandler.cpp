@@ -1,5 +1,6 @@
 #include "CoreMessageHandler.h"
 
+#include "DebugMute.h"
 #include "LogOnly.h"
 #include "LogSink.h"
 #include "TimeSource.h"
@@ -83,6 +84,8 @@ const QMetaMethod &onMessageSignal()
 
 void coreMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (type == QtDebugMsg && DebugMute::isActive())
+        return;
     // Counted before the handler is read: a destructor that cleared it
     // after this point waits for this call to end.
     callsUnderWay.fetch_add(1);

@@ -8,6 +8,7 @@
 #include "Baza.h"
 #include "CollectionGraphModel.h"
 #include "ItemModel.h"
+#include "ProcessStatus.h"
 #include "Record.h"
 #include "ResponseTables.h"
 #include "Sync.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -26,19 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// Kilobytes of a /proc/self/status line ("VmRSS", "VmHWM").
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 QJsonObject cloneRequest()
 {
@@ -139,7 +126,7 @@ int main(int argc, char **argv)
         const QJsonObject r = sync->request(cloneRequest());
         const int failures = tables.apply(r, QStringLiteral("clone"));
         const qint64 ms = t.elapsed();
-        const long rss = statusKb("VmRSS:");
+        const long rss = ProcessStatus::ownKilobytes("VmRSS:");
         if (run == 2)
             firstRss = rss;
         lastRss = rss;
@@ -149,7 +136,7 @@ int main(int argc, char **argv)
                     floorMs, floorMs ? double(ms) / floorMs : 0.0, failures, held, rss);
     }
     std::printf("peak memory %ld kB; resident after pull 2: %ld kB, after pull 5: %ld kB (%+.1f%%)\n",
-                statusKb("VmHWM:"), firstRss, lastRss, firstRss ? 100.0 * (lastRss - firstRss) / firstRss : 0.0);
+                ProcessStatus::ownKilobytes("VmHWM:"), firstRss, lastRss, firstRss ? 100.0 * (lastRss - firstRss) / firstRss : 0.0);
     server.kill();
     server.waitForFinished(3000);
     return complete ? 0 : 1;

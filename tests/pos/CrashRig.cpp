@@ -7,8 +7,10 @@
 #include "DocumentItemModel.h"
 #include "FixedClock.h"
 #include "PosCore.h"
+#include "PosSync.h"
 #include "Record.h"
 #include "Shift.h"
+#include "SyncSales.h"
 #include "TestEnv.h"
 #include "TestFiscalizer.h"
 
@@ -54,6 +56,54 @@ int withdrawals(PosCore &core)
     }
 }
 
+// The push of "push" mode (CrashRig.h): the reply to kill at, the row of
+// its marks to kill at (0: before any), and how many came so far.
+int killAtReply = 0;
+int killAtMark = 0;
+int replies = 0;
+int marks = 0;
+
+// Dies as the chosen reply has come, or as the chosen row of its marks is
+// written: the transport notes every reply as it has read it, and a row
+// notes its update once the database took it. Other debug lines are
+// dropped; the rest goes to the log as before.
+QtMessageHandler keptHandler = nullptr;
+void killAtChosenPoint(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg) {
+        if (message.startsWith(QLatin1String("Response:")))
+            ++replies;
+        else if (replies == killAtReply && message.contains(QString::fromUtf8("Ažuriran zapis")))
+            ++marks;
+        else
+            return;
+        if (replies == killAtReply && marks == killAtMark)
+            std::raise(SIGKILL);
+        return;
+    }
+    if (keptHandler)
+        keptHandler(type, context, message);
+}
+
+int pushes()
+{
+    SyncSales::signIn();
+    PosSync core;
+    core.setObjectName(QStringLiteral("till"));
+    core.setUrl(qEnvironmentVariable("CRASH_SYNC_URL"));
+    core.setPushBatchSize(qEnvironmentVariableIntValue("CRASH_PUSH_BATCH"));
+    killAtReply = qEnvironmentVariableIntValue("CRASH_KILL_AT_REPLY");
+    killAtMark = qEnvironmentVariableIntValue("CRASH_KILL_AT_MARK");
+    if (killAtReply > 0) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ndefault.debug=true\n*.info=false"));
+        keptHandler = qInstallMessageHandler(killAtChosenPoint);
+    }
+    core.pushJob(false);
+    std::printf("pushed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 bool isTillRun(int argc, char **argv)
@@ -76,6 +126,8 @@ int runTill(const QString &mode)
         QThread::msleep(50);
     Record::loadSchema();
     Shift::instance()->loadLast();
+    if (mode == QLatin1String("push"))
+        return pushes();
     TestFiscalizer fiscalizer;
     fiscalizer.journal = qEnvironmentVariable("CRASH_JOURNAL");
     PosCore core;
@@ -223,16 +275,30 @@ void TillRig::stop(QProcess *till)
 
 bool TillRig::settle(QString *why, const QProcessEnvironment &extra)
 {
-    QProcess settler;
+    const Run run = runToEnd(QStringLiteral("settle"), extra);
+    *why = run.output;
+    return run.ended && !run.killed && run.exitCode == 0;
+}
+
+TillRig::Run TillRig::runToEnd(const QString &mode, const QProcessEnvironment &extra)
+{
+    QProcess till;
     QProcessEnvironment env = m_env;
     for (const QString &key : extra.keys())
         env.insert(key, extra.value(key));
-    settler.setProcessEnvironment(env);
-    settler.start(QCoreApplication::applicationFilePath(), {"--till", "settle"});
-    const bool done = settler.waitForFinished(120000) && settler.exitStatus() == QProcess::NormalExit
-                      && settler.exitCode() == 0;
-    *why = QString::fromUtf8(settler.readAllStandardOutput());
-    return done;
+    till.setProcessEnvironment(env);
+    till.setStandardErrorFile(m_folder + "/till.log", QIODevice::Append);
+    till.start(QCoreApplication::applicationFilePath(), {"--till", mode});
+    Run run;
+    run.ended = till.waitForFinished(120000);
+    if (!run.ended) {
+        till.kill();
+        till.waitForFinished(30000);
+    }
+    run.killed = till.exitStatus() == QProcess::CrashExit;
+    run.exitCode = till.exitCode();
+    run.output = QString::fromUtf8(till.readAllStandardOutput());
+    return run;
 }
 
 int TillRig::closed()

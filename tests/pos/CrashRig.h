@@ -22,6 +22,12 @@ extern const double initialStock;
 // the environment the rig gives it. Every sale it completes is reported on
 // stdout as "done <id>"; the settlement as "settled" (the till then waits
 // for a line on stdin before it sells) or "unsettled <reason>".
+//
+// "push" pushes the closed sales to the central server at CRASH_SYNC_URL,
+// in batches of CRASH_PUSH_BATCH, and reports "pushed". With
+// CRASH_KILL_AT_REPLY set to n it dies instead as the n-th reply has
+// come, before anything of that reply is stored, or, with
+// CRASH_KILL_AT_MARK set to k, as the k-th row of its marks is written.
 int runTill(const QString &mode);
 // The test executable runs as a till when started with "--till <mode>".
 bool isTillRun(int argc, char **argv);
@@ -50,6 +56,14 @@ public:
     void drain(QProcess *till);
     void stop(QProcess *till);
     bool settle(QString *why, const QProcessEnvironment &extra = QProcessEnvironment());
+    // Runs a till in that mode until it ends on its own (or two minutes).
+    struct Run {
+        bool ended = false;
+        bool killed = false;
+        int exitCode = -1;
+        QString output;
+    };
+    Run runToEnd(const QString &mode, const QProcessEnvironment &extra = QProcessEnvironment());
     // What the database must say after a settlement; empty when it does.
     QStringList faults();
     // The same for withdrawals: the periods hold each closed one once.

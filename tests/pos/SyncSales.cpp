@@ -10,6 +10,8 @@
 #include "TimeSource.h"
 #include "User.h"
 
+#include <QScopedPointer>
+
 const char *const SyncSales::data = R"(
 INSERT INTO document_type (id, name, type, note, customer, contact, item, stock, payment, code, report, fiscal, sync) VALUES (15, 'Faktura', 'invoice', NULL, 0, 0, 1, 0, 1, 15, 0, 0, 4);
 INSERT INTO item_stock (id, subject_id, item_id, quantity) VALUES (1, 1, 1, 10);
@@ -33,6 +35,19 @@ Document *SyncSales::sale(int typeId, const QString &note)
     cash->setReceived(12.10);
     document->documentPaymentModel()->addRow(cash);
     return document;
+}
+
+QList<int> SyncSales::closedSales(int count)
+{
+    QList<int> ids;
+    for (int i = 0; i < count; ++i) {
+        QScopedPointer<Document> closed(sale(1));
+        closed->setStatus(QStringLiteral("ok"));
+        if (!closed->dbSave())
+            return {};
+        ids << closed->id();
+    }
+    return ids;
 }
 
 void SyncSales::signIn()

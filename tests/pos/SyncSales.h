@@ -2,6 +2,7 @@
 
 #include "DocumentFixture.h"
 
+#include <QList>
 #include <QString>
 
 class Document;
@@ -15,6 +16,9 @@ extern const char *const data;
 // An open sale of the type: one line of item 1 from stock row 1 and a
 // cash payment of 12.10; owned by the caller.
 Document *sale(int typeId, const QString &note = QString());
+// That many sales of type 1 stored closed, as a completion leaves them
+// before any push: their ids, oldest first; empty when one was not stored.
+QList<int> closedSales(int count);
 // The cashier the stand-in knows (5, "pera") signed in, and the transport
 // at its defaults, before each test.
 void signIn();

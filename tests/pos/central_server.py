@@ -3,7 +3,10 @@
 its HS256 token with python's own hmac, answers from fixtures and keeps what
 tills pushed. Prints its port first, then one JSON line per request:
 {"path": ..., "command": ..., "auth": "ok" | reason, "claims": {...}}, with
-what a pull asked for ("invoice": 17, "document": {...}).
+what a pull asked for ("invoice": 17, "document": {...}) and what a push
+carried ("shifts" and "documents": their ids, "lines": the documents' lines,
+"repeated": the documents it already held). A document or shift pushed
+again gets its first answer back; --fail-push N refuses the N-th push.
 
 Paths choose a mode: /slow answers after --delay seconds, /silent never
 answers, /error refuses every request, /text answers plain text,
@@ -39,6 +42,8 @@ parser.add_argument("--quiet", action="store_true", help="print no request lines
 parser.add_argument("--fiscal-records", help="JSON file of fiscal records for the Montenegrin look-ups")
 parser.add_argument("--canned", help="folder of canned replies for /canned/NAME")
 parser.add_argument("--access", help="JSON file of an access centre's clone and pull replies")
+parser.add_argument("--fail-push", type=int, default=0,
+                    help="refuse the push request of that number (counted from 1), storing nothing of it")
 args = parser.parse_args()
 
 fixtures = {}
@@ -52,7 +57,18 @@ if args.fiscal_records:
         fiscal_records = json.load(f)
 
 lock = threading.Lock()
-state = {"access": {}, "files": {}, "remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000, "barcode": 7000}
+state = {"access": {}, "files": {}, "remote": 10000, "numbers": {}, "documents": {}, "shifts": {}, "subject": 5000,
+         "barcode": 7000, "pushes": 0}
+
+
+# A document or shift is kept once per till and local id: pushed again (its
+# till never stored the answer), it gets the answer it got the first time.
+def document_key(document):
+    return json.dumps(["document", document.get("till", ""), document.get("id")])
+
+
+def shift_key(shift):
+    return json.dumps(["shift", shift.get("till", ""), shift.get("id")])
 
 
 def b64decode(text):
@@ -306,9 +322,11 @@ def answer(request, claims=None):
         with lock:
             confirmations = []
             for shift in request.get("shift", []):
-                state["remote"] += 1
-                state["shifts"][shift["id"]] = shift
-                confirmations.append({"id": shift["id"], "remote_id": state["remote"]})
+                key = shift_key(shift)
+                if key not in state["shifts"]:
+                    state["remote"] += 1
+                    state["shifts"][key] = {"id": shift["id"], "remote_id": state["remote"]}
+                confirmations.append(state["shifts"][key])
             reply["shift"] = confirmations
             confirmations = []
             for document in request.get("document", []):
@@ -316,15 +334,16 @@ def answer(request, claims=None):
                     confirmations.append({"id": document["id"], "remote_id": 0,
                                           "error": {"text": "odbijen", "query": "INSERT"}})
                     continue
-                state["remote"] += 1
-                key = (document.get("till", ""), document["id"])
-                state["documents"][json.dumps(key)] = document
-                confirmation = {"id": document["id"], "remote_id": state["remote"]}
-                if not document.get("number"):
-                    year = str(document.get("type_id"))
-                    state["numbers"][year] = state["numbers"].get(year, 0) + 1
-                    confirmation["number"] = state["numbers"][year]
-                confirmations.append(confirmation)
+                key = document_key(document)
+                if key not in state["documents"]:
+                    state["remote"] += 1
+                    confirmation = {"id": document["id"], "remote_id": state["remote"]}
+                    if not document.get("number"):
+                        year = str(document.get("type_id"))
+                        state["numbers"][year] = state["numbers"].get(year, 0) + 1
+                        confirmation["number"] = state["numbers"][year]
+                    state["documents"][key] = confirmation
+                confirmations.append(state["documents"][key])
             reply["document"] = confirmations
             if isinstance(request.get("subject"), list) and request["subject"]:
                 state["subject"] += 1
@@ -411,6 +430,14 @@ class Handler(BaseHTTPRequestHandler):
                 for member in ("login", "device", "shop"):
                     if member in request:
                         line[member] = request[member]
+                if request.get("command") == "push":
+                    shifts = [s for s in request.get("shift", []) if isinstance(s, dict)]
+                    documents = [d for d in request.get("document", []) if isinstance(d, dict)]
+                    line["shifts"] = [s.get("id") for s in shifts]
+                    line["documents"] = [d.get("id") for d in documents]
+                    line["lines"] = sum(len(d.get("documentItem") or []) for d in documents)
+                    with lock:
+                        line["repeated"] = [d.get("id") for d in documents if document_key(d) in state["documents"]]
                 if request.get("command") == "pull":
                     for kind in ("estimate", "proinvoice", "invoice", "service", "document"):
                         if kind in request:
@@ -433,6 +460,13 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/error":
             self.send(200, {"error": {"text": "Server odbija zahtjev"}})
             return
+        if isinstance(request, dict) and request.get("command") == "push" and "document" in request:
+            with lock:
+                state["pushes"] += 1
+                refused = state["pushes"] == args.fail_push
+            if refused:
+                self.send(200, {"error": {"text": "Server trenutno ne prima dokumente"}})
+                return
         if path.startswith("/canned/") and args.canned:
             name = os.path.basename(path[len("/canned/"):])
             query = dict(p.split("=", 1) for p in self.path.partition("?")[2].split("&") if "=" in p)

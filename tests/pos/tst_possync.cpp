@@ -1,10 +1,13 @@
 // The synchronising core end to end against the central-server stand-in:
-// a completed sale pushed and confirmed, online validation, fiscalization
+// a completed sale pushed and confirmed, a history of sales pushed in
+// batches (a failed one ends the push, a stop comes between two), online
+// validation, fiscalization
 // through the server (answer, refusal, silence), a pulled document taken
 // over once, cards, files of a reply kept inside the data folder, and a
 // file download that counts the files it did not get.
 #include "Card.h"
 #include "CentralServer.h"
+#include "CoreMessageHandler.h"
 #include "Document.h"
 #include "FailedJobs.h"
 #include "DocumentFixture.h"
@@ -45,6 +48,92 @@ QStringList commands(const QList<QJsonObject> &requests)
     }
     return seen;
 }
+
+// The ids a member of each push request carried ("documents", "shifts"),
+// or the number it gave ("lines"), as the server saw them.
+QList<QVariant> perPush(const QList<QJsonObject> &requests, const char *member)
+{
+    QList<QVariant> seen;
+    for (const QJsonObject &r : requests) {
+        if (r.value("command").toString() == "push")
+            seen << r.value(QLatin1String(member)).toVariant();
+    }
+    return seen;
+}
+
+QVariantList ids(const QList<int> &values)
+{
+    QVariantList list;
+    for (int value : values)
+        list << value;
+    return list;
+}
+
+// Closed sales of the database that wait for the push, oldest first.
+QStringList unsent(DocumentFixture &db)
+{
+    return db.cli("SELECT id FROM document WHERE status = 'ok' AND remote_id IS NULL ORDER BY id");
+}
+
+QStringList texts(const QList<int> &values)
+{
+    QStringList list;
+    for (int value : values)
+        list << QString::number(value);
+    return list;
+}
+
+// What the program's own log handler writes, from every thread.
+class ProgramLog
+{
+public:
+    ProgramLog()
+        : m_previous(qInstallMessageHandler(nullptr))
+        , m_handler(new CoreMessageHandler)
+    {
+        QObject::connect(
+            m_handler, &CoreMessageHandler::onMessage, m_handler,
+            [this](const QString &line) {
+                QMutexLocker lock(&m_mutex);
+                m_lines << line;
+            },
+            Qt::DirectConnection);
+    }
+    ~ProgramLog()
+    {
+        delete m_handler;
+        qInstallMessageHandler(m_previous);
+    }
+    int count(const QString &fragment) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(std::count_if(m_lines.begin(), m_lines.end(),
+                                 [&fragment](const QString &line) { return line.contains(fragment); }));
+    }
+
+private:
+    QtMessageHandler m_previous;
+    CoreMessageHandler *m_handler;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+// Seven closed sales waiting for the push, the stand-in (with its
+// arguments, at the path given) and the core that pushes them three at a
+// time.
+struct PushedHistory {
+    explicit PushedHistory(const QStringList &serverArguments = {}, const QString &path = QStringLiteral("/sync"))
+        : sales(SyncSales::closedSales(7))
+        , server(serverArguments)
+    {
+        core.setObjectName("pos-sync");
+        core.setUrl(server.url(path));
+        core.setPushBatchSize(3);
+    }
+    const QList<int> sales;
+    CentralServer server;
+    PosSync core;
+};
 } // namespace
 
 class TestPosSync : public QObject
@@ -95,6 +184,124 @@ private slots:
         QCOMPARE(commands(seen), (QStringList{"push", "push", "push"}));
         QCOMPARE(core.pendingDocuments.keys(), QList<int>{refused->id()});
         QCOMPARE(db.cli("SELECT COUNT(*) FROM document WHERE status = 'ok' AND remote_id IS NULL"), QStringList{"1"});
+    }
+
+    // A history of closed sales goes in batches of bounded size, oldest
+    // first, shifts with them: the server gets every sale and shift once,
+    // each whole with its lines, and each it takes is marked. Only one
+    // batch is held: a sale the server refused in the first is not kept in
+    // memory to the end, it waits in the database for the next push. The
+    // log notes a batch, not the loading of every sale.
+    void historyIsPushedInBatches_data() { DbFixture::addEngineRows(); }
+
+    void historyIsPushedInBatches()
+    {
+        SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        QVERIFY(db.exec("INSERT INTO shift (id, user_id, active_user_id, start) VALUES "
+                        "(2, 7, 7, '2026-03-01 09:00:00'), (3, 7, 7, '2026-03-01 09:10:00'), "
+                        "(4, 7, 7, '2026-03-01 09:20:00'), (5, 7, 7, '2026-03-01 09:30:00')"));
+        PushedHistory history;
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
+        QCOMPARE(sales.size(), 7);
+        QVERIFY(db.exec(QString("UPDATE document SET note = 'odbij' WHERE id = %1").arg(sales.first())));
+        {
+            ProgramLog log;
+            core.push(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 30000);
+            QCOMPARE(log.count(QString::fromUtf8("Učitavanje stavki za dokument")), 0);
+            QCOMPARE(log.count("Ucitavanje dokumenata za sinhronizaciju, paket"), 3);
+        }
+        const QList<QJsonObject> seen = history.server.requests(4, 2000);
+        QCOMPARE(commands(seen), (QStringList{"push", "push", "push"}));
+        QCOMPARE(perPush(seen, "documents"),
+                 (QList<QVariant>{ids(sales.mid(0, 3)), ids(sales.mid(3, 3)), ids(sales.mid(6))}));
+        QCOMPARE(perPush(seen, "shifts"), (QList<QVariant>{QVariantList{1, 2, 3}, QVariantList{4, 5}, QVariantList{}}));
+        QCOMPARE(perPush(seen, "lines"), (QList<QVariant>{3, 3, 1}));
+        QCOMPARE(perPush(seen, "repeated"), (QList<QVariant>{QVariantList{}, QVariantList{}, QVariantList{}}));
+        QCOMPARE(unsent(db), texts(sales.mid(0, 1)));
+        QCOMPARE(db.cli("SELECT COUNT(DISTINCT remote_id) FROM document WHERE status = 'ok'"), QStringList{"6"});
+        QCOMPARE(db.cli("SELECT COUNT(*) FROM shift WHERE remote_version IS NULL"), QStringList{"0"});
+        QVERIFY(core.pendingDocuments.isEmpty());
+        QVERIFY(core.pendingShifts.isEmpty());
+
+        core.push(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
+        const QList<QJsonObject> again = history.server.requests(4);
+        QCOMPARE(commands(again), (QStringList{"push", "push", "push", "push"}));
+        QCOMPARE(perPush(again, "documents").last(), QVariant(ids(sales.mid(0, 1))));
+        QCOMPARE(perPush(again, "shifts").last(), QVariant(QVariantList()));
+    }
+
+    // A batch the server refuses ends the push: the batches after it are
+    // not sent, and everything from the refused one on waits for the next
+    // push, which sends it.
+    void refusedBatchEndsThePush()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        FailedJobs failed;
+        PushedHistory history({"--fail-push", "2"});
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
+        QCOMPARE(sales.size(), 7);
+        LogCapture log;
+        log.setQuiet(true);
+        core.push(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 30000);
+        QList<QJsonObject> seen = history.server.requests(3, 1500);
+        QCOMPARE(perPush(seen, "documents"), (QList<QVariant>{ids(sales.mid(0, 3)), ids(sales.mid(3, 3))}));
+        QCOMPARE(unsent(db), texts(sales.mid(3)));
+        QCOMPARE(failed.all(), QStringList{"pos-sync: Push sinhronizacija: Server trenutno ne prima dokumente"});
+
+        core.push(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 30000);
+        seen = history.server.requests(5, 1500);
+        QCOMPARE(perPush(seen, "documents").mid(2), (QList<QVariant>{ids(sales.mid(3, 3)), ids(sales.mid(6))}));
+        QCOMPARE(unsent(db), QStringList());
+        QCOMPARE(failed.all().size(), 1);
+    }
+
+    // A push asked to stop (its job cancelled, as the program's end asks
+    // too) stops between batches: the batch under way is sent and marked,
+    // the rest waits unsent.
+    void stoppedPushEndsBetweenBatches()
+    {
+        SQLITE_SYNC_FIXTURE(db);
+        FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        TempWorkDir dir;
+        PushedHistory history({"--delay", "1"}, "/slow");
+        const QList<int> &sales = history.sales;
+        PosSync &core = history.core;
+        QCOMPARE(sales.size(), 7);
+        QSettings(QStringLiteral("./data/settings.ini"), QSettings::IniFormat).setValue("jobcenter/gui", false);
+        JobCenter::instance();
+        QMutex lock;
+        std::shared_ptr<JobPresence> push;
+        const QMetaObject::Connection created = connect(
+            JobCenter::current(), &JobCenter::jobCreated, this,
+            [&](Job *job) {
+                QMutexLocker locker(&lock);
+                if (job->name().endsWith(QStringLiteral("Push sinhronizacija")))
+                    push = job->presence();
+            },
+            Qt::DirectConnection);
+        core.push(false);
+        // The first batch waits for the slow server's answer.
+        QCOMPARE(history.server.requests(1).size(), 1);
+        {
+            QMutexLocker locker(&lock);
+            QVERIFY(push);
+            std::lock_guard<std::mutex> alive(push->lock);
+            QVERIFY(push->job);
+            push->job->setTerminate(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!core.jobRunning(), 10000);
+        disconnect(created);
+        QCOMPARE(history.server.requests(2, 1500).size(), 1);
+        QCOMPARE(unsent(db), texts(sales.mid(3)));
     }
 
     // A type that is always validated online is not completed when the

@@ -1,4 +1,5 @@
 #include "CoreMessageHandler.h"
+#include "DebugMute.h"
 #include "FixedClock.h"
 #include "LogOnly.h"
 #include "LogSink.h"
@@ -167,6 +168,30 @@ private slots:
         QCOMPARE(criticals.count(), 5);
         QTRY_COMPARE(markedHere, (QStringList{"HITNO NAPRAVITI nesto", "iz niti, samo za log"}));
         QCOMPARE(criticals.at(4).at(0).toString(), QString("iz niti, za ekran"));
+        delete handler;
+    }
+
+    // Work that loads rows in bulk mutes its thread's debug lines: they
+    // stay out of the log while its warnings, and the debug lines of other
+    // threads, go on; once it ends they are written again.
+    void mutedThreadLeavesItsDebugLinesOut()
+    {
+        auto *handler = new CoreMessageHandler;
+        QSignalSpy received(handler, &CoreMessageHandler::messageReceived);
+        {
+            DebugMute mute;
+            qDebug("ucitan red");
+            qWarning("red nije ucitan");
+            QThread *other = QThread::create([] { qDebug("druga nit"); });
+            other->start();
+            QVERIFY(other->wait(10000));
+            delete other;
+        }
+        qDebug("paket ucitan");
+        QStringList texts;
+        for (const QList<QVariant> &signal : qAsConst(received))
+            texts << signal.at(1).toString();
+        QCOMPARE(texts, (QStringList{"red nije ucitan", "druga nit", "paket ucitan"}));
         delete handler;
     }
 
