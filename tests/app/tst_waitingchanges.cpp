@@ -31,8 +31,12 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "FPReceipt.h"
 #include "FailedJobs.h"
+#include "FiscalPrinter.h"
 #include "InstalledTill.h"
+#include "Item.h"
+#include "ItemModel.h"
 #include "LogCapture.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
@@ -53,7 +57,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -526,6 +534,173 @@ private slots:
             QCOMPARE(storedSale(b), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
         }
         QCOMPARE(m_device.journal.size(), receipts + 2);
+    }
+
+    // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
+    // is left up: B is stored closed with its receipt, and the sales screen
+    // is free, while the box still shows; the box closed, A is fiscalized
+    // once. The box answers from its own event loop, the one the device's
+    // answer comes through.
+    void reviewBoxLeftUpWhileTheSalePrints()
+    {
+        const int a = saleWithoutReceipt();
+        scan(QStringLiteral("2*1001"));
+        m_screen->payCash();
+        const int b = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        bool asked = false;
+        QString told;
+        QString storedWhileUp;
+        bool freeWhileUp = false;
+        const Cashier::Step leftUp = [&](QDialog *box) {
+            QPointer<QDialog> up(box);
+            auto *look = new QTimer(box);
+            QElapsedTimer waited;
+            waited.start();
+            connect(look, &QTimer::timeout, box, [&, up, waited] {
+                const QString stored = storedSale(b);
+                if (!stored.startsWith(QLatin1String("ok|")) && waited.elapsed() < 20000)
+                    return;
+                storedWhileUp = stored;
+                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
+                up->accept();
+            });
+            look->start(100);
+        };
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != '5')
+                return;
+            asked = true;
+            QTimer::singleShot(0, this, [&] { told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
+                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
+                });
+            });
+        };
+        closeSale();
+        m_device.meanwhile = nullptr;
+        QVERIFY(asked);
+        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                         "pokušajte ponovo kada se završi")
+                           .arg(a)
+                           .arg(b));
+        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QVERIFY(freeWhileUp);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+
+        QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());
+        QCOMPARE(storedSale(a), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+    }
+
+    // "Uplata/Isplata gotovine" opened from the review while its
+    // "Fiskalizacija" of A prints: A is stored with its receipt while the
+    // window is up, and the deposit pressed there afterwards is recorded,
+    // not refused as if the receipt were still under way.
+    void cashWindowOpenedWhileTheReviewFiscalizes()
+    {
+        const int a = saleWithoutReceipt();
+        const int receipts = m_device.journal.size();
+        const QStringList depositBefore = sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;"));
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        bool opened = false;
+        QString storedWhileUp;
+        QString refused;
+        bool recorded = false;
+        const Cashier::Step deposit = [&](QDialog *window) {
+            QPointer<QDialog> up(window);
+            auto *look = new QTimer(window);
+            QElapsedTimer waited;
+            waited.start();
+            connect(look, &QTimer::timeout, window, [&, up, look, waited] {
+                const QString stored = storedSale(a);
+                if (stored.startsWith(QLatin1String("ok|0|")) && waited.elapsed() < 20000)
+                    return;
+                look->stop();
+                storedWhileUp = stored;
+                up->findChild<QLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("20.00"));
+                Cashier::press(up, "start");
+                if (up && up->isVisible()) {
+                    refused = up->findChild<QLabel *>(QStringLiteral("error"))->text();
+                    up->reject();
+                } else {
+                    recorded = true;
+                }
+            });
+            look->start(100);
+        };
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (opened || request.code != '5')
+                return;
+            opened = true;
+            QTimer::singleShot(0, this, [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->inherits("SalesForShiftForm") && top->isVisible())
+                        QMetaObject::invokeMethod(top, "on_cashInOut_clicked");
+                }
+            });
+        };
+        const QString told = Cashier::fromReview(
+            a, "on_printReceipt_clicked", [this](const std::function<void()> &press) { withRunningClock(press); },
+            [&](Cashier &cashier) { cashier.then(QStringLiteral("FiscalClosureForm"), deposit); });
+        m_device.meanwhile = nullptr;
+        QVERIFY(opened);
+        QCOMPARE(told, QString());
+        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(refused, QString());
+        QVERIFY(recorded);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QCOMPARE(sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;")).value(0).toInt(),
+                 depositBefore.value(0).toInt() + 2000);
+    }
+
+    // The printer asks for a confirmation of each receipt. While F10's
+    // receipt waits for it, the intake hands the printer a receipt of its
+    // own: the sale prints first with its own receipt (its own total), the
+    // intake's after it, and each receipt is on one sale.
+    void intakeReceiptArrivesWhileTheSaleIsConfirmed()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        Item *coffee = static_cast<Item *>(ItemModel::instance()->rowsById.value(1));
+        QVERIFY(coffee);
+        const FPItem item = printer->fpItem(coffee);
+        FPReceipt intake;
+        FPSale line;
+        line.item = item.id;
+        line.taxGroup = item.taxGroup;
+        line.quantity = 3;
+        line.price = 1.50;
+        line.name = item.name;
+        intake.sales << line;
+        intake.items.insert(item.id, item);
+        FPPayment cash;
+        cash.received = 4.50;
+        intake.payments << cash;
+        QSignalSpy intakeDone(&intake, &FPReceipt::completed);
+        printer->setConfirm(true);
+        const auto plain = qScopeGuard([printer] { printer->setConfirm(false); });
+        Cashier cashier;
+        cashier.then(QStringLiteral("receiptConfirmation"), [&](QDialog *box) {
+            QTimer::singleShot(0, this, [&] { printer->printReceipt(&intake); });
+            Cashier::press(box, "print");
+        });
+        cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "print"); });
+        closeSale();
+        QVERIFY(cashier.done());
+        QVERIFY(intakeDone.count() == 1 || intakeDone.wait(10000));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+        QVERIFY(m_device.journal.at(receipts).endsWith(" UKUPNO 150"));
+        QVERIFY(m_device.journal.at(receipts + 1).endsWith(" UKUPNO 450"));
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber - 1));
+        QCOMPARE(intake.fiscalId(), m_device.receiptNumber);
     }
 
     // A sale marked deleted, then fiscalized from the review (which allows
