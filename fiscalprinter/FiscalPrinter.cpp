@@ -2304,6 +2304,10 @@ void FiscalPrinter::handOver(Document *document, QObject *context, const std::fu
                 m_saleReceiptSent = false;
             }
         }
+        // Refused before it went out: the receipt says why (the printer's
+        // own text may be a stand-in, as after a declined confirmation).
+        if (!completed && !sent && !receipt->lastError().isEmpty())
+            setLastError(receipt->lastError());
         handedBack(receipt, handed, job, completed);
         receipt->deleteLater();
         answer(sent);

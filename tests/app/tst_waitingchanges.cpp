@@ -657,11 +657,79 @@ private slots:
                  depositBefore.value(0).toInt() + 2000);
     }
 
-    // The printer asks for a confirmation of each receipt. While F10's
-    // receipt waits for it, the intake hands the printer a receipt of its
-    // own: the sale prints first with its own receipt (its own total), the
-    // intake's after it, and each receipt is on one sale.
-    void intakeReceiptArrivesWhileTheSaleIsConfirmed()
+    // A receipt of the intake (another program's, no document): three
+    // coffees, 4.50 in cash.
+    static void fillIntakeReceipt(FiscalPrinter *printer, FPReceipt *intake)
+    {
+        Item *coffee = static_cast<Item *>(ItemModel::instance()->rowsById.value(1));
+        QVERIFY(coffee);
+        const FPItem item = printer->fpItem(coffee);
+        FPSale line;
+        line.item = item.id;
+        line.taxGroup = item.taxGroup;
+        line.quantity = 3;
+        line.price = 1.50;
+        line.name = item.name;
+        intake->sales << line;
+        intake->items.insert(item.id, item);
+        FPPayment cash;
+        cash.received = 4.50;
+        intake->payments << cash;
+    }
+
+    // The intake hands the printer a receipt of its own while F10's sale
+    // goes to it: already printing when F10 is pressed, the sale waits for
+    // it and takes the next number; handed over while the printer asks to
+    // confirm the sale's receipt (the printer asks for each), it waits
+    // behind the sale. Each receipt is on one sale, of its own total.
+    void intakeReceiptBesideTheSale_data()
+    {
+        QTest::addColumn<bool>("printingFirst");
+        QTest::newRow("printing when F10 is pressed") << true;
+        QTest::newRow("handed over while the sale is confirmed") << false;
+    }
+
+    void intakeReceiptBesideTheSale()
+    {
+        QFETCH(bool, printingFirst);
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        FPReceipt intake;
+        fillIntakeReceipt(printer, &intake);
+        QSignalSpy intakeDone(&intake, &FPReceipt::completed);
+        Cashier cashier;
+        const auto plain = qScopeGuard([printer] { printer->setConfirm(false); });
+        if (printingFirst) {
+            printer->printReceipt(&intake);
+            QVERIFY(intake.queued());
+        } else {
+            printer->setConfirm(true);
+            cashier.then(QStringLiteral("receiptConfirmation"), [&](QDialog *box) {
+                QTimer::singleShot(0, this, [&] { printer->printReceipt(&intake); });
+                Cashier::press(box, "print");
+            });
+            cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "print"); });
+        }
+        closeSale();
+        QVERIFY(cashier.done());
+        QVERIFY(intakeDone.count() == 1 || intakeDone.wait(10000));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+        const int sale = printingFirst ? m_device.receiptNumber : m_device.receiptNumber - 1;
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(sale));
+        QCOMPARE(intake.fiscalId(), printingFirst ? sale - 1 : sale + 1);
+        QVERIFY(m_device.journal.at(receipts + (printingFirst ? 1 : 0)).endsWith(" UKUPNO 150"));
+        QVERIFY(m_device.journal.at(receipts + (printingFirst ? 0 : 1)).endsWith(" UKUPNO 450"));
+    }
+
+    // The printer's confirmation of the sale's receipt answered "NE
+    // štampaj": the receipt never went to the device, so nothing is looked
+    // for there, and the sale stays open as before the press (the number it
+    // drew kept). F10 again prints it once.
+    void declinedReceiptLeavesTheSaleOpen()
     {
         scan(QStringLiteral("1001"));
         m_screen->payCash();
@@ -669,38 +737,27 @@ private slots:
         const int receipts = m_device.journal.size();
         auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
         QVERIFY(printer);
-        Item *coffee = static_cast<Item *>(ItemModel::instance()->rowsById.value(1));
-        QVERIFY(coffee);
-        const FPItem item = printer->fpItem(coffee);
-        FPReceipt intake;
-        FPSale line;
-        line.item = item.id;
-        line.taxGroup = item.taxGroup;
-        line.quantity = 3;
-        line.price = 1.50;
-        line.name = item.name;
-        intake.sales << line;
-        intake.items.insert(item.id, item);
-        FPPayment cash;
-        cash.received = 4.50;
-        intake.payments << cash;
-        QSignalSpy intakeDone(&intake, &FPReceipt::completed);
         printer->setConfirm(true);
         const auto plain = qScopeGuard([printer] { printer->setConfirm(false); });
+        {
+            Cashier cashier;
+            cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "noPrint"); });
+            closeSale();
+            QVERIFY(cashier.done());
+        }
+        QCOMPARE(m_screen->lastError(), QString::fromUtf8("Dokument nije zaključen, račun nije poslat fiskalnom "
+                                                          "uređaju: Korisnik nije potvrdio stampanje računa"));
+        QCOMPARE(storedSale(id), QStringLiteral("open|0|1|1|0"));
+        const QStringList code = sql(QStringLiteral("SELECT code FROM document WHERE id = %1;").arg(id));
+        QCOMPARE(m_device.journal.size(), receipts);
+        QCOMPARE(m_screen->document()->id(), id);
+
         Cashier cashier;
-        cashier.then(QStringLiteral("receiptConfirmation"), [&](QDialog *box) {
-            QTimer::singleShot(0, this, [&] { printer->printReceipt(&intake); });
-            Cashier::press(box, "print");
-        });
         cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "print"); });
         closeSale();
-        QVERIFY(cashier.done());
-        QVERIFY(intakeDone.count() == 1 || intakeDone.wait(10000));
-        QCOMPARE(m_device.journal.size(), receipts + 2);
-        QVERIFY(m_device.journal.at(receipts).endsWith(" UKUPNO 150"));
-        QVERIFY(m_device.journal.at(receipts + 1).endsWith(" UKUPNO 450"));
-        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber - 1));
-        QCOMPARE(intake.fiscalId(), m_device.receiptNumber);
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT code FROM document WHERE id = %1;").arg(id)), code);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
     }
 
     // A sale marked deleted, then fiscalized from the review (which allows
