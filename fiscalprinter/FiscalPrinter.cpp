@@ -1096,6 +1096,11 @@ QString FiscalPrinter::otherSale(const FPReceipt *own, int documentId) const
 
 QString FiscalPrinter::otherReceipt(const FPReceipt *own, int documentId) const
 {
+    // A sale in its turn (waiting behind the intake, or reading its
+    // reference) is under way before its receipt is.
+    const QString sale = otherSale(own, documentId);
+    if (!sale.isEmpty())
+        return sale;
     const FPReceipt *other = nullptr;
     auto another = [own, documentId](const FPReceipt *r) {
         return r && r != own && !(documentId != 0 && r->id == documentId);

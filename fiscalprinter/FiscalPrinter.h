@@ -460,8 +460,9 @@ private:
     Receipt closeHeldReceipt(Document *document, int before, bool own = true);
     // What findReceipt() answers of a sale (not a cash operation).
     Receipt findSaleReceipt(Document *document, const QString &reference);
-    // Why a receipt of the document cannot go to the device now: another
-    // receipt prints or waits to print (empty when none). Under the lock.
+    // Why a cash operation of the document cannot go to the device now:
+    // another sale is in its turn, or another receipt prints or waits to
+    // print (empty when none). Under the lock.
     // A receipt of the same document is left to the queue's own check (it
     // is refused as a second receipt of the sale).
     QString otherReceipt(const FPReceipt *own, int documentId) const;
