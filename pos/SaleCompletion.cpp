@@ -204,14 +204,8 @@ void SaleCompletion::startLater(Document *d, bool *underWay)
     // deposit is refused until its answer is stored.
     hold(id);
     *underWay = true;
-    QPointer<Document> held(d);
-    current->awaitTurn(d, this, [this, held, d, id] {
-        if (!held) {
-            documentGone(d, id, true);
-            return;
-        }
-        laterInTurn(held);
-    });
+    const auto turn = guarded(d, true, [this](Document *held, bool) { laterInTurn(held); });
+    current->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::laterInTurn(Document *d)
@@ -247,14 +241,9 @@ void SaleCompletion::laterInTurn(Document *d)
         return;
     }
     d->setSaveHeld(true);
-    QPointer<Document> held(d);
-    current->handOver(d, this, [this, held, d, id, reference, storedStatus](bool sent) {
-        if (!held) {
-            documentGone(d, id, true);
-            return;
-        }
-        laterAnswered(held, reference, storedStatus, sent);
-    });
+    current->handOver(d, this, guarded(d, true, [this, reference, storedStatus](Document *held, bool sent) {
+                          laterAnswered(held, reference, storedStatus, sent);
+                      }));
 }
 
 void SaleCompletion::laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent)
@@ -325,6 +314,20 @@ void SaleCompletion::endTurn(int documentId)
 {
     if (Fiscalizer *current = Fiscalizer::instance())
         current->endTurn(documentId);
+}
+
+std::function<void(bool)> SaleCompletion::guarded(Document *d, bool later,
+                                                  const std::function<void(Document *, bool)> &go)
+{
+    QPointer<Document> held(d);
+    const int id = d->id();
+    return [this, held, d, id, later, go](bool sent) {
+        if (!held) {
+            documentGone(d, id, later);
+            return;
+        }
+        go(held, sent);
+    };
 }
 
 void SaleCompletion::documentGone(Document *raw, int id, bool later)
@@ -575,14 +578,8 @@ void SaleCompletion::inTurn(Document *d, const std::function<void(Document *)> &
         go(d);
         return;
     }
-    QPointer<Document> held(d);
-    fiscalizer->awaitTurn(d, this, [this, held, d, id, go] {
-        if (!held) {
-            documentGone(d, id, false);
-            return;
-        }
-        go(held);
-    });
+    const auto turn = guarded(d, false, [go](Document *held, bool) { go(held); });
+    fiscalizer->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered)
@@ -633,14 +630,9 @@ void SaleCompletion::fiscalizeStored(Document *d, int typeId, const QString &ref
         afterHandOver(d, typeId, reference, false);
         return;
     }
-    QPointer<Document> held(d);
-    fiscalizer->handOver(d, this, [this, held, d, id, typeId, reference](bool sent) {
-        if (!held) {
-            documentGone(d, id, false);
-            return;
-        }
-        afterHandOver(held, typeId, reference, sent);
-    });
+    fiscalizer->handOver(d, this, guarded(d, false, [this, typeId, reference](Document *held, bool sent) {
+                             afterHandOver(held, typeId, reference, sent);
+                         }));
 }
 
 void SaleCompletion::afterHandOver(Document *d, int typeId, const QString &reference, bool sent)

@@ -131,6 +131,10 @@ private:
     // The document is gone before the fiscalizer's answer reached it (its
     // mark, if any, stays for the settlement).
     void documentGone(Document *raw, int id, bool later);
+    // A fiscalizer's answer that goes on with the document, or ends its
+    // completion (later: its fiscalization from the review) when the
+    // document went meanwhile.
+    std::function<void(bool)> guarded(Document *d, bool later, const std::function<void(Document *, bool)> &go);
     // fiscalizeLater()'s steps, as startCompletion()'s.
     void startLater(Document *d, bool *underWay);
     void laterInTurn(Document *d);

@@ -42,6 +42,7 @@
 #include "Object.h"
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
+#include "PosLink.h"
 #include "PosCore.h"
 #include "ProgramShutdown.h"
 #include "Retail.h"
@@ -536,6 +537,25 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 2);
     }
 
+    // A step that leaves the dialog up, looking from the dialog's own event
+    // loop every 100 ms whether `ready` holds (20 s at most), then runs
+    // `then` on it (the program's unanswered dialogs must be left up).
+    static Cashier::Step leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then)
+    {
+        return [ready, then](QDialog *dialog) {
+            auto *look = new QTimer(dialog);
+            QElapsedTimer waited;
+            waited.start();
+            connect(look, &QTimer::timeout, dialog, [ready, then, dialog, look, waited] {
+                if (!ready() && waited.elapsed() < 20000)
+                    return;
+                look->stop();
+                then(dialog);
+            });
+            look->start(100);
+        };
+    }
+
     // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
     // is left up: B is stored closed with its receipt, and the sales screen
     // is free, while the box still shows; the box closed, A is fiscalized
@@ -554,21 +574,15 @@ private slots:
         QString told;
         QString storedWhileUp;
         bool freeWhileUp = false;
-        const Cashier::Step leftUp = [&](QDialog *box) {
-            QPointer<QDialog> up(box);
-            auto *look = new QTimer(box);
-            QElapsedTimer waited;
-            waited.start();
-            connect(look, &QTimer::timeout, box, [&, up, waited] {
-                const QString stored = storedSale(b);
-                if (!stored.startsWith(QLatin1String("ok|")) && waited.elapsed() < 20000)
-                    return;
-                storedWhileUp = stored;
+        const Cashier::Step leftUp = leftUpUntil(
+            [&] {
+                storedWhileUp = storedSale(b);
+                return storedWhileUp.startsWith(QLatin1String("ok|"));
+            },
+            [&](QDialog *box) {
                 freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
-                up->accept();
+                box->accept();
             });
-            look->start(100);
-        };
         m_device.meanwhile = [&](const DatecsImitator::Request &request) {
             if (asked || request.code != '5')
                 return;
@@ -598,7 +612,8 @@ private slots:
     // "Uplata/Isplata gotovine" opened from the review while its
     // "Fiskalizacija" of A prints: A is stored with its receipt while the
     // window is up, and the deposit pressed there afterwards is recorded,
-    // not refused as if the receipt were still under way.
+    // not refused as if the receipt were still under way. A deposit while
+    // A's receipt is on the device is refused, as before.
     void cashWindowOpenedWhileTheReviewFiscalizes()
     {
         const int a = saleWithoutReceipt();
@@ -610,17 +625,13 @@ private slots:
         QString storedWhileUp;
         QString refused;
         bool recorded = false;
-        const Cashier::Step deposit = [&](QDialog *window) {
-            QPointer<QDialog> up(window);
-            auto *look = new QTimer(window);
-            QElapsedTimer waited;
-            waited.start();
-            connect(look, &QTimer::timeout, window, [&, up, look, waited] {
-                const QString stored = storedSale(a);
-                if (stored.startsWith(QLatin1String("ok|0|")) && waited.elapsed() < 20000)
-                    return;
-                look->stop();
-                storedWhileUp = stored;
+        const Cashier::Step deposit = leftUpUntil(
+            [&] {
+                storedWhileUp = storedSale(a);
+                return !storedWhileUp.startsWith(QLatin1String("ok|0|"));
+            },
+            [&](QDialog *window) {
+                QPointer<QDialog> up(window);
                 up->findChild<QLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("20.00"));
                 Cashier::press(up, "start");
                 if (up && up->isVisible()) {
@@ -630,12 +641,14 @@ private slots:
                     recorded = true;
                 }
             });
-            look->start(100);
-        };
+        QString refusedWhilePrinting;
         m_device.meanwhile = [&](const DatecsImitator::Request &request) {
             if (opened || request.code != '5')
                 return;
             opened = true;
+            // Before the device answers: the deposit waits for nothing, it
+            // is refused.
+            PosLink::startFiscalPeriod(20, &refusedWhilePrinting);
             QTimer::singleShot(0, this, [&] {
                 for (QWidget *top : QApplication::topLevelWidgets()) {
                     if (top->inherits("SalesForShiftForm") && top->isVisible())
@@ -648,6 +661,9 @@ private slots:
             [&](Cashier &cashier) { cashier.then(QStringLiteral("FiscalClosureForm"), deposit); });
         m_device.meanwhile = nullptr;
         QVERIFY(opened);
+        QVERIFY2(refusedWhilePrinting.startsWith(
+                     QString::fromUtf8("Depozit nije evidentiran: fiskalizacija dokumenta %1 je u toku").arg(a)),
+                 qPrintable(refusedWhilePrinting));
         QCOMPARE(told, QString());
         QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
         QCOMPARE(refused, QString());

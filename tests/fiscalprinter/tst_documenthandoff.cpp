@@ -16,6 +16,7 @@
 #include "LogCapture.h"
 #include "PaymentTypeModel.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
@@ -54,6 +55,17 @@ std::unique_ptr<Document> saleOfAna()
     std::unique_ptr<Document> sale(new Document);
     sale->setTypeId(1);
     sale->setUserId(8);
+    return sale;
+}
+
+// A sale of type 1 by user 7, stored (its id 0 when it was not).
+std::unique_ptr<Document> storedSale()
+{
+    std::unique_ptr<Document> sale(DocumentFixture::sale());
+    sale->setTypeId(1);
+    sale->setUserId(7);
+    if (!sale->dbSave())
+        qWarning() << "Prodaja nije sacuvana" << sale->lastError();
     return sale;
 }
 
@@ -406,13 +418,9 @@ void TestDocumentHandOff::oneSaleReceiptAtATime()
 {
     DOCUMENT_FIXTURE(db);
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> a(DocumentFixture::sale());
-    std::unique_ptr<Document> b(DocumentFixture::sale());
-    for (Document *sale : {a.get(), b.get()}) {
-        sale->setTypeId(1);
-        sale->setUserId(7);
-        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
-    }
+    std::unique_ptr<Document> a(storedSale());
+    std::unique_ptr<Document> b(storedSale());
+    QVERIFY(a->id() != 0 && b->id() != 0);
     std::unique_ptr<Document> deposit(cashDocument(9, 50));
     ImitatedPrinter fp;
     Cycler cycler(fp);
@@ -487,13 +495,9 @@ void TestDocumentHandOff::saleWaitsItsTurnBehindTheIntake()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> a(DocumentFixture::sale());
-    std::unique_ptr<Document> b(DocumentFixture::sale());
-    for (Document *sale : {a.get(), b.get()}) {
-        sale->setTypeId(1);
-        sale->setUserId(7);
-        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
-    }
+    std::unique_ptr<Document> a(storedSale());
+    std::unique_ptr<Document> b(storedSale());
+    QVERIFY(a->id() != 0 && b->id() != 0);
     ImitatedPrinter fp;
     Cycler cycler(fp);
     FPReceipt before;
@@ -541,10 +545,8 @@ void TestDocumentHandOff::heldSaleEndsWithTheDevicesAnswer()
     DocumentFixture db(DbFixture::Sqlite);
     QVERIFY2(db.isValid(), qPrintable(db.error()));
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> a(DocumentFixture::sale());
-    a->setTypeId(1);
-    a->setUserId(7);
-    QVERIFY2(a->dbSave(), qPrintable(a->lastError()));
+    std::unique_ptr<Document> a(storedSale());
+    QVERIFY(a->id() != 0);
     ImitatedPrinter fp;
     Cycler cycler(fp);
     QCOMPARE(fp.receiptReference(a.get()), QStringLiteral("100"));
