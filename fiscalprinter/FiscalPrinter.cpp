@@ -719,10 +719,14 @@ void FiscalPrinter::onTimer()
         serveItems(m_itemsToProgram, m_programJob, QStringLiteral("Programiranje izimijenjenih/novih artikala "), true);
     } else {
         finishItemJobs();
-        if (m_receiptQueue.isEmpty())
-            setBusy(false);
-        else
-            startNextReceipt();
+        giveTurn();
+        if (FPReceipt *next = nextReceipt()) {
+            startNextReceipt(next);
+        } else {
+            if (m_receiptQueue.isEmpty())
+                setBusy(false);
+            askHeldSale();
+        }
     }
     rollCall();
 }
@@ -760,11 +764,59 @@ void FiscalPrinter::finishItemJobs()
     }
 }
 
-void FiscalPrinter::startNextReceipt()
+FPReceipt *FiscalPrinter::nextReceipt() const
+{
+    if (m_receiptQueue.isEmpty() || m_turnSale == 0)
+        return m_receiptQueue.isEmpty() ? nullptr : m_receiptQueue.first();
+    // A sale's turn: what was there before it first, then the sale's own
+    // receipt; what came later waits until the sale is through with the
+    // device (its read-back too, which must not count their numbers).
+    for (FPReceipt *queued : m_receiptQueue) {
+        if (m_ahead.contains(queued))
+            return queued;
+    }
+    for (FPReceipt *queued : m_receiptQueue) {
+        if (queued == m_saleReceipt)
+            return queued;
+    }
+    return nullptr;
+}
+
+void FiscalPrinter::giveTurn()
+{
+    if (!m_turnWaiter || !m_ahead.isEmpty())
+        return;
+    const std::function<void()> turn = m_turnWaiter;
+    m_turnWaiter = nullptr;
+    qInfo() << objectName() << "Racuni ispred dokumenta" << m_turnSale << "su zavrseni, red je na njemu";
+    if (m_turnContext)
+        QMetaObject::invokeMethod(m_turnContext, turn, Qt::QueuedConnection);
+}
+
+void FiscalPrinter::askHeldSale()
+{
+    // Only while nothing else talks to the device: a sale's turn ends with
+    // its own read-back, which decides the held receipt itself.
+    if (m_heldSale == 0 || m_turnSale != 0 || m_saleReceipt || m_awaitDrain || devicePending() || m_waitingResponse)
+        return;
+    const QDateTime now = TimeSource::now();
+    // A device that does not say is asked again a while later, not at
+    // every cycle.
+    if (m_heldAskedAt.isValid() && m_heldAskedAt.msecsTo(now) < 5000 && m_heldAskedAt <= now)
+        return;
+    m_heldAskedAt = now;
+    qInfo() << objectName() << "Provjera da li je racun dokumenta" << m_heldSale << "ostao otvoren na uredjaju";
+    // Its answer (nothing open) ends the hold: setDeviceReceiptOpen().
+    readLastReceipt();
+}
+
+void FiscalPrinter::startNextReceipt(FPReceipt *receipt)
 {
     const int waiting = m_receiptQueue.size();
-    FPReceipt *receipt = m_receiptQueue.takeFirst();
+    m_receiptQueue.removeOne(receipt);
     m_currentReceipt = receipt;
+    if (receipt == m_saleReceipt)
+        m_saleReceiptSent = true;
     m_receiptNumberReported = false;
     m_receiptSkipped = false;
     receipt->setPrinting(true);
@@ -1023,13 +1075,32 @@ void FiscalPrinter::printReceipt(FPReceipt *receipt)
 
 QString FiscalPrinter::queueRefusal(const FPReceipt *receipt) const
 {
-    // A sale's hand-over waits for no other receipt; any other receipt
-    // waits only while a failed sale's receipt may be open.
-    return receipt == m_saleReceipt ? otherReceipt(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+    // A sale's hand-over is refused only by another sale's (the intake's
+    // receipts wait behind its turn); any other receipt only while a failed
+    // sale's receipt may be open.
+    return receipt == m_saleReceipt ? otherSale(receipt, receipt->id) : heldSaleRefusal(receipt->id);
+}
+
+QString FiscalPrinter::otherSale(const FPReceipt *own, int documentId) const
+{
+    int other = 0;
+    if (m_turnSale != 0 && m_turnSale != documentId)
+        other = m_turnSale;
+    else if (m_saleReceipt && m_saleReceipt != own && !(documentId != 0 && m_saleReceipt->id == documentId))
+        other = m_saleReceipt->id;
+    if (other == 0)
+        return QString();
+    return tr("Fiskalni uređaj štampa %1; %2 nije poslat, pokušajte ponovo kada uređaj završi")
+        .arg(receiptName(other), receiptName(documentId));
 }
 
 QString FiscalPrinter::otherReceipt(const FPReceipt *own, int documentId) const
 {
+    // A sale in its turn (waiting behind the intake, or reading its
+    // reference) is under way before its receipt is.
+    const QString sale = otherSale(own, documentId);
+    if (!sale.isEmpty())
+        return sale;
     const FPReceipt *other = nullptr;
     auto another = [own, documentId](const FPReceipt *r) {
         return r && r != own && !(documentId != 0 && r->id == documentId);
@@ -1062,8 +1133,9 @@ QString FiscalPrinter::heldSaleRefusal(int documentId) const
 
 QString FiscalPrinter::receiptRefusal(Document *document)
 {
+    const int documentId = document ? document->id() : 0;
     QMutexLocker locker(&m_lock);
-    return otherReceipt(nullptr, document ? document->id() : 0);
+    return cashKind(document) ? otherReceipt(nullptr, documentId) : otherSale(nullptr, documentId);
 }
 
 bool FiscalPrinter::confirmPrint(FPReceipt *receipt, const QString &kind)
@@ -1115,6 +1187,7 @@ void FiscalPrinter::completeReceipt(bool success)
     QMutexLocker locker(&m_lock);
     m_receiptDeadline = QDateTime();
     FPReceipt *receipt = m_currentReceipt;
+    m_ahead.removeAll(receipt);
     const bool skipped = m_receiptSkipped;
     m_receiptSkipped = false;
     if (success && receipt && receipt->fiscal && !m_receiptNumberReported && !skipped) {
@@ -1164,6 +1237,7 @@ void FiscalPrinter::completeReceipt(bool success)
     QList<FPReceipt *> stopped;
     if (receipt == m_saleReceipt && receipt->fiscal && receipt->id != 0) {
         m_heldSale = receipt->id;
+        m_heldAskedAt = QDateTime();
         stopped.swap(m_receiptQueue);
     }
     m_currentReceipt = nullptr;
@@ -1173,6 +1247,7 @@ void FiscalPrinter::completeReceipt(bool success)
     receipt->setQueued(false);
     receipt->notifyFailed();
     for (FPReceipt *waiting : qAsConst(stopped)) {
+        m_ahead.removeAll(waiting);
         const QString refusal = heldSaleRefusal(waiting->id);
         qWarning().noquote() << objectName() << refusal;
         waiting->setLastError(refusal);
@@ -1736,9 +1811,12 @@ QString FiscalPrinter::receiptReference(Document *document)
 {
     const int documentId = document ? document->id() : 0;
     {
-        // Not read in the middle of another receipt: the caller is refused.
+        // Not read in the middle of another sale's receipt (a cash operation:
+        // of any other receipt): the caller is refused. A sale reads it in
+        // its turn, with nothing else before it on the device.
         QMutexLocker locker(&m_lock);
-        const QString refusal = otherReceipt(nullptr, documentId);
+        const QString refusal =
+            cashKind(document) ? otherReceipt(nullptr, documentId) : otherSale(nullptr, documentId);
         if (!refusal.isEmpty()) {
             setLastError(refusal);
             return QString();
@@ -2122,50 +2200,164 @@ void FiscalPrinter::fiscalize(Document *document)
 {
     if (!document)
         return;
+    const DocumentType *type = document->documentType();
+    if (!type || type->fiscal() != 3 || document->fiscalId() != 0) {
+        handOver(document, this, [](bool) {});
+        return;
+    }
+    // A sale: in its turn, and awaited here for callers that need the
+    // result in hand (a completion goes on from the answer instead).
+    QObject context;
+    QEventLoop loop;
+    bool over = false;
+    const int id = document->id();
+    awaitTurn(document, &context, [&] {
+        handOver(document, &context, [&](bool) {
+            over = true;
+            loop.quit();
+        });
+    });
+    if (!over)
+        loop.exec();
+    endTurn(id);
+}
+
+void FiscalPrinter::awaitTurn(Document *document, QObject *context, const std::function<void()> &turn)
+{
+    const int id = document ? document->id() : 0;
+    {
+        QMutexLocker locker(&m_lock);
+        // Another sale's turn stays its own: this one is refused when it
+        // asks for its reference.
+        if (id != 0 && (m_turnSale == 0 || m_turnSale == id)) {
+            m_turnSale = id;
+            m_ahead.clear();
+            m_turnWaiter = nullptr;
+            if (m_currentReceipt && m_currentReceipt != m_saleReceipt)
+                m_ahead << m_currentReceipt;
+            for (const FPReceipt *queued : qAsConst(m_receiptQueue)) {
+                if (queued != m_saleReceipt)
+                    m_ahead << queued;
+            }
+            if (!m_ahead.isEmpty()) {
+                qInfo() << objectName() << "Racun dokumenta" << id << "ceka da uredjaj zavrsi" << m_ahead.size()
+                        << "racuna ispred njega";
+                m_turnWaiter = turn;
+                m_turnContext = context;
+                return;
+            }
+        }
+    }
+    if (context)
+        turn();
+}
+
+void FiscalPrinter::endTurn(int documentId)
+{
+    QMutexLocker locker(&m_lock);
+    if (documentId == 0 || m_turnSale != documentId)
+        return;
+    m_turnSale = 0;
+    m_ahead.clear();
+    m_turnWaiter = nullptr;
+    m_turnContext = nullptr;
+}
+
+void FiscalPrinter::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    QPointer<QObject> alive(context);
+    const auto answer = [alive, done](bool sent) {
+        if (alive)
+            done(sent);
+    };
+    if (!document) {
+        answer(false);
+        return;
+    }
     if (document->fiscalId() != 0) {
         qCritical() << objectName() << "Dokument ranije fiskalizovan";
+        answer(false);
         return;
     }
     const DocumentType *type = document->documentType();
     const int kind = type ? type->fiscal() : 0;
     if (kind == 1 || kind == 2) {
         fiscalizeCash(document, kind);
+        answer(true);
         return;
     }
-    if (kind != 3)
+    if (kind != 3) {
+        answer(false);
         return;
+    }
     auto *job = new Job(QStringLiteral("Fiskalizacija dokumenta ") + QString::number(document->id()));
     job->setTotal(1);
-    FPReceipt receipt;
-    bool completed = false;
-    connect(&receipt, &FPReceipt::completed, this, [&completed] { completed = true; }, Qt::DirectConnection);
-    if (documentToReceipt(document, &receipt, true)) {
-        QString refusal;
+    // Lives on the caller's thread until its answer reached it there.
+    auto *receipt = new FPReceipt;
+    QPointer<Document> handed(document);
+    const auto over = std::make_shared<bool>(false);
+    const auto end = [this, receipt, handed, job, over, answer](bool completed) {
+        if (*over)
+            return;
+        *over = true;
+        bool sent = false;
         {
             QMutexLocker locker(&m_lock);
-            if (m_saleReceipt && m_saleReceipt->id == document->id() && document->id() != 0)
-                refusal = secondReceiptText(document->id());
-            else
-                refusal = otherReceipt(nullptr, document->id());
-            if (refusal.isEmpty())
-                m_saleReceipt = &receipt;
+            if (m_saleReceipt == receipt) {
+                sent = m_saleReceiptSent;
+                m_saleReceipt = nullptr;
+                m_saleReceiptSent = false;
+            }
         }
-        if (!refusal.isEmpty()) {
-            qWarning().noquote() << objectName() << refusal;
-            failReceipt(&receipt, refusal);
-        } else {
-            QEventLoop loop;
-            connect(&receipt, &FPReceipt::completed, &loop, &QEventLoop::quit);
-            connect(&receipt, &FPReceipt::failed, &loop, &QEventLoop::quit);
-            printReceipt(&receipt);
-            if (receipt.queued())
-                loop.exec();
-            QMutexLocker locker(&m_lock);
-            m_saleReceipt = nullptr;
+        // Refused before it went out: the receipt says why (the printer's
+        // own text may be a stand-in, as after a declined confirmation).
+        if (!completed && !sent && !receipt->lastError().isEmpty())
+            setLastError(receipt->lastError());
+        handedBack(receipt, handed, job, completed);
+        receipt->deleteLater();
+        answer(sent);
+    };
+    connect(receipt, &FPReceipt::completed, receipt, [end] { end(true); });
+    connect(receipt, &FPReceipt::failed, receipt, [end] { end(false); });
+    if (!documentToReceipt(document, receipt, true)) {
+        end(false);
+        return;
+    }
+    QString refusal;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_saleReceipt && m_saleReceipt->id == document->id() && document->id() != 0)
+            refusal = secondReceiptText(document->id());
+        else
+            refusal = otherSale(nullptr, document->id());
+        if (refusal.isEmpty()) {
+            m_saleReceipt = receipt;
+            m_saleReceiptSent = false;
         }
     }
-    if (receipt.fiscalId() != 0) {
-        document->setFiscalId(receipt.fiscalId());
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << objectName() << refusal;
+        failReceipt(receipt, refusal);
+        end(false);
+        return;
+    }
+    printReceipt(receipt);
+    // Refused without a signal: nothing else will end it.
+    if (!receipt->queued())
+        end(false);
+}
+
+void FiscalPrinter::handedBack(FPReceipt *receipt, Document *document, Job *job, bool completed)
+{
+    if (!document) {
+        // Whoever held the document let it go meanwhile: its completion (or
+        // the settlement) asks the device about it.
+        qCritical() << objectName() << "Dokument racuna nije vise dostupan" << receipt->id << "fiskalni ID"
+                    << receipt->fiscalId();
+        job->setErrorCount(1);
+        job->setLastError(tr("Dokument %1 nije dostupan nakon štampe računa").arg(receipt->id));
+    } else if (receipt->fiscalId() != 0) {
+        document->setFiscalId(receipt->fiscalId());
         if (!document->dbSave())
             setLastError(tr("Dokument %1 nije sacuvan nakon fiskalizacije").arg(document->id()));
     } else if (completed) {

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QVariant>
@@ -167,10 +168,20 @@ public:
     // time-out is ReceiptNoAnswer.
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
-    // The device holds one sale's receipt at a time: a sale's receipt (and
-    // a cash operation) is refused while any other receipt prints or waits
-    // to print. Nothing is queued behind it.
+    // The device holds one sale's receipt at a time: a sale's receipt is
+    // refused while another sale's is under way (its turn taken, or
+    // printing), and a cash operation while any receipt prints or waits to
+    // print. Neither is queued behind it. A sale waits its turn behind the
+    // other receipts (the intake's) instead: awaitTurn().
     QString receiptRefusal(Document *document) override;
+
+    // A sale's turn: receipts already on the device or waiting print
+    // first, then the sale's; the ones that come meanwhile wait until the
+    // sale ends its turn. The sale's receipt is handed over without
+    // waiting; fiscalize() waits for it in a local loop.
+    void awaitTurn(Document *document, QObject *context, const std::function<void()> &turn) override;
+    void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done) override;
+    void endTurn(int documentId) override;
 
     // A fiscal printer books every sale under its item's tax group at the
     // price with tax: it has no group for an exempt line, and the net price
@@ -386,7 +397,21 @@ protected:
 private:
     bool devicePending() const;
     bool confirmPrint(FPReceipt *receipt, const QString &kind);
-    void startNextReceipt();
+    // The receipt the work cycle may start now (null: none may), and its
+    // start. Under the lock.
+    FPReceipt *nextReceipt() const;
+    void startNextReceipt(FPReceipt *receipt);
+    // A sale waiting for its turn gets it once the receipts ahead of it are
+    // through. Worker thread, under the lock.
+    void giveTurn();
+    // While a failed sale's receipt holds the intake's receipts back, the
+    // device is asked whether it still holds that receipt open as soon as
+    // nothing else talks to it (and again a while later, as long as it
+    // does not say). Worker thread, under the lock.
+    void askHeldSale();
+    // A sale's hand-over is through: the document takes the receipt's
+    // fiscal id (caller's thread). completed: the receipt printed.
+    void handedBack(FPReceipt *receipt, Document *document, Job *job, bool completed);
     void serveItems(QMap<int, Item *> &waiting, Job *&job, const QString &jobName, bool program);
     void finishItemJobs();
     void checkReceiptDeadline();
@@ -435,11 +460,15 @@ private:
     Receipt closeHeldReceipt(Document *document, int before, bool own = true);
     // What findReceipt() answers of a sale (not a cash operation).
     Receipt findSaleReceipt(Document *document, const QString &reference);
-    // Why a receipt of the document cannot go to the device now: another
-    // receipt prints or waits to print (empty when none). Under the lock.
+    // Why a cash operation of the document cannot go to the device now:
+    // another sale is in its turn, or another receipt prints or waits to
+    // print (empty when none). Under the lock.
     // A receipt of the same document is left to the queue's own check (it
     // is refused as a second receipt of the sale).
     QString otherReceipt(const FPReceipt *own, int documentId) const;
+    // Why a sale's receipt cannot go to the device now: another sale's
+    // turn or receipt is under way (empty when none). Under the lock.
+    QString otherSale(const FPReceipt *own, int documentId) const;
     // Why a receipt that is not a sale's hand-over (the receipt intake's)
     // cannot start: a sale's receipt failed on the device and may still be
     // open there. Sales are kept in order by their completion, which asks
@@ -513,11 +542,24 @@ private:
     // sale that fiscalize() hands over now (caller's thread): no other
     // receipt goes to the device before it, or behind it.
     const FPReceipt *m_saleReceipt = nullptr;
+    // Whether the work cycle started m_saleReceipt on the device: one that
+    // never left has nothing to be asked about.
+    bool m_saleReceiptSent = false;
+    // The sale whose turn it is (0: none), from awaitTurn() to endTurn(),
+    // the receipts that were there before it (they print first), and the
+    // call that tells it its turn came, while they print.
+    int m_turnSale = 0;
+    QList<const FPReceipt *> m_ahead;
+    std::function<void()> m_turnWaiter;
+    QPointer<QObject> m_turnContext;
+    // When the work cycle last asked about the held sale's receipt.
+    QDateTime m_heldAskedAt;
     // The sale whose receipt failed on the device and may still be open
     // there (0: none): a receipt started now would find it open and cancel
     // or close it as a leftover. Receipts of the intake are refused until
-    // the device says that none is open, the sale's read-back decided it,
-    // or a receipt went through.
+    // the device says that none is open (the work cycle asks it as soon as
+    // it is free: askHeldSale), the sale's read-back decided it, or a
+    // receipt went through.
     int m_heldSale = 0;
     // The receipt time-out measured on the program's clock as well, so the
     // work cycle notices it where the timer does not run.

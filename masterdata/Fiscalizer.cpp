@@ -59,6 +59,24 @@ QString Fiscalizer::receiptRefusal(Document *)
     return QString();
 }
 
+void Fiscalizer::awaitTurn(Document *, QObject *context, const std::function<void()> &turn)
+{
+    if (context)
+        turn();
+}
+
+void Fiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    QPointer<QObject> alive(context);
+    fiscalize(document);
+    if (alive)
+        done(true);
+}
+
+void Fiscalizer::endTurn(int)
+{
+}
+
 QString Fiscalizer::taxExemptRefusal() const
 {
     return QString();

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 class ActiveIcon;
 class Document;
 
@@ -56,6 +58,27 @@ public:
     // receipt is under way on the device, or may still be open there);
     // empty (the default) when it can. Asked after receiptReference().
     virtual QString receiptRefusal(Document *document);
+
+    // --- a sale's receipt without waiting for the device
+    // A sale's completion never waits in an event loop of its own for the
+    // device: a box another window opens meanwhile would stand above that
+    // loop and hold the sale until it is closed. It goes on from these
+    // calls' answers instead, which run on context's thread (context gone:
+    // they do not run).
+    // The sale asks for its turn on the device: `turn` runs once nothing
+    // can start before it (receipts already on the device or waiting go
+    // first), before this returns when nothing waits. From then until
+    // endTurn() receipts that come later wait behind the sale. The default
+    // gives the turn at once.
+    virtual void awaitTurn(Document *document, QObject *context, const std::function<void()> &turn);
+    // Hands the sale over and returns; `done` runs when the fiscalizer is
+    // through with it, the document as fiscalize() leaves it (its result,
+    // or lastError says why). sent false: the receipt never left for the
+    // device (refused before), so there is nothing to ask the device about
+    // it. The default is fiscalize(), then done(true), before this returns.
+    virtual void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done);
+    // The sale is through with the device, its read-back included.
+    virtual void endTurn(int documentId);
 
     // --- what a sale may carry
     // Why this fiscalizer cannot issue a sale with a tax exemption; empty

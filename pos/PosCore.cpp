@@ -157,6 +157,7 @@ PosCore::PosCore(QObject *parent)
 
     m_completion = new SaleCompletion(this);
     connect(m_completion, &SaleCompletion::settling, this, &PosCore::settling);
+    connect(m_completion, &SaleCompletion::completed, this, &PosCore::documentCompleted);
 
     m_openDocuments = new OpenDocumentModel(this);
     connect(m_openDocuments, &OpenDocumentModel::currentChanged, this, &PosCore::setDocument);

@@ -172,6 +172,10 @@ signals:
     // while it asks the device, then what it found (empty: nothing to
     // tell). For the sales screen's line.
     void settling(QString notice);
+    // A sale's completion ended, with completeDocument's outcome (lastError
+    // says what the cashier reads): told as soon as the fiscalizer's answer
+    // is stored, also while completeDocument's caller still waits to return.
+    void documentCompleted(Document *document, bool ok);
 
 public slots:
     virtual void onFiscalReceiptCompleted();

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QThread>
@@ -97,15 +98,6 @@ void SaleCompletion::fiscalize(Document *d)
         m_core->setLastError(QStringLiteral("Fiskalizator nije podešen"));
         return;
     }
-    // The completion's own hand-over, taken once: the same sale asked for
-    // again while the device prints its receipt (the document search's
-    // "Fiskalizacija" of the copy the sales screen holds) is someone else's
-    // call, which would make a second receipt.
-    if (d && d->id() != 0 && d->id() == m_handing) {
-        m_handing = 0;
-        current->fiscalize(d);
-        return;
-    }
     // Asked from outside a completion (the document search of the sales
     // review): a stored sale fiscalized later, refused while a completion
     // asks the device for it.
@@ -137,6 +129,25 @@ QString SaleCompletion::askingRefusal(int documentId) const
 }
 
 void SaleCompletion::fiscalizeLater(Document *d)
+{
+    if (!d)
+        return;
+    bool over = false;
+    QEventLoop loop;
+    const QMetaObject::Connection end = connect(this, &SaleCompletion::fiscalizedLater, &loop, [&](Document *done) {
+        if (done != d)
+            return;
+        over = true;
+        loop.quit();
+    });
+    bool underWay = false;
+    startLater(d, &underWay);
+    if (underWay && !over)
+        loop.exec();
+    disconnect(end);
+}
+
+void SaleCompletion::startLater(Document *d, bool *underWay)
 {
     Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
@@ -185,14 +196,40 @@ void SaleCompletion::fiscalizeLater(Document *d)
         m_core->reportFailedJob(completeJob);
         return;
     }
+    if (!current) {
+        m_core->setLastError(QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
+    // From here the sale is the one asking: another sale's receipt or a
+    // deposit is refused until its answer is stored.
+    hold(id);
+    *underWay = true;
+    const auto turn = guarded(d, true, [this](Document *held, bool) { laterInTurn(held); });
+    current->awaitTurn(d, this, [turn] { turn(true); });
+}
+
+void SaleCompletion::laterInTurn(Document *d)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
+    const auto refused = [this, d, id](const QString &text) {
+        release(id);
+        endTurn(id);
+        m_core->setLastError(text);
+        m_core->reportFailedJob(completeJob);
+        emit fiscalizedLater(d);
+    };
+    if (!current) {
+        refused(QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
     current->Object::setLastError(QString());
     const QString reference = current->receiptReference(d);
-    // Another receipt under way on the device (the settlement above did not
-    // settle it), or one that may still be open there.
+    // Another sale's receipt under way on the device (the settlement did
+    // not settle it), or one that may still be open there.
     const QString refusal = current->receiptRefusal(d);
     if (!refusal.isEmpty()) {
-        m_core->setLastError(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
-        m_core->reportFailedJob(completeJob);
+        refused(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
         return;
     }
     // Never sent without its mark, even when the fiscalizer keeps no
@@ -200,26 +237,33 @@ void SaleCompletion::fiscalizeLater(Document *d)
     const QString storedStatus = d->storedValues().value(QStringLiteral("status")).toString();
     QString error;
     if (!SaleCommit::stamp(d, reference, storedStatus, &error)) {
-        m_core->setLastError(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
-        m_core->reportFailedJob(completeJob);
+        refused(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
         return;
     }
-    hold(id);
     d->setSaveHeld(true);
-    current->fiscalize(d);
+    current->handOver(d, this, guarded(d, true, [this, reference, storedStatus](Document *held, bool sent) {
+                          laterAnswered(held, reference, storedStatus, sent);
+                      }));
+}
+
+void SaleCompletion::laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
     d->setSaveHeld(false);
-    const Fiscalizer::Receipt answer =
-        PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
+    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
+    endTurn(id);
     release(id);
+    const QString reason = current ? current->lastError() : QString();
     if (waitsForDevice(answer)) {
         // The mark stays: the settlement gives the sale its number once the
         // device answers.
-        m_core->setLastError(waitingText(id, answer, current->lastError()));
+        m_core->setLastError(waitingText(id, answer, reason));
         m_core->reportFailedJob(completeJob);
         leftWaiting(d, reference, storedStatus);
+        emit fiscalizedLater(d);
         return;
     }
-    const QString reason = current->lastError();
     if (PosCore::hasFiscalResult(d) && d->fiscal())
         d->fiscal()->setError(QString());
     SaleCommit commit(PosCore::stock(), name());
@@ -241,15 +285,97 @@ void SaleCompletion::fiscalizeLater(Document *d)
                                      .arg(commit.error().isEmpty() ? QStringLiteral("oznaka fiskalizacije nije pronađena")
                                                                    : commit.error()));
         m_core->reportFailedJob(completeJob);
+        emit fiscalizedLater(d);
         return;
     }
     if (!PosCore::hasFiscalResult(d)) {
         m_core->setLastError(notFiscalizedText(d, reason));
         m_core->reportFailedJob(completeJob);
     }
+    emit fiscalizedLater(d);
+}
+
+Fiscalizer::Receipt SaleCompletion::answerOf(Document *d, const QString &reference, bool sent)
+{
+    if (PosCore::hasFiscalResult(d))
+        return Fiscalizer::ReceiptIssued;
+    // A receipt refused before it left made nothing on the device: what the
+    // device counted since (another system's receipt) is not this sale's.
+    if (!sent) {
+        qWarning().noquote() << name() << "Racun nije poslat fiskalnom uredjaju, provjera uredjaja se ne radi" << d->id();
+        return Fiscalizer::ReceiptNotIssued;
+    }
+    // A failure may be an answer lost on the line after the device made
+    // the receipt: the device is asked before the sale counts as not fiscal.
+    return issuedAfterAll(d, reference);
+}
+
+void SaleCompletion::endTurn(int documentId)
+{
+    if (Fiscalizer *current = Fiscalizer::instance())
+        current->endTurn(documentId);
+}
+
+std::function<void(bool)> SaleCompletion::guarded(Document *d, bool later,
+                                                  const std::function<void(Document *, bool)> &go)
+{
+    QPointer<Document> held(d);
+    const int id = d->id();
+    return [this, held, d, id, later, go](bool sent) {
+        if (!held) {
+            documentGone(d, id, later);
+            return;
+        }
+        go(held, sent);
+    };
+}
+
+void SaleCompletion::documentGone(Document *raw, int id, bool later)
+{
+    // Its mark (if it got one) stays for the settlement, which asks the
+    // device what became of it.
+    qCritical().noquote() << name() << "Dokument je uklonjen prije odgovora fiskalnog uredjaja" << id;
+    endTurn(id);
+    m_completing.remove(id);
+    if (m_asking == id)
+        m_asking = 0;
+    m_core->setLastError(QStringLiteral("Dokument %1 je uklonjen prije odgovora fiskalnog uređaja").arg(id));
+    if (later)
+        emit fiscalizedLater(raw);
+    else
+        emit completed(raw, false);
 }
 
 bool SaleCompletion::complete(Document *d)
+{
+    if (!d)
+        return false;
+    bool over = false;
+    bool ok = false;
+    QEventLoop loop;
+    const QMetaObject::Connection end = connect(this, &SaleCompletion::completed, &loop, [&](Document *done, bool result) {
+        if (done != d)
+            return;
+        over = true;
+        ok = result;
+        loop.quit();
+    });
+    begin(d);
+    if (!over)
+        loop.exec();
+    disconnect(end);
+    return ok;
+}
+
+void SaleCompletion::begin(Document *d)
+{
+    bool underWay = false;
+    const bool ok = startCompletion(d, &underWay);
+    if (!underWay)
+        emit completed(d, ok);
+}
+
+bool SaleCompletion::startCompletion(Document *d, bool *underWay)
 {
     if (!d)
         return false;
@@ -355,7 +481,10 @@ bool SaleCompletion::complete(Document *d)
             }
             if (numbered)
                 d->setStatus(closedStatus);
-            return fiscalizeStored(d, type);
+            *underWay = true;
+            const int typeId = type->id();
+            inTurn(d, [this, typeId](Document *held) { fiscalizeStored(held, typeId); });
+            return false;
         }
     }
 
@@ -426,23 +555,156 @@ bool SaleCompletion::complete(Document *d)
 
     // The sale, its number and the mark that its fiscalization is under
     // way are stored before the fiscalizer makes a receipt that cannot be
-    // taken back.
+    // taken back: in the sale's turn on the device, once the receipts
+    // before it (the intake's) are through, so that its reference is the
+    // device's last receipt before its own.
+    *underWay = true;
+    const int typeId = type->id();
+    inTurn(d, [this, typeId, statusBefore, numbered](Document *held) {
+        beginInTurn(held, typeId, statusBefore, numbered);
+    });
+    return false;
+}
+
+void SaleCompletion::inTurn(Document *d, const std::function<void(Document *)> &go)
+{
+    const int id = d->id();
+    // Asking from now on: another sale's "Fiskalizacija", a deposit and
+    // this sale's second F10 are refused meanwhile.
+    d->setProperty(completionStep, Fiscalizing);
+    m_asking = id;
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer) {
+        go(d);
+        return;
+    }
+    const auto turn = guarded(d, false, [go](Document *held, bool) { go(held); });
+    fiscalizer->awaitTurn(d, this, [turn] { turn(true); });
+}
+
+void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered)
+{
+    const int id = d->id();
+    // Nothing stored or numbered: the sale stays open, as before the press.
+    const auto notBegun = [this, d, id, statusBefore] {
+        d->setStatus(statusBefore);
+        d->setProperty(completionStep, QVariant());
+        endTurn(id);
+        if (m_asking == id)
+            m_asking = 0;
+    };
     Fiscalizer *fiscalizer = Fiscalizer::instance();
     const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
-    // Another receipt under way on the device: nothing is stored or
+    // Another sale's receipt under way on the device: nothing is stored or
     // numbered, and the sale stays open.
     const QString refusal = fiscalizer ? fiscalizer->receiptRefusal(d) : QString();
     if (!refusal.isEmpty()) {
-        d->setStatus(statusBefore);
+        notBegun();
         m_core->setLastError(QStringLiteral("Dokument nije zaključen: ") + refusal);
         m_core->reportFailedJob(completeJob);
-        return false;
+        emit completed(d, false);
+        return;
     }
+    SaleCommit commit(PosCore::stock(), name());
     if (commit.begin(d, numbered, reference) != SaleCommit::Stored) {
-        d->setStatus(statusBefore);
-        return completionFailed(d, commit, BeginUncertain);
+        notBegun();
+        const bool ok = completionFailed(d, commit, BeginUncertain);
+        emit completed(d, ok);
+        return;
     }
-    return fiscalizeStored(d, type, reference);
+    fiscalizeStored(d, typeId, reference);
+}
+
+void SaleCompletion::fiscalizeStored(Document *d, int typeId, const QString &reference)
+{
+    const int id = d->id();
+    m_completing.insert(id);
+    d->setProperty(completionStep, Fiscalizing);
+    m_asking = id;
+    // The fiscalizer's own saves wait for the transaction that stores its
+    // result together with everything that follows from it.
+    d->setSaveHeld(true);
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer) {
+        m_core->setLastError(QStringLiteral("Fiskalizator nije podešen"));
+        afterHandOver(d, typeId, reference, false);
+        return;
+    }
+    fiscalizer->handOver(d, this, guarded(d, false, [this, typeId, reference](Document *held, bool sent) {
+                             afterHandOver(held, typeId, reference, sent);
+                         }));
+}
+
+void SaleCompletion::afterHandOver(Document *d, int typeId, const QString &reference, bool sent)
+{
+    const int id = d->id();
+    d->setSaveHeld(false);
+    // The step stays until the read-back answered.
+    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
+    endTurn(id);
+    if (m_asking == id)
+        m_asking = 0;
+    DocumentType *type = PosCore::documentTypes()->type(typeId);
+    const bool numbered = type && type->code() != 0;
+    const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : m_core->lastError();
+    if (waitsForDevice(answer)) {
+        // Neither repeated nor dropped: the mark stays, the next completion
+        // asks the device again.
+        d->setProperty(completionStep, Unanswered);
+        m_completing.remove(id);
+        m_core->setLastError(waitingText(id, answer, reason));
+        m_core->reportFailedJob(completeJob);
+        leftWaiting(d, reference, openStatus);
+        emit completed(d, false);
+        return;
+    }
+    d->setProperty(completionStep, QVariant());
+    if (PosCore::hasFiscalResult(d)) {
+        if (d->fiscal())
+            d->fiscal()->setError(QString());
+        m_core->printTicket(d);
+    } else if (!numbered || !sent) {
+        // No receipt was made. A sale whose receipt never left for the
+        // device stays as it was before the press (open, with the number
+        // it drew); one of a type without numbers goes back among the open
+        // documents as well.
+        qCritical().noquote() << name() << "NIJE FISKALIZOVAN " << id;
+        if (!sent)
+            m_core->setLastError(withReason(QStringLiteral("Dokument nije zaključen, račun nije poslat fiskalnom uređaju"),
+                                            reason));
+        else if (m_core->lastError().isEmpty() && Fiscalizer::instance())
+            m_core->setLastError(reason);
+        SaleCommit commit(PosCore::stock(), name());
+        if (commit.reopen(d) == SaleCommit::Failed)
+            qCritical().noquote() << name() << "Oznaka fiskalizacije ostaje do sljedeceg zakljucenja" << id
+                                  << commit.error();
+        else
+            m_completing.remove(id);
+        if (!sent)
+            m_core->reportFailedJob(completeJob);
+        emit completed(d, false);
+        return;
+    } else {
+        // A numbered sale closes as with a paper book, but is marked so
+        // that it can be fiscalized later and the cashier learns of it.
+        qWarning().noquote() << name() << "NIJE FISKALIZOVAN " << id;
+        if (d->fiscal())
+            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
+        m_core->setLastError(notFiscalizedText(d, reason));
+        m_core->reportFailedJob(completeJob);
+    }
+    d->setStatus(closedStatus);
+    if (!type) {
+        // Its type went meanwhile: the result stays in memory, the next
+        // completion stores it.
+        d->setProperty(completionStep, ToFinish);
+        m_core->setLastError(QStringLiteral("Nepoznata vrsta dokumenta, dokument %1 nije sačuvan").arg(id));
+        m_core->reportFailedJob(completeJob);
+        emit completed(d, false);
+        return;
+    }
+    const bool ok = finishCompletion(d, type);
+    emit completed(d, ok);
 }
 
 Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &reference)
@@ -496,69 +758,6 @@ QString SaleCompletion::waitingText(int id, Fiscalizer::Receipt answer, const QS
     qWarning().noquote() << name() << "Fiskalni uredjaj ne odgovara, prodaja ostaje u toku fiskalizacije" << id
                          << reason;
     return QStringLiteral("Fiskalni uređaj nije odgovorio, dokument %1 čeka provjeru: %2").arg(id).arg(reason);
-}
-
-bool SaleCompletion::fiscalizeStored(Document *d, DocumentType *type, const QString &reference)
-{
-    const bool numbered = type->code() != 0;
-    m_completing.insert(d->id());
-    d->setProperty(completionStep, Fiscalizing);
-    // The fiscalizer's own saves wait for the transaction that stores its
-    // result together with everything that follows from it.
-    Fiscalizer::Receipt answer;
-    {
-        QScopedValueRollback<int> asking(m_asking, d->id());
-        d->setSaveHeld(true);
-        m_handing = d->id();
-        m_core->fiscalizeDocument(d);
-        m_handing = 0;
-        d->setSaveHeld(false);
-        // A failure may be an answer lost on the line after the device made
-        // the receipt: the device is asked before the sale counts as not
-        // fiscal. The step stays until then: the question waits in an
-        // event loop too.
-        answer = PosCore::hasFiscalResult(d) ? Fiscalizer::ReceiptIssued : issuedAfterAll(d, reference);
-    }
-    if (waitsForDevice(answer)) {
-        // Neither repeated nor dropped: the mark stays, the next completion
-        // asks the device again.
-        d->setProperty(completionStep, Unanswered);
-        m_completing.remove(d->id());
-        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-        m_core->setLastError(waitingText(d->id(), answer, reason));
-        m_core->reportFailedJob(completeJob);
-        leftWaiting(d, reference, openStatus);
-        return false;
-    }
-    d->setProperty(completionStep, QVariant());
-    if (PosCore::hasFiscalResult(d)) {
-        if (d->fiscal())
-            d->fiscal()->setError(QString());
-        m_core->printTicket(d);
-    } else if (!numbered) {
-        qCritical().noquote() << name() << "NIJE FISKALIZOVAN " << d->id();
-        if (m_core->lastError().isEmpty() && Fiscalizer::instance())
-            m_core->setLastError(Fiscalizer::instance()->lastError());
-        // No receipt was made: the sale goes back among the open documents.
-        SaleCommit commit(PosCore::stock(), name());
-        if (commit.reopen(d) == SaleCommit::Failed)
-            qCritical().noquote() << name() << "Oznaka fiskalizacije ostaje do sljedeceg zakljucenja" << d->id()
-                                  << commit.error();
-        else
-            m_completing.remove(d->id());
-        return false;
-    } else {
-        // A numbered sale closes as with a paper book, but is marked so
-        // that it can be fiscalized later and the cashier learns of it.
-        qWarning().noquote() << name() << "NIJE FISKALIZOVAN " << d->id();
-        const QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
-        if (d->fiscal())
-            d->fiscal()->setError(QStringLiteral("NIJE FISKALIZOVAN ") + reason);
-        m_core->setLastError(notFiscalizedText(d, reason));
-        m_core->reportFailedJob(completeJob);
-    }
-    d->setStatus(closedStatus);
-    return finishCompletion(d, type);
 }
 
 bool SaleCompletion::finishCompletion(Document *d, DocumentType *type)

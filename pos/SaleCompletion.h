@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Document;
 class DocumentType;
 class PosCore;
@@ -36,8 +38,17 @@ class SaleCommit;
 // settled without looking at the row.
 //
 // Only the completion that stored a sale with its mark hands it to the
-// fiscalizer: while it waits for the device (in an event loop, where other
-// windows still work), any other call to fiscalize that sale is refused.
+// fiscalizer: while it waits for the device, any other call to fiscalize
+// that sale is refused.
+//
+// A completion never waits for the device in an event loop of its own: a
+// box or window another part of the program opens meanwhile runs its own
+// loop above that one, and the sale could not end until it was closed. It
+// asks for the device's turn and hands the sale over, and goes on from the
+// fiscalizer's answers (Fiscalizer::awaitTurn, handOver), wherever the
+// program's events are handled then. Callers that need the outcome in hand
+// wait for its end signal; the sale is stored and told by then, whatever
+// holds up their return.
 class SaleCompletion : public QObject
 {
     Q_OBJECT
@@ -45,10 +56,15 @@ class SaleCompletion : public QObject
 public:
     explicit SaleCompletion(PosCore *core);
 
-    // The core's completeDocument and fiscalizeDocument.
+    // Begins the sale's completion; completed() tells its end, before this
+    // returns when nothing waits for the device.
+    void begin(Document *d);
+    // The core's completeDocument and fiscalizeDocument: the same, with the
+    // end awaited for the caller.
     bool complete(Document *d);
     void fiscalize(Document *d);
-    // A stored sale fiscalized again (the document search).
+    // A stored sale fiscalized again (the document search); its end is
+    // awaited for the caller, fiscalizedLater() tells it.
     void fiscalizeLater(Document *d);
 
     // Settles every sale left under way; false when one could not be.
@@ -89,11 +105,43 @@ public:
 signals:
     // The start-up settlement: what it waits for, then what it found.
     void settling(QString notice);
+    // A completion begun by begin() ended: ok as complete() returns it, the
+    // core's lastError says what the cashier reads.
+    void completed(Document *document, bool ok);
+    void fiscalizedLater(Document *document);
 
 private:
     QString name() const;
-    // The steps of complete() after the sale is stored with its mark.
-    bool fiscalizeStored(Document *d, DocumentType *type, const QString &reference = QString());
+    // complete()'s steps up to the device's turn; *underWay: the rest goes
+    // on from the fiscalizer's answers and ends with completed().
+    bool startCompletion(Document *d, bool *underWay);
+    // Runs `go` in the sale's turn on the device (the fiscalizer asking
+    // for none: at once); the sale is the one asking meanwhile. A document
+    // gone before its turn ends the completion.
+    void inTurn(Document *d, const std::function<void(Document *)> &go);
+    // In its turn: the sale's reference, the commit that stores it with
+    // its mark, then the hand-over.
+    void beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered);
+    // The steps after the sale is stored with its mark: the hand-over, and
+    // from its answer the rest (afterHandOver).
+    void fiscalizeStored(Document *d, int typeId, const QString &reference = QString());
+    void afterHandOver(Document *d, int typeId, const QString &reference, bool sent);
+    // The device's turn is over for the document (its read-back included).
+    void endTurn(int documentId);
+    // The document is gone before the fiscalizer's answer reached it (its
+    // mark, if any, stays for the settlement).
+    void documentGone(Document *raw, int id, bool later);
+    // A fiscalizer's answer that goes on with the document, or ends its
+    // completion (later: its fiscalization from the review) when the
+    // document went meanwhile.
+    std::function<void(bool)> guarded(Document *d, bool later, const std::function<void(Document *, bool)> &go);
+    // fiscalizeLater()'s steps, as startCompletion()'s.
+    void startLater(Document *d, bool *underWay);
+    void laterInTurn(Document *d);
+    void laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent);
+    // The answer's first question: made, not made, or asked of the device,
+    // which only a receipt that left for it is.
+    Fiscalizer::Receipt answerOf(Document *d, const QString &reference, bool sent);
     bool finishCompletion(Document *d, DocumentType *type);
     // The device made the sale's receipt, but the stored sale is no longer
     // there to take it (deleted, or closed elsewhere, its mark with it):
@@ -144,9 +192,6 @@ private:
     // Documents whose completion this core began and has not stored whole:
     // settlement leaves them to the completion that holds them.
     QSet<int> m_completing;
-    // The sale the completion is handing to the fiscalizer right now: the
-    // one call of fiscalize that is the completion's own.
-    int m_handing = 0;
     // The document whose receipt the fiscalizer handles now, from the
     // hand-over to the read-back of what the device did (0: none). The
     // device holds one receipt at a time: any other is refused meanwhile.

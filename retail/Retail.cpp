@@ -1634,57 +1634,90 @@ void Retail::on_printDocument_clicked()
         return;
     }
     setDisabled(true);
-    bool abandoned = false;
     Document *document = m_document;
+    if (!document || !core) {
+        endPress(false);
+        return;
+    }
+    qInfo() << "Zaključi i odštampaj " << document->id();
+    // A sale that waits for its fiscal device takes no save and no
+    // booking: F10 asks the device what became of its receipt.
+    const bool waiting = document->isFiscalPending();
+    if (!waiting && !saveDocument()) {
+        // The save answers false for a document that is not ready too;
+        // one closed elsewhere has said why already.
+        const QString reason = document->isLockedOut() ? document->lastError() : document->notReadyReason();
+        if (!document->isClosedElsewhere())
+            setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
+        endPress(false);
+        return;
+    }
+    if (!waiting)
+        document->setUserId(User::current()->id());
+    if (!waiting && !bookUser()) {
+        endPress(true);
+        return;
+    }
+    // The core's reason for a refusal is the cashier's to read.
+    core->setLastError(QString());
+    const quint64 press = ++m_presses;
+    m_closingPress = press;
+    m_closing = document;
+    disconnect(m_closingEnd);
+    // The completion's end reaches the screen from the device's answer,
+    // which another window's event loop may handle before completeDocument
+    // returns here.
+    m_closingEnd = connect(core, &PosCore::documentCompleted, this, [this, press](Document *done, bool ok) {
+        if (m_closingPress == press && done == m_closing.data())
+            completionEnded(ok);
+    });
+    const bool done = core->completeDocument(document);
+    // Ended without the completion's word (refused before it began).
+    if (m_closingPress == press)
+        completionEnded(done);
+}
+
+void Retail::completionEnded(bool ok)
+{
+    disconnect(m_closingEnd);
+    m_closingPress = 0;
+    Document *document = m_closing;
+    m_closing = nullptr;
+    PosCore *core = pos();
     if (document && core) {
-        qInfo() << "Zaključi i odštampaj " << document->id();
-        // A sale that waits for its fiscal device takes no save and no
-        // booking: F10 asks the device what became of its receipt.
-        const bool waiting = document->isFiscalPending();
-        if (!waiting && !saveDocument()) {
-            // The save answers false for a document that is not ready too;
-            // one closed elsewhere has said why already.
-            const QString reason = document->isLockedOut() ? document->lastError() : document->notReadyReason();
-            if (!document->isClosedElsewhere())
-                setLastError(reason.isEmpty() ? QStringLiteral("Dokument nije sačuvan, provjerite poruke") : reason);
+        OpenDocumentModel *open = core->openDocumentModel();
+        if (ok) {
+            // A refusal of an earlier try no longer holds; what the
+            // completion has to tell (a sale closed without the device's
+            // receipt) does, also on the next sale.
+            setMovingOnError(core->lastError(), false);
+            const int id = document->id();
+            open->newDocument();
+            setDocument(core->currentDocument());
+            open->removeRow(id);
+            defaultFocus();
         } else {
-            if (!waiting)
-                document->setUserId(User::current()->id());
-            if (!waiting && !bookUser()) {
-                abandoned = true;
+            QString reason = core->lastError();
+            if (reason.isEmpty())
+                reason = QStringLiteral("Dokument nije zaključen, provjerite poruke");
+            // The sale is the device's until it answers; it stays among the
+            // open documents, and the cashier goes on with the next one,
+            // reading why.
+            const bool pending = document->isFiscalPending();
+            if (pending && core->currentDocument() == document) {
+                setMovingOnError(reason, true);
+                open->newDocument();
+                setDocument(core->currentDocument());
             } else {
-                // The core's reason for a refusal is the cashier's to read.
-                core->setLastError(QString());
-                OpenDocumentModel *open = core->openDocumentModel();
-                if (core->completeDocument(document)) {
-                    // A refusal of an earlier try no longer holds; what the
-                    // completion has to tell (a sale closed without the
-                    // device's receipt) does, also on the next sale.
-                    setMovingOnError(core->lastError(), false);
-                    const int id = document->id();
-                    open->newDocument();
-                    setDocument(core->currentDocument());
-                    open->removeRow(id);
-                    defaultFocus();
-                } else {
-                    QString reason = core->lastError();
-                    if (reason.isEmpty())
-                        reason = QStringLiteral("Dokument nije zaključen, provjerite poruke");
-                    // The sale is the device's until it answers; it stays
-                    // among the open documents, and the cashier goes on
-                    // with the next one, reading why.
-                    const bool pending = document->isFiscalPending();
-                    if (pending && core->currentDocument() == document) {
-                        setMovingOnError(reason, true);
-                        open->newDocument();
-                        setDocument(core->currentDocument());
-                    } else {
-                        setLastError(reason, pending);
-                    }
-                }
+                setLastError(reason, pending);
             }
         }
     }
+    endPress(false);
+}
+
+void Retail::endPress(bool abandoned)
+{
     m_completion.unlock();
     if (!abandoned)
         qDebug() << "Zakljuci i odstampaj... mutex unlocked";

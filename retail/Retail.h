@@ -304,6 +304,13 @@ private:
     std::unique_ptr<DocumentTypeTabs> m_typeTabs;
     QPointer<PosCore> m_pos;
     QMutex m_completion;
+    // The F10 whose sale's completion has not ended (0: none), and its
+    // sale: its end frees the screen as soon as the core tells it, whatever
+    // box or window holds up the press's own return meanwhile.
+    quint64 m_closingPress = 0;
+    quint64 m_presses = 0;
+    QPointer<Document> m_closing;
+    QMetaObject::Connection m_closingEnd;
     QPointer<Document> m_document;
     QSqlRecord m_store;
     SearchLineParser m_parser;
@@ -329,6 +336,11 @@ private:
     // one closed elsewhere) is shown just before the screen moves on and
     // goes along once; any later message is an ordinary one again.
     void setMovingOnError(const QString &lastError, bool critical);
+    // The F10's end: the screen takes what the completion did (ok: the
+    // sale is closed) and is free again.
+    void completionEnded(bool ok);
+    // abandoned: the cashier did not log in for the sale.
+    void endPress(bool abandoned);
     bool m_errorGoesAlong = false;
     // The start-up check's notice while it runs.
     QString m_settlingNotice;

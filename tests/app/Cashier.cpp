@@ -92,7 +92,8 @@ QString Cashier::confirmedFromReview(int id, const char *slot)
 }
 
 QString Cashier::fromReview(int id, const char *slot,
-                            const std::function<void(const std::function<void()> &)> &around)
+                            const std::function<void(const std::function<void()> &)> &around,
+                            const std::function<void(Cashier &)> &expect)
 {
     QAction *review = action(Object::findObject("/pos-menu"), "Pregled prodaje");
     if (!review)
@@ -118,7 +119,10 @@ QString Cashier::fromReview(int id, const char *slot,
     QString told = QStringLiteral("not listed");
     if (search->selectedIds() == QList<int>{id}) {
         Cashier cashier;
-        cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
+        if (expect)
+            expect(cashier);
+        else
+            cashier.then("documentSearchMessage", [](QDialog *box) { box->accept(); });
         const std::function<void()> press = [search, slot] { QMetaObject::invokeMethod(search, slot); };
         if (around)
             around(press);

@@ -46,9 +46,13 @@ public:
     static QString fiscalizeFromReview(int id,
                                        const std::function<void(const std::function<void()> &)> &around = nullptr);
     // The same for another action of the review's document search, by its
-    // slot ("advanceReference", "on_nullify_clicked").
+    // slot ("advanceReference", "on_nullify_clicked"). The review's message
+    // is accepted at once; `expect`, when given, sets the steps for the
+    // dialogs the press shows instead (one left up a while, a window opened
+    // meanwhile).
     static QString fromReview(int id, const char *slot,
-                              const std::function<void(const std::function<void()> &)> &around = nullptr);
+                              const std::function<void(const std::function<void()> &)> &around = nullptr,
+                              const std::function<void(Cashier &)> &expect = nullptr);
     // The same, and the confirmation the action asks for ("Izmjena
     // dokumenta") is given.
     static QString confirmedFromReview(int id, const char *slot);

@@ -31,13 +31,18 @@
 #include "DocumentItemModel.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
+#include "FPReceipt.h"
 #include "FailedJobs.h"
+#include "FiscalPrinter.h"
 #include "InstalledTill.h"
+#include "Item.h"
+#include "ItemModel.h"
 #include "LogCapture.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
 #include "OpenDocumentModel.h"
 #include "PaymentTypeModel.h"
+#include "PosLink.h"
 #include "PosCore.h"
 #include "ProgramShutdown.h"
 #include "Retail.h"
@@ -53,7 +58,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -526,6 +535,245 @@ private slots:
             QCOMPARE(storedSale(b), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
         }
         QCOMPARE(m_device.journal.size(), receipts + 2);
+    }
+
+    // A step that leaves the dialog up, looking from the dialog's own event
+    // loop every 100 ms whether `ready` holds (20 s at most), then runs
+    // `then` on it (the program's unanswered dialogs must be left up).
+    static Cashier::Step leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then)
+    {
+        return [ready, then](QDialog *dialog) {
+            auto *look = new QTimer(dialog);
+            QElapsedTimer waited;
+            waited.start();
+            connect(look, &QTimer::timeout, dialog, [ready, then, dialog, look, waited] {
+                if (!ready() && waited.elapsed() < 20000)
+                    return;
+                look->stop();
+                then(dialog);
+            });
+            look->start(100);
+        };
+    }
+
+    // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
+    // is left up: B is stored closed with its receipt, and the sales screen
+    // is free, while the box still shows; the box closed, A is fiscalized
+    // once. The box answers from its own event loop, the one the device's
+    // answer comes through.
+    void reviewBoxLeftUpWhileTheSalePrints()
+    {
+        const int a = saleWithoutReceipt();
+        scan(QStringLiteral("2*1001"));
+        m_screen->payCash();
+        const int b = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        bool asked = false;
+        QString told;
+        QString storedWhileUp;
+        bool freeWhileUp = false;
+        const Cashier::Step leftUp = leftUpUntil(
+            [&] {
+                storedWhileUp = storedSale(b);
+                return storedWhileUp.startsWith(QLatin1String("ok|"));
+            },
+            [&](QDialog *box) {
+                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
+                box->accept();
+            });
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != '5')
+                return;
+            asked = true;
+            QTimer::singleShot(0, this, [&] { told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
+                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
+                });
+            });
+        };
+        closeSale();
+        m_device.meanwhile = nullptr;
+        QVERIFY(asked);
+        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                         "pokušajte ponovo kada se završi")
+                           .arg(a)
+                           .arg(b));
+        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QVERIFY(freeWhileUp);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+
+        QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());
+        QCOMPARE(storedSale(a), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+    }
+
+    // "Uplata/Isplata gotovine" opened from the review while its
+    // "Fiskalizacija" of A prints: A is stored with its receipt while the
+    // window is up, and the deposit pressed there afterwards is recorded,
+    // not refused as if the receipt were still under way. A deposit while
+    // A's receipt is on the device is refused, as before.
+    void cashWindowOpenedWhileTheReviewFiscalizes()
+    {
+        const int a = saleWithoutReceipt();
+        const int receipts = m_device.journal.size();
+        const QStringList depositBefore = sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;"));
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        bool opened = false;
+        QString storedWhileUp;
+        QString refused;
+        bool recorded = false;
+        const Cashier::Step deposit = leftUpUntil(
+            [&] {
+                storedWhileUp = storedSale(a);
+                return !storedWhileUp.startsWith(QLatin1String("ok|0|"));
+            },
+            [&](QDialog *window) {
+                QPointer<QDialog> up(window);
+                up->findChild<QLineEdit *>(QStringLiteral("inDeposit"))->setText(QStringLiteral("20.00"));
+                Cashier::press(up, "start");
+                if (up && up->isVisible()) {
+                    refused = up->findChild<QLabel *>(QStringLiteral("error"))->text();
+                    up->reject();
+                } else {
+                    recorded = true;
+                }
+            });
+        QString refusedWhilePrinting;
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (opened || request.code != '5')
+                return;
+            opened = true;
+            // Before the device answers: the deposit waits for nothing, it
+            // is refused.
+            PosLink::startFiscalPeriod(20, &refusedWhilePrinting);
+            QTimer::singleShot(0, this, [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->inherits("SalesForShiftForm") && top->isVisible())
+                        QMetaObject::invokeMethod(top, "on_cashInOut_clicked");
+                }
+            });
+        };
+        const QString told = Cashier::fromReview(
+            a, "on_printReceipt_clicked", [this](const std::function<void()> &press) { withRunningClock(press); },
+            [&](Cashier &cashier) { cashier.then(QStringLiteral("FiscalClosureForm"), deposit); });
+        m_device.meanwhile = nullptr;
+        QVERIFY(opened);
+        QVERIFY2(refusedWhilePrinting.startsWith(
+                     QString::fromUtf8("Depozit nije evidentiran: fiskalizacija dokumenta %1 je u toku").arg(a)),
+                 qPrintable(refusedWhilePrinting));
+        QCOMPARE(told, QString());
+        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(refused, QString());
+        QVERIFY(recorded);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
+        QCOMPARE(sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;")).value(0).toInt(),
+                 depositBefore.value(0).toInt() + 2000);
+    }
+
+    // A receipt of the intake (another program's, no document): three
+    // coffees, 4.50 in cash.
+    static void fillIntakeReceipt(FiscalPrinter *printer, FPReceipt *intake)
+    {
+        Item *coffee = static_cast<Item *>(ItemModel::instance()->rowsById.value(1));
+        QVERIFY(coffee);
+        const FPItem item = printer->fpItem(coffee);
+        FPSale line;
+        line.item = item.id;
+        line.taxGroup = item.taxGroup;
+        line.quantity = 3;
+        line.price = 1.50;
+        line.name = item.name;
+        intake->sales << line;
+        intake->items.insert(item.id, item);
+        FPPayment cash;
+        cash.received = 4.50;
+        intake->payments << cash;
+    }
+
+    // The intake hands the printer a receipt of its own while F10's sale
+    // goes to it: already printing when F10 is pressed, the sale waits for
+    // it and takes the next number; handed over while the printer asks to
+    // confirm the sale's receipt (the printer asks for each), it waits
+    // behind the sale. Each receipt is on one sale, of its own total.
+    void intakeReceiptBesideTheSale_data()
+    {
+        QTest::addColumn<bool>("printingFirst");
+        QTest::newRow("printing when F10 is pressed") << true;
+        QTest::newRow("handed over while the sale is confirmed") << false;
+    }
+
+    void intakeReceiptBesideTheSale()
+    {
+        QFETCH(bool, printingFirst);
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        FPReceipt intake;
+        fillIntakeReceipt(printer, &intake);
+        QSignalSpy intakeDone(&intake, &FPReceipt::completed);
+        Cashier cashier;
+        const auto plain = qScopeGuard([printer] { printer->setConfirm(false); });
+        if (printingFirst) {
+            printer->printReceipt(&intake);
+            QVERIFY(intake.queued());
+        } else {
+            printer->setConfirm(true);
+            cashier.then(QStringLiteral("receiptConfirmation"), [&](QDialog *box) {
+                QTimer::singleShot(0, this, [&] { printer->printReceipt(&intake); });
+                Cashier::press(box, "print");
+            });
+            cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "print"); });
+        }
+        closeSale();
+        QVERIFY(cashier.done());
+        QVERIFY(intakeDone.count() == 1 || intakeDone.wait(10000));
+        QCOMPARE(m_device.journal.size(), receipts + 2);
+        const int sale = printingFirst ? m_device.receiptNumber : m_device.receiptNumber - 1;
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(sale));
+        QCOMPARE(intake.fiscalId(), printingFirst ? sale - 1 : sale + 1);
+        QVERIFY(m_device.journal.at(receipts + (printingFirst ? 1 : 0)).endsWith(" UKUPNO 150"));
+        QVERIFY(m_device.journal.at(receipts + (printingFirst ? 0 : 1)).endsWith(" UKUPNO 450"));
+    }
+
+    // The printer's confirmation of the sale's receipt answered "NE
+    // štampaj": the receipt never went to the device, so nothing is looked
+    // for there, and the sale stays open as before the press (the number it
+    // drew kept). F10 again prints it once.
+    void declinedReceiptLeavesTheSaleOpen()
+    {
+        scan(QStringLiteral("1001"));
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        printer->setConfirm(true);
+        const auto plain = qScopeGuard([printer] { printer->setConfirm(false); });
+        {
+            Cashier cashier;
+            cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "noPrint"); });
+            closeSale();
+            QVERIFY(cashier.done());
+        }
+        QCOMPARE(m_screen->lastError(), QString::fromUtf8("Dokument nije zaključen, račun nije poslat fiskalnom "
+                                                          "uređaju: Korisnik nije potvrdio stampanje računa"));
+        QCOMPARE(storedSale(id), QStringLiteral("open|0|1|1|0"));
+        const QStringList code = sql(QStringLiteral("SELECT code FROM document WHERE id = %1;").arg(id));
+        QCOMPARE(m_device.journal.size(), receipts);
+        QCOMPARE(m_screen->document()->id(), id);
+
+        Cashier cashier;
+        cashier.then(QStringLiteral("receiptConfirmation"), [](QDialog *box) { Cashier::press(box, "print"); });
+        closeSale();
+        QCOMPARE(storedSale(id), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QCOMPARE(sql(QStringLiteral("SELECT code FROM document WHERE id = %1;").arg(id)), code);
+        QCOMPARE(m_device.journal.size(), receipts + 1);
     }
 
     // A sale marked deleted, then fiscalized from the review (which allows

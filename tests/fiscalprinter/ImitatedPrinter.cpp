@@ -144,6 +144,8 @@ void ImitatedPrinter::answer()
     case LastReceipt:
         if (reportsReceiptNumber)
             setLastReceiptId(deviceReceiptNumber);
+        if (tellsOpenReceipt >= 0)
+            setDeviceReceiptOpen(tellsOpenReceipt == 1);
         break;
     default:
         break;

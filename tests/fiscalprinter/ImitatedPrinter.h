@@ -49,6 +49,10 @@ public:
     bool reportsReceiptNumber = true;
     // After each answer the next command goes out at once.
     bool fast = true;
+    // What the answer to the last receipt's number tells of an open
+    // receipt: -1 nothing (as the models that cannot tell), 0 none is
+    // open, 1 one is.
+    int tellsOpenReceipt = -1;
 
     // --- what went to the device, for the tests
     QStringList sent;

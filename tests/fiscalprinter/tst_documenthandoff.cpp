@@ -16,6 +16,7 @@
 #include "LogCapture.h"
 #include "PaymentTypeModel.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
@@ -57,6 +58,32 @@ std::unique_ptr<Document> saleOfAna()
     return sale;
 }
 
+// A sale of type 1 by user 7, stored (its id 0 when it was not).
+std::unique_ptr<Document> storedSale()
+{
+    std::unique_ptr<Document> sale(DocumentFixture::sale());
+    sale->setTypeId(1);
+    sale->setUserId(7);
+    if (!sale->dbSave())
+        qWarning() << "Prodaja nije sacuvana" << sale->lastError();
+    return sale;
+}
+
+// A receipt of the intake (no document): one item at 1.00, paid in cash.
+void fillIntakeReceipt(FPReceipt *receipt)
+{
+    receipt->id = 0;
+    FPSale line;
+    line.item = 1;
+    line.quantity = 1;
+    line.price = 1;
+    line.name = QStringLiteral("Artikal");
+    receipt->sales << line;
+    FPPayment cash;
+    cash.received = 1;
+    receipt->payments << cash;
+}
+
 std::unique_ptr<Document> cashDocument(int type, double amount)
 {
     std::unique_ptr<Document> document(new Document);
@@ -86,6 +113,9 @@ private slots:
     void receiptOfASaleLeftUnderWay();
     void oneSaleReceiptAtATime_data() { DbFixture::addEngineRows(); }
     void oneSaleReceiptAtATime();
+    void saleWaitsItsTurnBehindTheIntake();
+    void heldSaleEndsWithTheDevicesAnswer_data();
+    void heldSaleEndsWithTheDevicesAnswer();
 };
 
 void TestDocumentHandOff::saleIsPrintedAndStamped()
@@ -388,13 +418,9 @@ void TestDocumentHandOff::oneSaleReceiptAtATime()
 {
     DOCUMENT_FIXTURE(db);
     QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
-    std::unique_ptr<Document> a(DocumentFixture::sale());
-    std::unique_ptr<Document> b(DocumentFixture::sale());
-    for (Document *sale : {a.get(), b.get()}) {
-        sale->setTypeId(1);
-        sale->setUserId(7);
-        QVERIFY2(sale->dbSave(), qPrintable(sale->lastError()));
-    }
+    std::unique_ptr<Document> a(storedSale());
+    std::unique_ptr<Document> b(storedSale());
+    QVERIFY(a->id() != 0 && b->id() != 0);
     std::unique_ptr<Document> deposit(cashDocument(9, 50));
     ImitatedPrinter fp;
     Cycler cycler(fp);
@@ -404,18 +430,8 @@ void TestDocumentHandOff::oneSaleReceiptAtATime()
     // Receipts of the intake (no document).
     FPReceipt queued;
     FPReceipt later;
-    for (FPReceipt *receipt : {&queued, &later}) {
-        receipt->id = 0;
-        FPSale line;
-        line.item = 1;
-        line.quantity = 1;
-        line.price = 1;
-        line.name = QStringLiteral("Artikal");
-        receipt->sales << line;
-        FPPayment cash;
-        cash.received = 1;
-        receipt->payments << cash;
-    }
+    for (FPReceipt *receipt : {&queued, &later})
+        fillIntakeReceipt(receipt);
     QSignalSpy queuedFailed(&queued, &FPReceipt::failed);
     QString busy;
     QString bReference;
@@ -469,6 +485,94 @@ void TestDocumentHandOff::oneSaleReceiptAtATime()
     QCOMPARE(fp.receiptRefusal(b.get()), QString());
     fp.fiscalize(b.get());
     QCOMPARE(b->fiscalId(), 102);
+}
+
+// The intake's receipt already on the device prints first, then the sale's
+// (its own number, the next), then the one that came while the sale waited
+// or printed. Another sale is refused meanwhile, never queued.
+void TestDocumentHandOff::saleWaitsItsTurnBehindTheIntake()
+{
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> a(storedSale());
+    std::unique_ptr<Document> b(storedSale());
+    QVERIFY(a->id() != 0 && b->id() != 0);
+    ImitatedPrinter fp;
+    Cycler cycler(fp);
+    FPReceipt before;
+    FPReceipt after;
+    fillIntakeReceipt(&before);
+    fillIntakeReceipt(&after);
+    // Two receipts of one id are one receipt twice: the web socket's
+    // carry numbers of their own.
+    after.id = 9001;
+    QSignalSpy afterDone(&after, &FPReceipt::completed);
+    fp.printReceipt(&before);
+    QVERIFY(before.queued());
+    QString bRefused;
+    QTimer::singleShot(0, [&] {
+        fp.printReceipt(&after);
+        bRefused = fp.receiptRefusal(b.get());
+    });
+    fp.fiscalize(a.get());
+    QVERIFY2(fp.lastError().isEmpty(), qPrintable(fp.lastError()));
+    QCOMPARE(before.fiscalId(), 101);
+    QCOMPARE(a->fiscalId(), 102);
+    QVERIFY(afterDone.wait(5000));
+    QCOMPARE(after.fiscalId(), 103);
+    QCOMPARE(bRefused, QString::fromUtf8("Fiskalni uređaj štampa račun dokumenta %1; račun dokumenta %2 nije poslat, "
+                                         "pokušajte ponovo kada uređaj završi")
+                           .arg(a->id())
+                           .arg(b->id()));
+    QCOMPARE(fp.sent.count(QStringLiteral("Otvaranje racuna")), 3);
+}
+
+void TestDocumentHandOff::heldSaleEndsWithTheDevicesAnswer_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("nothing open") << false;
+    QTest::newRow("the sale's receipt open") << true;
+}
+
+// A sale's receipt failed with the device silent, and no read-back decided
+// it: the intake's receipts are held back. The printer asks the device
+// itself once it answers again: nothing open ends the hold, a receipt still
+// open keeps it.
+void TestDocumentHandOff::heldSaleEndsWithTheDevicesAnswer()
+{
+    QFETCH(bool, open);
+    DocumentFixture db(DbFixture::Sqlite);
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(QString::fromUtf8(handOffTypes)));
+    std::unique_ptr<Document> a(storedSale());
+    QVERIFY(a->id() != 0);
+    ImitatedPrinter fp;
+    Cycler cycler(fp);
+    QCOMPARE(fp.receiptReference(a.get()), QStringLiteral("100"));
+    fp.silent = true;
+    fp.setReceiptTimeout(300);
+    fp.fiscalize(a.get());
+    QCOMPARE(a->fiscalId(), 0);
+    fp.silent = false;
+    fp.tellsOpenReceipt = open ? 1 : 0;
+    const int asked = fp.sent.count(QStringLiteral("Posljednji racun"));
+    QTRY_VERIFY(fp.sent.count(QStringLiteral("Posljednji racun")) > asked && fp.queued().isEmpty()
+                && !fp.waitingResponse());
+    FPReceipt later;
+    fillIntakeReceipt(&later);
+    QSignalSpy laterDone(&later, &FPReceipt::completed);
+    QSignalSpy laterFailed(&later, &FPReceipt::failed);
+    fp.printReceipt(&later);
+    if (!open) {
+        QVERIFY(laterDone.wait(5000));
+        QCOMPARE(later.fiscalId(), 101);
+        return;
+    }
+    QCOMPARE(laterFailed.count(), 1);
+    QCOMPARE(later.lastError(), QString::fromUtf8("Račun dokumenta %1 nije završen i možda je ostao otvoren na fiskalnom "
+                                                  "uređaju; račun nije poslat dok se to ne provjeri")
+                                    .arg(a->id()));
 }
 
 QTEST_MAIN(TestDocumentHandOff)

@@ -29,19 +29,24 @@ LogCapture::~LogCapture()
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogCapture *capture;
+    // A message from another thread (a pool thread's push) may come while
+    // the test ends the capture: the capture is used only under the lock
+    // its destructor takes, and the handler it passes on is copied out.
+    QtMessageHandler previous = nullptr;
     {
         QMutexLocker lock(&activeMutex);
-        capture = active;
+        LogCapture *capture = active;
+        if (!capture)
+            return;
+        {
+            QMutexLocker lines(&capture->m_mutex);
+            capture->m_lines.append({type, message, QByteArray(context.category)});
+        }
+        if (!capture->m_quiet)
+            previous = capture->m_previous;
     }
-    if (!capture)
-        return;
-    {
-        QMutexLocker lock(&capture->m_mutex);
-        capture->m_lines.append({type, message, QByteArray(context.category)});
-    }
-    if (!capture->m_quiet && capture->m_previous && type != QtFatalMsg)
-        capture->m_previous(type, context, message);
+    if (previous && type != QtFatalMsg)
+        previous(type, context, message);
 }
 
 QList<LogCapture::Line> LogCapture::lines() const
