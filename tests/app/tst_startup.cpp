@@ -299,6 +299,8 @@ private slots:
         QVERIFY2(waitFor(p, log, "waiting response"), qPrintable(log.right(3000)));
         QElapsedTimer ending;
         ending.start();
+        // An ended program has no pid, and kill(0) reaches the whole process group.
+        QVERIFY(p.processId() > 0);
         QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
         QVERIFY(p.waitForFinished(30000));
         // Not held for the exchange's time-out.
@@ -351,6 +353,7 @@ private slots:
         p.start(program(), args);
         QString log;
         QVERIFY2(waitFor(p, log, "Invoke success"), qPrintable(log.right(3000)));
+        QVERIFY(p.processId() > 0);
         QCOMPARE(::kill(pid_t(p.processId()), signalNumber), 0);
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

@@ -266,7 +266,10 @@ void TillRig::drain(QProcess *till)
 void TillRig::stop(QProcess *till)
 {
     m_tills.removeAll(till);
-    ::kill(pid_t(till->processId()), SIGKILL);
+    // A till that already ended has no pid: kill(0) would reach the whole
+    // process group, the test and ctest with it.
+    if (till->processId() > 0)
+        ::kill(pid_t(till->processId()), SIGKILL);
     till->waitForFinished(30000);
     for (const QByteArray &line : till->readAllStandardOutput().split('\n'))
         readLine(line);

@@ -351,7 +351,9 @@ private slots:
             QTest::qSleep(int(random.bounded(100, 1500)));
             rig.stop(till);
         }
-        ::kill(pid_t(host.processId()), SIGKILL);
+        // An ended host has no pid, and kill(0) reaches the whole process group.
+        if (host.processId() > 0)
+            ::kill(pid_t(host.processId()), SIGKILL);
         host.waitForFinished(10000);
         const QStringList receipts = memoryLines(memory, "RACUN");
         const int cashMoves = memoryLines(memory, "GOTOVINA").size();
