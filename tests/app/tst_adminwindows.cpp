@@ -106,7 +106,7 @@ private:
         if (mysql())
             out = TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
         else
-            out = TestEnv::run(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("\t"), m_file, sql}, {}, &code);
+            out = TestEnv::runSqlite({QStringLiteral("-separator"), QStringLiteral("\t"), m_file, sql}, {}, &code);
         QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return code == 0 ? lines : QStringList{QStringLiteral("client failed")};
     }
@@ -148,7 +148,7 @@ private slots:
         } else {
             m_file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
             QVERIFY(InstalledTill::install(m_file, QStringLiteral("pos"), InstalledTill::offline()));
-            TestEnv::run(QStringLiteral("sqlite3"), {m_file}, QByteArray(shop), &code);
+            TestEnv::runSqlite({m_file}, QByteArray(shop), &code);
         }
         QCOMPARE(code, 0);
         // Midday: a morning start would ask to pull everything first.

@@ -15,7 +15,6 @@
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
-#include "TestEnv.h"
 #include "TimeSource.h"
 
 #include <QAction>
@@ -48,12 +47,8 @@ class TestTillFailures : public QObject
         QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
     }
 
-    QString sql(const QString &query)
-    {
-        int code = -1;
-        const QString out = QString::fromUtf8(TestEnv::run("sqlite3", {m_file, query}, QByteArray(), &code)).trimmed();
-        return code == 0 ? out : QStringLiteral("sqlite3 failed");
-    }
+    // Read by another program, which waits out the till's brief locks.
+    QString sql(const QString &query) { return InstalledTill::rows(m_file, query).join(QLatin1Char('\n')); }
 
 private slots:
     void initTestCase()
