@@ -17,6 +17,7 @@
 #include "MainApp.h"
 #include "ModalHelper.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "RecordEditForm.h"
 #include "RecordSelectForm.h"
 #include "SubjectPicker.h"
@@ -306,6 +307,10 @@ private slots:
         QCOMPARE(shown.value("id"), QStringLiteral("id"));
         window->close();
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestAdminWindows)

@@ -12,6 +12,7 @@
 #include "Object.h"
 #include "PaymentType.h"
 #include "PaymentsForm.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -327,6 +328,10 @@ private slots:
         for (const char *inner : {"on_addPayment_clicked", "deleteSelected", "[0-9]", "format reference"})
             QVERIFY2(!statusBar().contains(QLatin1String(inner)), qPrintable(statusBar()));
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestTillFailures)
