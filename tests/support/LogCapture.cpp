@@ -29,19 +29,24 @@ LogCapture::~LogCapture()
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogCapture *capture;
+    // The capture is used only while the lock keeps its destructor out: a
+    // line of another thread (a pool's push) may come as a test's capture
+    // ends. The previous handler is called outside, as it may log too.
+    QtMessageHandler forward = nullptr;
     {
         QMutexLocker lock(&activeMutex);
-        capture = active;
+        LogCapture *capture = active;
+        if (!capture)
+            return;
+        {
+            QMutexLocker lines(&capture->m_mutex);
+            capture->m_lines.append({type, message, QByteArray(context.category)});
+        }
+        if (!capture->m_quiet && type != QtFatalMsg)
+            forward = capture->m_previous;
     }
-    if (!capture)
-        return;
-    {
-        QMutexLocker lock(&capture->m_mutex);
-        capture->m_lines.append({type, message, QByteArray(context.category)});
-    }
-    if (!capture->m_quiet && capture->m_previous && type != QtFatalMsg)
-        capture->m_previous(type, context, message);
+    if (forward)
+        forward(type, context, message);
 }
 
 QList<LogCapture::Line> LogCapture::lines() const
