@@ -29,24 +29,19 @@ LogCapture::~LogCapture()
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // The capture is used only while the lock keeps its destructor out: a
-    // line of another thread (a pool's push) may come as a test's capture
-    // ends. The previous handler is called outside, as it may log too.
-    QtMessageHandler forward = nullptr;
+    LogCapture *capture;
     {
         QMutexLocker lock(&activeMutex);
-        LogCapture *capture = active;
-        if (!capture)
-            return;
-        {
-            QMutexLocker lines(&capture->m_mutex);
-            capture->m_lines.append({type, message, QByteArray(context.category)});
-        }
-        if (!capture->m_quiet && type != QtFatalMsg)
-            forward = capture->m_previous;
+        capture = active;
     }
-    if (forward)
-        forward(type, context, message);
+    if (!capture)
+        return;
+    {
+        QMutexLocker lock(&capture->m_mutex);
+        capture->m_lines.append({type, message, QByteArray(context.category)});
+    }
+    if (!capture->m_quiet && capture->m_previous && type != QtFatalMsg)
+        capture->m_previous(type, context, message);
 }
 
 QList<LogCapture::Line> LogCapture::lines() const
