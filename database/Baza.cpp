@@ -41,6 +41,8 @@ QString Baza::dbName = QStringLiteral("pelkari");
 QString Baza::dbUsername = QStringLiteral("pelkari");
 QString Baza::dbPassword = QStringLiteral("plunvex");
 QString Baza::dbConnectTimeout = QStringLiteral("10");
+// InnoDB's own default for a row: one bound for every lock a statement waits for.
+QString Baza::dbLockWaitTimeout = QStringLiteral("50");
 QString Baza::memoryDbScript = QStringLiteral(":/sql/sql/collector.sql");
 QVariantMap Baza::sqlVariables;
 QMap<QString, QSqlRelationalTableModel *> &Baza::relationalModels = *new QMap<QString, QSqlRelationalTableModel *>;
@@ -390,7 +392,29 @@ bool Baza::openSession(QSqlDatabase &db)
         db.close();
         return false;
     }
+    if (db.driverName() == QLatin1String("QMYSQL"))
+        boundLockWaits(db);
     return true;
+}
+
+void Baza::boundLockWaits(const QSqlDatabase &db)
+{
+    // A table change waits for every open transaction that has touched the
+    // table, on any till, and every statement on the table then waits
+    // behind it. The server bounds those waits by a day (a row's by 50 s):
+    // a start whose schema step meets another till's open transaction
+    // would stand still without a word. Bounded, the statement fails with
+    // the server's reason, which the caller tells.
+    bool ok = false;
+    const int seconds = dbLockWaitTimeout.toInt(&ok);
+    if (!ok || seconds <= 0)
+        return;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SET SESSION lock_wait_timeout = ?"));
+    query.addBindValue(seconds);
+    if (!query.exec())
+        qWarning().noquote() << objectName() << "Cekanje na zakljucane tabele nije ograniceno:"
+                             << query.lastError().text();
 }
 
 bool Baza::useUtcSession(const QSqlDatabase &db)

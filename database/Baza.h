@@ -48,6 +48,9 @@ public:
     static QString dbPassword;
     // Seconds a MySQL connection attempt may take before it gives up.
     static QString dbConnectTimeout;
+    // Seconds a MySQL statement waits for a table that another session
+    // holds before it fails.
+    static QString dbLockWaitTimeout;
     static QString memoryDbScript;
     // Script variables by label, supplied by the installer.
     static QVariantMap sqlVariables;
@@ -132,6 +135,7 @@ private:
     // MariaDB sessions run in UTC: DATETIME columns hold UTC (StoredTime),
     // and NOW(), column defaults and TIMESTAMP columns must agree with them.
     bool useUtcSession(const QSqlDatabase &db);
+    void boundLockWaits(const QSqlDatabase &db);
     // Opens a connection and gives it the session settings every one needs;
     // false, and closed, when either fails.
     bool openSession(QSqlDatabase &db);

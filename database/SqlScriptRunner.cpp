@@ -4,6 +4,7 @@
 #include "MariadbClient.h"
 #include "SqlQuery.h"
 #include "SqlQuoteTracker.h"
+#include "SqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -133,6 +134,9 @@ SqlScriptRun SqlScriptRunner::run(const QSqlDatabase &db, const QList<SqlScript:
             if (m_onFailure == SqlScriptRun::Stop)
                 return stop(error, false);
             break;
+        case Result::Locked:
+            fail(error);
+            return stop(QStringLiteral("druga veza sa bazom drzi ono sto upit mijenja: ") + error, false);
         case Result::SessionGone:
             fail(error);
             return stop(error, true);
@@ -166,7 +170,12 @@ SqlScriptRunner::Result SqlScriptRunner::execute(const QSqlDatabase &db, const Q
             qCritical().noquote() << m_logName << "Error executing query " << shown << *error;
             return Result::SessionGone;
         }
-        if (statement.startsWith(QLatin1String("--"))) {
+        // Given up on a lock another session held (or a deadlock's victim):
+        // the statement did not run, for nothing of its own.
+        if (m_onFailure != SqlScriptRun::GoOn && SqlTransaction::isLockConflict(query.lastError())) {
+            qCritical().noquote() << m_logName << "Error executing query " << shown << *error;
+            result = Result::Locked;
+        } else if (statement.startsWith(QLatin1String("--"))) {
             qWarning().noquote() << m_logName << "Skip executing query " << shown << *error;
             result = Result::Skipped;
         } else {

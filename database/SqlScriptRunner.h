@@ -10,11 +10,12 @@
 
 // Executes the pieces of one script statement by statement on a connection,
 // reporting progress as a job "Izvršavanje upita". A failing statement is
-// logged and counted and the next one follows; one that starts with "--"
-// only warns. A session that is gone ends the run: the server lost, killed
-// or shut it down, or it was opened again under the run. What follows was
-// written for the session that ran what went before (its settings, its
-// half of a step), so nothing more runs, there or in another session.
+// logged and counted and the next one follows (unless the caller asked
+// otherwise); one that starts with "--" only warns. A session that is gone
+// ends the run: the server lost, killed or shut it down, or it was opened
+// again under the run. What follows was written for the session that ran
+// what went before (its settings, its half of a step), so nothing more
+// runs, there or in another session.
 class SqlScriptRunner
 {
 public:
@@ -31,7 +32,7 @@ public:
     static void setStatementObserver(const StatementObserver &observer);
 
 private:
-    enum class Result { Done, Skipped, Failed, SessionGone };
+    enum class Result { Done, Skipped, Failed, Locked, SessionGone };
     Result execute(const QSqlDatabase &db, const QString &statement, QString *error);
     // Still the session the run began in, as far as the client can tell
     // without asking the server.

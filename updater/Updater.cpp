@@ -309,10 +309,11 @@ SqlScriptRun Updater::runPatch(const QString &sql, const QString &delimiter)
     // one) stops there and is taken back whole, losing no rows. MariaDB
     // commits every table change at once: its patches go on past a failed
     // statement, and are written so that one cut off with its session runs
-    // again from its start.
+    // again from its start. So does one whose statement gave up on a table
+    // that another session held: recorded, it would never run again.
     QSqlDatabase db = Baza::instance()->database();
     if (db.driverName() != QLatin1String("QSQLITE"))
-        return Baza::instance()->runScript(sql, delimiter);
+        return Baza::instance()->runScript(sql, delimiter, SqlScriptRun::GoOnUnlessLocked);
     SqlTransaction transaction(db);
     if (!transaction.isActive()) {
         SqlScriptRun notRun;

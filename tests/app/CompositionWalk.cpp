@@ -633,7 +633,7 @@ void CompositionTest::initTestCase()
     } else {
         const QString file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
         QVERIFY(InstalledTill::install(file, m_scenario, offlineAnswers(QStringLiteral("QSQLITE"), m_scenario)));
-        TestEnv::run(QStringLiteral("sqlite3"), {file}, QByteArray(shop) + closedPeers, &code);
+        TestEnv::runSqlite({file}, QByteArray(shop) + closedPeers, &code);
     }
     QCOMPARE(code, 0);
     // The calculator is an outside program: a stand-in notes that it was

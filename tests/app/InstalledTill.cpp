@@ -96,17 +96,15 @@ INSERT INTO item (id, type_id, tax_id, code, name, price, measure) VALUES (1, 1,
 bool InstalledTill::addRows(const QString &file, const QByteArray &sql)
 {
     int code = -1;
-    TestEnv::run(QStringLiteral("sqlite3"), {file}, sql, &code);
+    TestEnv::runSqlite({file}, sql, &code);
     return code == 0;
 }
 
 QStringList InstalledTill::rows(const QString &file, const QString &query)
 {
     int code = -1;
-    const QByteArray out = TestEnv::run(QStringLiteral("sqlite3"),
-                                        {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"),
-                                         QStringLiteral("-separator"), QStringLiteral("|"), file},
-                                        query.toUtf8(), &code);
+    const QByteArray out =
+        TestEnv::runSqlite({QStringLiteral("-separator"), QStringLiteral("|"), file}, query.toUtf8(), &code);
     return code == 0 ? QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                      : QStringList{QStringLiteral("sqlite3 failed")};
 }

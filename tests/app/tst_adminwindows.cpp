@@ -17,6 +17,7 @@
 #include "MainApp.h"
 #include "ModalHelper.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "RecordEditForm.h"
 #include "RecordSelectForm.h"
 #include "SubjectPicker.h"
@@ -106,7 +107,7 @@ private:
         if (mysql())
             out = TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
         else
-            out = TestEnv::run(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("\t"), m_file, sql}, {}, &code);
+            out = TestEnv::runSqlite({QStringLiteral("-separator"), QStringLiteral("\t"), m_file, sql}, {}, &code);
         QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return code == 0 ? lines : QStringList{QStringLiteral("client failed")};
     }
@@ -148,7 +149,7 @@ private slots:
         } else {
             m_file = m_dir.filePath(QStringLiteral("pelkari.sqlite"));
             QVERIFY(InstalledTill::install(m_file, QStringLiteral("pos"), InstalledTill::offline()));
-            TestEnv::run(QStringLiteral("sqlite3"), {m_file}, QByteArray(shop), &code);
+            TestEnv::runSqlite({m_file}, QByteArray(shop), &code);
         }
         QCOMPARE(code, 0);
         // Midday: a morning start would ask to pull everything first.
@@ -306,6 +307,10 @@ private slots:
         QCOMPARE(shown.value("id"), QStringLiteral("id"));
         window->close();
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestAdminWindows)

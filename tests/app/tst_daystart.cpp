@@ -12,6 +12,7 @@
 #include "InstalledTill.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -136,6 +137,10 @@ private slots:
         QCOMPARE(cashier.unexpected(), QStringList());
         QVERIFY(!sale.fiscal()->subsequent().isEmpty());
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestDayStart)

@@ -22,6 +22,7 @@
 #include "Object.h"
 #include "PaymentTypeModel.h"
 #include "PaymentsForm.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -346,6 +347,10 @@ private slots:
         QCOMPARE(sql("SELECT COALESCE(note, '') FROM document WHERE id = " + documentId() + ";").value(0),
                  m_printer ? QString() : wording);
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 int main(int argc, char *argv[])

@@ -211,7 +211,7 @@ private slots:
         QVERIFY(!db.isEmpty());
         const auto count = [&db](const QString &sql) {
             int code = -1;
-            const QByteArray out = TestEnv::run("sqlite3", {db}, sql.toUtf8(), &code);
+            const QByteArray out = TestEnv::runSqlite({db}, sql.toUtf8(), &code);
             return code == 0 ? QString::fromUtf8(out).trimmed() : QStringLiteral("sqlite3 failed");
         };
         const QString emptyOpen = "SELECT COUNT(*) FROM document d WHERE status = 'open' "

@@ -25,6 +25,7 @@
 #include "Object.h"
 #include "OpenDocumentModel.h"
 #include "PosCore.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RunningClock.h"
 #include "RetailForm.h"
@@ -563,6 +564,10 @@ private slots:
                      "AND d.status = 'ok' ORDER BY d.id;"),
                  (QStringList{"50.0", "60.0"}));
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestFirstSale)

@@ -12,6 +12,7 @@
 #include "MainApp.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SqlScript.h"
@@ -111,6 +112,10 @@ private slots:
         QVERIFY(screen->form()->printDocument->isEnabled());
         QCOMPARE(InstalledTill::rows(file, "SELECT item_id, quantity, price FROM document_item;"), QStringList("1|1|1.5"));
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestInstallFailures)

@@ -7,6 +7,7 @@
 #include "MainApp.h"
 #include "MainWindow.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "TempWorkDir.h"
 
 #include <QApplication>
@@ -42,6 +43,10 @@ private slots:
         QCOMPARE(DeferredExit::exec(), 0);
         delete app;
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestLoginCancel)

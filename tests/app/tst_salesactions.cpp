@@ -13,6 +13,7 @@
 #include "Document.h"
 #include "InstalledTill.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
@@ -167,6 +168,10 @@ private slots:
         document->setValue(QStringLiteral("status"), QStringLiteral("open"));
         m_screen->repaintDocument();
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 int main(int argc, char *argv[])

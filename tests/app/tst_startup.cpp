@@ -50,7 +50,7 @@ Run runProgram(const QStringList &args, int timeoutMs = 60000)
 bool sqlite(const QString &file, const QString &sql)
 {
     int code = -1;
-    TestEnv::run("sqlite3", {file}, sql.toUtf8(), &code);
+    TestEnv::runSqlite({file}, sql.toUtf8(), &code);
     return code == 0;
 }
 

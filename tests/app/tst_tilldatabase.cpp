@@ -21,6 +21,7 @@
 #include "OpenDocumentModel.h"
 #include "PaymentsForm.h"
 #include "PosCore.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "Shift.h"
@@ -370,8 +371,12 @@ private slots:
         int code = -1;
         const QString out = QString::fromUtf8(runOther(QStringLiteral("start"), 0, &code, database));
         QCOMPARE(code, 0);
-        const QStringList result = out.mid(out.indexOf(QStringLiteral("RESULT "))).trimmed().split(QLatin1Char(' '));
-        QVERIFY2(result.size() == 5 && result.first() == QLatin1String("RESULT"), qPrintable(out));
+        // The program's log shares the output: lines of its pool threads
+        // may follow the result's.
+        const QString line = out.mid(out.indexOf(QStringLiteral("RESULT "))).section(QLatin1Char('\n'), 0, 0).trimmed();
+        const QStringList result = line.split(QLatin1Char(' '));
+        QVERIFY2(result.size() == 5 && result.first() == QLatin1String("RESULT"),
+                 qPrintable(line + QLatin1Char('\n') + out.right(3000)));
         QCOMPARE(result.at(1).toInt(), shiftIds.last());
         QCOMPARE(result.at(2), expected.join(QLatin1Char(',')));
         QCOMPARE(result.at(3).toInt(), sales.size());
@@ -483,6 +488,9 @@ private slots:
         QCOMPARE(select(QStringLiteral("SELECT COUNT(*) FROM document_item WHERE document_id = ?"), {next}),
                  QStringList("0"));
     }
+
+    // The program's own end for the till this process started.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 int main(int argc, char *argv[])
@@ -490,8 +498,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     const QString mode = qEnvironmentVariable(childMode);
-    if (!mode.isEmpty())
-        return runChild(mode);
+    if (!mode.isEmpty()) {
+        const int code = runChild(mode);
+        // Ended as the program ends, while the application still exists:
+        // the start's push may still be under way, and the application's
+        // destructor would wait for it when its threads can no longer end
+        // an exchange.
+        ProgramShutdown::run();
+        return code;
+    }
     TestTillDatabase test(qEnvironmentVariable("PELKARI_TILLS_ENGINE") == QLatin1String("mysql"));
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -12,10 +12,10 @@
 #include "Object.h"
 #include "PaymentType.h"
 #include "PaymentsForm.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "TempWorkDir.h"
-#include "TestEnv.h"
 #include "TimeSource.h"
 
 #include <QAction>
@@ -48,12 +48,8 @@ class TestTillFailures : public QObject
         QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
     }
 
-    QString sql(const QString &query)
-    {
-        int code = -1;
-        const QString out = QString::fromUtf8(TestEnv::run("sqlite3", {m_file, query}, QByteArray(), &code)).trimmed();
-        return code == 0 ? out : QStringLiteral("sqlite3 failed");
-    }
+    // Read by another program, which waits out the till's brief locks.
+    QString sql(const QString &query) { return InstalledTill::rows(m_file, query).join(QLatin1Char('\n')); }
 
 private slots:
     void initTestCase()
@@ -332,6 +328,10 @@ private slots:
         for (const char *inner : {"on_addPayment_clicked", "deleteSelected", "[0-9]", "format reference"})
             QVERIFY2(!statusBar().contains(QLatin1String(inner)), qPrintable(statusBar()));
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestTillFailures)

@@ -23,6 +23,7 @@
 #include "ModalHelper.h"
 #include "NumpadLineEdit.h"
 #include "Object.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "ScreenFit.h"
@@ -360,6 +361,10 @@ private slots:
         DialogAnswerer::instance()->setRejectUnanswered(false);
         QVERIFY2(untitled.isEmpty(), qPrintable(untitled.join(", ")));
     }
+
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
 };
 
 QTEST_MAIN(TestTillScreen)

@@ -42,7 +42,7 @@ DbFixture::DbFixture(Engine engine, const QByteArray &script)
             return;
         file.close();
         if (!script.isEmpty())
-            TestEnv::run(QStringLiteral("sqlite3"), {m_sqliteFile}, script, &code);
+            TestEnv::runSqlite({m_sqliteFile}, script, &code);
         Baza::dbType = QStringLiteral("QSQLITE");
         Baza::dbName = m_sqliteFile;
     } else {
@@ -79,7 +79,7 @@ QStringList DbFixture::clientRows(const QString &sql) const
     int code = -1;
     QByteArray out;
     if (m_engine == Sqlite)
-        out = TestEnv::run(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("\t"), m_sqliteFile, sql}, {}, &code);
+        out = TestEnv::runSqlite({QStringLiteral("-separator"), QStringLiteral("\t"), m_sqliteFile, sql}, {}, &code);
     else
         out = TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
     if (code != 0)

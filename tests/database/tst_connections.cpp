@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(db.port(), 0);
         QVERIFY(log.contains("Kreiram bazu is upita"));
         int code = -1;
-        const QByteArray tables = TestEnv::run("sqlite3", {Baza::dbName, ".tables"}, {}, &code);
+        const QByteArray tables = TestEnv::runSqlite({Baza::dbName, ".tables"}, {}, &code);
         QCOMPARE(code, 0);
         for (const char *table : {"object", "object_property", "object_connection", "sequence", "migration"})
             QVERIFY2(QString(tables).split(QRegularExpression("\\s+")).contains(table), table);

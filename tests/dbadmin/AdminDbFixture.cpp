@@ -96,9 +96,9 @@ QStringList AdminDbFixture::clientRows(const QString &sql) const
     int code = -1;
     QByteArray out;
     if (m_engine == Sqlite)
-        out = TestEnv::run(QStringLiteral("sqlite3"),
-                           {QStringLiteral("-separator"), QStringLiteral("\t"), QStringLiteral("-nullvalue"), QStringLiteral("NULL"),
-                            m_sqliteFile, sql}, {}, &code);
+        out = TestEnv::runSqlite({QStringLiteral("-separator"), QStringLiteral("\t"), QStringLiteral("-nullvalue"),
+                                  QStringLiteral("NULL"), m_sqliteFile, sql},
+                                 {}, &code);
     else
         out = TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
     if (code != 0)
@@ -114,7 +114,7 @@ bool AdminDbFixture::clientExec(const QString &sql) const
     int code = -1;
     QByteArray out;
     if (m_engine == Sqlite)
-        out = TestEnv::run(QStringLiteral("sqlite3"), {m_sqliteFile}, sql.toUtf8(), &code);
+        out = TestEnv::runSqlite({m_sqliteFile}, sql.toUtf8(), &code);
     else
         out = TestEnv::run(QStringLiteral("mariadb"), TestEnv::mariadbClientArgs(m_mysql->name()), sql.toUtf8(), &code);
     if (code != 0)

@@ -83,10 +83,9 @@ QStringList MasterFixture::cli(const QString &sql) const
     QByteArray out;
     int code = -1;
     if (isSqlite()) {
-        out = TestEnv::run(QStringLiteral("sqlite3"),
-                           {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-nullvalue"),
-                            QStringLiteral("NULL"), QStringLiteral("-separator"), QStringLiteral("|"), m_db->name(), sql},
-                           QByteArray(), &code);
+        out = TestEnv::runSqlite({QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-nullvalue"),
+                                  QStringLiteral("NULL"), QStringLiteral("-separator"), QStringLiteral("|"), m_db->name(), sql},
+                                 QByteArray(), &code);
     } else {
         QStringList args = TestEnv::mariadbClientArgs(m_db->name());
         args << QStringLiteral("-e") << sql;

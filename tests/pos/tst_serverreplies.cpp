@@ -57,7 +57,7 @@ TillState stateOf(PosSync &core)
     if (QFile::exists(Baza::dbName + QStringLiteral("-wal")))
         files << Baza::dbName + QStringLiteral("-wal");
     state.fileHash = TestEnv::run(QStringLiteral("sha256sum"), files);
-    state.dump = TestEnv::run(QStringLiteral("sqlite3"), QStringList{Baza::dbName, QStringLiteral(".dump")});
+    state.dump = TestEnv::runSqlite({Baza::dbName, QStringLiteral(".dump")});
     state.sale = QJsonDocument(core.currentDocument()->toJson()).toJson(QJsonDocument::Compact);
     state.pendingDocuments = core.pendingDocuments.keys();
     state.pendingShifts = core.pendingShifts.keys();

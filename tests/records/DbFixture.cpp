@@ -104,10 +104,9 @@ QStringList DbFixture::cli(const QString &sql) const
     QByteArray out;
     int code = -1;
     if (m_engine == Sqlite) {
-        out = TestEnv::run(QStringLiteral("sqlite3"),
-                           {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-nullvalue"),
-                            QStringLiteral("NULL"), QStringLiteral("-separator"), QStringLiteral("|"), m_file, sql},
-                           QByteArray(), &code);
+        out = TestEnv::runSqlite({QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-nullvalue"),
+                                  QStringLiteral("NULL"), QStringLiteral("-separator"), QStringLiteral("|"), m_file, sql},
+                                 QByteArray(), &code);
     } else {
         QStringList args = TestEnv::mariadbClientArgs(m_mysql->name());
         args << QStringLiteral("-e") << sql;

@@ -99,6 +99,13 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     return process.readAllStandardOutput();
 }
 
+QByteArray runSqlite(const QStringList &arguments, const QByteArray &input, int *exitCode)
+{
+    // The program's own wait (Qt's SQLite driver waits 5 s).
+    const QStringList wait{QStringLiteral("-cmd"), QStringLiteral(".timeout 5000")};
+    return run(QStringLiteral("sqlite3"), wait + arguments, input, exitCode);
+}
+
 bool runReference(const QString &script, const QStringList &arguments, const QByteArray &input, QByteArray *output)
 {
     output->clear();

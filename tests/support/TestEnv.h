@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Where the test command's helpers live: the throw-away MariaDB server,
 // the source and build trees, and the python used as an outside oracle.
@@ -38,6 +40,12 @@ QString python();
 QByteArray run(const QString &program, const QStringList &arguments,
                const QByteArray &input = QByteArray(), int *exitCode = nullptr,
                int timeoutMs = 60000);
+
+// Runs the sqlite3 command line client as another program beside the till
+// would: with a busy timeout. Without one, a read fails at once while a
+// connection of the program closes (SQLite takes the file's lock for a
+// moment then, to see whether it was the last one).
+QByteArray runSqlite(const QStringList &arguments, const QByteArray &input = QByteArray(), int *exitCode = nullptr);
 
 // Runs a python script of the source tree that the test takes as its
 // reference (a model of the same rules, an oracle of a device's frames)

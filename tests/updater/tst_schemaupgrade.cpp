@@ -1,13 +1,21 @@
-// The built-in schema upgrade: which steps run, what a failing step leaves
-// behind, and the move of the older configuration text.
+// The built-in schema upgrade: which steps run, what a failing step or one
+// that meets a held table leaves behind, and the move of the older
+// configuration text.
+#include "Baza.h"
 #include "LegacyConfigMove.h"
 #include "LogCapture.h"
 #include "ObjectModel.h"
 #include "SchemaUpgrade.h"
 #include "ScreenNotices.h"
+#include "SecondSession.h"
+#include "TestEnv.h"
 #include "Updater.h"
 #include "UpdaterFixture.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -15,6 +23,17 @@ namespace {
 SchemaStep step(const char *version, const char *sql)
 {
     return SchemaStep{QString::fromLatin1(version), SchemaStep::None, QString::fromLatin1(sql)};
+}
+
+// What the start says on the screen of the upgrade; empty when nothing.
+QString upgradeNotice()
+{
+    const QList<QPair<QString, QString>> standing = ScreenNotices::standing();
+    for (const auto &n : standing) {
+        if (n.first == QStringLiteral("Ažuriranje baze"))
+            return n.second;
+    }
+    return QString();
 }
 
 // The built-in step of a version.
@@ -93,17 +112,10 @@ private slots:
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM migration WHERE version = '20200101000000'"), QStringList{"0"});
         QVERIFY(!UpdaterFixture::exec({"SELECT * FROM too_old"}));
         // The start says it on the screen, not only in the log.
-        auto notice = [] {
-            const QList<QPair<QString, QString>> standing = ScreenNotices::standing();
-            for (const auto &n : standing) {
-                if (n.first == QStringLiteral("Ažuriranje baze"))
-                    return n.second;
-            }
-            return QString();
-        };
         if (!sqlite) {
-            QVERIFY2(notice().contains("korak 20230202000000 primijenjen uz greške") && notice().contains("s_missing"),
-                     qPrintable(notice()));
+            QVERIFY2(upgradeNotice().contains("korak 20230202000000 primijenjen uz greške")
+                         && upgradeNotice().contains("s_missing"),
+                     qPrintable(upgradeNotice()));
             QVERIFY(log.contains(QtCriticalMsg, "20230202000000 primijenjena uz greske"));
             QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
             QCOMPARE(UpdaterFixture::versions(db),
@@ -116,8 +128,9 @@ private slots:
         QVERIFY(log.contains(QtCriticalMsg, "Korak azuriranja baze nije uspio"));
         QVERIFY(log.contains("20230202000000"));
         QVERIFY(log.contains("s_missing"));
-        QVERIFY2(notice().contains("korak 20230202000000 nije primijenjen") && notice().contains("s_missing"),
-                 qPrintable(notice()));
+        QVERIFY2(upgradeNotice().contains("korak 20230202000000 nije primijenjen")
+                     && upgradeNotice().contains("s_missing"),
+                 qPrintable(upgradeNotice()));
         QCOMPARE(UpdaterFixture::versions(db), (QStringList{"20230101000000", "20230201000000"}));
         QCOMPARE(updater.dbVersion(), QString("20230201000000"));
         // Nothing of the failed step stays, and the one after it never ran.
@@ -130,9 +143,79 @@ private slots:
         QVERIFY(SchemaUpgrade(&updater, steps).run());
         QVERIFY(log.contains(QtInfoMsg, "Baza ažurirana na verziju "));
         QCOMPARE(updater.dbVersion(), QString("20230203000000"));
-        QVERIFY2(notice().isEmpty(), qPrintable(notice()));
+        QVERIFY2(upgradeNotice().isEmpty(), qPrintable(upgradeNotice()));
         QCOMPARE(db.clientRows("SELECT COUNT(*) FROM s_missing"), QStringList{"1"});
         QCOMPARE(db.clientRows("SELECT id FROM s_two"), QStringList{"2"});
+    }
+
+    // A step whose table another session holds (a till's open transaction
+    // has read it) on MariaDB: the step's table change gives up after the
+    // program's bound, not the server's day; nothing after it runs, the
+    // step stays unrecorded, the start says why, and the next start
+    // applies it.
+    void heldTableLeavesTheStepForTheNextStart()
+    {
+        REQUIRE_MYSQL();
+        const QString bound = Baza::dbLockWaitTimeout;
+        Baza::dbLockWaitTimeout = QStringLiteral("1");
+        const auto restore = qScopeGuard([&bound] { Baza::dbLockWaitTimeout = bound; });
+        DbFixture db(DbFixture::Mysql);
+        QVERIFY(db.isValid());
+        QSqlQuery session(Baza::instance()->database());
+        QVERIFY(session.exec("SELECT @@SESSION.lock_wait_timeout") && session.next());
+        QCOMPARE(session.value(0).toInt(), 1);
+        session.finish();
+        QVERIFY(UpdaterFixture::exec({"CREATE TABLE s_held (id INT)"}));
+        Updater updater;
+        QVERIFY(UpdaterFixture::setVersions({"20230101000000"}));
+        updater.loadMigrations();
+        const QList<SchemaStep> steps = {
+            step("20230201000000", "ALTER TABLE s_held ADD COLUMN late INT;CREATE TABLE s_after (id INT)"),
+            step("20230202000000", "CREATE TABLE s_next (id INT)"),
+        };
+
+        // The other session lets go once the step has given up, or after
+        // half a minute: a step that waits that long then goes through.
+        QSemaphore holding;
+        QSemaphore letGo;
+        bool held = false;
+        QThread *holder = QThread::create([&] {
+            SecondSession other(db.name());
+            held = other.exec("START TRANSACTION") && other.exec("SELECT COUNT(*) FROM s_held");
+            holding.release();
+            letGo.tryAcquire(1, 30000);
+            other.exec("COMMIT");
+        });
+        holder->start();
+        const auto join = qScopeGuard([&] {
+            letGo.release();
+            holder->wait(60000);
+            delete holder;
+        });
+        QVERIFY(holding.tryAcquire(1, 60000));
+        QVERIFY(held);
+        {
+            LogCapture log;
+            log.setQuiet(true);
+            QVERIFY(!SchemaUpgrade(&updater, steps).run());
+            QVERIFY(log.contains(QtCriticalMsg, "Korak azuriranja baze nije uspio"));
+        }
+        letGo.release();
+        QVERIFY(holder->wait(60000));
+        QVERIFY2(upgradeNotice().contains("korak 20230201000000 nije primijenjen")
+                     && upgradeNotice().contains("Lock wait timeout"),
+                 qPrintable(upgradeNotice()));
+        QVERIFY2(updater.lastError().contains("20230201000000"), qPrintable(updater.lastError()));
+        QCOMPARE(UpdaterFixture::versions(db), QStringList{"20230101000000"});
+        QCOMPARE(db.clientRows("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                               "AND TABLE_NAME IN ('s_after', 's_next')"),
+                 QStringList{"0"});
+
+        // The next start.
+        QVERIFY(SchemaUpgrade(&updater, steps).run());
+        QCOMPARE(UpdaterFixture::versions(db), (QStringList{"20230101000000", "20230201000000", "20230202000000"}));
+        QVERIFY(UpdaterFixture::exec({"SELECT late FROM s_held", "SELECT * FROM s_after", "SELECT * FROM s_next"}));
+        QVERIFY2(upgradeNotice().isEmpty(), qPrintable(upgradeNotice()));
     }
 
     void configItems_data()
