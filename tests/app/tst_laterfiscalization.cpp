@@ -26,6 +26,7 @@
 #include "NumpadLineEdit.h"
 #include "Object.h"
 #include "PosCore.h"
+#include "ProgramShutdown.h"
 #include "Retail.h"
 #include "RetailForm.h"
 #include "SdcImitation.h"
@@ -142,6 +143,10 @@ class TestLaterFiscalization : public QObject
     }
 
 private slots:
+    // The program's own end, while the application still exists: a push
+    // still under way is given up before the pool is waited for.
+    void cleanupTestCase() { ProgramShutdown::run(); }
+
     void initTestCase()
     {
         if (m_mysql)
