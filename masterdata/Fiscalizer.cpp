@@ -77,6 +77,23 @@ void Fiscalizer::endTurn(int)
 {
 }
 
+void Fiscalizer::takeReference(Document *document, QObject *context, const std::function<void(QString)> &done)
+{
+    QPointer<QObject> alive(context);
+    const QString reference = receiptReference(document);
+    if (alive)
+        done(reference);
+}
+
+void Fiscalizer::readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                          const std::function<void(Receipt)> &done)
+{
+    QPointer<QObject> alive(context);
+    const Receipt answer = findReceipt(document, reference, since);
+    if (alive)
+        done(answer);
+}
+
 QString Fiscalizer::taxExemptRefusal() const
 {
     return QString();

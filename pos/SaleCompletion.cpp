@@ -66,6 +66,21 @@ QString notFiscalizedText(Document *d, const QString &reason)
 }
 }
 
+template <typename Answer>
+std::function<void(Answer)> SaleCompletion::guarded(Document *d, bool later,
+                                                    const std::function<void(Document *, Answer)> &go)
+{
+    QPointer<Document> held(d);
+    const int id = d->id();
+    return [this, held, d, id, later, go](Answer answer) {
+        if (!held) {
+            documentGone(d, id, later);
+            return;
+        }
+        go(held, answer);
+    };
+}
+
 SaleCompletion::SaleCompletion(PosCore *core)
     : QObject(core)
     , m_core(core)
@@ -204,32 +219,46 @@ void SaleCompletion::startLater(Document *d, bool *underWay)
     // deposit is refused until its answer is stored.
     hold(id);
     *underWay = true;
-    const auto turn = guarded(d, true, [this](Document *held, bool) { laterInTurn(held); });
+    const auto turn = guarded<bool>(d, true, [this](Document *held, bool) { laterInTurn(held); });
     current->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::laterInTurn(Document *d)
 {
     Fiscalizer *current = Fiscalizer::instance();
-    const int id = d->id();
-    const auto refused = [this, d, id](const QString &text) {
-        release(id);
-        endTurn(id);
-        m_core->setLastError(text);
-        m_core->reportFailedJob(completeJob);
-        emit fiscalizedLater(d);
-    };
     if (!current) {
-        refused(QStringLiteral("Fiskalizator nije podešen"));
+        laterRefused(d, QStringLiteral("Fiskalizator nije podešen"));
         return;
     }
     current->Object::setLastError(QString());
-    const QString reference = current->receiptReference(d);
+    current->takeReference(d, this, guarded<QString>(d, true, [this](Document *held, const QString &reference) {
+                               laterReferenceTaken(held, reference);
+                           }));
+}
+
+void SaleCompletion::laterRefused(Document *d, const QString &text)
+{
+    const int id = d->id();
+    release(id);
+    endTurn(id);
+    m_core->setLastError(text);
+    m_core->reportFailedJob(completeJob);
+    emit fiscalizedLater(d);
+}
+
+void SaleCompletion::laterReferenceTaken(Document *d, const QString &reference)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
+    if (!current) {
+        laterRefused(d, QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
     // Another sale's receipt under way on the device (the settlement did
     // not settle it), or one that may still be open there.
     const QString refusal = current->receiptRefusal(d);
     if (!refusal.isEmpty()) {
-        refused(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
+        laterRefused(d, QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
         return;
     }
     // Never sent without its mark, even when the fiscalizer keeps no
@@ -237,21 +266,32 @@ void SaleCompletion::laterInTurn(Document *d)
     const QString storedStatus = d->storedValues().value(QStringLiteral("status")).toString();
     QString error;
     if (!SaleCommit::stamp(d, reference, storedStatus, &error)) {
-        refused(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
+        laterRefused(d, QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2")
+                            .arg(id)
+                            .arg(error));
         return;
     }
     d->setSaveHeld(true);
-    current->handOver(d, this, guarded(d, true, [this, reference, storedStatus](Document *held, bool sent) {
+    current->handOver(d, this, guarded<bool>(d, true, [this, reference, storedStatus](Document *held, bool sent) {
                           laterAnswered(held, reference, storedStatus, sent);
                       }));
 }
 
 void SaleCompletion::laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent)
 {
+    d->setSaveHeld(false);
+    answerOf(d, reference, sent,
+             guarded<Fiscalizer::Receipt>(d, true, [this, reference, storedStatus](Document *held,
+                                                                                  Fiscalizer::Receipt answer) {
+                 storeLaterAnswer(held, reference, storedStatus, answer);
+             }));
+}
+
+void SaleCompletion::storeLaterAnswer(Document *d, const QString &reference, const QString &storedStatus,
+                                      Fiscalizer::Receipt answer)
+{
     Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
-    d->setSaveHeld(false);
-    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
     endTurn(id);
     release(id);
     const QString reason = current ? current->lastError() : QString();
@@ -295,39 +335,29 @@ void SaleCompletion::laterAnswered(Document *d, const QString &reference, const 
     emit fiscalizedLater(d);
 }
 
-Fiscalizer::Receipt SaleCompletion::answerOf(Document *d, const QString &reference, bool sent)
+void SaleCompletion::answerOf(Document *d, const QString &reference, bool sent,
+                              const std::function<void(Fiscalizer::Receipt)> &then)
 {
-    if (PosCore::hasFiscalResult(d))
-        return Fiscalizer::ReceiptIssued;
+    if (PosCore::hasFiscalResult(d)) {
+        then(Fiscalizer::ReceiptIssued);
+        return;
+    }
     // A receipt refused before it left made nothing on the device: what the
     // device counted since (another system's receipt) is not this sale's.
     if (!sent) {
         qWarning().noquote() << name() << "Racun nije poslat fiskalnom uredjaju, provjera uredjaja se ne radi" << d->id();
-        return Fiscalizer::ReceiptNotIssued;
+        then(Fiscalizer::ReceiptNotIssued);
+        return;
     }
     // A failure may be an answer lost on the line after the device made
     // the receipt: the device is asked before the sale counts as not fiscal.
-    return issuedAfterAll(d, reference);
+    askIssuedAfterAll(d, reference, then);
 }
 
 void SaleCompletion::endTurn(int documentId)
 {
     if (Fiscalizer *current = Fiscalizer::instance())
         current->endTurn(documentId);
-}
-
-std::function<void(bool)> SaleCompletion::guarded(Document *d, bool later,
-                                                  const std::function<void(Document *, bool)> &go)
-{
-    QPointer<Document> held(d);
-    const int id = d->id();
-    return [this, held, d, id, later, go](bool sent) {
-        if (!held) {
-            documentGone(d, id, later);
-            return;
-        }
-        go(held, sent);
-    };
 }
 
 void SaleCompletion::documentGone(Document *raw, int id, bool later)
@@ -578,11 +608,26 @@ void SaleCompletion::inTurn(Document *d, const std::function<void(Document *)> &
         go(d);
         return;
     }
-    const auto turn = guarded(d, false, [go](Document *held, bool) { go(held); });
+    const auto turn = guarded<bool>(d, false, [go](Document *held, bool) { go(held); });
     fiscalizer->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer) {
+        referenceTaken(d, typeId, statusBefore, numbered, QString());
+        return;
+    }
+    fiscalizer->takeReference(d, this,
+                              guarded<QString>(d, false, [this, typeId, statusBefore, numbered](
+                                                             Document *held, const QString &reference) {
+                                  referenceTaken(held, typeId, statusBefore, numbered, reference);
+                              }));
+}
+
+void SaleCompletion::referenceTaken(Document *d, int typeId, const QString &statusBefore, bool numbered,
+                                    const QString &reference)
 {
     const int id = d->id();
     // Nothing stored or numbered: the sale stays open, as before the press.
@@ -594,7 +639,6 @@ void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusB
             m_asking = 0;
     };
     Fiscalizer *fiscalizer = Fiscalizer::instance();
-    const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
     // Another sale's receipt under way on the device: nothing is stored or
     // numbered, and the sale stays open.
     const QString refusal = fiscalizer ? fiscalizer->receiptRefusal(d) : QString();
@@ -630,17 +674,26 @@ void SaleCompletion::fiscalizeStored(Document *d, int typeId, const QString &ref
         afterHandOver(d, typeId, reference, false);
         return;
     }
-    fiscalizer->handOver(d, this, guarded(d, false, [this, typeId, reference](Document *held, bool sent) {
+    fiscalizer->handOver(d, this, guarded<bool>(d, false, [this, typeId, reference](Document *held, bool sent) {
                              afterHandOver(held, typeId, reference, sent);
                          }));
 }
 
 void SaleCompletion::afterHandOver(Document *d, int typeId, const QString &reference, bool sent)
 {
-    const int id = d->id();
     d->setSaveHeld(false);
     // The step stays until the read-back answered.
-    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
+    answerOf(d, reference, sent,
+             guarded<Fiscalizer::Receipt>(d, false, [this, typeId, reference, sent](Document *held,
+                                                                                    Fiscalizer::Receipt answer) {
+                 storeAnswer(held, typeId, reference, sent, answer);
+             }));
+}
+
+void SaleCompletion::storeAnswer(Document *d, int typeId, const QString &reference, bool sent,
+                                 Fiscalizer::Receipt answer)
+{
+    const int id = d->id();
     endTurn(id);
     if (m_asking == id)
         m_asking = 0;
@@ -718,6 +771,36 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
     d->setSaveHeld(true);
     const Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, reference, QDateTime());
     d->setSaveHeld(false);
+    return readBackAnswer(d, reason, answer);
+}
+
+void SaleCompletion::askIssuedAfterAll(Document *d, const QString &reference,
+                                       const std::function<void(Fiscalizer::Receipt)> &then)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer || reference.isEmpty()) {
+        then(Fiscalizer::ReceiptUnknown);
+        return;
+    }
+    const QString reason = fiscalizer->lastError();
+    d->setSaveHeld(true);
+    const QPointer<Document> asked(d);
+    fiscalizer->readBack(d, reference, QDateTime(), this, [this, asked, reason, then](Fiscalizer::Receipt answer) {
+        // Gone meanwhile: the caller's guard tells it.
+        if (!asked) {
+            then(answer);
+            return;
+        }
+        asked->setSaveHeld(false);
+        then(readBackAnswer(asked, reason, answer));
+    });
+}
+
+Fiscalizer::Receipt SaleCompletion::readBackAnswer(Document *d, const QString &reason, Fiscalizer::Receipt answer)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer)
+        return Fiscalizer::ReceiptUnknown;
     if (answer == Fiscalizer::ReceiptIssued && PosCore::hasFiscalResult(d)) {
         qWarning().noquote() << name() << "Fiskalizator je prijavio gresku, a uredjaj je izdao racun" << d->id()
                              << reason;

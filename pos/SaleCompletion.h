@@ -86,7 +86,11 @@ public:
 
     // After a failed fiscalization: whether the device made the receipt (or
     // moved the cash) after all; the document then carries the result.
+    // Awaited in a local loop, for the fiscal period's caller;
+    // askIssuedAfterAll() goes on from the device's answer.
     Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
+    void askIssuedAfterAll(Document *d, const QString &reference,
+                           const std::function<void(Fiscalizer::Receipt)> &then);
     // What the cashier reads of a sale that waits for its device.
     QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason) const;
     static bool waitsForDevice(Fiscalizer::Receipt answer);
@@ -119,13 +123,19 @@ private:
     // for none: at once); the sale is the one asking meanwhile. A document
     // gone before its turn ends the completion.
     void inTurn(Document *d, const std::function<void(Document *)> &go);
-    // In its turn: the sale's reference, the commit that stores it with
-    // its mark, then the hand-over.
+    // In its turn: the sale's reference, asked of the device; from its
+    // answer the commit that stores the sale with its mark, then the
+    // hand-over.
     void beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered);
+    void referenceTaken(Document *d, int typeId, const QString &statusBefore, bool numbered,
+                        const QString &reference);
     // The steps after the sale is stored with its mark: the hand-over, and
-    // from its answer the rest (afterHandOver).
+    // from its answer the rest: the read-back where the answer leaves it
+    // open (afterHandOver), and from what the device says the commit of
+    // the result (storeAnswer).
     void fiscalizeStored(Document *d, int typeId, const QString &reference = QString());
     void afterHandOver(Document *d, int typeId, const QString &reference, bool sent);
+    void storeAnswer(Document *d, int typeId, const QString &reference, bool sent, Fiscalizer::Receipt answer);
     // The device's turn is over for the document (its read-back included).
     void endTurn(int documentId);
     // The document is gone before the fiscalizer's answer reached it (its
@@ -134,14 +144,24 @@ private:
     // A fiscalizer's answer that goes on with the document, or ends its
     // completion (later: its fiscalization from the review) when the
     // document went meanwhile.
-    std::function<void(bool)> guarded(Document *d, bool later, const std::function<void(Document *, bool)> &go);
+    template <typename Answer>
+    std::function<void(Answer)> guarded(Document *d, bool later, const std::function<void(Document *, Answer)> &go);
     // fiscalizeLater()'s steps, as startCompletion()'s.
     void startLater(Document *d, bool *underWay);
     void laterInTurn(Document *d);
+    void laterReferenceTaken(Document *d, const QString &reference);
     void laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent);
+    void storeLaterAnswer(Document *d, const QString &reference, const QString &storedStatus,
+                          Fiscalizer::Receipt answer);
+    // Ends fiscalizeLater() before anything was sent, the cashier told why.
+    void laterRefused(Document *d, const QString &text);
     // The answer's first question: made, not made, or asked of the device,
-    // which only a receipt that left for it is.
-    Fiscalizer::Receipt answerOf(Document *d, const QString &reference, bool sent);
+    // which only a receipt that left for it is; `then` takes it.
+    void answerOf(Document *d, const QString &reference, bool sent,
+                  const std::function<void(Fiscalizer::Receipt)> &then);
+    // What the device's read-back tells of the failure before it (reason):
+    // the fiscalizer's lastError set for the cashier, and the answer.
+    Fiscalizer::Receipt readBackAnswer(Document *d, const QString &reason, Fiscalizer::Receipt answer);
     bool finishCompletion(Document *d, DocumentType *type);
     // The device made the sale's receipt, but the stored sale is no longer
     // there to take it (deleted, or closed elsewhere, its mark with it):

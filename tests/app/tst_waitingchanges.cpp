@@ -15,6 +15,9 @@
 //    is told as on no document in that same press, and the till sells on;
 //  - while F10's receipt prints, the document search's "Fiskalizacija" and
 //    its changes of that sale are refused: one receipt, nothing changed;
+//  - a box left up beside the till while the printer reads the device for
+//    F10 (its last number, what became of a failed receipt) does not hold
+//    the sale: it is stored from the device's answer;
 //  - a receipt whose payment never reached the printer is cancelled there,
 //    and the sale fiscalized later is printed once;
 //  - a receipt paid in part says on screen what to do on the device;
@@ -671,6 +674,107 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QCOMPARE(sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;")).value(0).toInt(),
                  depositBefore.value(0).toInt() + 2000);
+    }
+
+    // F10 of B reads the device at two points: its last receipt number at
+    // the start of B's turn (which the printer no longer knows after an
+    // intake receipt it refused to open), and after B's receipt failed (its
+    // payment refused) whether the receipt is still open there. A box of
+    // the review (A's "Fiskalizacija" refused) opens while that read waits
+    // for the device, which answers only once the box is up: B is stored
+    // with its outcome (its receipt; closed without one, the receipt left
+    // open cancelled on the device), and the sales screen is free, while
+    // the box still shows.
+    void reviewBoxLeftUpWhileTheDeviceIsRead_data()
+    {
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("the reference") << false;
+        QTest::newRow("the read-back after a failed receipt") << true;
+    }
+
+    void reviewBoxLeftUpWhileTheDeviceIsRead()
+    {
+        QFETCH(bool, readBack);
+        const int a = saleWithoutReceipt();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        FPReceipt intake;
+        if (!readBack) {
+            fillIntakeReceipt(printer, &intake);
+            QSignalSpy intakeFailed(&intake, &FPReceipt::failed);
+            for (int i = 0; i < 6; ++i)
+                m_device.script('0', DatecsImitator::Refuse);
+            printer->printReceipt(&intake);
+            QVERIFY(intakeFailed.count() == 1 || intakeFailed.wait(10000));
+            m_device.clearScript();
+        }
+
+        scan(QStringLiteral("2*1001"));
+        m_screen->payCash();
+        const int b = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        if (readBack) {
+            for (int i = 0; i < 6; ++i)
+                m_device.script('5', DatecsImitator::Refuse);
+        }
+        // The read goes unanswered; the printer asks again once its deadline
+        // passed on the program's clock, which stands still until the box is
+        // up.
+        m_device.script('L', DatecsImitator::Silence);
+        bool asked = false;
+        bool released = false;
+        QString told;
+        QString storedWhileUp;
+        bool freeWhileUp = false;
+        const Cashier::Step leftUp = leftUpUntil(
+            [&] {
+                if (!released) {
+                    released = true;
+                    m_now = m_now.addSecs(10);
+                    TimeSource::setNow(m_now);
+                }
+                storedWhileUp = storedSale(b);
+                return storedWhileUp.startsWith(QLatin1String("ok|")) && storedWhileUp.endsWith(QLatin1String("|0"));
+            },
+            [&](QDialog *box) {
+                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
+                box->accept();
+            });
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (asked || request.code != 'L')
+                return;
+            asked = true;
+            QTimer::singleShot(0, this, [&] {
+                told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
+                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
+                });
+            });
+        };
+        m_screen->on_printDocument_clicked();
+        m_device.meanwhile = nullptr;
+        m_device.clearScript();
+        QVERIFY(asked && released);
+        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                         "pokušajte ponovo kada se završi")
+                           .arg(a)
+                           .arg(b));
+        QVERIFY(freeWhileUp);
+        if (readBack) {
+            QCOMPARE(storedWhileUp, QStringLiteral("ok|0|1|1|0"));
+            QVERIFY(!m_device.fiscalOpen);
+            QCOMPARE(m_device.journal.size(), receipts);
+            QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("račun bez plaćanja je poništen na uređaju")),
+                     qPrintable(m_screen->lastError()));
+        } else {
+            QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+            QCOMPARE(m_device.journal.size(), receipts + 1);
+            QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+        }
+
+        QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());
+        QCOMPARE(storedSale(a), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
     }
 
     // A receipt of the intake (another program's, no document): three
