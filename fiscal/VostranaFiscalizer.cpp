@@ -1,6 +1,7 @@
 #include "VostranaFiscalizer.h"
 
 #include "ActiveIcon.h"
+#include "AwaitAnswer.h"
 #include "Cipher.h"
 #include "DelayReasonModel.h"
 #include "Document.h"
@@ -22,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
@@ -175,14 +177,53 @@ void VostranaFiscalizer::endDocument(Document *document)
 
 void VostranaFiscalizer::fiscalize(Document *document)
 {
-    if (!document)
-        return;
-    if (document->status() != QLatin1String("ok")) {
-        qCritical().noquote() << logName() << "Dokument nema potreban status, fiskalizacija odbijena";
+    awaitAnswer<bool>([&](QObject *context, const std::function<void(bool)> &done) {
+        handOver(document, context, done);
+    });
+}
+
+void VostranaFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    const QPointer<QObject> alive(context);
+    // Whatever the registration did, the completion looks at the document:
+    // its result, or none (lastError says why).
+    const auto answer = [alive, done] {
+        if (alive)
+            done(true);
+    };
+    if (!prepareDocument(document)) {
+        answer();
         return;
     }
+    setLastError(QString());
+    statusIcon()->clock();
+    Job *job = Job::create(tr("Fiskalizacija dokumenta"));
+    job->setTotal(1);
+    const QPointer<Document> sent(document);
+    // The registration goes on with this fiscalizer, whoever asked for it.
+    sendDocument(document, this, [this, document, sent, job, answer] {
+        if (!sent || sent->fiscal()->code().isEmpty()) {
+            job->setErrorCount(1);
+            job->setLastError(lastError());
+        }
+        job->setCompleted(1);
+        job->finish();
+        setBusy(false);
+        endDocument(document);
+        answer();
+    });
+}
+
+bool VostranaFiscalizer::prepareDocument(Document *document)
+{
+    if (!document)
+        return false;
+    if (document->status() != QLatin1String("ok")) {
+        qCritical().noquote() << logName() << "Dokument nema potreban status, fiskalizacija odbijena";
+        return false;
+    }
     if (!beginDocument(document))
-        return;
+        return false;
     setBusy(true);
 
     Fiscal *fiscal = document->fiscal();
@@ -203,7 +244,7 @@ void VostranaFiscalizer::fiscalize(Document *document)
                 statusIcon()->error();
                 setBusy(false);
                 endDocument(document);
-                return;
+                return false;
             }
             fiscal->setUrl(verificationLink(iic, fiscal, total));
             fiscal->setSignature(iic);
@@ -217,22 +258,9 @@ void VostranaFiscalizer::fiscalize(Document *document)
         setLastError(tr("Nije odabran razlog naknadne fiskalizacije"));
         setBusy(false);
         endDocument(document);
-        return;
+        return false;
     }
-
-    setLastError(QString());
-    statusIcon()->clock();
-    Job *job = Job::create(tr("Fiskalizacija dokumenta"));
-    job->setTotal(1);
-    fiscalizeDocumentJob(document);
-    if (fiscal->code().isEmpty()) {
-        job->setErrorCount(1);
-        job->setLastError(lastError());
-    }
-    job->setCompleted(1);
-    job->finish();
-    setBusy(false);
-    endDocument(document);
+    return true;
 }
 
 void VostranaFiscalizer::fillSeller(Document *document)
@@ -410,17 +438,40 @@ void VostranaFiscalizer::sumReport(QDateTime dtStart, QDateTime dtStop)
 
 void VostranaFiscalizer::fiscalizeDocumentJob(Document *document)
 {
+    awaitAnswer<bool>([&](QObject *context, const std::function<void(bool)> &done) {
+        sendDocument(document, context, [done] { done(true); });
+    });
+}
+
+void VostranaFiscalizer::sendDocument(Document *document, QObject *context, const std::function<void()> &done)
+{
     Sync *sync = Sync::instance();
     QJsonObject request = sync->jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
     request.insert(QStringLiteral("document"), document->toJson());
-    const QJsonObject answer = sync->request(request);
+    const QPointer<Document> sent(document);
+    sync->request(request, context, [this, sync, sent, done](const QJsonObject &answer) {
+        if (!sent)
+            documentGone();
+        else
+            takeAnswer(sent, answer, sync->lastError());
+        done();
+    });
+}
+
+void VostranaFiscalizer::documentGone()
+{
+    setLastError(tr("Dokument nije više dostupan, odgovor na fiskalizaciju nije upisan"));
+    statusIcon()->error();
+}
+
+void VostranaFiscalizer::takeAnswer(Document *document, const QJsonObject &answer, const QString &transportError)
+{
     if (answer.isEmpty()) {
-        setLastError(tr("Greška fiskalizacije: ") + sync->lastError());
+        setLastError(tr("Greška fiskalizacije: ") + transportError);
         statusIcon()->error();
         return;
     }
-
     bool failed = false;
     const QJsonObject documentObject = answer.value(QStringLiteral("document")).toObject();
     if (answer.contains(QStringLiteral("error"))) {

@@ -61,7 +61,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -540,25 +539,6 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 2);
     }
 
-    // A step that leaves the dialog up, looking from the dialog's own event
-    // loop every 100 ms whether `ready` holds (20 s at most), then runs
-    // `then` on it (the program's unanswered dialogs must be left up).
-    static Cashier::Step leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then)
-    {
-        return [ready, then](QDialog *dialog) {
-            auto *look = new QTimer(dialog);
-            QElapsedTimer waited;
-            waited.start();
-            connect(look, &QTimer::timeout, dialog, [ready, then, dialog, look, waited] {
-                if (!ready() && waited.elapsed() < 20000)
-                    return;
-                look->stop();
-                then(dialog);
-            });
-            look->start(100);
-        };
-    }
-
     // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
     // is left up: B is stored closed with its receipt, and the sales screen
     // is free, while the box still shows; the box closed, A is fiscalized
@@ -577,7 +557,7 @@ private slots:
         QString told;
         QString storedWhileUp;
         bool freeWhileUp = false;
-        const Cashier::Step leftUp = leftUpUntil(
+        const Cashier::Step leftUp = Cashier::leftUpUntil(
             [&] {
                 storedWhileUp = storedSale(b);
                 return storedWhileUp.startsWith(QLatin1String("ok|"));
@@ -628,7 +608,7 @@ private slots:
         QString storedWhileUp;
         QString refused;
         bool recorded = false;
-        const Cashier::Step deposit = leftUpUntil(
+        const Cashier::Step deposit = Cashier::leftUpUntil(
             [&] {
                 storedWhileUp = storedSale(a);
                 return !storedWhileUp.startsWith(QLatin1String("ok|0|"));
@@ -728,7 +708,7 @@ private slots:
         QString told;
         QString storedWhileUp;
         bool freeWhileUp = false;
-        const Cashier::Step leftUp = leftUpUntil(
+        const Cashier::Step leftUp = Cashier::leftUpUntil(
             [&] {
                 if (!released) {
                     released = true;

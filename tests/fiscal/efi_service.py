@@ -17,6 +17,9 @@ that passes gets the response of its operation with a new code, unless
   {"answer": "big"}          a body larger than any answer
   {"answer": "deep", "levels": n}   an Envelope whose Body nests n elements
   {"answer": "raw", "body": "...", "status": 200}   that text as the answer
+With "hold": true besides, a request is kept (and counted) but its answer
+waits until the file <dir>/release exists, which it takes away: a test
+holds the answer until the client has done something else meanwhile.
 """
 import argparse
 import hashlib
@@ -112,6 +115,16 @@ def new_code(kind):
     return str(uuid.uuid4())
 
 
+def hold_answer():
+    """Waits (a minute at most) until the test releases the answer."""
+    release = os.path.join(args.dir, "release")
+    for _ in range(3000):
+        if os.path.exists(release):
+            os.remove(release)
+            return
+        time.sleep(0.02)
+
+
 def envelope(body_xml, header=True):
     head = "<env:Header/>" if header else ""
     return ('<?xml version="1.0" encoding="UTF-8"?><env:Envelope xmlns:env="%s">%s<env:Body>%s</env:Body></env:Envelope>'
@@ -203,6 +216,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record["answer"] = kind
         with open(os.path.join(args.dir, "request-%d.json" % n), "w") as f:
             json.dump(record, f)
+        if mode.get("hold"):
+            hold_answer()
         if kind == "silent":
             # Hold the connection until the client gives up.
             time.sleep(mode.get("seconds", 30))

@@ -21,6 +21,8 @@ invoices. Every request is appended to <dir>/requests.jsonl as
   "totalCounter": 41            the next "totalCounter" (counts up from it)
   "sameCounter": true           every invoice gets "totalCounter" itself, as
                                 after a reset of the controller
+  "hold": true                  an invoice's answer waits until the file
+                                <dir>/release exists (taken away then)
 An invoice request without its mandatory fields gets HTTP 400 with
 "message" and "modelState", like the real controller.
 """
@@ -63,6 +65,16 @@ def record(method, path, headers, body):
     with lock:
         with open(os.path.join(args.dir, "requests.jsonl"), "a", encoding="utf-8") as f:
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+
+def hold_answer():
+    """Waits (a minute at most) until the test releases the answer."""
+    release = os.path.join(args.dir, "release")
+    for _ in range(3000):
+        if os.path.exists(release):
+            os.remove(release)
+            return
+        time.sleep(0.02)
 
 
 def missing_fields(request):
@@ -187,6 +199,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             code = "0100" if body.decode("utf-8", "replace") == m.get("pin", "1234") else "2100"
             return self.reply(200, ('"%s"' % code).encode())
         if method == "POST" and name == "invoices":
+            if m.get("hold"):
+                hold_answer()
             answer = m.get("answer", "normal")
             if answer == "silent":
                 time.sleep(60)

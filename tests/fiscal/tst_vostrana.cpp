@@ -24,12 +24,15 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimeZone>
+#include <QTimer>
 #include <QtTest>
 
 // The only summary-report printer of these tests: it notes the period.
@@ -81,6 +84,8 @@ private slots:
     void notClosedRefused();
     void serverAnswers_data();
     void serverAnswers();
+    void handOverGoesOnFromTheAnswer_data();
+    void handOverGoesOnFromTheAnswer();
     void cashDocumentNotSigned();
     void lateReason_data();
     void lateReason();
@@ -106,8 +111,8 @@ private:
 void TestVostrana::initTestCase()
 {
     QVERIFY2(certificates.make(), qPrintable(certificates.error()));
-    server.reset(new CentralServer(
-        {"--quiet", "--fiscal-records", TestEnv::sourceFile("tests/pos/fixtures/fiscal.json")}));
+    server.reset(new CentralServer({"--quiet", "--delay", "1", "--fiscal-records",
+                                    TestEnv::sourceFile("tests/pos/fixtures/fiscal.json")}));
 }
 
 void TestVostrana::init()
@@ -371,6 +376,62 @@ void TestVostrana::serverAnswers()
     QCOMPARE(document->id() != 0, saved);
     QCOMPARE(document->fiscal()->value("error").toString(), fiscalError);
     QVERIFY(document->fiscal()->code().isEmpty());
+}
+
+void TestVostrana::handOverGoesOnFromTheAnswer_data()
+{
+    QTest::addColumn<bool>("letGo");
+    QTest::newRow("registered while a box is up") << false;
+    QTest::newRow("document let go before the answer") << true;
+}
+
+// A sale's hand-over returns before the central server answers (here a
+// second later), and its end comes from the answer: the registration is
+// stored while a box opened meanwhile is still up. A document let go
+// before the answer takes nothing, and the hand-over still ends.
+void TestVostrana::handOverGoesOnFromTheAnswer()
+{
+    QFETCH(bool, letGo);
+    Sync::instance()->setUrl(server->url("/slow"));
+    QScopedPointer<Document> document(MontenegroFixture::invoice(11, QDateTime::currentDateTime()));
+    QVERIFY(document->dbSave());
+    const int id = document->id();
+    bool ended = false;
+    bool endedWhileUp = false;
+    QTimer::singleShot(0, this, [&] {
+        QMessageBox box(QMessageBox::Information, "Pregled prodaje", "Dokument je vec fiskalizovan");
+        QTimer look;
+        QElapsedTimer waited;
+        waited.start();
+        connect(&look, &QTimer::timeout, &box, [&] {
+            if (!ended && waited.elapsed() < 10000)
+                return;
+            endedWhileUp = ended;
+            box.accept();
+        });
+        look.start(20);
+        box.exec();
+    });
+    QObject caller;
+    fiscalizer->handOver(document.data(), &caller, [&](bool) { ended = true; });
+    QVERIFY(!ended);
+    if (letGo)
+        document.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+    QVERIFY(endedWhileUp);
+    QVERIFY(!fiscalizer->busy());
+    if (letGo) {
+        QVERIFY2(fiscalizer->lastError().contains(QString::fromUtf8("nije više dostupan")),
+                 qPrintable(fiscalizer->lastError()));
+        QCOMPARE(fixture->cli(QString("SELECT COALESCE(fiscal_id, 0) FROM document WHERE id = %1").arg(id)),
+                 QStringList{"0"});
+    } else {
+        QVERIFY2(fiscalizer->lastError().isEmpty(), qPrintable(fiscalizer->lastError()));
+        QCOMPARE(document->fiscalId(), id);
+        QCOMPARE(document->fiscal()->code().size(), 32);
+        QCOMPARE(fixture->cli(QString("SELECT fiscal_id FROM document WHERE id = %1").arg(id)),
+                 QStringList{QString::number(id)});
+    }
 }
 
 // A deposit has no lines: no amount is written over the period's and
