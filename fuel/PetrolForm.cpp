@@ -364,8 +364,9 @@ void PetrolForm::pay(int type)
         } else if (newPayment->isValid()) {
             m_paymentsBefore.reset(new PaymentSnapshot(document->documentPaymentModel()));
             document->documentPaymentModel()->merge(newPayment);
+            // The screen is enabled again by the completion's end.
             completeDocument();
-            m_paymentsBefore.reset();
+            return;
         } else {
             qCritical() << objectName() << "Niste popunili sva polja";
             delete newPayment;
@@ -377,27 +378,60 @@ void PetrolForm::pay(int type)
 void PetrolForm::completeDocument()
 {
     Document *doc = document;
-    if (!doc)
+    if (!doc) {
+        completionEnded(false);
         return;
+    }
     doc->setTypeId(1);
     doc->setStatus(QStringLiteral("open"));
     doc->dbSave();
-    const int id = doc->id();
     PosCore *core = PosCore::instance();
-    if (core && core->completeDocument(doc)) {
-        m_orders->removeRow(id);
+    const quint64 press = ++m_presses;
+    m_closingPress = press;
+    m_closing = doc;
+    if (!core) {
+        completionEnded(false);
         return;
     }
-    qWarning() << objectName() << "Dokument nije završen";
-    // The order goes back to the list as it was, without the payment that
-    // was merged for this attempt.
-    if (m_paymentsBefore)
-        m_paymentsBefore->restore();
-    doc->setTypeId(11);
-    doc->setStatus(QStringLiteral("ok"));
-    if (doc->number() <= 0)
-        doc->generateNumber();
-    doc->dbSave();
+    disconnect(m_closingEnd);
+    // The completion's end reaches the screen from the fiscalizer's answer,
+    // which another window's event loop may handle before completeDocument
+    // returns here.
+    m_closingEnd = connect(core, &PosCore::documentCompleted, this, [this, press](Document *done, bool ok) {
+        if (m_closingPress == press && done == m_closing.data())
+            completionEnded(ok);
+    });
+    const bool done = core->completeDocument(doc);
+    // Ended without the completion's word (refused before it began).
+    if (m_closingPress == press)
+        completionEnded(done);
+}
+
+void PetrolForm::completionEnded(bool ok)
+{
+    disconnect(m_closingEnd);
+    m_closingPress = 0;
+    Document *doc = m_closing;
+    m_closing = nullptr;
+    if (doc && ok) {
+        m_orders->removeRow(doc->id());
+    } else if (doc) {
+        qWarning() << objectName() << "Dokument nije završen";
+        // The order goes back to the list as it was, without the payment
+        // that was merged for this attempt.
+        if (m_paymentsBefore)
+            m_paymentsBefore->restore();
+        doc->setTypeId(11);
+        doc->setStatus(QStringLiteral("ok"));
+        if (doc->number() <= 0)
+            doc->generateNumber();
+        doc->dbSave();
+    }
+    // A payment's completion: the screen takes input again.
+    if (m_paymentsBefore) {
+        m_paymentsBefore.reset();
+        setEnabled(true);
+    }
 }
 
 void PetrolForm::deleteRows()

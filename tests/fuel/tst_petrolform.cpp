@@ -25,10 +25,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -120,6 +123,54 @@ private slots:
                                                 .arg(id));
         QCOMPARE(stored, QStringList{QString("1|ok|%1|1").arg(qRound(total * 100))});
         QCOMPARE(rig.db.cli(QString("SELECT COUNT(*) FROM fiscal WHERE document_id = %1").arg(id)), QStringList{"1"});
+    }
+
+    // The fiscalizer answers the payment's completion only while a box
+    // opened meanwhile is up: the order leaves the list and the screen takes
+    // input again while the box still shows.
+    void refreshedWhileABoxIsUp()
+    {
+        FixedClock clock(periodDay);
+        FuelRig rig;
+        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
+        QVERIFY(rig.start(FuelRig::standardConfig()));
+        QVERIFY(rig.takeOrder(1000));
+        PetrolForm screen;
+        screen.selectDocument(rig.lastOrder()->id());
+        QVERIFY(screen.document);
+        TestFiscalizer fiscal;
+        fiscal.answerLater = true;
+        bool answered = false;
+        bool refreshedWhileUp = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!fiscal.holding())
+                return;
+            look.stop();
+            QMessageBox box(QMessageBox::Information, "Gorivo", "Provjera");
+            QTimer poll;
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, &box, [&] {
+                if (!answered) {
+                    answered = true;
+                    fiscal.answerNow();
+                }
+                refreshedWhileUp = rig.orderCount() == 0 && screen.isEnabled() && !screen.document;
+                if (refreshedWhileUp || waited.elapsed() > 10000)
+                    box.accept();
+            });
+            poll.start(20);
+            box.exec();
+        });
+        look.start(10);
+        actionWithShortcut(&screen, Qt::Key_F8)->trigger();
+        look.stop();
+        QVERIFY(answered);
+        QVERIFY(refreshedWhileUp);
+        QCOMPARE(fiscal.fiscalized, QList<int>{1});
+        QCOMPARE(rig.orderCount(), 0);
+        QVERIFY(screen.isEnabled());
     }
 
     void paymentKeysWithoutCurrentOrder()
