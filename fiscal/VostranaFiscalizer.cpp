@@ -279,7 +279,16 @@ void VostranaFiscalizer::fillSeller(Document *document)
                       + slash + m_device);
 }
 
-Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &, const QDateTime &)
+Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &reference,
+                                                    const QDateTime &since)
+{
+    return awaitAnswer<Receipt>([&](QObject *context, const std::function<void(Receipt)> &done) {
+        readBack(document, reference, since, context, done);
+    });
+}
+
+void VostranaFiscalizer::readBack(Document *document, const QString &, const QDateTime &, QObject *context,
+                                  const std::function<void(Receipt)> &done)
 {
     // The invoice's fiscal number and IIC follow from the document and the
     // seller's codes alone: the central server that registered the invoice
@@ -296,9 +305,24 @@ Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QS
             iic = latin1UpToZero(signMessage(line.toUtf8()));
     }
     setLastError(QString());
-    const QJsonArray rows = checkVostranaFiscal(QJsonObject{{"number", fiscal->number()}});
-    if (!lastError().isEmpty())
-        return ReceiptUnknown;
+    Sync *sync = Sync::instance();
+    const QPointer<Document> asked(document);
+    sync->request(fiscalRecordsRequest(QJsonObject{{"number", fiscal->number()}}), context,
+                  [this, sync, asked, iic, done](const QJsonObject &answer) {
+                      const QJsonArray rows = fiscalRecords(answer, sync->lastError());
+                      if (!asked) {
+                          documentGone();
+                          done(ReceiptUnknown);
+                          return;
+                      }
+                      done(lastError().isEmpty() ? registeredAmong(asked, rows, iic) : ReceiptUnknown);
+                  });
+}
+
+Fiscalizer::Receipt VostranaFiscalizer::registeredAmong(Document *document, const QJsonArray &rows, const QString &iic)
+{
+    Fiscal *fiscal = document->fiscal();
+    const double total = document->total();
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         if (row.value(QStringLiteral("number")).toString() != fiscal->number())
@@ -510,12 +534,22 @@ void VostranaFiscalizer::takeAnswer(Document *document, const QJsonObject &answe
 QJsonArray VostranaFiscalizer::checkVostranaFiscal(QJsonObject filter)
 {
     Sync *sync = Sync::instance();
-    QJsonObject request = sync->jsonObjectInit();
+    const QJsonObject answer = sync->request(fiscalRecordsRequest(filter));
+    return fiscalRecords(answer, sync->lastError());
+}
+
+QJsonObject VostranaFiscalizer::fiscalRecordsRequest(const QJsonObject &filter)
+{
+    QJsonObject request = Sync::instance()->jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("pull"));
     request.insert(QStringLiteral("fiscal"), filter);
-    const QJsonObject answer = sync->request(request);
+    return request;
+}
+
+QJsonArray VostranaFiscalizer::fiscalRecords(const QJsonObject &answer, const QString &transportError)
+{
     if (answer.isEmpty()) {
-        setLastError(tr("Greška sinhronizacije: ") + sync->lastError());
+        setLastError(tr("Greška sinhronizacije: ") + transportError);
         return QJsonArray();
     }
     if (answer.contains(QStringLiteral("error"))) {

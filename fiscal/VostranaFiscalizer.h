@@ -58,7 +58,10 @@ public:
 
     // A sale left under way: registered when the central server holds the
     // invoice of its fiscal number (and, with a local certificate, its IIC).
+    // readBack() takes it from the server's answer; findReceipt() awaits it.
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+    void readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                  const std::function<void(Receipt)> &done) override;
     // fiscalize()'s steps without waiting for the service: the document is
     // prepared and sent, and `done` runs once the service's answer (or the
     // exchange's time-out) is stored in it, whatever box is open meanwhile.
@@ -123,6 +126,13 @@ private:
     // What the central server answered (empty: no answer, the transport's
     // reason) goes into the document.
     void takeAnswer(Document *document, const QJsonObject &answer, const QString &transportError);
+    // The fiscal records' look-up: its request, and the rows of its answer
+    // (lastError: why none).
+    static QJsonObject fiscalRecordsRequest(const QJsonObject &filter);
+    QJsonArray fiscalRecords(const QJsonObject &answer, const QString &transportError);
+    // The document's invoice among the server's fiscal records: issued (its
+    // registration taken into the document) or not.
+    Receipt registeredAmong(Document *document, const QJsonArray &rows, const QString &iic);
     bool askLateReason(Fiscal *fiscal);
     bool beginDocument(Document *document);
     void endDocument(Document *document);

@@ -164,6 +164,9 @@ class TestWaitingChanges : public QObject
             .value(0);
     }
 
+    // Where F10 reads the device before it goes on.
+    enum DeviceRead { Settlement, Reference, ReadBack };
+
 private slots:
     void initTestCase()
     {
@@ -656,8 +659,9 @@ private slots:
                  depositBefore.value(0).toInt() + 2000);
     }
 
-    // F10 of B reads the device at two points: its last receipt number at
-    // the start of B's turn (which the printer no longer knows after an
+    // F10 of B reads the device at three points: what became of a sale W
+    // left waiting for it (the settlement before B), its last receipt number
+    // at the start of B's turn (which the printer no longer knows after an
     // intake receipt it refused to open), and after B's receipt failed (its
     // payment refused) whether the receipt is still open there. A box of
     // the review (A's "Fiskalizacija" refused) opens while that read waits
@@ -667,19 +671,31 @@ private slots:
     // the box still shows.
     void reviewBoxLeftUpWhileTheDeviceIsRead_data()
     {
-        QTest::addColumn<bool>("readBack");
-        QTest::newRow("the reference") << false;
-        QTest::newRow("the read-back after a failed receipt") << true;
+        QTest::addColumn<int>("read");
+        QTest::addColumn<QString>("refusal");
+        const QString turn = QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                               "pokušajte ponovo kada se završi");
+        QTest::newRow("the settlement of a sale left waiting")
+            << int(Settlement)
+            << QString::fromUtf8("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan: Provjera "
+                                 "prodaja započetih ranije je u toku, čeka se odgovor fiskalnog uređaja");
+        QTest::newRow("the reference") << int(Reference) << turn;
+        QTest::newRow("the read-back after a failed receipt") << int(ReadBack) << turn;
     }
 
     void reviewBoxLeftUpWhileTheDeviceIsRead()
     {
-        QFETCH(bool, readBack);
+        QFETCH(int, read);
+        QFETCH(QString, refusal);
         const int a = saleWithoutReceipt();
         auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
         QVERIFY(printer);
+        int w = 0;
         FPReceipt intake;
-        if (!readBack) {
+        if (read == Settlement) {
+            w = saleLeftWaiting();
+            QCOMPARE(storedSale(w), QStringLiteral("open|0|1|1|1"));
+        } else if (read == Reference) {
             fillIntakeReceipt(printer, &intake);
             QSignalSpy intakeFailed(&intake, &FPReceipt::failed);
             for (int i = 0; i < 6; ++i)
@@ -695,7 +711,7 @@ private slots:
         const int receipts = m_device.journal.size();
         DialogAnswerer::instance()->setRejectUnanswered(false);
         const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
-        if (readBack) {
+        if (read == ReadBack) {
             for (int i = 0; i < 6; ++i)
                 m_device.script('5', DatecsImitator::Refuse);
         }
@@ -736,12 +752,9 @@ private slots:
         m_device.meanwhile = nullptr;
         m_device.clearScript();
         QVERIFY(asked && released);
-        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
-                                         "pokušajte ponovo kada se završi")
-                           .arg(a)
-                           .arg(b));
+        QCOMPARE(told, refusal.arg(a).arg(b));
         QVERIFY(freeWhileUp);
-        if (readBack) {
+        if (read == ReadBack) {
             QCOMPARE(storedWhileUp, QStringLiteral("ok|0|1|1|0"));
             QVERIFY(!m_device.fiscalOpen);
             QCOMPARE(m_device.journal.size(), receipts);
@@ -749,8 +762,14 @@ private slots:
                      qPrintable(m_screen->lastError()));
         } else {
             QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
-            QCOMPARE(m_device.journal.size(), receipts + 1);
             QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+        }
+        if (read == Settlement) {
+            // W's receipt, held open on the device, closed as W's own.
+            QCOMPARE(m_device.journal.size(), receipts + 2);
+            QCOMPARE(storedSale(w), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber - 1));
+        } else if (read == Reference) {
+            QCOMPARE(m_device.journal.size(), receipts + 1);
         }
 
         QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());

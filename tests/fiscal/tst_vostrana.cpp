@@ -591,10 +591,14 @@ void TestVostrana::receiptOfASaleLeftUnderWay_data()
                                     << "nema registrovan račun bu/9/2021/cr";
     QTest::newRow("server does not answer") << 7 << "/text" << int(Fiscalizer::ReceiptUnknown) << ""
                                             << "Greška sinhronizacije";
+    QTest::newRow("registered, answered a second later") << 7 << "/slow" << int(Fiscalizer::ReceiptIssued)
+                                                         << "0b5f1d6c8a7e4f2d9c3b1a0e5d7f6c4b" << "";
 }
 
 // A sale left under way is registered when the central server holds the
-// invoice under the fiscal number the sale makes.
+// invoice under the fiscal number the sale makes. Asked by a settlement that
+// goes on from the answer (readBack), the question returns before the
+// server answers.
 void TestVostrana::receiptOfASaleLeftUnderWay()
 {
     QFETCH(int, number);
@@ -611,7 +615,17 @@ void TestVostrana::receiptOfASaleLeftUnderWay()
     QVERIFY(document->dbSave());
     LogCapture log;
     log.setQuiet(true);
-    QCOMPARE(int(fiscalizer->findReceipt(document.data(), QString(), QDateTime())), answer);
+    if (url == "/slow") {
+        int found = -1;
+        QObject caller;
+        fiscalizer->readBack(document.data(), QString(), QDateTime(), &caller,
+                             [&found](Fiscalizer::Receipt receipt) { found = receipt; });
+        QCOMPARE(found, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(found != -1, 15000);
+        QCOMPARE(found, answer);
+    } else {
+        QCOMPARE(int(fiscalizer->findReceipt(document.data(), QString(), QDateTime())), answer);
+    }
     QVERIFY2(fiscalizer->lastError().contains(error), qPrintable(fiscalizer->lastError()));
     QCOMPARE(document->fiscal()->signature(), signature);
     QCOMPARE(document->fiscalId(), answer == Fiscalizer::ReceiptIssued ? document->id() : 0);
