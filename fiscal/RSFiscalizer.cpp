@@ -316,20 +316,12 @@ void RSFiscalizer::initialize(QObject *context, const std::function<void(bool)> 
 
 void RSFiscalizer::fiscalize(Document *document)
 {
-    awaitAnswer<bool>([&](QObject *context, const std::function<void(bool)> &done) {
-        handOver(document, context, done);
-    });
+    awaitHandOver(document);
 }
 
 void RSFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
 {
-    const QPointer<QObject> alive(context);
-    // Whatever the controller did, the completion looks at the document:
-    // its result, or none (lastError says why).
-    const auto answer = [alive, done] {
-        if (alive)
-            done(true);
-    };
+    const std::function<void()> answer = handOverEnd(context, done);
     m_statusReceived = false;
     setLastError(QString());
     if (!document) {

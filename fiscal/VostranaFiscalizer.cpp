@@ -177,20 +177,12 @@ void VostranaFiscalizer::endDocument(Document *document)
 
 void VostranaFiscalizer::fiscalize(Document *document)
 {
-    awaitAnswer<bool>([&](QObject *context, const std::function<void(bool)> &done) {
-        handOver(document, context, done);
-    });
+    awaitHandOver(document);
 }
 
 void VostranaFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
 {
-    const QPointer<QObject> alive(context);
-    // Whatever the registration did, the completion looks at the document:
-    // its result, or none (lastError says why).
-    const auto answer = [alive, done] {
-        if (alive)
-            done(true);
-    };
+    const std::function<void()> answer = handOverEnd(context, done);
     if (!prepareDocument(document)) {
         answer();
         return;

@@ -2,6 +2,7 @@
 
 #include "AdminRight.h"
 #include "Card.h"
+#include "CompletionEnd.h"
 #include "Document.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
@@ -39,6 +40,7 @@ PetrolForm::PetrolForm(QWidget *parent)
     : QWidget(parent)
 {
     FuelResources::ensure();
+    m_completion = new CompletionEnd(this);
     buildForm();
     startTimer(refreshMs, Qt::CoarseTimer);
     addDisplays();
@@ -379,40 +381,25 @@ void PetrolForm::completeDocument()
 {
     Document *doc = document;
     if (!doc) {
-        completionEnded(false);
+        completionEnded(nullptr, false);
         return;
     }
     doc->setTypeId(1);
     doc->setStatus(QStringLiteral("open"));
     doc->dbSave();
     PosCore *core = PosCore::instance();
-    const quint64 press = ++m_presses;
-    m_closingPress = press;
-    m_closing = doc;
     if (!core) {
-        completionEnded(false);
+        completionEnded(doc, false);
         return;
     }
-    disconnect(m_closingEnd);
     // The completion's end reaches the screen from the fiscalizer's answer,
     // which another window's event loop may handle before completeDocument
     // returns here.
-    m_closingEnd = connect(core, &PosCore::documentCompleted, this, [this, press](Document *done, bool ok) {
-        if (m_closingPress == press && done == m_closing.data())
-            completionEnded(ok);
-    });
-    const bool done = core->completeDocument(doc);
-    // Ended without the completion's word (refused before it began).
-    if (m_closingPress == press)
-        completionEnded(done);
+    m_completion->complete(core, doc, [this](Document *closed, bool ok) { completionEnded(closed, ok); });
 }
 
-void PetrolForm::completionEnded(bool ok)
+void PetrolForm::completionEnded(Document *doc, bool ok)
 {
-    disconnect(m_closingEnd);
-    m_closingPress = 0;
-    Document *doc = m_closing;
-    m_closing = nullptr;
     if (doc && ok) {
         m_orders->removeRow(doc->id());
     } else if (doc) {

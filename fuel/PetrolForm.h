@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QModelIndex>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class CompletionEnd;
 class Document;
 class FuelDisplayForm;
 class KomKonForm;
@@ -85,17 +85,14 @@ private:
 
     // The completion's end: the order leaves the list (ok), or goes back to
     // it as it was; a payment's screen takes input again.
-    void completionEnded(bool ok);
+    void completionEnded(Document *doc, bool ok);
 
     OrderDocumentModel *m_orders = nullptr;
     // The payments before the pay() whose completion runs, to take its
     // payment back when the completion is refused.
     std::unique_ptr<PaymentSnapshot> m_paymentsBefore;
-    // The completion that has not ended (0: none) and its order: its end
-    // refreshes the screen as soon as the core tells it, whatever box or
-    // window holds up the press's own return meanwhile.
-    quint64 m_closingPress = 0;
-    quint64 m_presses = 0;
-    QPointer<Document> m_closing;
-    QMetaObject::Connection m_closingEnd;
+    // The order's completion: its end refreshes the screen as soon as the
+    // core tells it, whatever box or window holds up the press's own return
+    // meanwhile.
+    CompletionEnd *m_completion = nullptr;
 };

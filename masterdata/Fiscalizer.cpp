@@ -1,6 +1,7 @@
 #include "Fiscalizer.h"
 
 #include "ActiveIcon.h"
+#include "AwaitAnswer.h"
 #include "MasterDataResources.h"
 
 #include <QDebug>
@@ -75,6 +76,22 @@ void Fiscalizer::handOver(Document *document, QObject *context, const std::funct
 
 void Fiscalizer::endTurn(int)
 {
+}
+
+std::function<void()> Fiscalizer::handOverEnd(QObject *context, const std::function<void(bool)> &done)
+{
+    const QPointer<QObject> alive(context);
+    return [alive, done] {
+        if (alive)
+            done(true);
+    };
+}
+
+void Fiscalizer::awaitHandOver(Document *document)
+{
+    awaitAnswer<bool>([this, document](QObject *context, const std::function<void(bool)> &done) {
+        handOver(document, context, done);
+    });
 }
 
 void Fiscalizer::takeReference(Document *document, QObject *context, const std::function<void(QString)> &done)

@@ -105,6 +105,13 @@ public slots:
 protected:
     // For fiscalizers that take over whatever was configured before them.
     static void claimCurrent(Fiscalizer *fiscalizer);
+    // fiscalize() of a fiscalizer whose hand-over goes on from its
+    // service's answer: the hand-over, awaited in a local loop.
+    void awaitHandOver(Document *document);
+    // Such a hand-over's end: `done` runs while the caller's context lives,
+    // with sent true (the service was asked, or lastError says why not:
+    // the completion looks at the document either way).
+    static std::function<void()> handOverEnd(QObject *context, const std::function<void(bool)> &done);
     void setSettledOpenReceipt(bool settled) { m_settledOpenReceipt = settled; }
 
 private:

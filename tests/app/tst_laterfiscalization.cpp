@@ -124,6 +124,17 @@ class TestLaterFiscalization : public QObject
     }
     QString stored() const { return stored(m_sale); }
 
+    // The sale as stored is closed and numbered without the service's
+    // result, unmarked: on the Montenegrin till signed (its IKOF) with no
+    // JIKR, on the Serbian one marked as not fiscalized.
+    bool closedWithoutResult(const QString &stored) const
+    {
+        const QStringList row = stored.split(QLatin1Char('|'));
+        return row.size() == 8 && row.at(0) == QLatin1String("ok") && row.at(1).toInt() > 0
+               && row.at(2) == QLatin1String("0") && row.at(4).isEmpty() && row.at(7) == QLatin1String("0")
+               && (m_serbian ? row.at(3).isEmpty() && row.at(6) == QLatin1String("1") : row.at(3).size() == 32);
+    }
+
     // The sale is stored closed with the service's result (Montenegro: the
     // JIKR; Serbia: the controller's counter as its fiscal id), unmarked.
     bool storedWithResult(int id) const
@@ -148,7 +159,18 @@ class TestLaterFiscalization : public QObject
         return id;
     }
 
-    // The service keeps each answer until the test lets it go.
+    // While the guard lives, the service keeps each answer until the test
+    // lets it go, and the program's boxes are left to the test.
+    auto answersHeld()
+    {
+        holdAnswers(true);
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        return qScopeGuard([this] {
+            DialogAnswerer::instance()->setRejectUnanswered(true);
+            holdAnswers(false);
+        });
+    }
+
     void holdAnswers(bool hold)
     {
         if (m_serbian) {
@@ -330,21 +352,10 @@ private slots:
         m_screen->on_printDocument_clicked();
         QCOMPARE(sent(), before + 1);
         m_closed = stored();
-        const QStringList row = m_closed.split(QLatin1Char('|'));
-        QCOMPARE(row.size(), 8);
-        QCOMPARE(row.at(0), QStringLiteral("ok"));
-        QVERIFY(row.at(1).toInt() > 0);
-        QCOMPARE(row.at(2), QStringLiteral("0"));
-        QCOMPARE(row.at(4), QString());
-        QCOMPARE(row.at(7), QStringLiteral("0"));
-        if (m_serbian) {
-            QCOMPARE(row.at(3), QString());
-            QCOMPARE(row.at(6), QStringLiteral("1"));
+        QVERIFY2(closedWithoutResult(m_closed), qPrintable(m_closed));
+        if (m_serbian)
             QVERIFY2(m_screen->lastError().contains(QStringLiteral("nije fiskalizovan")),
                      qPrintable(m_screen->lastError()));
-        } else {
-            QCOMPARE(row.at(3).size(), 32);
-        }
         const QStringList failed = failedFiscalizations();
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().contains(refusalText()), qPrintable(failed.first()));
@@ -450,13 +461,7 @@ private slots:
         const int before = sent();
         m_screen->on_printDocument_clicked();
         QCOMPARE(sent(), before + 1);
-        const QStringList row = stored(id).split(QLatin1Char('|'));
-        QCOMPARE(row.size(), 8);
-        QCOMPARE(row.at(0), QStringLiteral("ok"));
-        QVERIFY(row.at(1).toInt() > 0);
-        QCOMPARE(row.at(2), QStringLiteral("0"));
-        QCOMPARE(row.at(4), QString());
-        QCOMPARE(row.at(7), QStringLiteral("0"));
+        QVERIFY2(closedWithoutResult(stored(id)), qPrintable(stored(id)));
         if (m_serbian)
             QVERIFY2(m_screen->lastError().contains(QStringLiteral("nije fiskalizovan")),
                      qPrintable(m_screen->lastError()));
@@ -476,12 +481,7 @@ private slots:
         m_screen->payCash();
         const int id = m_screen->document()->id();
         const int before = sent();
-        holdAnswers(true);
-        DialogAnswerer::instance()->setRejectUnanswered(false);
-        const auto restore = qScopeGuard([this] {
-            DialogAnswerer::instance()->setRejectUnanswered(true);
-            holdAnswers(false);
-        });
+        const auto held = answersHeld();
         bool released = false;
         bool storedWhileUp = false;
         bool freeWhileUp = false;
@@ -515,12 +515,7 @@ private slots:
     {
         const int a = saleWithoutResult();
         const int before = sent();
-        holdAnswers(true);
-        DialogAnswerer::instance()->setRejectUnanswered(false);
-        const auto restore = qScopeGuard([this] {
-            DialogAnswerer::instance()->setRejectUnanswered(true);
-            holdAnswers(false);
-        });
+        const auto held = answersHeld();
         bool released = false;
         bool storedWhileUp = false;
         const Cashier::Step window = upUntilStored(a, &released, [&](QDialog *up) {

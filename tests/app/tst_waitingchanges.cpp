@@ -167,6 +167,55 @@ class TestWaitingChanges : public QObject
     // Where F10 reads the device before it goes on.
     enum DeviceRead { Settlement, Reference, ReadBack };
 
+    // What a box of the review saw while it was left up beside F10 of B:
+    // whether it was opened, its text, B as stored when it was closed and
+    // whether the sales screen was free then.
+    struct BoxLeftUp
+    {
+        bool asked = false;
+        QString told;
+        QString storedWhileUp;
+        bool freeWhileUp = false;
+    };
+
+    // F10 of B, pressed by `press`: once the printer sends the device the
+    // command `code`, "Fiskalizacija" of A in "Pregled prodaje" shows its
+    // box, left up until B is stored closed and unmarked (20 s at most).
+    // `up` runs first each time the box looks. The box answers from its own
+    // event loop, the one the device's answer comes through.
+    BoxLeftUp reviewBoxUpDuring(char code, int a, int b, const std::function<void()> &press,
+                                const std::function<void()> &up = nullptr)
+    {
+        BoxLeftUp seen;
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        const Cashier::Step leftUp = Cashier::leftUpUntil(
+            [&] {
+                if (up)
+                    up();
+                seen.storedWhileUp = storedSale(b);
+                return seen.storedWhileUp.startsWith(QLatin1String("ok|"))
+                       && seen.storedWhileUp.endsWith(QLatin1String("|0"));
+            },
+            [&](QDialog *box) {
+                seen.freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
+                box->accept();
+            });
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (seen.asked || request.code != code)
+                return;
+            seen.asked = true;
+            QTimer::singleShot(0, this, [&] {
+                seen.told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
+                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
+                });
+            });
+        };
+        press();
+        m_device.meanwhile = nullptr;
+        return seen;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -545,8 +594,7 @@ private slots:
     // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
     // is left up: B is stored closed with its receipt, and the sales screen
     // is free, while the box still shows; the box closed, A is fiscalized
-    // once. The box answers from its own event loop, the one the device's
-    // answer comes through.
+    // once.
     void reviewBoxLeftUpWhileTheSalePrints()
     {
         const int a = saleWithoutReceipt();
@@ -554,39 +602,14 @@ private slots:
         m_screen->payCash();
         const int b = m_screen->document()->id();
         const int receipts = m_device.journal.size();
-        DialogAnswerer::instance()->setRejectUnanswered(false);
-        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
-        bool asked = false;
-        QString told;
-        QString storedWhileUp;
-        bool freeWhileUp = false;
-        const Cashier::Step leftUp = Cashier::leftUpUntil(
-            [&] {
-                storedWhileUp = storedSale(b);
-                return storedWhileUp.startsWith(QLatin1String("ok|"));
-            },
-            [&](QDialog *box) {
-                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
-                box->accept();
-            });
-        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
-            if (asked || request.code != '5')
-                return;
-            asked = true;
-            QTimer::singleShot(0, this, [&] { told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
-                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
-                });
-            });
-        };
-        closeSale();
-        m_device.meanwhile = nullptr;
-        QVERIFY(asked);
-        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
-                                         "pokušajte ponovo kada se završi")
-                           .arg(a)
-                           .arg(b));
-        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
-        QVERIFY(freeWhileUp);
+        const BoxLeftUp seen = reviewBoxUpDuring('5', a, b, [this] { closeSale(); });
+        QVERIFY(seen.asked);
+        QCOMPARE(seen.told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                              "pokušajte ponovo kada se završi")
+                                .arg(a)
+                                .arg(b));
+        QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QVERIFY(seen.freeWhileUp);
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
 
@@ -709,8 +732,6 @@ private slots:
         m_screen->payCash();
         const int b = m_screen->document()->id();
         const int receipts = m_device.journal.size();
-        DialogAnswerer::instance()->setRejectUnanswered(false);
-        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
         if (read == ReadBack) {
             for (int i = 0; i < 6; ++i)
                 m_device.script('5', DatecsImitator::Refuse);
@@ -719,49 +740,28 @@ private slots:
         // passed on the program's clock, which stands still until the box is
         // up.
         m_device.script('L', DatecsImitator::Silence);
-        bool asked = false;
         bool released = false;
-        QString told;
-        QString storedWhileUp;
-        bool freeWhileUp = false;
-        const Cashier::Step leftUp = Cashier::leftUpUntil(
+        const BoxLeftUp seen = reviewBoxUpDuring(
+            'L', a, b, [this] { m_screen->on_printDocument_clicked(); },
             [&] {
-                if (!released) {
-                    released = true;
-                    m_now = m_now.addSecs(10);
-                    TimeSource::setNow(m_now);
-                }
-                storedWhileUp = storedSale(b);
-                return storedWhileUp.startsWith(QLatin1String("ok|")) && storedWhileUp.endsWith(QLatin1String("|0"));
-            },
-            [&](QDialog *box) {
-                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
-                box->accept();
+                if (released)
+                    return;
+                released = true;
+                m_now = m_now.addSecs(10);
+                TimeSource::setNow(m_now);
             });
-        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
-            if (asked || request.code != 'L')
-                return;
-            asked = true;
-            QTimer::singleShot(0, this, [&] {
-                told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
-                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
-                });
-            });
-        };
-        m_screen->on_printDocument_clicked();
-        m_device.meanwhile = nullptr;
         m_device.clearScript();
-        QVERIFY(asked && released);
-        QCOMPARE(told, refusal.arg(a).arg(b));
-        QVERIFY(freeWhileUp);
+        QVERIFY(seen.asked && released);
+        QCOMPARE(seen.told, refusal.arg(a).arg(b));
+        QVERIFY(seen.freeWhileUp);
         if (read == ReadBack) {
-            QCOMPARE(storedWhileUp, QStringLiteral("ok|0|1|1|0"));
+            QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|0|1|1|0"));
             QVERIFY(!m_device.fiscalOpen);
             QCOMPARE(m_device.journal.size(), receipts);
             QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("račun bez plaćanja je poništen na uređaju")),
                      qPrintable(m_screen->lastError()));
         } else {
-            QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+            QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
             QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
         }
         if (read == Settlement) {

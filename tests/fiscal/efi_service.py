@@ -39,6 +39,8 @@ import urllib.parse
 import uuid
 import xml.dom.minidom
 
+from held_answer import hold_answer
+
 ENV = "http://schemas.xmlsoap.org/soap/envelope/"
 SCHEMA = "https://efi.tax.gov.me/fs/schema"
 RESPONSES = {
@@ -113,16 +115,6 @@ def new_code(kind):
         return (random.choice(letters) + random.choice(letters) + "%03d" % random.randint(0, 999)
                 + random.choice(letters) + random.choice(letters) + "%03d" % random.randint(0, 999))
     return str(uuid.uuid4())
-
-
-def hold_answer():
-    """Waits (a minute at most) until the test releases the answer."""
-    release = os.path.join(args.dir, "release")
-    for _ in range(3000):
-        if os.path.exists(release):
-            os.remove(release)
-            return
-        time.sleep(0.02)
 
 
 def envelope(body_xml, header=True):
@@ -217,7 +209,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(args.dir, "request-%d.json" % n), "w") as f:
             json.dump(record, f)
         if mode.get("hold"):
-            hold_answer()
+            hold_answer(args.dir)
         if kind == "silent":
             # Hold the connection until the client gives up.
             time.sleep(mode.get("seconds", 30))

@@ -35,6 +35,8 @@ import sys
 import threading
 import time
 
+from held_answer import hold_answer
+
 BASE = "/api/v3/"
 DEFAULT_CATEGORIES = [
     {"name": "ECAL", "categoryType": 0, "orderId": 1,
@@ -65,16 +67,6 @@ def record(method, path, headers, body):
     with lock:
         with open(os.path.join(args.dir, "requests.jsonl"), "a", encoding="utf-8") as f:
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
-
-
-def hold_answer():
-    """Waits (a minute at most) until the test releases the answer."""
-    release = os.path.join(args.dir, "release")
-    for _ in range(3000):
-        if os.path.exists(release):
-            os.remove(release)
-            return
-        time.sleep(0.02)
 
 
 def missing_fields(request):
@@ -200,7 +192,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, ('"%s"' % code).encode())
         if method == "POST" and name == "invoices":
             if m.get("hold"):
-                hold_answer()
+                hold_answer(args.dir)
             answer = m.get("answer", "normal")
             if answer == "silent":
                 time.sleep(60)

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QDateTime periodDay(QDate(2026, 3, 1), QTime(10, 0));
@@ -55,6 +57,19 @@ void answer(const QString &button)
                 b->click();
         }
     });
+}
+
+// A dispensing of 10.00 taken as an order, and the screen with it as its
+// current one (none when the rig or the order could not be made).
+std::unique_ptr<PetrolForm> orderOnScreen(FuelRig &rig)
+{
+    if (!rig.isValid() || !rig.start(FuelRig::standardConfig()) || !rig.takeOrder(1000))
+        return nullptr;
+    auto screen = std::make_unique<PetrolForm>();
+    screen->selectDocument(rig.lastOrder()->id());
+    if (!screen->document)
+        return nullptr;
+    return screen;
 }
 
 } // namespace
@@ -132,12 +147,9 @@ private slots:
     {
         FixedClock clock(periodDay);
         FuelRig rig;
-        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
-        QVERIFY(rig.start(FuelRig::standardConfig()));
-        QVERIFY(rig.takeOrder(1000));
-        PetrolForm screen;
-        screen.selectDocument(rig.lastOrder()->id());
-        QVERIFY(screen.document);
+        const std::unique_ptr<PetrolForm> shown = orderOnScreen(rig);
+        QVERIFY2(shown, qPrintable(rig.db.error()));
+        PetrolForm &screen = *shown;
         TestFiscalizer fiscal;
         fiscal.answerLater = true;
         bool answered = false;
@@ -197,12 +209,9 @@ private slots:
     {
         FixedClock clock(periodDay);
         FuelRig rig;
-        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
-        QVERIFY(rig.start(FuelRig::standardConfig()));
-        QVERIFY(rig.takeOrder(1000));
-        PetrolForm screen;
-        screen.selectDocument(rig.lastOrder()->id());
-        QVERIFY(screen.document);
+        const std::unique_ptr<PetrolForm> shown = orderOnScreen(rig);
+        QVERIFY2(shown, qPrintable(rig.db.error()));
+        PetrolForm &screen = *shown;
         LogCapture log;
         log.setQuiet(true);
         actionWithShortcut(&screen, Qt::Key_F7)->trigger();
