@@ -1,8 +1,11 @@
 #include "EFIClient.h"
 
+#include "AwaitAnswer.h"
 #include "Cipher.h"
 #include "Document.h"
 #include "Fiscal.h"
+
+#include <QPointer>
 
 EFIClient::EFIClient(QObject *parent)
     : VostranaFiscalizer(parent)
@@ -130,37 +133,55 @@ QString EFIClient::registerWithdraw(double amount, QDateTime time, QString subse
 
 QString EFIClient::registerInvoice(Document *invoice)
 {
-    prepareFrame();
-    if (!m_frame.begin())
-        return QString();
-    if (!m_invoice.build(settings(), invoice))
-        return QString();
-    return m_frame.exchange(QStringLiteral("RegisterInvoiceResponse"), QStringLiteral("FIC"));
+    return awaitAnswer<QString>([&](QObject *context, const std::function<void(QString)> &done) {
+        registerInvoice(invoice, context, done);
+    });
 }
 
-void EFIClient::fiscalizeDocumentJob(Document *d)
+void EFIClient::registerInvoice(Document *invoice, QObject *context, const std::function<void(QString)> &done)
+{
+    prepareFrame();
+    if (!m_frame.begin() || !m_invoice.build(settings(), invoice)) {
+        done(QString());
+        return;
+    }
+    m_frame.exchange(QStringLiteral("RegisterInvoiceResponse"), QStringLiteral("FIC"), context, done);
+}
+
+void EFIClient::sendDocument(Document *d, QObject *context, const std::function<void()> &done)
 {
     Fiscal *fiscal = d->fiscal();
-    QString result;
+    const QPointer<Document> sent(d);
+    // The service's code is the document's result.
+    const auto store = [this, sent, done](const QString &result) {
+        if (!sent) {
+            documentGone();
+        } else if (!result.isEmpty()) {
+            sent->fiscal()->setCode(result);
+            if (sent->id() == 0)
+                sent->dbSave();
+            sent->setFiscalId(sent->id());
+            sent->dbSave();
+        }
+        done();
+    };
     switch (d->typeId()) {
     case 9:
-        result = registerDeposit(fiscal->amount(), d->issueDate(), fiscal->subsequent());
+        prepareFrame();
+        m_requests.registerCash(settings(), QStringLiteral("INITIAL"), fiscal->amount(), d->issueDate(),
+                                fiscal->subsequent(), context, store);
         break;
     case 10:
-        result = registerWithdraw(fiscal->amount(), d->issueDate(), fiscal->subsequent());
+        prepareFrame();
+        m_requests.registerCash(settings(), QStringLiteral("WITHDRAW"), fiscal->amount(), d->issueDate(),
+                                fiscal->subsequent(), context, store);
         break;
     case 1:
-        result = registerInvoice(d);
+        registerInvoice(d, context, store);
         break;
     default:
         setLastError(tr("Dokument vrste %1 se ne registruje kod poreske uprave").arg(d->typeId()));
-        return;
+        done();
+        break;
     }
-    if (result.isEmpty())
-        return;
-    fiscal->setCode(result);
-    if (d->id() == 0)
-        d->dbSave();
-    d->setFiscalId(d->id());
-    d->dbSave();
 }

@@ -10,6 +10,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include <functional>
+
 // The Montenegrin fiscalizer that registers documents with the tax
 // authority's e-fiscalization service itself, by signed SOAP requests,
 // instead of through the central server: invoices, cash deposits and
@@ -71,7 +73,17 @@ public slots:
     QString registerDeposit(double amount, QDateTime time, QString subsequent);
     QString registerWithdraw(double amount, QDateTime time, QString subsequent);
     QString registerInvoice(Document *invoice);
-    void fiscalizeDocumentJob(Document *d) override;
+
+public:
+    // registerInvoice() going on from the service's answer: `done` takes the
+    // FIC, or an empty text (the reason in lastError).
+    void registerInvoice(Document *invoice, QObject *context, const std::function<void(QString)> &done);
+
+protected:
+    // The registration by the document's kind: a deposit (9), a withdrawal
+    // (10) or an invoice (1); the service's code goes into the fiscal row and
+    // the document takes its fiscal id. Any other kind is not sent.
+    void sendDocument(Document *d, QObject *context, const std::function<void()> &done) override;
 
 private:
     // The exchange settings follow the fiscalizer's properties.

@@ -1,5 +1,6 @@
 #include "EFIRequests.h"
 
+#include "AwaitAnswer.h"
 #include "EFIService.h"
 #include "EFISoapFrame.h"
 #include "TimeSource.h"
@@ -66,8 +67,19 @@ QString EFIRequests::registerWithdraw(const EFISettings &settings, double amount
 QString EFIRequests::registerCash(const EFISettings &settings, const QString &operation, double amount,
                                   const QDateTime &time, const QString &subsequent)
 {
-    if (!m_frame.begin())
-        return QString();
+    return awaitAnswer<QString>([&](QObject *context, const std::function<void(QString)> &done) {
+        registerCash(settings, operation, amount, time, subsequent, context, done);
+    });
+}
+
+void EFIRequests::registerCash(const EFISettings &settings, const QString &operation, double amount,
+                               const QDateTime &time, const QString &subsequent, QObject *context,
+                               const std::function<void(QString)> &done)
+{
+    if (!m_frame.begin()) {
+        done(QString());
+        return;
+    }
     transactionRequest(settings, operation, amount, time, subsequent);
-    return m_frame.exchange(QStringLiteral("RegisterCashDepositResponse"), QStringLiteral("FCDC"));
+    m_frame.exchange(QStringLiteral("RegisterCashDepositResponse"), QStringLiteral("FCDC"), context, done);
 }

@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class EFISoapFrame;
 
 // The requests that need no document: the cash register's registration and
@@ -28,6 +32,11 @@ public:
                             const QString &subsequent);
     QString registerWithdraw(const EFISettings &settings, double amount, const QDateTime &time,
                              const QString &subsequent);
+    // A deposit (operation "INITIAL") or withdrawal ("WITHDRAW") registered
+    // without waiting: `done` takes the code from the service's answer, as
+    // EFISoapFrame::exchange.
+    void registerCash(const EFISettings &settings, const QString &operation, double amount, const QDateTime &time,
+                      const QString &subsequent, QObject *context, const std::function<void(QString)> &done);
 
     // Values of the last cash request.
     QString dateTimeText() const { return m_dateTimeText; }

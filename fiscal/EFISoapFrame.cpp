@@ -1,5 +1,6 @@
 #include "EFISoapFrame.h"
 
+#include "AwaitAnswer.h"
 #include "Cipher.h"
 #include "EFIService.h"
 #include "Object.h"
@@ -9,14 +10,16 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDomNodeList>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -193,13 +196,24 @@ void EFISoapFrame::skipEnvelope()
 
 bool EFISoapFrame::sendRequest()
 {
+    return awaitAnswer<bool>([this](QObject *context, const std::function<void(bool)> &done) {
+        sendRequest(context, done);
+    });
+}
+
+void EFISoapFrame::sendRequest(QObject *context, const std::function<void(bool)> &done)
+{
     if (m_waiting) {
         fail(trFrame("Prethodni zahtjev poreskoj upravi još čeka odgovor, novi zahtjev je odbijen"));
-        return false;
+        done(false);
+        return;
     }
     m_reply = QDomElement();
 
-    QNetworkAccessManager manager;
+    // The exchange's own objects live until its answer, or as long as the
+    // caller's context.
+    auto *exchange = new QObject(context);
+    auto *manager = new QNetworkAccessManager(exchange);
     QNetworkRequest request(QUrl(m_serviceUrl, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
     if (!m_verifyPeer) {
@@ -210,33 +224,53 @@ bool EFISoapFrame::sendRequest()
     const QByteArray body = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
         + m_requestWriter.toByteArray(-1);
 
-    QNetworkReply *reply = manager.post(request, body);
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > maxReplySize && !tooLarge) {
-            tooLarge = true;
+    QNetworkReply *reply = manager->post(request, body);
+    struct Progress
+    {
+        bool tooLarge = false;
+        bool over = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    // The frame belongs to its owner: an answer that comes after the owner
+    // went is nobody's.
+    const QPointer<Object> owner(m_owner);
+    const bool owned = m_owner != nullptr;
+    const auto end = [this, owner, owned, exchange, reply, progress, done](bool timedOut) {
+        if (progress->over || (owned && !owner))
+            return;
+        progress->over = true;
+        m_waiting = false;
+        exchange->deleteLater();
+        if (timedOut) {
+            reply->abort();
+            fail(trFrame("Servis poreske uprave nije odgovorio u roku od %1 ms").arg(m_timeout));
+            done(false);
+            return;
+        }
+        done(replied(reply, progress->tooLarge));
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, exchange, [reply, progress](qint64 received, qint64) {
+        if (received > maxReplySize && !progress->tooLarge) {
+            progress->tooLarge = true;
             reply->abort();
         }
     });
-    if (!reply->isFinished()) {
-        // The thread's other events are served while the service answers.
-        m_waiting = true;
-        timer.start(m_timeout);
-        loop.exec();
-        m_waiting = false;
+    if (reply->isFinished()) {
+        end(false);
+        return;
     }
-    QObject::disconnect(reply, nullptr, &loop, nullptr);
+    QObject::connect(reply, &QNetworkReply::finished, exchange, [end] { end(false); });
+    auto *timer = new QTimer(exchange);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, exchange, [end] { end(true); });
+    // The caller's thread serves its other events while the service
+    // answers.
+    m_waiting = true;
+    timer->start(m_timeout);
+}
 
-    if (!reply->isFinished()) {
-        reply->abort();
-        fail(trFrame("Servis poreske uprave nije odgovorio u roku od %1 ms").arg(m_timeout));
-        return false;
-    }
+bool EFISoapFrame::replied(QNetworkReply *reply, bool tooLarge)
+{
     if (tooLarge) {
         fail(trFrame("Odgovor servisa poreske uprave je prevelik"));
         return false;
@@ -277,16 +311,31 @@ void EFISoapFrame::readReply(const QByteArray &body, bool reasonGiven)
 
 QString EFISoapFrame::exchange(const QString &responseName, const QString &codeName)
 {
-    if (!signRequest())
-        return QString();
-    envelopeDocument();
-    if (!sendRequest())
-        return QString();
-    const QString code = m_answer.code(responseName, codeName);
-    if (code.isEmpty()) {
-        fail(m_answer.problem());
-        return QString();
+    return awaitAnswer<QString>([&](QObject *context, const std::function<void(QString)> &done) {
+        exchange(responseName, codeName, context, done);
+    });
+}
+
+void EFISoapFrame::exchange(const QString &responseName, const QString &codeName, QObject *context,
+                            const std::function<void(QString)> &done)
+{
+    if (!signRequest()) {
+        done(QString());
+        return;
     }
-    m_responseCode = code;
-    return code;
+    envelopeDocument();
+    sendRequest(context, [this, responseName, codeName, done](bool answered) {
+        if (!answered) {
+            done(QString());
+            return;
+        }
+        const QString code = m_answer.code(responseName, codeName);
+        if (code.isEmpty()) {
+            fail(m_answer.problem());
+            done(QString());
+            return;
+        }
+        m_responseCode = code;
+        done(code);
+    });
 }

@@ -8,7 +8,11 @@
 #include <QDomElement>
 #include <QString>
 
+#include <functional>
+
 class Object;
+class QNetworkReply;
+class QObject;
 
 // The frame every e-fiscalization request shares: the request document, its
 // Header, the enveloped XML signature, the SOAP envelope, the HTTP exchange
@@ -51,11 +55,18 @@ public:
     bool signRequest();
     void envelopeDocument();
     void skipEnvelope();
+    // Posts the request and reads the reply: whether a reply element came.
+    // Awaited in a local loop; the second form goes on from the service's
+    // answer (or its time-out), `done` taking the same on the caller's
+    // thread (context gone: the exchange is given up unanswered).
     bool sendRequest();
+    void sendRequest(QObject *context, const std::function<void(bool)> &done);
     // signRequest, envelopeDocument, sendRequest, then the text of the
     // reply's codeName element when the reply element is responseName;
-    // empty on any failure.
+    // empty on any failure. Awaited, or from the answer as sendRequest.
     QString exchange(const QString &responseName, const QString &codeName);
+    void exchange(const QString &responseName, const QString &codeName, QObject *context,
+                  const std::function<void(QString)> &done);
 
     static QString guuid();
     // Base64 of the holder's certificate; empty (reason on the owner) when
@@ -78,6 +89,8 @@ public:
 
 private:
     void fail(const QString &text) const;
+    // What the finished reply tells: whether a reply element came.
+    bool replied(QNetworkReply *reply, bool tooLarge);
     void readReply(const QByteArray &body, bool reasonGiven);
 
     Object *m_owner;

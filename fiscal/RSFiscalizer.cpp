@@ -1,5 +1,6 @@
 #include "RSFiscalizer.h"
 
+#include "AwaitAnswer.h"
 #include "Document.h"
 #include "Fiscal.h"
 #include "Job.h"
@@ -19,7 +20,10 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSettings>
+
+#include <memory>
 
 RSFiscalizer::RSFiscalizer(QObject *parent)
     : Fiscalizer(parent)
@@ -143,7 +147,11 @@ bool RSFiscalizer::readObject(const QByteArray &body, QJsonObject *object)
 
 void RSFiscalizer::getStatus()
 {
-    const SdcExchange::Reply reply = m_exchange->get(m_url, QStringLiteral("status"));
+    takeStatus(m_exchange->get(m_url, QStringLiteral("status")));
+}
+
+void RSFiscalizer::takeStatus(const SdcExchange::Reply &reply)
+{
     if (!reply.ok) {
         setLastError(QStringLiteral("No status ") + reply.errorText);
         return;
@@ -190,7 +198,11 @@ void RSFiscalizer::getTaxRates()
 
 void RSFiscalizer::getEnvironment()
 {
-    const SdcExchange::Reply reply = m_exchange->get(m_url, QStringLiteral("environment-parameters"));
+    takeEnvironment(m_exchange->get(m_url, QStringLiteral("environment-parameters")));
+}
+
+void RSFiscalizer::takeEnvironment(const SdcExchange::Reply &reply)
+{
     if (!reply.ok) {
         // Without its parameters the controller is not ready: say why.
         setLastError(QStringLiteral("No environment ") + reply.errorText);
@@ -208,8 +220,11 @@ void RSFiscalizer::getEnvironment()
 void RSFiscalizer::verifyPin()
 {
     // The PIN travels only in this body and is never logged.
-    const SdcExchange::Reply reply =
-        m_exchange->post(m_url, QStringLiteral("pin"), m_pin.toUtf8(), m_language);
+    takePinAnswer(m_exchange->post(m_url, QStringLiteral("pin"), m_pin.toUtf8(), m_language));
+}
+
+void RSFiscalizer::takePinAnswer(const SdcExchange::Reply &reply)
+{
     if (!reply.ok) {
         setLastError(QStringLiteral("Verify PIN error ") + reply.errorText);
         return;
@@ -245,40 +260,93 @@ QString RSFiscalizer::askPin()
 
 bool RSFiscalizer::initialize()
 {
-    if (!m_environmentReceived)
-        getEnvironment();
-    if (!m_environmentReceived)
-        return false;
-    if (!m_statusReceived)
-        getStatus();
-    if (!m_statusReceived)
-        return false;
-    while (!m_pinAccepted) {
+    return awaitAnswer<bool>([this](QObject *context, const std::function<void(bool)> &done) {
+        initialize(context, done);
+    });
+}
+
+void RSFiscalizer::initialize(QObject *context, const std::function<void(bool)> &done)
+{
+    // Each step asks the controller and comes back here with its answer,
+    // until the controller is ready or a step failed.
+    const auto again = [this, context, done] { initialize(context, done); };
+    if (!m_environmentReceived) {
+        m_exchange->get(m_url, QStringLiteral("environment-parameters"), context,
+                        [this, again, done](const SdcExchange::Reply &reply) {
+                            takeEnvironment(reply);
+                            if (m_environmentReceived)
+                                again();
+                            else
+                                done(false);
+                        });
+        return;
+    }
+    if (!m_statusReceived) {
+        m_exchange->get(m_url, QStringLiteral("status"), context, [this, again, done](const SdcExchange::Reply &reply) {
+            takeStatus(reply);
+            if (m_statusReceived)
+                again();
+            else
+                done(false);
+        });
+        return;
+    }
+    if (!m_pinAccepted) {
         if (m_pin.isEmpty())
             setPin(askPin());
         if (m_pin.isEmpty()) {
             setLastError(QStringLiteral("Nije unesen PIN"));
-            return false;
+            done(false);
+            return;
         }
-        verifyPin();
-        if (m_pinAccepted)
-            break;
-        setPin(QString());
+        // The PIN travels only in this body and is never logged. Refused,
+        // it is asked again, with the controller's reason under the prompt.
+        m_exchange->post(m_url, QStringLiteral("pin"), m_pin.toUtf8(), m_language, context,
+                         [this, again](const SdcExchange::Reply &reply) {
+                             takePinAnswer(reply);
+                             if (!m_pinAccepted)
+                                 setPin(QString());
+                             again();
+                         });
+        return;
     }
     qInfo() << objectName() << "inicijalizovan";
-    return true;
+    done(true);
 }
 
 void RSFiscalizer::fiscalize(Document *document)
 {
+    awaitHandOver(document);
+}
+
+void RSFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    const std::function<void()> answer = handOverEnd(context, done);
     m_statusReceived = false;
     setLastError(QString());
-    if (!document)
-        return;
-    if (!initialize()) {
-        qCritical() << objectName() << "nije inicijalizovan";
+    if (!document) {
+        answer();
         return;
     }
+    const QPointer<Document> handed(document);
+    // The controller's steps go on with this fiscalizer, whoever asked.
+    initialize(this, [this, handed, answer](bool ready) {
+        if (!ready) {
+            qCritical() << objectName() << "nije inicijalizovan";
+            answer();
+            return;
+        }
+        // Let go while the controller was asked: nothing is sent for it.
+        if (!handed) {
+            answer();
+            return;
+        }
+        sendInvoice(handed, answer);
+    });
+}
+
+void RSFiscalizer::sendInvoice(Document *document, const std::function<void()> &answer)
+{
     Job *job = Job::create(QStringLiteral("Fiskalizacija dokumenta"));
     job->setTotal(1);
     auto fail = [this, job](const QString &reason) {
@@ -299,34 +367,55 @@ void RSFiscalizer::fiscalize(Document *document)
         if (!builder.refusal().isEmpty())
             setLastError(builder.refusal());
         job->finish();
+        answer();
         return;
     }
     const QJsonObject request = builder.request();
     const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Indented);
     qDebug().noquote() << objectName() << "Request \n:" << QString::fromUtf8(body);
 
-    const SdcExchange::Reply answer = m_exchange->post(m_url, QStringLiteral("invoices"), body, m_language);
-    const SdcInvoiceReply reply =
-        SdcInvoiceReply::read(answer.body, answer.answered ? answer.status : 0, answer.errorText);
-    qInfo().noquote() << objectName() << "Response \n:"
-                      << QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Indented));
+    const QPointer<Document> sent(document);
+    const int documentId = document->id();
+    const auto invoice = std::make_shared<SdcInvoiceRequest>(builder);
+    m_exchange->post(m_url, QStringLiteral("invoices"), body, m_language, this,
+                     [this, sent, documentId, invoice, request, job, fail, answer](const SdcExchange::Reply &answered) {
+        const SdcInvoiceReply reply =
+            SdcInvoiceReply::read(answered.body, answered.answered ? answered.status : 0, answered.errorText);
+        qInfo().noquote() << objectName() << "Response \n:"
+                          << QString::fromUtf8(QJsonDocument(reply.object()).toJson(QJsonDocument::Indented));
+        takeInvoiceReply(sent, documentId, reply, *invoice, request.value(QStringLiteral("cashier")).toString(), job,
+                         fail);
+        answer();
+    });
+}
+
+void RSFiscalizer::takeInvoiceReply(Document *document, int documentId, const SdcInvoiceReply &reply,
+                                    const SdcInvoiceRequest &builder, const QString &cashier, Job *job,
+                                    const std::function<void(const QString &)> &fail)
+{
     if (!reply.isAccepted()) {
         fail(reply.refusal());
         return;
     }
-
     // The receipt is printed from its journal: without one the sale is not
     // reported as done. The journal names the document, so that a sale
-    // left under way by a stopped program finds its answer there.
+    // left under way by a stopped program finds its answer there. One that
+    // went while the controller signed is filed all the same, under the id
+    // it had.
     SdcJournal journal;
     QJsonObject filed = reply.object();
-    filed.insert(QStringLiteral("documentId"), document->id());
+    filed.insert(QStringLiteral("documentId"), documentId);
     if (journal.write(filed, reply.totalCounter()).isEmpty()) {
         fail(QStringLiteral("Žurnal računa %1 nije zapisan: %2").arg(reply.invoiceNumber(), journal.errorString()));
         return;
     }
-
-    applyReply(document, reply, builder, request.value(QStringLiteral("cashier")).toString());
+    if (!document) {
+        fail(QStringLiteral("Fiskalizovani račun %1 nije upisan: dokument %2 nije više dostupan")
+                 .arg(reply.invoiceNumber())
+                 .arg(documentId));
+        return;
+    }
+    applyReply(document, reply, builder, cashier);
     if (!document->dbSave()) {
         // The controller has signed it: the operator must know that the
         // signed invoice is not stored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fiscalizer.h"
+#include "SdcExchange.h"
 
 #include <QChar>
 #include <QDateTime>
@@ -8,11 +9,11 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Document;
 class Job;
-class SdcExchange;
 class SdcInvoiceReply;
 class SdcInvoiceRequest;
 
@@ -64,6 +65,11 @@ public:
     // A sale left under way: the controller's answer filed in the journal
     // under the document's id.
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+    // fiscalize()'s steps going on from the controller's answers (its
+    // status, the PIN, the invoice): `done` runs once the invoice's answer
+    // is stored, or the failure in lastError, whatever box is open
+    // meanwhile. fiscalize() awaits it in a local loop.
+    void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done) override;
 
 signals:
     void urlChanged();
@@ -86,6 +92,20 @@ public slots:
     bool initialize();
 
 private:
+    // initialize() going on from the controller's answers.
+    void initialize(QObject *context, const std::function<void(bool)> &done);
+    // What the answers to the status, the environment and the PIN leave in
+    // this component (lastError: why not).
+    void takeStatus(const SdcExchange::Reply &reply);
+    void takeEnvironment(const SdcExchange::Reply &reply);
+    void takePinAnswer(const SdcExchange::Reply &reply);
+    // The invoice request posted; `answer` runs once the reply is stored.
+    void sendInvoice(Document *document, const std::function<void()> &answer);
+    // The controller's reply: its journal file, then the document (null:
+    // it went meanwhile, and takes nothing), or the failure in the job.
+    void takeInvoiceReply(Document *document, int documentId, const SdcInvoiceReply &reply,
+                          const SdcInvoiceRequest &builder, const QString &cashier, Job *job,
+                          const std::function<void(const QString &)> &fail);
     // What the document and its fiscal row take of the controller's answer.
     void applyReply(Document *document, const SdcInvoiceReply &reply, const SdcInvoiceRequest &builder,
                     const QString &cashier);

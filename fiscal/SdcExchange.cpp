@@ -1,14 +1,15 @@
 #include "SdcExchange.h"
 
+#include "AwaitAnswer.h"
 #include "Object.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
+
+#include <memory>
 
 SdcExchange::SdcExchange(Object *owner)
     : m_owner(owner)
@@ -32,8 +33,27 @@ SdcExchange::Reply SdcExchange::post(const QString &baseUrl, const QString &path
     return send(true, baseUrl + path, body, language);
 }
 
-SdcExchange::Reply SdcExchange::send(bool post, const QString &url, const QByteArray &body,
-                                     const QString &language)
+void SdcExchange::get(const QString &baseUrl, const QString &path, QObject *context,
+                      const std::function<void(Reply)> &done)
+{
+    send(false, baseUrl + path, QByteArray(), QString(), context, done);
+}
+
+void SdcExchange::post(const QString &baseUrl, const QString &path, const QByteArray &body, const QString &language,
+                       QObject *context, const std::function<void(Reply)> &done)
+{
+    send(true, baseUrl + path, body, language, context, done);
+}
+
+SdcExchange::Reply SdcExchange::send(bool post, const QString &url, const QByteArray &body, const QString &language)
+{
+    return awaitAnswer<Reply>([&](QObject *context, const std::function<void(Reply)> &done) {
+        send(post, url, body, language, context, done);
+    });
+}
+
+void SdcExchange::send(bool post, const QString &url, const QByteArray &body, const QString &language,
+                       QObject *context, const std::function<void(Reply)> &done)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -44,27 +64,44 @@ SdcExchange::Reply SdcExchange::send(bool post, const QString &url, const QByteA
     if (!post)
         qDebug() << m_owner->objectName() << "get " << request.url().toString();
 
-    QPointer<QNetworkReply> reply = post ? m_manager->post(request, body) : m_manager->get(request);
-    bool tooLarge = false;
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
-                     [&tooLarge, reply](qint64 received, qint64) {
-        if (received > maxReplySize && reply) {
-            tooLarge = true;
+    QNetworkReply *reply = post ? m_manager->post(request, body) : m_manager->get(request);
+    // Takes the answer on the caller's thread; its caller gone, the request
+    // is given up.
+    auto *waiter = new QObject(context);
+    QObject::connect(waiter, &QObject::destroyed, reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    });
+    const auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, waiter, [tooLarge, reply](qint64 received, qint64) {
+        if (received > maxReplySize && !*tooLarge) {
+            *tooLarge = true;
             reply->abort();
         }
     });
+    const auto over = std::make_shared<bool>(false);
+    const auto end = [this, reply, waiter, tooLarge, over, done] {
+        if (*over)
+            return;
+        *over = true;
+        const Reply result = replyOf(reply, *tooLarge);
+        reply->deleteLater();
+        waiter->deleteLater();
+        done(result);
+    };
     if (reply->error() != QNetworkReply::NoError || reply->isFinished()) {
         qCritical() << m_owner->objectName() << "Reply finished before event loop";
-    } else {
-        qDebug() << m_owner->objectName() << "waiting response...";
-        QEventLoop loop;
-        QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+        end();
+        return;
     }
+    qDebug() << m_owner->objectName() << "waiting response...";
+    QObject::connect(reply, &QNetworkReply::finished, waiter, end);
+}
 
+SdcExchange::Reply SdcExchange::replyOf(QNetworkReply *reply, bool tooLarge) const
+{
     Reply result;
-    if (!reply)
-        return result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.answered = result.status != 0;
     result.ok = reply->error() == QNetworkReply::NoError;
@@ -78,6 +115,5 @@ SdcExchange::Reply SdcExchange::send(bool post, const QString &url, const QByteA
     } else {
         result.body = reply->readAll();
     }
-    reply->deleteLater();
     return result;
 }

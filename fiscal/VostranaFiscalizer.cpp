@@ -1,6 +1,7 @@
 #include "VostranaFiscalizer.h"
 
 #include "ActiveIcon.h"
+#include "AwaitAnswer.h"
 #include "Cipher.h"
 #include "DelayReasonModel.h"
 #include "Document.h"
@@ -22,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
@@ -175,14 +177,45 @@ void VostranaFiscalizer::endDocument(Document *document)
 
 void VostranaFiscalizer::fiscalize(Document *document)
 {
-    if (!document)
-        return;
-    if (document->status() != QLatin1String("ok")) {
-        qCritical().noquote() << logName() << "Dokument nema potreban status, fiskalizacija odbijena";
+    awaitHandOver(document);
+}
+
+void VostranaFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    const std::function<void()> answer = handOverEnd(context, done);
+    if (!prepareDocument(document)) {
+        answer();
         return;
     }
+    setLastError(QString());
+    statusIcon()->clock();
+    Job *job = Job::create(tr("Fiskalizacija dokumenta"));
+    job->setTotal(1);
+    const QPointer<Document> sent(document);
+    // The registration goes on with this fiscalizer, whoever asked for it.
+    sendDocument(document, this, [this, document, sent, job, answer] {
+        if (!sent || sent->fiscal()->code().isEmpty()) {
+            job->setErrorCount(1);
+            job->setLastError(lastError());
+        }
+        job->setCompleted(1);
+        job->finish();
+        setBusy(false);
+        endDocument(document);
+        answer();
+    });
+}
+
+bool VostranaFiscalizer::prepareDocument(Document *document)
+{
+    if (!document)
+        return false;
+    if (document->status() != QLatin1String("ok")) {
+        qCritical().noquote() << logName() << "Dokument nema potreban status, fiskalizacija odbijena";
+        return false;
+    }
     if (!beginDocument(document))
-        return;
+        return false;
     setBusy(true);
 
     Fiscal *fiscal = document->fiscal();
@@ -203,7 +236,7 @@ void VostranaFiscalizer::fiscalize(Document *document)
                 statusIcon()->error();
                 setBusy(false);
                 endDocument(document);
-                return;
+                return false;
             }
             fiscal->setUrl(verificationLink(iic, fiscal, total));
             fiscal->setSignature(iic);
@@ -217,22 +250,9 @@ void VostranaFiscalizer::fiscalize(Document *document)
         setLastError(tr("Nije odabran razlog naknadne fiskalizacije"));
         setBusy(false);
         endDocument(document);
-        return;
+        return false;
     }
-
-    setLastError(QString());
-    statusIcon()->clock();
-    Job *job = Job::create(tr("Fiskalizacija dokumenta"));
-    job->setTotal(1);
-    fiscalizeDocumentJob(document);
-    if (fiscal->code().isEmpty()) {
-        job->setErrorCount(1);
-        job->setLastError(lastError());
-    }
-    job->setCompleted(1);
-    job->finish();
-    setBusy(false);
-    endDocument(document);
+    return true;
 }
 
 void VostranaFiscalizer::fillSeller(Document *document)
@@ -251,7 +271,16 @@ void VostranaFiscalizer::fillSeller(Document *document)
                       + slash + m_device);
 }
 
-Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &, const QDateTime &)
+Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QString &reference,
+                                                    const QDateTime &since)
+{
+    return awaitAnswer<Receipt>([&](QObject *context, const std::function<void(Receipt)> &done) {
+        readBack(document, reference, since, context, done);
+    });
+}
+
+void VostranaFiscalizer::readBack(Document *document, const QString &, const QDateTime &, QObject *context,
+                                  const std::function<void(Receipt)> &done)
 {
     // The invoice's fiscal number and IIC follow from the document and the
     // seller's codes alone: the central server that registered the invoice
@@ -268,9 +297,24 @@ Fiscalizer::Receipt VostranaFiscalizer::findReceipt(Document *document, const QS
             iic = latin1UpToZero(signMessage(line.toUtf8()));
     }
     setLastError(QString());
-    const QJsonArray rows = checkVostranaFiscal(QJsonObject{{"number", fiscal->number()}});
-    if (!lastError().isEmpty())
-        return ReceiptUnknown;
+    Sync *sync = Sync::instance();
+    const QPointer<Document> asked(document);
+    sync->request(fiscalRecordsRequest(QJsonObject{{"number", fiscal->number()}}), context,
+                  [this, sync, asked, iic, done](const QJsonObject &answer) {
+                      const QJsonArray rows = fiscalRecords(answer, sync->lastError());
+                      if (!asked) {
+                          documentGone();
+                          done(ReceiptUnknown);
+                          return;
+                      }
+                      done(lastError().isEmpty() ? registeredAmong(asked, rows, iic) : ReceiptUnknown);
+                  });
+}
+
+Fiscalizer::Receipt VostranaFiscalizer::registeredAmong(Document *document, const QJsonArray &rows, const QString &iic)
+{
+    Fiscal *fiscal = document->fiscal();
+    const double total = document->total();
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         if (row.value(QStringLiteral("number")).toString() != fiscal->number())
@@ -410,17 +454,40 @@ void VostranaFiscalizer::sumReport(QDateTime dtStart, QDateTime dtStop)
 
 void VostranaFiscalizer::fiscalizeDocumentJob(Document *document)
 {
+    awaitAnswer<bool>([&](QObject *context, const std::function<void(bool)> &done) {
+        sendDocument(document, context, [done] { done(true); });
+    });
+}
+
+void VostranaFiscalizer::sendDocument(Document *document, QObject *context, const std::function<void()> &done)
+{
     Sync *sync = Sync::instance();
     QJsonObject request = sync->jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("fiscalize"));
     request.insert(QStringLiteral("document"), document->toJson());
-    const QJsonObject answer = sync->request(request);
+    const QPointer<Document> sent(document);
+    sync->request(request, context, [this, sync, sent, done](const QJsonObject &answer) {
+        if (!sent)
+            documentGone();
+        else
+            takeAnswer(sent, answer, sync->lastError());
+        done();
+    });
+}
+
+void VostranaFiscalizer::documentGone()
+{
+    setLastError(tr("Dokument nije više dostupan, odgovor na fiskalizaciju nije upisan"));
+    statusIcon()->error();
+}
+
+void VostranaFiscalizer::takeAnswer(Document *document, const QJsonObject &answer, const QString &transportError)
+{
     if (answer.isEmpty()) {
-        setLastError(tr("Greška fiskalizacije: ") + sync->lastError());
+        setLastError(tr("Greška fiskalizacije: ") + transportError);
         statusIcon()->error();
         return;
     }
-
     bool failed = false;
     const QJsonObject documentObject = answer.value(QStringLiteral("document")).toObject();
     if (answer.contains(QStringLiteral("error"))) {
@@ -459,12 +526,22 @@ void VostranaFiscalizer::fiscalizeDocumentJob(Document *document)
 QJsonArray VostranaFiscalizer::checkVostranaFiscal(QJsonObject filter)
 {
     Sync *sync = Sync::instance();
-    QJsonObject request = sync->jsonObjectInit();
+    const QJsonObject answer = sync->request(fiscalRecordsRequest(filter));
+    return fiscalRecords(answer, sync->lastError());
+}
+
+QJsonObject VostranaFiscalizer::fiscalRecordsRequest(const QJsonObject &filter)
+{
+    QJsonObject request = Sync::instance()->jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("pull"));
     request.insert(QStringLiteral("fiscal"), filter);
-    const QJsonObject answer = sync->request(request);
+    return request;
+}
+
+QJsonArray VostranaFiscalizer::fiscalRecords(const QJsonObject &answer, const QString &transportError)
+{
     if (answer.isEmpty()) {
-        setLastError(tr("Greška sinhronizacije: ") + sync->lastError());
+        setLastError(tr("Greška sinhronizacije: ") + transportError);
         return QJsonArray();
     }
     if (answer.contains(QStringLiteral("error"))) {

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class Fiscal;
 class PaymentType;
 
@@ -56,7 +58,15 @@ public:
 
     // A sale left under way: registered when the central server holds the
     // invoice of its fiscal number (and, with a local certificate, its IIC).
+    // readBack() takes it from the server's answer; findReceipt() awaits it.
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+    void readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                  const std::function<void(Receipt)> &done) override;
+    // fiscalize()'s steps without waiting for the service: the document is
+    // prepared and sent, and `done` runs once the service's answer (or the
+    // exchange's time-out) is stored in it, whatever box is open meanwhile.
+    // fiscalize() awaits it in a local loop.
+    void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done) override;
 
 signals:
     void companyChanged(QString company);
@@ -98,11 +108,31 @@ public slots:
 protected:
     // Log lines of this fiscalizer start with its object name.
     QString logName() const;
+    // The registration of a prepared document (fiscalizeDocumentJob's
+    // work): `done` runs on the caller's thread once the answer is stored
+    // in the document, or the failure in lastError. Here through the
+    // central server; EFIClient registers it with the tax authority itself.
+    virtual void sendDocument(Document *document, QObject *context, const std::function<void()> &done);
+    // The document went before its answer came: nothing is written.
+    void documentGone();
 
 private:
     void init();
     // The seller's codes, the issue date and the fiscal number.
     void fillSeller(Document *document);
+    // fiscalize()'s steps before the registration: false (lastError may say
+    // why) when the document is not to be registered.
+    bool prepareDocument(Document *document);
+    // What the central server answered (empty: no answer, the transport's
+    // reason) goes into the document.
+    void takeAnswer(Document *document, const QJsonObject &answer, const QString &transportError);
+    // The fiscal records' look-up: its request, and the rows of its answer
+    // (lastError: why none).
+    static QJsonObject fiscalRecordsRequest(const QJsonObject &filter);
+    QJsonArray fiscalRecords(const QJsonObject &answer, const QString &transportError);
+    // The document's invoice among the server's fiscal records: issued (its
+    // registration taken into the document) or not.
+    Receipt registeredAmong(Document *document, const QJsonArray &rows, const QString &iic);
     bool askLateReason(Fiscal *fiscal);
     bool beginDocument(Document *document);
     void endDocument(Document *document);

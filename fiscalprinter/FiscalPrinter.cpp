@@ -1,5 +1,6 @@
 #include "FiscalPrinter.h"
 
+#include "AwaitAnswer.h"
 #include "Command.h"
 #include "DeviceWait.h"
 #include "Document.h"
@@ -1658,67 +1659,118 @@ void FiscalPrinter::readLastReceipt()
 bool FiscalPrinter::awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent,
                                 bool *silent)
 {
+    const DeviceAnswer answer = awaitAnswer<DeviceAnswer>(
+        [&](QObject *context, const std::function<void(DeviceAnswer)> &done) {
+            askDevice(operation, timeoutText, context, done);
+        });
+    if (sent)
+        *sent = answer.sent;
+    if (silent)
+        *silent = answer.silent;
+    return answer.done;
+}
+
+void FiscalPrinter::askDevice(const std::function<void()> &operation, const QString &timeoutText, QObject *context,
+                              const std::function<void(DeviceAnswer)> &then)
+{
     {
         QMutexLocker locker(&m_lock);
         m_deviceSilent = false;
     }
-    bool queued = false;
-    bool answered = false;
-    bool confirmed = false;
-    QEventLoop loop;
-    const QMetaObject::Connection drained = connect(this, &FiscalPrinter::commandsDrained, &loop, [&](bool success) {
-        answered = true;
-        confirmed = success;
-        loop.quit();
+    // Lives on the caller's thread until the device answered, or as long
+    // as the caller's context.
+    auto *waiter = new QObject(context);
+    struct Progress
+    {
+        bool queued = false;
+        bool started = false;
+        bool answered = false;
+        bool confirmed = false;
+        bool over = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const QPointer<FiscalPrinter> self(this);
+    const auto finish = [self, waiter, progress, then] {
+        if (progress->over || !self)
+            return;
+        progress->over = true;
+        DeviceAnswer answer;
+        answer.sent = progress->queued;
+        {
+            QMutexLocker locker(&self->m_lock);
+            answer.silent = progress->queued && (!progress->answered || self->m_deviceSilent);
+        }
+        answer.done = progress->queued && progress->confirmed && self->lastError().isEmpty();
+        waiter->deleteLater();
+        then(answer);
+    };
+    // A drain the device reported before this operation was queued is an
+    // earlier one's.
+    connect(this, &FiscalPrinter::commandsDrained, waiter, [progress, finish](bool success) {
+        if (!progress->started || progress->over)
+            return;
+        progress->answered = true;
+        progress->confirmed = success;
+        finish();
     });
-    auto body = [&] {
+    const auto started = [self, waiter, progress, finish, timeoutText](bool queued) {
+        if (!self)
+            return;
+        progress->started = true;
+        progress->queued = queued;
+        if (!queued || progress->answered) {
+            finish();
+            return;
+        }
+        auto *deadline = new QTimer(waiter);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, waiter, [self, progress, finish, timeoutText] {
+            if (progress->over || !self)
+                return;
+            self->runInWorker([self] { self->m_awaitDrain = false; });
+            self->setLastError(timeoutText);
+            finish();
+        });
+        if (self->m_receiptTimeout > 0)
+            deadline->start(self->m_receiptTimeout);
+    };
+    const auto body = [this, operation] {
         setLastError(QString());
         operation();
-        queued = !commandQueue.isEmpty() || bufferSize() > 0;
+        const bool queued = !commandQueue.isEmpty() || bufferSize() > 0;
         if (queued)
             m_awaitDrain = true;
+        return queued;
     };
     if (QThread::currentThread() == thread() || !thread()->isRunning()) {
-        body();
-    } else {
-        // Queued and awaited in a loop of this thread, not blocking it: a
-        // driver's synchronous request (a Datecs deposit) waits for bytes
-        // that a port living in this thread delivers.
-        QEventLoop ran;
-        QEventLoop *ranLoop = &ran;
-        QMetaObject::invokeMethod(
-            this,
-            [body, ranLoop] {
-                body();
-                QMetaObject::invokeMethod(ranLoop, "quit", Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-        ran.exec();
+        started(body());
+        return;
     }
-    if (queued && !answered) {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        if (m_receiptTimeout > 0)
-            deadline.start(m_receiptTimeout);
-        loop.exec();
-        if (!answered) {
-            runInWorker([this] { m_awaitDrain = false; });
-            setLastError(timeoutText);
-        }
-    }
-    disconnect(drained);
-    if (sent)
-        *sent = queued;
-    if (silent) {
-        QMutexLocker locker(&m_lock);
-        *silent = queued && (!answered || m_deviceSilent);
-    }
-    return queued && confirmed && lastError().isEmpty();
+    // Carried into the worker, not awaited there: a driver's synchronous
+    // request (a Datecs deposit) waits for bytes that a port living in the
+    // caller's thread delivers. What it queued comes back to the caller's
+    // thread before any drain the device reports after it.
+    const QPointer<QObject> back(waiter);
+    QMetaObject::invokeMethod(
+        this,
+        [body, back, started] {
+            const bool queued = body();
+            if (back)
+                QMetaObject::invokeMethod(back, [started, queued] { started(queued); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 FiscalPrinter::DeviceRead FiscalPrinter::readDevice(const std::function<void()> &request, bool *reported,
                                                    const QString &silentText)
+{
+    return awaitAnswer<DeviceRead>([&](QObject *context, const std::function<void(DeviceRead)> &done) {
+        askRead(request, reported, silentText, context, done);
+    });
+}
+
+void FiscalPrinter::askRead(const std::function<void()> &request, bool *reported, const QString &silentText,
+                            QObject *context, const std::function<void(DeviceRead)> &then)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -1726,36 +1778,44 @@ FiscalPrinter::DeviceRead FiscalPrinter::readDevice(const std::function<void()> 
         m_deviceOpenKnown = false;
         m_devicePaidKnown = false;
     }
-    bool sent = false;
-    const bool answered = awaitDevice(request, silentText, &sent);
-    bool known;
-    {
-        QMutexLocker locker(&m_lock);
-        known = *reported;
-    }
-    if (known)
-        return DeviceAnswered;
-    // Nothing went out: this model has no such command (lastError says so).
-    if (!sent) {
-        setLastError(tr("Ovaj model fiskalnog štampača ne može da javi %1").arg(silentText));
-        return DeviceCannotTell;
-    }
-    // It answered without the value: asking again would not help.
-    if (answered) {
-        setLastError(tr("Uređaj nije javio %1").arg(silentText));
-        return DeviceCannotTell;
-    }
-    setLastError(tr("Uređaj nije odgovorio (%1)").arg(silentText));
-    return DeviceSilent;
+    askDevice(request, silentText, context, [this, reported, silentText, then](DeviceAnswer answer) {
+        bool known;
+        {
+            QMutexLocker locker(&m_lock);
+            known = *reported;
+        }
+        if (known) {
+            then(DeviceAnswered);
+            return;
+        }
+        // Nothing went out: this model has no such command (lastError says so).
+        if (!answer.sent) {
+            setLastError(tr("Ovaj model fiskalnog štampača ne može da javi %1").arg(silentText));
+            then(DeviceCannotTell);
+            return;
+        }
+        // It answered without the value: asking again would not help.
+        if (answer.done) {
+            setLastError(tr("Uređaj nije javio %1").arg(silentText));
+            then(DeviceCannotTell);
+            return;
+        }
+        setLastError(tr("Uređaj nije odgovorio (%1)").arg(silentText));
+        then(DeviceSilent);
+    });
 }
 
-FiscalPrinter::DeviceRead FiscalPrinter::readDeviceReceiptNumber(int *number)
+void FiscalPrinter::askReceiptNumber(QObject *context, const std::function<void(DeviceRead, int)> &then)
 {
-    const DeviceRead read =
-        readDevice([this] { readLastReceipt(); }, &m_lastReceiptKnown, tr("broj posljednjeg računa"));
-    QMutexLocker locker(&m_lock);
-    *number = m_lastReceiptId;
-    return read;
+    askRead([this] { readLastReceipt(); }, &m_lastReceiptKnown, tr("broj posljednjeg računa"), context,
+            [this, then](DeviceRead read) {
+                int number;
+                {
+                    QMutexLocker locker(&m_lock);
+                    number = m_lastReceiptId;
+                }
+                then(read, number);
+            });
 }
 
 void FiscalPrinter::setDeviceReceiptOpen(bool open)
@@ -1809,6 +1869,13 @@ int FiscalPrinter::cashKind(Document *document)
 
 QString FiscalPrinter::receiptReference(Document *document)
 {
+    return awaitAnswer<QString>([&](QObject *context, const std::function<void(QString)> &done) {
+        takeReference(document, context, done);
+    });
+}
+
+void FiscalPrinter::takeReference(Document *document, QObject *context, const std::function<void(QString)> &done)
+{
     const int documentId = document ? document->id() : 0;
     {
         // Not read in the middle of another sale's receipt (a cash operation:
@@ -1819,37 +1886,16 @@ QString FiscalPrinter::receiptReference(Document *document)
             cashKind(document) ? otherReceipt(nullptr, documentId) : otherSale(nullptr, documentId);
         if (!refusal.isEmpty()) {
             setLastError(refusal);
-            return QString();
+            done(QString());
+            return;
         }
     }
     // A cash operation moves the device's cash in or out, not its receipt
-    // number: the totals before it are its reference.
+    // number: the totals before it are its reference. Only the fiscal
+    // period's caller asks for one, with the answer in hand.
     if (const int kind = cashKind(document)) {
-        CashMove move;
-        QString error;
-        if (!CashMove::forDocument(document, kind, &move, &error)) {
-            // Not known what to send: nothing is sent.
-            setLastError(error);
-            return QString();
-        }
-        // Nothing goes to the device: there is nothing to ask it either.
-        if (move.direction() == CashMove::None)
-            return move.reference(0, 0);
-        const QString previous = lastError();
-        QString reference;
-        const DeviceRead read = readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata"));
-        if (read == DeviceAnswered) {
-            QMutexLocker locker(&m_lock);
-            // What is sent goes with it: the document keeps only the
-            // deposit, not the difference the device is given.
-            reference = move.reference(m_cashIn, m_cashOut);
-        }
-        // A device that does not answer is not sent the cash either: its
-        // silence stays in lastError for the caller. One that cannot tell
-        // goes on without a reference.
-        if (read != DeviceSilent)
-            setLastError(previous);
-        return reference;
+        done(cashReference(document, kind));
+        return;
     }
     bool known;
     int number;
@@ -1861,34 +1907,64 @@ QString FiscalPrinter::receiptReference(Document *document)
                 && (m_heldSale == 0 || m_heldSale == documentId);
         number = m_lastReceiptId;
     }
+    if (known) {
+        done(QString::number(number));
+        return;
+    }
     // Once per run (or after a receipt the device did not number) the
     // device is asked; a device that cannot tell leaves no reference, and
     // its answer is no error of the sale.
-    bool heldBefore = false;
-    if (!known) {
-        {
-            // Only what this read tells of an open receipt counts.
-            QMutexLocker locker(&m_lock);
-            m_deviceOpenKnown = false;
-            m_devicePaidKnown = false;
-        }
-        const QString previous = lastError();
-        const DeviceRead read = readDeviceReceiptNumber(&number);
+    const QString previous = lastError();
+    askReceiptNumber(context, [this, previous, done](DeviceRead read, int now) {
         setLastError(previous);
-        if (read != DeviceAnswered)
-            return QString();
+        if (read != DeviceAnswered) {
+            done(QString());
+            return;
+        }
         // A receipt open on the device before the sale began (one whose
         // sale went from the database with its mark) is not the sale's:
         // the reference says so, for the read-back after a failure.
-        QMutexLocker locker(&m_lock);
-        heldBefore = m_deviceOpenKnown && m_deviceReceiptOpen;
-        // The device answered and holds none open: no failed sale's receipt
-        // is left on it (a model that does not tell is taken at its word,
-        // as the reference above takes it).
-        if (!heldBefore)
-            m_heldSale = 0;
+        bool heldBefore;
+        {
+            QMutexLocker locker(&m_lock);
+            heldBefore = m_deviceOpenKnown && m_deviceReceiptOpen;
+            // The device answered and holds none open: no failed sale's
+            // receipt is left on it (a model that does not tell is taken at
+            // its word, as the reference above takes it).
+            if (!heldBefore)
+                m_heldSale = 0;
+        }
+        done(QString::number(now) + (heldBefore ? QStringLiteral(";open") : QString()));
+    });
+}
+
+QString FiscalPrinter::cashReference(Document *document, int kind)
+{
+    CashMove move;
+    QString error;
+    if (!CashMove::forDocument(document, kind, &move, &error)) {
+        // Not known what to send: nothing is sent.
+        setLastError(error);
+        return QString();
     }
-    return QString::number(number) + (heldBefore ? QStringLiteral(";open") : QString());
+    // Nothing goes to the device: there is nothing to ask it either.
+    if (move.direction() == CashMove::None)
+        return move.reference(0, 0);
+    const QString previous = lastError();
+    QString reference;
+    const DeviceRead read = readDevice([this] { readCashTotals(); }, &m_cashKnown, tr("stanje uplata i isplata"));
+    if (read == DeviceAnswered) {
+        QMutexLocker locker(&m_lock);
+        // What is sent goes with it: the document keeps only the deposit,
+        // not the difference the device is given.
+        reference = move.reference(m_cashIn, m_cashOut);
+    }
+    // A device that does not answer is not sent the cash either: its
+    // silence stays in lastError for the caller. One that cannot tell goes
+    // on without a reference.
+    if (read != DeviceSilent)
+        setLastError(previous);
+    return reference;
 }
 
 Fiscalizer::Receipt FiscalPrinter::fromRead(DeviceRead read)
@@ -1940,71 +2016,108 @@ Fiscalizer::Receipt FiscalPrinter::findCash(Document *document, int kind, const 
     return ReceiptUnknown;
 }
 
-Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString &reference, const QDateTime &)
+Fiscalizer::Receipt FiscalPrinter::findReceipt(Document *document, const QString &reference, const QDateTime &since)
 {
-    setSettledOpenReceipt(false);
-    if (const int kind = cashKind(document))
-        return findCash(document, kind, reference);
-    const Receipt answer = findSaleReceipt(document, reference);
-    // Decided: the sale's receipt is no longer open on the device, or the
-    // sale is told what to look at there.
-    if (answer != ReceiptHeld && answer != ReceiptNoAnswer) {
-        QMutexLocker locker(&m_lock);
-        if (m_heldSale == document->id())
-            m_heldSale = 0;
-    }
-    return answer;
+    return awaitAnswer<Receipt>([&](QObject *context, const std::function<void(Receipt)> &done) {
+        readBack(document, reference, since, context, done);
+    });
 }
 
-Fiscalizer::Receipt FiscalPrinter::findSaleReceipt(Document *document, const QString &reference)
+void FiscalPrinter::readBack(Document *document, const QString &reference, const QDateTime &, QObject *context,
+                             const std::function<void(Receipt)> &done)
+{
+    setSettledOpenReceipt(false);
+    if (const int kind = cashKind(document)) {
+        done(findCash(document, kind, reference));
+        return;
+    }
+    const int documentId = document->id();
+    findSaleReceipt(document, reference, context, [this, documentId, done](Receipt answer) {
+        // Decided: the sale's receipt is no longer open on the device, or
+        // the sale is told what to look at there.
+        if (answer != ReceiptHeld && answer != ReceiptNoAnswer) {
+            QMutexLocker locker(&m_lock);
+            if (m_heldSale == documentId)
+                m_heldSale = 0;
+        }
+        done(answer);
+    });
+}
+
+void FiscalPrinter::findSaleReceipt(Document *document, const QString &reference, QObject *context,
+                                    const std::function<void(Receipt)> &done)
 {
     bool known = false;
     const int before = reference.section(QLatin1Char(';'), 0, 0).toInt(&known);
     const bool heldBefore = reference.section(QLatin1Char(';'), 1) == QLatin1String("open");
     if (!known) {
         setLastError(tr("Broj posljednjeg računa prije prodaje nije poznat"));
-        return ReceiptUnknown;
+        done(ReceiptUnknown);
+        return;
     }
-    int now = 0;
-    const DeviceRead read = readDeviceReceiptNumber(&now);
-    if (read != DeviceAnswered)
-        return fromRead(read);
-    bool open;
-    bool unpaid;
-    bool nothingPaid;
-    {
-        QMutexLocker locker(&m_lock);
-        open = m_deviceOpenKnown && m_deviceReceiptOpen;
-        unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
-        nothingPaid = m_devicePaidKnown && m_deviceNothingPaid;
-    }
-    // A receipt the device held when the sale began is some other sale's
-    // (or no sale's now): it is finished or cancelled, told, and never given
-    // to this sale, which the device did not print.
-    //
-    // A device that does not tell what is paid is asked to close all the
-    // same: it refuses a receipt that is not paid in full.
-    if (now == before && open && !unpaid)
-        return closeHeldReceipt(document, before, !heldBefore);
-    // Paid in part: no money may be lost, and the device can neither
-    // cancel nor close it. One with nothing paid is cancelled below.
-    if (now == before && open && !nothingPaid) {
-        // Whatever the cashier does on the device decides it: paid and
-        // closed there it is the sale's receipt, cancelled there it is
-        // none. Until then the sale waits for it.
-        setLastError((heldBefore ? tr("Uređaj drži otvoren račun od ranije koji nije plaćen u cjelosti; završite ga ili "
-                                      "poništite na uređaju (posljednji račun %1)")
-                                 : tr("Uređaj drži otvoren račun prodaje koji nije plaćen u cjelosti; završite ga ili "
-                                      "poništite na uređaju (posljednji račun %1)"))
-                         .arg(now));
-        return ReceiptHeld;
-    }
-    // Open with nothing paid (its payment never reached the device): no
-    // money was taken, but finished on the device it would still become the
-    // sale's receipt. It is cancelled before the sale counts as without one,
-    // so that a later fiscalization never prints the sale twice.
-    if (now == before && open)
-        return cancelUnpaidReceipt(document, before);
+    const QPointer<Document> asked(document);
+    askReceiptNumber(context, [this, asked, before, heldBefore, context, done](DeviceRead read, int now) {
+        if (read != DeviceAnswered) {
+            done(fromRead(read));
+            return;
+        }
+        // Whoever asked let the document go meanwhile: nothing is done on
+        // the device for it, its settlement asks again.
+        if (!asked) {
+            setLastError(tr("Dokument nije više dostupan za provjeru uređaja"));
+            done(ReceiptUnknown);
+            return;
+        }
+        Document *document = asked;
+        bool open;
+        bool unpaid;
+        bool nothingPaid;
+        {
+            QMutexLocker locker(&m_lock);
+            open = m_deviceOpenKnown && m_deviceReceiptOpen;
+            unpaid = m_devicePaidKnown && !m_deviceReceiptPaid;
+            nothingPaid = m_devicePaidKnown && m_deviceNothingPaid;
+        }
+        // A receipt the device held when the sale began is some other
+        // sale's (or no sale's now): it is finished or cancelled, told, and
+        // never given to this sale, which the device did not print.
+        //
+        // A device that does not tell what is paid is asked to close all
+        // the same: it refuses a receipt that is not paid in full.
+        if (now == before && open && !unpaid) {
+            closeHeldReceipt(document, before, !heldBefore, context, done);
+            return;
+        }
+        // Paid in part: no money may be lost, and the device can neither
+        // cancel nor close it. One with nothing paid is cancelled below.
+        if (now == before && open && !nothingPaid) {
+            // Whatever the cashier does on the device decides it: paid and
+            // closed there it is the sale's receipt, cancelled there it is
+            // none. Until then the sale waits for it.
+            setLastError((heldBefore ? tr("Uređaj drži otvoren račun od ranije koji nije plaćen u cjelosti; završite "
+                                          "ga ili poništite na uređaju (posljednji račun %1)")
+                                     : tr("Uređaj drži otvoren račun prodaje koji nije plaćen u cjelosti; završite "
+                                          "ga ili poništite na uređaju (posljednji račun %1)"))
+                             .arg(now));
+            done(ReceiptHeld);
+            return;
+        }
+        // Open with nothing paid (its payment never reached the device): no
+        // money was taken, but finished on the device it would still become
+        // the sale's receipt. It is cancelled before the sale counts as
+        // without one, so that a later fiscalization never prints the sale
+        // twice.
+        if (now == before && open) {
+            cancelUnpaidReceipt(document, before, context, done);
+            return;
+        }
+        done(decidedReceipt(document, before, now, open, heldBefore));
+    });
+}
+
+Fiscalizer::Receipt FiscalPrinter::decidedReceipt(Document *document, int before, int now, bool open,
+                                                  bool heldBefore)
+{
     if (now == before) {
         setLastError(tr("Uređaj nije izdao račun prodaje (posljednji račun %1)").arg(now));
         return ReceiptNotIssued;
@@ -2029,8 +2142,8 @@ Fiscalizer::Receipt FiscalPrinter::findSaleReceipt(Document *document, const QSt
     return ReceiptUnknown;
 }
 
-FiscalPrinter::OpenReceiptAnswer FiscalPrinter::actOnOpenReceipt(const std::function<void()> &operation,
-                                                                  const QString &timeoutText)
+void FiscalPrinter::actOnOpenReceipt(const std::function<void()> &operation, const QString &timeoutText,
+                                     QObject *context, const std::function<void(OpenReceiptAnswer)> &then)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -2039,27 +2152,38 @@ FiscalPrinter::OpenReceiptAnswer FiscalPrinter::actOnOpenReceipt(const std::func
         m_deviceOpenKnown = false;
         m_devicePaidKnown = false;
     }
-    bool sent = false;
-    bool silent = false;
-    const bool done = awaitDevice(operation, timeoutText, &sent, &silent);
-    OpenReceiptAnswer answer;
-    answer.outcome = !sent ? OpenReceiptAnswer::NotSent
-                     : silent ? OpenReceiptAnswer::Silent
-                     : !done  ? OpenReceiptAnswer::Refused
-                              : OpenReceiptAnswer::Done;
-    QMutexLocker locker(&m_lock);
-    answer.known = m_lastReceiptKnown;
-    answer.open = m_deviceOpenKnown && m_deviceReceiptOpen;
-    answer.now = m_lastReceiptId;
-    return answer;
+    askDevice(operation, timeoutText, context, [this, then](DeviceAnswer device) {
+        OpenReceiptAnswer answer;
+        answer.outcome = !device.sent    ? OpenReceiptAnswer::NotSent
+                         : device.silent ? OpenReceiptAnswer::Silent
+                         : !device.done  ? OpenReceiptAnswer::Refused
+                                         : OpenReceiptAnswer::Done;
+        {
+            QMutexLocker locker(&m_lock);
+            answer.known = m_lastReceiptKnown;
+            answer.open = m_deviceOpenKnown && m_deviceReceiptOpen;
+            answer.now = m_lastReceiptId;
+        }
+        then(answer);
+    });
 }
 
-Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int before, bool own)
+void FiscalPrinter::closeHeldReceipt(Document *document, int before, bool own, QObject *context,
+                                     const std::function<void(Receipt)> &done)
 {
     qWarning() << objectName() << "Uredjaj drzi otvoren placen racun, zatvaram ga" << (own ? "za dokument" : "prije dokumenta")
                << document->id();
-    const OpenReceiptAnswer answer =
-        actOnOpenReceipt([this] { closeOpenReceipt(); }, tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"));
+    const QPointer<Document> asked(document);
+    const int documentId = document->id();
+    actOnOpenReceipt([this] { closeOpenReceipt(); }, tr("Uređaj nije odgovorio (zatvaranje otvorenog računa)"), context,
+                     [this, asked, documentId, before, own, done](OpenReceiptAnswer answer) {
+                         done(heldReceiptClosed(asked, documentId, before, own, answer));
+                     });
+}
+
+Fiscalizer::Receipt FiscalPrinter::heldReceiptClosed(Document *document, int documentId, int before, bool own,
+                                                     const OpenReceiptAnswer &answer)
+{
     switch (answer.outcome) {
     case OpenReceiptAnswer::NotSent:
         setLastError(tr("Uređaj drži otvoren račun koji ovaj model ne može zatvoriti; zatvorite ga ili poništite na "
@@ -2085,18 +2209,26 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     const bool closedNext = answer.known && now == before + 1 && !answer.open;
     if (closedNext && !own) {
         qCritical() << objectName() << "Racun otvoren prije dokumenta zatvoren, nije upisan ni na jedan dokument"
-                    << document->id() << "Fiskalni ID" << now;
+                    << documentId << "Fiskalni ID" << now;
         setSettledOpenReceipt(true);
         setLastError(tr("Uređaj je držao otvoren račun od ranije, zatvoren je kao fiskalni račun %1, koji nije upisan ni "
                         "na jedan dokument; uređaj nije izdao račun prodaje")
                          .arg(now));
         return ReceiptNotIssued;
     }
-    if (closedNext) {
-        qInfo() << objectName() << "Zaostali racun zatvoren, dokument" << document->id() << "Fiskalni ID" << now;
+    if (closedNext && document) {
+        qInfo() << objectName() << "Zaostali racun zatvoren, dokument" << documentId << "Fiskalni ID" << now;
         setLastError(QString());
         document->setFiscalId(now);
         return ReceiptIssued;
+    }
+    if (closedNext) {
+        // Its document went while the device closed it: the number is told
+        // by the settlement, which asks the device again.
+        setLastError(tr("Otvoreni račun je zatvoren kao fiskalni račun %1, a dokument %2 nije više dostupan")
+                         .arg(now)
+                         .arg(documentId));
+        return ReceiptUnknown;
     }
     setLastError(tr("Otvoreni račun je zatvoren, ali uređaj javlja posljednji račun %1 (prije prodaje %2)")
                      .arg(answer.known ? QString::number(now) : QStringLiteral("?"))
@@ -2104,16 +2236,24 @@ Fiscalizer::Receipt FiscalPrinter::closeHeldReceipt(Document *document, int befo
     return ReceiptUnknown;
 }
 
-Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int before)
+void FiscalPrinter::cancelUnpaidReceipt(Document *document, int before, QObject *context,
+                                        const std::function<void(Receipt)> &done)
 {
-    qWarning() << objectName() << "Uredjaj drzi otvoren racun bez placanja, ponistavam ga za dokument"
-               << document->id();
-    const OpenReceiptAnswer answer = actOnOpenReceipt(
+    const int documentId = document->id();
+    qWarning() << objectName() << "Uredjaj drzi otvoren racun bez placanja, ponistavam ga za dokument" << documentId;
+    actOnOpenReceipt(
         [this] {
             cancelReceipt();
             readLastReceipt();
         },
-        tr("Uređaj nije odgovorio (poništavanje otvorenog računa)"));
+        tr("Uređaj nije odgovorio (poništavanje otvorenog računa)"), context,
+        [this, documentId, before, done](OpenReceiptAnswer answer) {
+            done(unpaidReceiptCancelled(documentId, before, answer));
+        });
+}
+
+Fiscalizer::Receipt FiscalPrinter::unpaidReceiptCancelled(int documentId, int before, const OpenReceiptAnswer &answer)
+{
     switch (answer.outcome) {
     case OpenReceiptAnswer::NotSent:
         setLastError(tr("Uređaj drži otvoren račun bez plaćanja koji ovaj model ne može poništiti; poništite ga na "
@@ -2132,7 +2272,7 @@ Fiscalizer::Receipt FiscalPrinter::cancelUnpaidReceipt(Document *document, int b
         break;
     }
     if (answer.known && !answer.open && answer.now == before) {
-        qInfo() << objectName() << "Otvoreni racun bez placanja ponisten, dokument" << document->id();
+        qInfo() << objectName() << "Otvoreni racun bez placanja ponisten, dokument" << documentId;
         setSettledOpenReceipt(true);
         setLastError(tr("Uređaj nije izdao račun prodaje; račun bez plaćanja je poništen na uređaju (posljednji račun "
                         "%1)")

@@ -166,8 +166,16 @@ public:
     // grew by the amount since; one that moves nothing asks the device
     // nothing and counts. A device that does not answer within the receipt
     // time-out is ReceiptNoAnswer.
+    //
+    // A sale's completion takes them from the device's answer (takeReference,
+    // readBack); receiptReference() and findReceipt() wait for that answer
+    // in a local loop, for callers that need it in hand (the settlement, a
+    // cash operation).
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
+    void takeReference(Document *document, QObject *context, const std::function<void(QString)> &done) override;
+    void readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                  const std::function<void(Receipt)> &done) override;
     // The device holds one sale's receipt at a time: a sale's receipt is
     // refused while another sale's is under way (its turn taken, or
     // printing), and a cash operation while any receipt prints or waits to
@@ -425,19 +433,36 @@ private:
     // What the device dropped goes to the screen, with lastError's reason.
     void tellScreen(const QString &failure);
     bool fiscalizeCash(Document *document, int kind);
-    // Runs an operation that queues device commands in the worker and
-    // waits until the device answered them all (false: refused, nothing
-    // queued, or no answer within the receipt time-out); *sent: whether
-    // anything was queued.
-    // *silent: no answer came (time-out, or the driver gave up on a
-    // command the device never answered) as opposed to a refusal.
+    // What the device did with an operation that queues device commands
+    // in the worker: sent (anything was queued), done (all answered, none
+    // refused, nothing dropped), silent (no answer came: a time-out, or the
+    // driver gave up on a command the device never answered, as opposed to
+    // a refusal).
+    struct DeviceAnswer
+    {
+        bool sent = false;
+        bool done = false;
+        bool silent = false;
+    };
+    // Runs the operation in the worker; `then` runs on context's thread once
+    // the device answered all it queued, dropped it, or did not answer
+    // within the receipt time-out (at once when nothing was queued).
+    void askDevice(const std::function<void()> &operation, const QString &timeoutText, QObject *context,
+                   const std::function<void(DeviceAnswer)> &then);
+    // The same, awaited in a local loop: whether done; *sent, *silent as
+    // above.
     bool awaitDevice(const std::function<void()> &operation, const QString &timeoutText, bool *sent = nullptr,
                      bool *silent = nullptr);
     enum DeviceRead { DeviceAnswered, DeviceCannotTell, DeviceSilent };
-    // Queues a read-back request and waits for the answer; *reported is
-    // the flag the answer sets. lastError says why it was not read.
+    // Queues a read-back request; `then` gets whether the answer came.
+    // *reported is the flag the answer sets. lastError says why it was not
+    // read. readDevice() awaits it in a local loop.
+    void askRead(const std::function<void()> &request, bool *reported, const QString &silentText, QObject *context,
+                 const std::function<void(DeviceRead)> &then);
     DeviceRead readDevice(const std::function<void()> &request, bool *reported, const QString &silentText);
-    DeviceRead readDeviceReceiptNumber(int *number);
+    // The device's last receipt number (and whether one is open, for the
+    // models that tell).
+    void askReceiptNumber(QObject *context, const std::function<void(DeviceRead, int)> &then);
     static Receipt fromRead(DeviceRead read);
     // A receipt the device holds open, paid in full, with the last number
     // still the one before the sale: the sale's own, whose close was never
@@ -454,12 +479,24 @@ private:
         bool open = false;
         int now = 0;
     };
-    OpenReceiptAnswer actOnOpenReceipt(const std::function<void()> &operation, const QString &timeoutText);
+    void actOnOpenReceipt(const std::function<void()> &operation, const QString &timeoutText, QObject *context,
+                          const std::function<void(OpenReceiptAnswer)> &then);
     // own false: the receipt was open before the sale began; closed, it is
-    // told as on no document and the sale is without one.
-    Receipt closeHeldReceipt(Document *document, int before, bool own = true);
-    // What findReceipt() answers of a sale (not a cash operation).
-    Receipt findSaleReceipt(Document *document, const QString &reference);
+    // told as on no document and the sale is without one. The answer is
+    // decided from the device's (heldReceiptClosed; the document null: it
+    // went meanwhile).
+    void closeHeldReceipt(Document *document, int before, bool own, QObject *context,
+                          const std::function<void(Receipt)> &done);
+    Receipt heldReceiptClosed(Document *document, int documentId, int before, bool own,
+                              const OpenReceiptAnswer &answer);
+    // What readBack() answers of a sale (not a cash operation), and what
+    // the device's last number and open receipt decide once nothing is
+    // left to close or cancel there.
+    void findSaleReceipt(Document *document, const QString &reference, QObject *context,
+                         const std::function<void(Receipt)> &done);
+    Receipt decidedReceipt(Document *document, int before, int now, bool open, bool heldBefore);
+    // A cash operation's reference: the device's cash in and out before it.
+    QString cashReference(Document *document, int kind);
     // Why a cash operation of the document cannot go to the device now:
     // another sale is in its turn, or another receipt prints or waits to
     // print (empty when none). Under the lock.
@@ -480,7 +517,9 @@ private:
     // A receipt the device holds open with nothing paid on it, the last
     // number still the one before the sale: cancelled there, and only then
     // is the sale without a receipt.
-    Receipt cancelUnpaidReceipt(Document *document, int before);
+    void cancelUnpaidReceipt(Document *document, int before, QObject *context,
+                             const std::function<void(Receipt)> &done);
+    Receipt unpaidReceiptCancelled(int documentId, int before, const OpenReceiptAnswer &answer);
     static int cashKind(Document *document);
     Receipt findCash(Document *document, int kind, const QString &reference);
     void failReceipt(FPReceipt *receipt, const QString &error);

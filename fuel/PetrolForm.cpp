@@ -2,6 +2,7 @@
 
 #include "AdminRight.h"
 #include "Card.h"
+#include "CompletionEnd.h"
 #include "Document.h"
 #include "DocumentPayment.h"
 #include "DocumentPaymentModel.h"
@@ -39,6 +40,7 @@ PetrolForm::PetrolForm(QWidget *parent)
     : QWidget(parent)
 {
     FuelResources::ensure();
+    m_completion = new CompletionEnd(this);
     buildForm();
     startTimer(refreshMs, Qt::CoarseTimer);
     addDisplays();
@@ -364,8 +366,9 @@ void PetrolForm::pay(int type)
         } else if (newPayment->isValid()) {
             m_paymentsBefore.reset(new PaymentSnapshot(document->documentPaymentModel()));
             document->documentPaymentModel()->merge(newPayment);
+            // The screen is enabled again by the completion's end.
             completeDocument();
-            m_paymentsBefore.reset();
+            return;
         } else {
             qCritical() << objectName() << "Niste popunili sva polja";
             delete newPayment;
@@ -377,27 +380,45 @@ void PetrolForm::pay(int type)
 void PetrolForm::completeDocument()
 {
     Document *doc = document;
-    if (!doc)
+    if (!doc) {
+        completionEnded(nullptr, false);
         return;
+    }
     doc->setTypeId(1);
     doc->setStatus(QStringLiteral("open"));
     doc->dbSave();
-    const int id = doc->id();
     PosCore *core = PosCore::instance();
-    if (core && core->completeDocument(doc)) {
-        m_orders->removeRow(id);
+    if (!core) {
+        completionEnded(doc, false);
         return;
     }
-    qWarning() << objectName() << "Dokument nije završen";
-    // The order goes back to the list as it was, without the payment that
-    // was merged for this attempt.
-    if (m_paymentsBefore)
-        m_paymentsBefore->restore();
-    doc->setTypeId(11);
-    doc->setStatus(QStringLiteral("ok"));
-    if (doc->number() <= 0)
-        doc->generateNumber();
-    doc->dbSave();
+    // The completion's end reaches the screen from the fiscalizer's answer,
+    // which another window's event loop may handle before completeDocument
+    // returns here.
+    m_completion->complete(core, doc, [this](Document *closed, bool ok) { completionEnded(closed, ok); });
+}
+
+void PetrolForm::completionEnded(Document *doc, bool ok)
+{
+    if (doc && ok) {
+        m_orders->removeRow(doc->id());
+    } else if (doc) {
+        qWarning() << objectName() << "Dokument nije završen";
+        // The order goes back to the list as it was, without the payment
+        // that was merged for this attempt.
+        if (m_paymentsBefore)
+            m_paymentsBefore->restore();
+        doc->setTypeId(11);
+        doc->setStatus(QStringLiteral("ok"));
+        if (doc->number() <= 0)
+            doc->generateNumber();
+        doc->dbSave();
+    }
+    // A payment's completion: the screen takes input again.
+    if (m_paymentsBefore) {
+        m_paymentsBefore.reset();
+        setEnabled(true);
+    }
 }
 
 void PetrolForm::deleteRows()

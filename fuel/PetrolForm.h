@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CompletionEnd;
 class Document;
 class FuelDisplayForm;
 class KomKonForm;
@@ -82,8 +83,16 @@ private:
     void watchOrders();
     bool isListed(const Document *doc) const;
 
+    // The completion's end: the order leaves the list (ok), or goes back to
+    // it as it was; a payment's screen takes input again.
+    void completionEnded(Document *doc, bool ok);
+
     OrderDocumentModel *m_orders = nullptr;
-    // The payments before the last pay(), to take its payment back when
-    // the completion is refused.
+    // The payments before the pay() whose completion runs, to take its
+    // payment back when the completion is refused.
     std::unique_ptr<PaymentSnapshot> m_paymentsBefore;
+    // The order's completion: its end refreshes the screen as soon as the
+    // core tells it, whatever box or window holds up the press's own return
+    // meanwhile.
+    CompletionEnd *m_completion = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Fiscalizer.h"
 
 #include "ActiveIcon.h"
+#include "AwaitAnswer.h"
 #include "MasterDataResources.h"
 
 #include <QDebug>
@@ -75,6 +76,39 @@ void Fiscalizer::handOver(Document *document, QObject *context, const std::funct
 
 void Fiscalizer::endTurn(int)
 {
+}
+
+std::function<void()> Fiscalizer::handOverEnd(QObject *context, const std::function<void(bool)> &done)
+{
+    const QPointer<QObject> alive(context);
+    return [alive, done] {
+        if (alive)
+            done(true);
+    };
+}
+
+void Fiscalizer::awaitHandOver(Document *document)
+{
+    awaitAnswer<bool>([this, document](QObject *context, const std::function<void(bool)> &done) {
+        handOver(document, context, done);
+    });
+}
+
+void Fiscalizer::takeReference(Document *document, QObject *context, const std::function<void(QString)> &done)
+{
+    QPointer<QObject> alive(context);
+    const QString reference = receiptReference(document);
+    if (alive)
+        done(reference);
+}
+
+void Fiscalizer::readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                          const std::function<void(Receipt)> &done)
+{
+    QPointer<QObject> alive(context);
+    const Receipt answer = findReceipt(document, reference, since);
+    if (alive)
+        done(answer);
 }
 
 QString Fiscalizer::taxExemptRefusal() const

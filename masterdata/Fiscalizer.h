@@ -79,6 +79,14 @@ public:
     virtual void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done);
     // The sale is through with the device, its read-back included.
     virtual void endTurn(int documentId);
+    // receiptReference() and findReceipt() for a sale's completion, which
+    // goes on from their answers: `done` runs with what they answer, on
+    // context's thread (context gone: it does not run). The defaults ask
+    // them and answer before returning; a fiscalizer whose device answers
+    // later answers from the device's answer.
+    virtual void takeReference(Document *document, QObject *context, const std::function<void(QString)> &done);
+    virtual void readBack(Document *document, const QString &reference, const QDateTime &since, QObject *context,
+                          const std::function<void(Receipt)> &done);
 
     // --- what a sale may carry
     // Why this fiscalizer cannot issue a sale with a tax exemption; empty
@@ -97,6 +105,13 @@ public slots:
 protected:
     // For fiscalizers that take over whatever was configured before them.
     static void claimCurrent(Fiscalizer *fiscalizer);
+    // fiscalize() of a fiscalizer whose hand-over goes on from its
+    // service's answer: the hand-over, awaited in a local loop.
+    void awaitHandOver(Document *document);
+    // Such a hand-over's end: `done` runs while the caller's context lives,
+    // with sent true (the service was asked, or lastError says why not:
+    // the completion looks at the document either way).
+    static std::function<void()> handOverEnd(QObject *context, const std::function<void(bool)> &done);
     void setSettledOpenReceipt(bool settled) { m_settledOpenReceipt = settled; }
 
 private:

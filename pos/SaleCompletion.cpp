@@ -1,5 +1,6 @@
 #include "SaleCompletion.h"
 
+#include "AwaitAnswer.h"
 #include "Baza.h"
 #include "Document.h"
 #include "DocumentItemModel.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -64,6 +64,21 @@ QString notFiscalizedText(Document *d, const QString &reason)
 {
     return QStringLiteral("Dokument %1 nije fiskalizovan, fiskalizujte ga naknadno. %2").arg(toldName(d), reason).trimmed();
 }
+}
+
+template <typename Answer>
+std::function<void(Answer)> SaleCompletion::guarded(Document *d, bool later,
+                                                    const std::function<void(Document *, Answer)> &go)
+{
+    QPointer<Document> held(d);
+    const int id = d->id();
+    return [this, held, d, id, later, go](Answer answer) {
+        if (!held) {
+            documentGone(d, id, later);
+            return;
+        }
+        go(held, answer);
+    };
 }
 
 SaleCompletion::SaleCompletion(PosCore *core)
@@ -173,8 +188,20 @@ void SaleCompletion::startLater(Document *d, bool *underWay)
     // Every sale left under way is settled first, this one too: a receipt
     // still under way for it (held open on the device, its close never
     // confirmed) is asked of the device, never made a second time.
-    const bool settled = settlePending();
-    if (marked == 1) {
+    *underWay = true;
+    settlePending(guarded<bool>(d, true, [this, marked](Document *held, bool settled) {
+        bool goesOn = false;
+        laterSettled(held, marked == 1, settled, &goesOn);
+        if (!goesOn)
+            emit fiscalizedLater(held);
+    }));
+}
+
+void SaleCompletion::laterSettled(Document *d, bool marked, bool settled, bool *underWay)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
+    if (marked) {
         // What the settlement stored is what the caller shows (a document
         // of the open ones took it already).
         if (m_core->openDocuments()->rowsById.value(id) != d)
@@ -204,32 +231,46 @@ void SaleCompletion::startLater(Document *d, bool *underWay)
     // deposit is refused until its answer is stored.
     hold(id);
     *underWay = true;
-    const auto turn = guarded(d, true, [this](Document *held, bool) { laterInTurn(held); });
+    const auto turn = guarded<bool>(d, true, [this](Document *held, bool) { laterInTurn(held); });
     current->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::laterInTurn(Document *d)
 {
     Fiscalizer *current = Fiscalizer::instance();
-    const int id = d->id();
-    const auto refused = [this, d, id](const QString &text) {
-        release(id);
-        endTurn(id);
-        m_core->setLastError(text);
-        m_core->reportFailedJob(completeJob);
-        emit fiscalizedLater(d);
-    };
     if (!current) {
-        refused(QStringLiteral("Fiskalizator nije podešen"));
+        laterRefused(d, QStringLiteral("Fiskalizator nije podešen"));
         return;
     }
     current->Object::setLastError(QString());
-    const QString reference = current->receiptReference(d);
+    current->takeReference(d, this, guarded<QString>(d, true, [this](Document *held, const QString &reference) {
+                               laterReferenceTaken(held, reference);
+                           }));
+}
+
+void SaleCompletion::laterRefused(Document *d, const QString &text)
+{
+    const int id = d->id();
+    release(id);
+    endTurn(id);
+    m_core->setLastError(text);
+    m_core->reportFailedJob(completeJob);
+    emit fiscalizedLater(d);
+}
+
+void SaleCompletion::laterReferenceTaken(Document *d, const QString &reference)
+{
+    Fiscalizer *current = Fiscalizer::instance();
+    const int id = d->id();
+    if (!current) {
+        laterRefused(d, QStringLiteral("Fiskalizator nije podešen"));
+        return;
+    }
     // Another sale's receipt under way on the device (the settlement did
     // not settle it), or one that may still be open there.
     const QString refusal = current->receiptRefusal(d);
     if (!refusal.isEmpty()) {
-        refused(QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
+        laterRefused(d, QStringLiteral("Dokument %1 nije fiskalizovan: %2").arg(id).arg(refusal));
         return;
     }
     // Never sent without its mark, even when the fiscalizer keeps no
@@ -237,21 +278,32 @@ void SaleCompletion::laterInTurn(Document *d)
     const QString storedStatus = d->storedValues().value(QStringLiteral("status")).toString();
     QString error;
     if (!SaleCommit::stamp(d, reference, storedStatus, &error)) {
-        refused(QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2").arg(id).arg(error));
+        laterRefused(d, QStringLiteral("Oznaka fiskalizacije nije upisana, dokument %1 nije fiskalizovan: %2")
+                            .arg(id)
+                            .arg(error));
         return;
     }
     d->setSaveHeld(true);
-    current->handOver(d, this, guarded(d, true, [this, reference, storedStatus](Document *held, bool sent) {
+    current->handOver(d, this, guarded<bool>(d, true, [this, reference, storedStatus](Document *held, bool sent) {
                           laterAnswered(held, reference, storedStatus, sent);
                       }));
 }
 
 void SaleCompletion::laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent)
 {
+    d->setSaveHeld(false);
+    answerOf(d, reference, sent,
+             guarded<Fiscalizer::Receipt>(d, true, [this, reference, storedStatus](Document *held,
+                                                                                  Fiscalizer::Receipt answer) {
+                 storeLaterAnswer(held, reference, storedStatus, answer);
+             }));
+}
+
+void SaleCompletion::storeLaterAnswer(Document *d, const QString &reference, const QString &storedStatus,
+                                      Fiscalizer::Receipt answer)
+{
     Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
-    d->setSaveHeld(false);
-    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
     endTurn(id);
     release(id);
     const QString reason = current ? current->lastError() : QString();
@@ -295,39 +347,29 @@ void SaleCompletion::laterAnswered(Document *d, const QString &reference, const 
     emit fiscalizedLater(d);
 }
 
-Fiscalizer::Receipt SaleCompletion::answerOf(Document *d, const QString &reference, bool sent)
+void SaleCompletion::answerOf(Document *d, const QString &reference, bool sent,
+                              const std::function<void(Fiscalizer::Receipt)> &then)
 {
-    if (PosCore::hasFiscalResult(d))
-        return Fiscalizer::ReceiptIssued;
+    if (PosCore::hasFiscalResult(d)) {
+        then(Fiscalizer::ReceiptIssued);
+        return;
+    }
     // A receipt refused before it left made nothing on the device: what the
     // device counted since (another system's receipt) is not this sale's.
     if (!sent) {
         qWarning().noquote() << name() << "Racun nije poslat fiskalnom uredjaju, provjera uredjaja se ne radi" << d->id();
-        return Fiscalizer::ReceiptNotIssued;
+        then(Fiscalizer::ReceiptNotIssued);
+        return;
     }
     // A failure may be an answer lost on the line after the device made
     // the receipt: the device is asked before the sale counts as not fiscal.
-    return issuedAfterAll(d, reference);
+    askIssuedAfterAll(d, reference, then);
 }
 
 void SaleCompletion::endTurn(int documentId)
 {
     if (Fiscalizer *current = Fiscalizer::instance())
         current->endTurn(documentId);
-}
-
-std::function<void(bool)> SaleCompletion::guarded(Document *d, bool later,
-                                                  const std::function<void(Document *, bool)> &go)
-{
-    QPointer<Document> held(d);
-    const int id = d->id();
-    return [this, held, d, id, later, go](bool sent) {
-        if (!held) {
-            documentGone(d, id, later);
-            return;
-        }
-        go(held, sent);
-    };
 }
 
 void SaleCompletion::documentGone(Document *raw, int id, bool later)
@@ -399,22 +441,45 @@ bool SaleCompletion::startCompletion(Document *d, bool *underWay)
         m_core->reportFailedJob(completeJob);
         return false;
     }
-    const bool fiscal = type->fiscal() != 0;
-    const bool numbered = type->code() != 0;
     // Sales left with their fiscalization under way (a stopped program, an
-    // earlier attempt) are settled before another receipt is made. A type
-    // that never reaches the device has no reason to wait for them.
+    // earlier attempt) are settled before another receipt is made, from the
+    // device's answers. A type that never reaches the device has no reason
+    // to wait for them.
     // A sale that waits for its device (left so by this program, or found
     // so when it was read) is settled, never begun again.
     const bool waited = step == Unanswered || (step == Fresh && d->isFiscalPending());
-    if (fiscal && !settlePending()) {
-        // This very sale still waits: the settlement's notice says why.
-        if (!waited || !d->isFiscalPending())
-            m_core->setLastError(withReason(QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"),
-                                    m_core->lastError()));
+    if (type->fiscal() == 0)
+        return afterSettlement(d, step, waited, underWay);
+    *underWay = true;
+    settlePending(guarded<bool>(d, false, [this, step, waited](Document *held, bool settled) {
+        bool goesOn = false;
+        bool ok = false;
+        if (settled) {
+            ok = afterSettlement(held, step, waited, &goesOn);
+        } else {
+            // This very sale still waits: the settlement's notice says why.
+            if (!waited || !held->isFiscalPending())
+                m_core->setLastError(withReason(
+                    QStringLiteral("Prodaje započete ranije nisu razriješene, dokument nije zaključen"),
+                    m_core->lastError()));
+            m_core->reportFailedJob(completeJob);
+        }
+        if (!goesOn)
+            emit completed(held, ok);
+    }));
+    return false;
+}
+
+bool SaleCompletion::afterSettlement(Document *d, int step, bool waited, bool *underWay)
+{
+    DocumentType *type = PosCore::documentTypes()->type(d->typeId());
+    if (!type) {
+        m_core->setLastError(QStringLiteral("Nepoznata vrsta dokumenta, dokument nije zaključen"));
         m_core->reportFailedJob(completeJob);
         return false;
     }
+    const bool fiscal = type->fiscal() != 0;
+    const bool numbered = type->code() != 0;
     // The fiscalizer handles another document's receipt (one fiscalized
     // from the review while this screen waited): not queued behind it.
     const QString busy = fiscal ? askingRefusal(d->id()) : QString();
@@ -578,11 +643,26 @@ void SaleCompletion::inTurn(Document *d, const std::function<void(Document *)> &
         go(d);
         return;
     }
-    const auto turn = guarded(d, false, [go](Document *held, bool) { go(held); });
+    const auto turn = guarded<bool>(d, false, [go](Document *held, bool) { go(held); });
     fiscalizer->awaitTurn(d, this, [turn] { turn(true); });
 }
 
 void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer) {
+        referenceTaken(d, typeId, statusBefore, numbered, QString());
+        return;
+    }
+    fiscalizer->takeReference(d, this,
+                              guarded<QString>(d, false, [this, typeId, statusBefore, numbered](
+                                                             Document *held, const QString &reference) {
+                                  referenceTaken(held, typeId, statusBefore, numbered, reference);
+                              }));
+}
+
+void SaleCompletion::referenceTaken(Document *d, int typeId, const QString &statusBefore, bool numbered,
+                                    const QString &reference)
 {
     const int id = d->id();
     // Nothing stored or numbered: the sale stays open, as before the press.
@@ -594,7 +674,6 @@ void SaleCompletion::beginInTurn(Document *d, int typeId, const QString &statusB
             m_asking = 0;
     };
     Fiscalizer *fiscalizer = Fiscalizer::instance();
-    const QString reference = fiscalizer ? fiscalizer->receiptReference(d) : QString();
     // Another sale's receipt under way on the device: nothing is stored or
     // numbered, and the sale stays open.
     const QString refusal = fiscalizer ? fiscalizer->receiptRefusal(d) : QString();
@@ -630,17 +709,26 @@ void SaleCompletion::fiscalizeStored(Document *d, int typeId, const QString &ref
         afterHandOver(d, typeId, reference, false);
         return;
     }
-    fiscalizer->handOver(d, this, guarded(d, false, [this, typeId, reference](Document *held, bool sent) {
+    fiscalizer->handOver(d, this, guarded<bool>(d, false, [this, typeId, reference](Document *held, bool sent) {
                              afterHandOver(held, typeId, reference, sent);
                          }));
 }
 
 void SaleCompletion::afterHandOver(Document *d, int typeId, const QString &reference, bool sent)
 {
-    const int id = d->id();
     d->setSaveHeld(false);
     // The step stays until the read-back answered.
-    const Fiscalizer::Receipt answer = answerOf(d, reference, sent);
+    answerOf(d, reference, sent,
+             guarded<Fiscalizer::Receipt>(d, false, [this, typeId, reference, sent](Document *held,
+                                                                                    Fiscalizer::Receipt answer) {
+                 storeAnswer(held, typeId, reference, sent, answer);
+             }));
+}
+
+void SaleCompletion::storeAnswer(Document *d, int typeId, const QString &reference, bool sent,
+                                 Fiscalizer::Receipt answer)
+{
+    const int id = d->id();
     endTurn(id);
     if (m_asking == id)
         m_asking = 0;
@@ -718,6 +806,36 @@ Fiscalizer::Receipt SaleCompletion::issuedAfterAll(Document *d, const QString &r
     d->setSaveHeld(true);
     const Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, reference, QDateTime());
     d->setSaveHeld(false);
+    return readBackAnswer(d, reason, answer);
+}
+
+void SaleCompletion::askIssuedAfterAll(Document *d, const QString &reference,
+                                       const std::function<void(Fiscalizer::Receipt)> &then)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer || reference.isEmpty()) {
+        then(Fiscalizer::ReceiptUnknown);
+        return;
+    }
+    const QString reason = fiscalizer->lastError();
+    d->setSaveHeld(true);
+    const QPointer<Document> asked(d);
+    fiscalizer->readBack(d, reference, QDateTime(), this, [this, asked, reason, then](Fiscalizer::Receipt answer) {
+        // Gone meanwhile: the caller's guard tells it.
+        if (!asked) {
+            then(answer);
+            return;
+        }
+        asked->setSaveHeld(false);
+        then(readBackAnswer(asked, reason, answer));
+    });
+}
+
+Fiscalizer::Receipt SaleCompletion::readBackAnswer(Document *d, const QString &reason, Fiscalizer::Receipt answer)
+{
+    Fiscalizer *fiscalizer = Fiscalizer::instance();
+    if (!fiscalizer)
+        return Fiscalizer::ReceiptUnknown;
     if (answer == Fiscalizer::ReceiptIssued && PosCore::hasFiscalResult(d)) {
         qWarning().noquote() << name() << "Fiskalizator je prijavio gresku, a uredjaj je izdao racun" << d->id()
                              << reason;
@@ -924,36 +1042,72 @@ void SaleCompletion::settleAtStart()
 
 bool SaleCompletion::settlePending()
 {
-    // Asked again while the fiscalizer is being asked (its answer is awaited
-    // in an event loop): nothing else may reach the device before the
-    // settlement read what it holds, so the caller waits.
+    return awaitAnswer<bool>([this](QObject *, const std::function<void(bool)> &done) { settlePending(done); });
+}
+
+// One settlement's way through the marks: those found, then the sales this
+// program holds as waiting whose mark went with their row.
+struct SaleCompletion::Settlement
+{
+    QList<FiscalPending::Mark> marks;
+    QSet<int> marked;
+    QList<int> remembered;
+    bool rememberedTaken = false;
+    bool settled = true;
+    QStringList notices;
+    std::function<void(bool)> then;
+};
+
+void SaleCompletion::settlePending(const std::function<void(bool)> &then)
+{
+    // Asked again while the fiscalizer is being asked: nothing else may
+    // reach the device before the settlement read what it holds, so the
+    // caller waits.
     if (m_settling) {
         m_core->setLastError(QStringLiteral("Provjera prodaja započetih ranije je u toku, čeka se odgovor fiskalnog uređaja"));
-        return false;
+        then(false);
+        return;
     }
-    QScopedValueRollback<bool> guard(m_settling, true);
     QList<FiscalPending::Mark> marks;
     QString error;
     if (!FiscalPending::all(Baza::instance()->database(), &marks, &error)) {
         qCritical().noquote() << name() << "Prodaje u toku fiskalizacije nisu procitane" << error;
-        return false;
+        then(false);
+        return;
     }
-    bool settled = true;
-    QStringList notices;
-    QSet<int> marked;
+    m_settling = true;
+    const auto run = std::make_shared<Settlement>();
+    run->then = then;
     for (const FiscalPending::Mark &mark : qAsConst(marks)) {
-        marked.insert(mark.documentId);
+        run->marked.insert(mark.documentId);
         if (m_completing.contains(mark.documentId))
             continue;
         m_waiting.insert(mark.documentId, mark);
-        settled = settle(mark, false, &notices) && settled;
+        run->marks << mark;
+    }
+    settleNext(run);
+}
+
+void SaleCompletion::settleNext(const std::shared_ptr<Settlement> &run)
+{
+    const auto next = [this, run](bool settled) {
+        run->settled = settled && run->settled;
+        settleNext(run);
+    };
+    if (!run->marks.isEmpty()) {
+        settle(run->marks.takeFirst(), false, &run->notices, next);
+        return;
     }
     // A sale this program holds as waiting whose mark went with its row (a
     // database that deletes the mark with the sale): the device may still
     // hold its receipt, which is asked for and told as on no document.
-    const QList<int> remembered = m_waiting.keys();
-    for (int id : remembered) {
-        if (marked.contains(id) || m_completing.contains(id))
+    if (!run->rememberedTaken) {
+        run->rememberedTaken = true;
+        run->remembered = m_waiting.keys();
+    }
+    while (!run->remembered.isEmpty()) {
+        const int id = run->remembered.takeFirst();
+        if (run->marked.contains(id) || m_completing.contains(id) || !m_waiting.contains(id))
             continue;
         const FiscalPending::Mark mark = m_waiting.value(id);
         auto *held = static_cast<Document *>(m_core->openDocuments()->rowsById.value(id));
@@ -961,22 +1115,24 @@ bool SaleCompletion::settlePending()
             m_waiting.remove(id);
             continue;
         }
-        settled = settle(mark, true, &notices) && settled;
+        settle(mark, true, &run->notices, next);
+        return;
     }
-    if (!notices.isEmpty()) {
-        m_core->setLastError(notices.join(QLatin1Char('\n')));
+    if (!run->notices.isEmpty()) {
+        m_core->setLastError(run->notices.join(QLatin1Char('\n')));
         // A sale that still waits fails whoever asked. What a settlement
         // that settled has to tell (a receipt on no document, a sale closed
         // without its receipt) is a notice: the caller goes on, and its own
         // outcome is its job's.
-        if (!settled)
+        if (!run->settled)
             m_core->reportFailedJob(completeJob);
     }
     // What still waits stays in the status bar, seen on every page of the
     // window, until a settlement finds nothing waiting; so does what the
     // last settlement had to tell.
-    postWaiting(notices.join(QStringLiteral(" / ")));
-    return settled;
+    postWaiting(run->notices.join(QStringLiteral(" / ")));
+    m_settling = false;
+    run->then(run->settled);
 }
 
 void SaleCompletion::postWaiting(const QString &text, bool done)
@@ -1020,49 +1176,66 @@ QString SaleCompletion::settledSource()
     return QStringLiteral("Prodaje razriješene pri pokretanju");
 }
 
-bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices)
+void SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices,
+                            const std::function<void(bool)> &then)
 {
     const int id = mark.documentId;
     // The sale as stored, never a copy held in memory: whatever a screen
     // changed of that since the mark was written is not the sale whose
     // receipt the device made.
-    Document stored;
-    stored.dbLoad(id);
-    if (stored.id() != id) {
+    const auto stored = std::make_shared<Document>();
+    stored->dbLoad(id);
+    if (stored->id() != id) {
         const int exists = SaleCommit::exists(id);
         if (exists != 0) {
             qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;
-            return false;
+            then(false);
+            return;
         }
-        return settleLost(mark, nullptr, notices);
+        settleLost(mark, nullptr, notices, then);
+        return;
     }
     // Stored open by its completion, or stored closed (or marked deleted)
     // and fiscalized later (a mark of an earlier version says neither: the
     // row tells).
-    const QString status = stored.status();
+    const QString status = stored->status();
     const QString expected = expectedStatus(mark, status);
-    const bool later = expected != openStatus;
-    if (status != expected)
-        return settleLost(mark, &stored, notices);
+    if (status != expected) {
+        settleLost(mark, stored, notices, then);
+        return;
+    }
     if (markGone) {
         // Only its mark was removed (by hand): the row is as it was, and the
         // sale no longer waits. A receipt the device still holds for it is
         // found by its next close, which asks the device first.
         qCritical().noquote() << name() << "Oznaka fiskalizacije uklonjena van kase, prodaja vise ne ceka" << id;
         settled(id, false);
-        return true;
+        then(true);
+        return;
     }
-    DocumentType *type = stored.documentType();
+    if (!stored->documentType()) {
+        qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;
+        then(false);
+        return;
+    }
+    askDevice(stored.get(), mark, [this, stored, mark, expected, notices, then](Fiscalizer::Receipt answer,
+                                                                               const QString &reason) {
+        then(settleAnswered(mark, stored.get(), expected, answer, reason, notices));
+    });
+}
+
+bool SaleCompletion::settleAnswered(const FiscalPending::Mark &mark, Document *d, const QString &expected,
+                                    Fiscalizer::Receipt answer, const QString &reason, QStringList *notices)
+{
+    const int id = mark.documentId;
+    const bool later = expected != openStatus;
+    DocumentType *type = d->documentType();
     if (!type) {
         qCritical().noquote() << name() << "Prodaja u toku fiskalizacije nije ucitana" << id;
         return false;
     }
     const bool fiscal = type->fiscal() != 0;
     const bool numbered = type->code() != 0;
-
-    Document *d = &stored;
-    QString reason;
-    const Fiscalizer::Receipt answer = askDevice(d, mark, &reason);
     if (waitsForDevice(answer)) {
         // A device that does not answer (or holds the receipt open) is
         // asked again next time; what it holds is never guessed.
@@ -1153,43 +1326,54 @@ bool SaleCompletion::settle(const FiscalPending::Mark &mark, bool markGone, QStr
     return true;
 }
 
-Fiscalizer::Receipt SaleCompletion::askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason)
+void SaleCompletion::askDevice(Document *d, const FiscalPending::Mark &mark,
+                               const std::function<void(Fiscalizer::Receipt, QString)> &then)
 {
     Fiscalizer *fiscalizer = Fiscalizer::instance();
     if (!fiscalizer) {
-        *reason = QStringLiteral("Fiskalizator nije podešen");
-        return Fiscalizer::ReceiptUnknown;
+        then(Fiscalizer::ReceiptUnknown, QStringLiteral("Fiskalizator nije podešen"));
+        return;
     }
     fiscalizer->Object::setLastError(QString());
     d->setSaveHeld(true);
-    Fiscalizer::Receipt answer = fiscalizer->findReceipt(d, mark.reference, mark.startedAt);
-    d->setSaveHeld(false);
-    *reason = fiscalizer->lastError();
-    if (answer == Fiscalizer::ReceiptIssued && !PosCore::hasFiscalResult(d)) {
-        answer = Fiscalizer::ReceiptUnknown;
-        *reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
-    }
-    return answer;
+    fiscalizer->readBack(d, mark.reference, mark.startedAt, this, [d, then](Fiscalizer::Receipt answer) {
+        d->setSaveHeld(false);
+        QString reason = Fiscalizer::instance() ? Fiscalizer::instance()->lastError() : QString();
+        if (answer == Fiscalizer::ReceiptIssued && !PosCore::hasFiscalResult(d)) {
+            answer = Fiscalizer::ReceiptUnknown;
+            reason = QStringLiteral("Fiskalizator nije vratio rezultat izdatog računa");
+        }
+        then(answer, reason);
+    });
 }
 
-bool SaleCompletion::settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices)
+void SaleCompletion::settleLost(const FiscalPending::Mark &mark, const std::shared_ptr<Document> &stored,
+                                QStringList *notices, const std::function<void(bool)> &then)
 {
     const int id = mark.documentId;
     // A mark of an earlier version that does not say was the completion's.
     const QString expected = expectedStatus(mark, openStatus);
-    if (mark.reference.startsWith(QLatin1String("cash;")) || (stored && PeriodDocumentCommit::isPeriodDocument(stored)))
+    if (mark.reference.startsWith(QLatin1String("cash;"))
+        || (stored && PeriodDocumentCommit::isPeriodDocument(stored.get()))) {
         // A deposit or withdrawal: its cash is the device's to show.
-        return answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), stored,
-                                  Fiscalizer::ReceiptUnknown, QString(), notices);
+        then(answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), stored.get(),
+                                Fiscalizer::ReceiptUnknown, QString(), notices));
+        return;
+    }
     // Which receipt the device made of it, on no document now. A receipt it
     // holds open and paid is closed by this question, as the next close
     // would print it anyway.
-    Document probe;
-    probe.setId(id);
-    Document *asked = stored ? stored : &probe;
-    QString reason;
-    const Fiscalizer::Receipt answer = askDevice(asked, mark, &reason);
-    return answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), asked, answer, reason, notices);
+    std::shared_ptr<Document> asked = stored;
+    if (!asked) {
+        asked = std::make_shared<Document>();
+        asked->setId(id);
+    }
+    askDevice(asked.get(), mark, [this, asked, mark, expected, notices, then](Fiscalizer::Receipt answer,
+                                                                             const QString &reason) {
+        const int id = mark.documentId;
+        then(answeredForLostRow(id, mark.reference, expected, StoredRow::read(id), asked.get(), answer, reason,
+                                notices));
+    });
 }
 
 SaleCompletion::StoredRow SaleCompletion::StoredRow::read(int documentId)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Document;
 class DocumentType;
@@ -67,7 +68,12 @@ public:
     // awaited for the caller, fiscalizedLater() tells it.
     void fiscalizeLater(Document *d);
 
-    // Settles every sale left under way; false when one could not be.
+    // Settles every sale left under way; `then` gets false when one could
+    // not be. It goes on from the device's answers, so a box opened
+    // meanwhile holds up nothing; settlePending() awaits it in a local loop
+    // for the callers that need the outcome in hand (the start-up check,
+    // the fiscal period).
+    void settlePending(const std::function<void(bool)> &then);
     bool settlePending();
     // The same once at start-up when the main window shows.
     void settleAtStart();
@@ -86,7 +92,11 @@ public:
 
     // After a failed fiscalization: whether the device made the receipt (or
     // moved the cash) after all; the document then carries the result.
+    // Awaited in a local loop, for the fiscal period's caller;
+    // askIssuedAfterAll() goes on from the device's answer.
     Fiscalizer::Receipt issuedAfterAll(Document *d, const QString &reference);
+    void askIssuedAfterAll(Document *d, const QString &reference,
+                           const std::function<void(Fiscalizer::Receipt)> &then);
     // What the cashier reads of a sale that waits for its device.
     QString waitingText(int id, Fiscalizer::Receipt answer, const QString &reason) const;
     static bool waitsForDevice(Fiscalizer::Receipt answer);
@@ -115,17 +125,27 @@ private:
     // complete()'s steps up to the device's turn; *underWay: the rest goes
     // on from the fiscalizer's answers and ends with completed().
     bool startCompletion(Document *d, bool *underWay);
+    // Its steps once the sales left under way are settled (step: where an
+    // earlier completion of the sale left it; waited: the sale waited for
+    // its device).
+    bool afterSettlement(Document *d, int step, bool waited, bool *underWay);
     // Runs `go` in the sale's turn on the device (the fiscalizer asking
     // for none: at once); the sale is the one asking meanwhile. A document
     // gone before its turn ends the completion.
     void inTurn(Document *d, const std::function<void(Document *)> &go);
-    // In its turn: the sale's reference, the commit that stores it with
-    // its mark, then the hand-over.
+    // In its turn: the sale's reference, asked of the device; from its
+    // answer the commit that stores the sale with its mark, then the
+    // hand-over.
     void beginInTurn(Document *d, int typeId, const QString &statusBefore, bool numbered);
+    void referenceTaken(Document *d, int typeId, const QString &statusBefore, bool numbered,
+                        const QString &reference);
     // The steps after the sale is stored with its mark: the hand-over, and
-    // from its answer the rest (afterHandOver).
+    // from its answer the rest: the read-back where the answer leaves it
+    // open (afterHandOver), and from what the device says the commit of
+    // the result (storeAnswer).
     void fiscalizeStored(Document *d, int typeId, const QString &reference = QString());
     void afterHandOver(Document *d, int typeId, const QString &reference, bool sent);
+    void storeAnswer(Document *d, int typeId, const QString &reference, bool sent, Fiscalizer::Receipt answer);
     // The device's turn is over for the document (its read-back included).
     void endTurn(int documentId);
     // The document is gone before the fiscalizer's answer reached it (its
@@ -134,14 +154,27 @@ private:
     // A fiscalizer's answer that goes on with the document, or ends its
     // completion (later: its fiscalization from the review) when the
     // document went meanwhile.
-    std::function<void(bool)> guarded(Document *d, bool later, const std::function<void(Document *, bool)> &go);
+    template <typename Answer>
+    std::function<void(Answer)> guarded(Document *d, bool later, const std::function<void(Document *, Answer)> &go);
     // fiscalizeLater()'s steps, as startCompletion()'s.
     void startLater(Document *d, bool *underWay);
+    // Once the sales left under way are settled (marked: this one was one
+    // of them).
+    void laterSettled(Document *d, bool marked, bool settled, bool *underWay);
     void laterInTurn(Document *d);
+    void laterReferenceTaken(Document *d, const QString &reference);
     void laterAnswered(Document *d, const QString &reference, const QString &storedStatus, bool sent);
+    void storeLaterAnswer(Document *d, const QString &reference, const QString &storedStatus,
+                          Fiscalizer::Receipt answer);
+    // Ends fiscalizeLater() before anything was sent, the cashier told why.
+    void laterRefused(Document *d, const QString &text);
     // The answer's first question: made, not made, or asked of the device,
-    // which only a receipt that left for it is.
-    Fiscalizer::Receipt answerOf(Document *d, const QString &reference, bool sent);
+    // which only a receipt that left for it is; `then` takes it.
+    void answerOf(Document *d, const QString &reference, bool sent,
+                  const std::function<void(Fiscalizer::Receipt)> &then);
+    // What the device's read-back tells of the failure before it (reason):
+    // the fiscalizer's lastError set for the cashier, and the answer.
+    Fiscalizer::Receipt readBackAnswer(Document *d, const QString &reason, Fiscalizer::Receipt answer);
     bool finishCompletion(Document *d, DocumentType *type);
     // The device made the sale's receipt, but the stored sale is no longer
     // there to take it (deleted, or closed elsewhere, its mark with it):
@@ -150,13 +183,21 @@ private:
     bool receiptLost(Document *d, bool unknown);
     bool completionFailed(Document *d, const SaleCommit &commit, int uncertainStep);
     void afterCompletion(Document *d, DocumentType *type);
+    struct Settlement;
+    // The next sale of the settlement, or its end.
+    void settleNext(const std::shared_ptr<Settlement> &run);
     // markGone: the mark of a sale this program held as waiting went with
-    // its row.
-    bool settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices);
+    // its row. `then` gets whether the sale was settled, from the device's
+    // answer (settleAnswered: what is stored of it).
+    void settle(const FiscalPending::Mark &mark, bool markGone, QStringList *notices,
+                const std::function<void(bool)> &then);
+    bool settleAnswered(const FiscalPending::Mark &mark, Document *d, const QString &expected,
+                        Fiscalizer::Receipt answer, const QString &reason, QStringList *notices);
     // The row is no longer the one marked (deleted, or closed by another
     // program) before the device was asked: the device is asked what it
-    // made of it, then as after an answer.
-    bool settleLost(const FiscalPending::Mark &mark, Document *stored, QStringList *notices);
+    // made of it, then as after an answer. stored: the row as read, or none.
+    void settleLost(const FiscalPending::Mark &mark, const std::shared_ptr<Document> &stored, QStringList *notices,
+                    const std::function<void(bool)> &then);
     // What the database holds of a marked document now: found 1 yes, 0 no,
     // -1 not known.
     struct StoredRow {
@@ -168,7 +209,9 @@ private:
     bool answeredForLostRow(int id, const QString &reference, const QString &expectedStatus, const StoredRow &row,
                             Document *answered, Fiscalizer::Receipt answer, const QString &reason,
                             QStringList *notices);
-    Fiscalizer::Receipt askDevice(Document *d, const FiscalPending::Mark &mark, QString *reason);
+    // What the device made of a marked sale, and why not issued (`then`).
+    void askDevice(Document *d, const FiscalPending::Mark &mark,
+                   const std::function<void(Fiscalizer::Receipt, QString)> &then);
     // The sale's mark is settled: the copy held among the open documents
     // takes what was stored, and leaves them once closed.
     void settled(int id, bool closed = true);

@@ -1,11 +1,10 @@
 #include "Sync.h"
 
 #include "Clock.h"
-#include "Job.h"
 #include "JsonWebToken.h"
-#include "LogMask.h"
 #include "QueryMembers.h"
 #include "ServerReplyCheck.h"
+#include "SyncExchange.h"
 #include "Updater.h"
 #include "User.h"
 
@@ -14,13 +13,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
 
 #include <atomic>
 
@@ -199,83 +192,24 @@ QByteArray Sync::authorization()
 
 QByteArray Sync::post(const QByteArray &body)
 {
-    const QString address = url();
-    // The exchange's own progress; the command that asked for it (a user's
-    // pull, a timed push) has a job of its own to show or not.
-    auto *job = new Job(QStringLiteral("Sync request\n") + address, Job::Background);
-    setActive(3);
-
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", authorization());
-    // The request carries the user's password hash or password: the log
-    // gets it masked.
-    qDebug().noquote() << "Request: " << address << "\n" << LogMask::body(body);
-
-    QNetworkReply *reply = manager.post(request, body);
+    // Answered in a loop of the calling thread (a pool thread's too).
+    SyncExchange exchange(this, body);
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLarge = false;
-    const qint64 limit = maxReplySize();
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The loop lives in the calling thread: progress is handled there, while
-    // the job is still alive. A reply announced or grown beyond the limit
-    // is given up at once.
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [this, job, reply, limit, &tooLarge](qint64 received, qint64 total) {
-        job->setTotal(int(total));
-        job->setCompleted(int(received));
-        qDebug() << objectName() << "Download progress " << received << "/" << total;
-        if (!tooLarge && (received > limit || total > limit)) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(&timer, &QTimer::timeout, &loop, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    // Once the program is ending an exchange still under way is given up,
-    // instead of holding the exit for the whole time-out.
-    QTimer closing;
-    closing.setInterval(100);
-    connect(&closing, &QTimer::timeout, &loop, [reply] {
-        if (exchangesAbandoned.load())
-            reply->abort();
-    });
-
-    if (reply->error() != QNetworkReply::NoError || reply->isFinished()) {
-        qCritical() << objectName() << "Reply finished before event loop";
-    } else {
-        qDebug() << objectName() << "waiting response...";
-        timer.start(timeout());
-        closing.start();
+    connect(&exchange, &SyncExchange::finished, &loop, &QEventLoop::quit);
+    exchange.start();
+    if (!exchange.isFinished())
         loop.exec();
-        timer.stop();
-        closing.stop();
-    }
-    setActive(0);
+    return exchange.result();
+}
 
-    QByteArray result;
-    if (tooLarge) {
-        setIsOpen(false);
-        setLastError(tr("Odgovor servera je veći od %1 bajtova, odbačen").arg(limit));
-    } else if (timedOut || reply->error() != QNetworkReply::NoError) {
-        setIsOpen(false);
-        const QString text = timedOut ? tr("Server nije odgovorio u roku od %1 ms").arg(timeout()) : reply->errorString();
-        setLastError(tr("NetworkError: %1").arg(text));
-        if (reply->error() == QNetworkReply::AuthenticationRequiredError)
-            qCritical() << objectName() << "Unauthorized";
-    } else {
-        result = reply->readAll();
-        qDebug().noquote() << "Response: " << LogMask::body(result.left(1000));
-    }
-    delete reply;
-    job->releaseWhenFinished();
-    job->finish();
-    return result;
+void Sync::post(const QByteArray &body, QObject *context, const std::function<void(QByteArray)> &done)
+{
+    auto *exchange = new SyncExchange(this, body, context);
+    connect(exchange, &SyncExchange::finished, exchange, [exchange, done] {
+        exchange->deleteLater();
+        done(exchange->result());
+    });
+    exchange->start();
 }
 
 void Sync::abandonExchanges()
@@ -290,7 +224,16 @@ bool Sync::isAbandoned()
 
 QJsonObject Sync::request(const QJsonObject &request)
 {
-    const QByteArray reply = post(QJsonDocument(request).toJson());
+    return replyObject(post(QJsonDocument(request).toJson()));
+}
+
+void Sync::request(const QJsonObject &request, QObject *context, const std::function<void(QJsonObject)> &done)
+{
+    post(QJsonDocument(request).toJson(), context, [this, done](const QByteArray &reply) { done(replyObject(reply)); });
+}
+
+QJsonObject Sync::replyObject(const QByteArray &reply)
+{
     if (reply.isEmpty())
         return QJsonObject();
     QJsonObject object;

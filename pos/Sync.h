@@ -7,9 +7,12 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+
 // The HTTP JSON transport to the central server: one request object posted
-// with an authorisation header, the reply waited for in a local event loop
-// (so the calling thread's events go on) and returned as one JSON object.
+// with an authorisation header (SyncExchange), the reply waited for in a
+// local event loop (so the calling thread's events go on) or taken from its
+// answer, as one JSON object.
 // Failures are left in lastError. As a Port, bytes written to it are posted
 // and the reply comes back as received bytes.
 //
@@ -48,8 +51,16 @@ public:
     qint64 maxReplySize() const;
 
     QJsonObject jsonObjectInit();
+    // The exchange awaited in a local loop of the calling thread.
     QJsonObject request(const QJsonObject &request);
     QByteArray post(const QByteArray &body);
+    // The same without waiting: `done` runs with what the awaited ones
+    // return, on the calling thread, once the server answered or the
+    // exchange was given up (context gone: the exchange is given up, and
+    // `done` does not run). For a sale's fiscalization, which goes on from
+    // the server's answer whatever box is open meanwhile.
+    void request(const QJsonObject &request, QObject *context, const std::function<void(QJsonObject)> &done);
+    void post(const QByteArray &body, QObject *context, const std::function<void(QByteArray)> &done);
 
     // The value of the Authorization header for the next request.
     QByteArray authorization();
@@ -81,6 +92,10 @@ protected:
     explicit Sync(QObject *parent = nullptr);
 
 private:
+    // A reply as one JSON object (empty when it is none, the reason in
+    // lastError); a refusal's text in lastError.
+    QJsonObject replyObject(const QByteArray &reply);
+
     mutable QMutex m_mutex;
     QString m_url;
     QString m_remoteId;

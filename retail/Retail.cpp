@@ -4,6 +4,7 @@
 #include "Address.h"
 #include "Card.h"
 #include "CardModel.h"
+#include "CompletionEnd.h"
 #include "Contact.h"
 #include "DeliveryAddressForm.h"
 #include "DeliveryTableView.h"
@@ -132,6 +133,7 @@ void Retail::construct()
     m_form = new RetailForm;
     m_form->setupUi(this);
     m_icons = new StatusIcons(m_form->documentTab, this);
+    m_closing = new CompletionEnd(this);
     m_lines.reset(new LineActions(*this));
     m_payments.reset(new PaymentShortcuts(*this));
     m_typeTabs.reset(new DocumentTypeTabs(*this, *m_icons));
@@ -1660,29 +1662,14 @@ void Retail::on_printDocument_clicked()
     }
     // The core's reason for a refusal is the cashier's to read.
     core->setLastError(QString());
-    const quint64 press = ++m_presses;
-    m_closingPress = press;
-    m_closing = document;
-    disconnect(m_closingEnd);
     // The completion's end reaches the screen from the device's answer,
     // which another window's event loop may handle before completeDocument
     // returns here.
-    m_closingEnd = connect(core, &PosCore::documentCompleted, this, [this, press](Document *done, bool ok) {
-        if (m_closingPress == press && done == m_closing.data())
-            completionEnded(ok);
-    });
-    const bool done = core->completeDocument(document);
-    // Ended without the completion's word (refused before it began).
-    if (m_closingPress == press)
-        completionEnded(done);
+    m_closing->complete(core, document, [this](Document *closed, bool ok) { completionEnded(closed, ok); });
 }
 
-void Retail::completionEnded(bool ok)
+void Retail::completionEnded(Document *document, bool ok)
 {
-    disconnect(m_closingEnd);
-    m_closingPress = 0;
-    Document *document = m_closing;
-    m_closing = nullptr;
     PosCore *core = pos();
     if (document && core) {
         OpenDocumentModel *open = core->openDocumentModel();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ActiveIcon;
+class CompletionEnd;
 class Contact;
 class Discount;
 class Document;
@@ -304,13 +305,10 @@ private:
     std::unique_ptr<DocumentTypeTabs> m_typeTabs;
     QPointer<PosCore> m_pos;
     QMutex m_completion;
-    // The F10 whose sale's completion has not ended (0: none), and its
-    // sale: its end frees the screen as soon as the core tells it, whatever
-    // box or window holds up the press's own return meanwhile.
-    quint64 m_closingPress = 0;
-    quint64 m_presses = 0;
-    QPointer<Document> m_closing;
-    QMetaObject::Connection m_closingEnd;
+    // The F10's completion: its end frees the screen as soon as the core
+    // tells it, whatever box or window holds up the press's own return
+    // meanwhile.
+    CompletionEnd *m_closing = nullptr;
     QPointer<Document> m_document;
     QSqlRecord m_store;
     SearchLineParser m_parser;
@@ -338,7 +336,7 @@ private:
     void setMovingOnError(const QString &lastError, bool critical);
     // The F10's end: the screen takes what the completion did (ok: the
     // sale is closed) and is free again.
-    void completionEnded(bool ok);
+    void completionEnded(Document *document, bool ok);
     // abandoned: the cashier did not log in for the sale.
     void endPress(bool abandoned);
     bool m_errorGoesAlong = false;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -134,6 +135,22 @@ QString Cashier::fromReview(int id, const char *slot,
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return told;
+}
+
+Cashier::Step Cashier::leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then)
+{
+    return [ready, then](QDialog *dialog) {
+        auto *look = new QTimer(dialog);
+        QElapsedTimer waited;
+        waited.start();
+        connect(look, &QTimer::timeout, dialog, [ready, then, dialog, look, waited] {
+            if (!ready() && waited.elapsed() < 20000)
+                return;
+            look->stop();
+            then(dialog);
+        });
+        look->start(100);
+    };
 }
 
 bool Cashier::eventFilter(QObject *watched, QEvent *event)

@@ -56,6 +56,10 @@ public:
     // The same, and the confirmation the action asks for ("Izmjena
     // dokumenta") is given.
     static QString confirmedFromReview(int id, const char *slot);
+    // A step that leaves the dialog up, looking from the dialog's own event
+    // loop every 100 ms whether `ready` holds (20 s at most), then runs
+    // `then` on it (the program's unanswered dialogs must be left up).
+    static Step leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -14,7 +14,10 @@
 // The sale's later fiscalization is marked while the service is asked, and
 // the mark goes with the result; asked again, the review refuses without
 // sending; refused by the service, the sale stays as it was and the cashier
-// reads why.
+// reads why. A window opened beside the till while the service answers (F10
+// or the review's "Fiskalizacija") does not hold the sale: it is stored from
+// the service's answer while the window is still up; a service that does
+// not answer in time leaves F10's sale as one it refused.
 #include "Baza.h"
 #include "Cashier.h"
 #include "DialogAnswerer.h"
@@ -35,12 +38,16 @@
 #include "TestEnv.h"
 #include "TimeSource.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -103,18 +110,140 @@ class TestLaterFiscalization : public QObject
         return failed;
     }
 
-    // The sale's row, its fiscal row and its mark: status, number, fiscal
+    // A sale's row, its fiscal row and its mark: status, number, fiscal
     // id, signature (IKOF), code (JIKR), fiscal number, whether the row says
     // it is not fiscalized, marks.
-    QString stored() const
+    QString stored(int id) const
     {
         return sql(QStringLiteral("SELECT d.status, d.number, COALESCE(d.fiscal_id, 0), COALESCE(f.signature, ''), "
                                   "COALESCE(f.code, ''), COALESCE(f.number, ''), "
                                   "COALESCE(f.error LIKE 'NIJE FISKALIZOVAN%', 0), "
                                   "(SELECT COUNT(*) FROM fiscal_pending) FROM document d LEFT JOIN fiscal f ON "
                                   "f.id = d.id WHERE d.id = %1;")
-                       .arg(m_sale))
+                       .arg(id))
             .value(0);
+    }
+    QString stored() const { return stored(m_sale); }
+
+    // The sale as stored is closed and numbered without the service's
+    // result, unmarked: on the Montenegrin till signed (its IKOF) with no
+    // JIKR, on the Serbian one marked as not fiscalized.
+    bool closedWithoutResult(const QString &stored) const
+    {
+        const QStringList row = stored.split(QLatin1Char('|'));
+        return row.size() == 8 && row.at(0) == QLatin1String("ok") && row.at(1).toInt() > 0
+               && row.at(2) == QLatin1String("0") && row.at(4).isEmpty() && row.at(7) == QLatin1String("0")
+               && (m_serbian ? row.at(3).isEmpty() && row.at(6) == QLatin1String("1") : row.at(3).size() == 32);
+    }
+
+    // The sale is stored closed with the service's result (Montenegro: the
+    // JIKR; Serbia: the controller's counter as its fiscal id), unmarked.
+    bool storedWithResult(int id) const
+    {
+        const QStringList row = stored(id).split(QLatin1Char('|'));
+        return row.value(0) == QLatin1String("ok") && row.value(2) != QLatin1String("0")
+               && row.value(7) == QLatin1String("0") && (m_serbian || !row.value(4).isEmpty());
+    }
+
+    // A coffee closed by F10 while the service refuses it: numbered,
+    // without the service's result.
+    int saleWithoutResult()
+    {
+        serviceRefuses(true);
+        m_screen->form()->searchString->setText(QStringLiteral("1001"));
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        m_screen->on_printDocument_clicked();
+        serviceRefuses(false);
+        failedFiscalizations();
+        return id;
+    }
+
+    // While the guard lives, the service keeps each answer until the test
+    // lets it go, and the program's boxes are left to the test.
+    auto answersHeld()
+    {
+        holdAnswers(true);
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        return qScopeGuard([this] {
+            DialogAnswerer::instance()->setRejectUnanswered(true);
+            holdAnswers(false);
+        });
+    }
+
+    void holdAnswers(bool hold)
+    {
+        if (m_serbian) {
+            m_controller->setMode(hold ? QJsonObject{{"totalCounter", 41}, {"hold", true}}
+                                       : QJsonObject{{"totalCounter", 41}});
+        } else {
+            m_taxService->setMode(hold ? QJsonObject{{"hold", true}} : QJsonObject());
+        }
+    }
+
+    void releaseAnswer()
+    {
+        if (m_serbian)
+            m_controller->release();
+        else
+            m_taxService->release();
+    }
+
+    // A step for a box or window left up: once it shows, the service's
+    // answer is let go; the step ends (with `then`) once the sale is
+    // stored with its result, or after the step's longest wait.
+    Cashier::Step upUntilStored(int id, bool *released, const std::function<void(QDialog *)> &then)
+    {
+        return Cashier::leftUpUntil(
+            [this, id, released] {
+                if (!*released) {
+                    *released = true;
+                    releaseAnswer();
+                }
+                return storedWithResult(id);
+            },
+            then);
+    }
+
+    // "Uplata/Isplata gotovine" opened from "Pregled prodaje" (opened from
+    // the menu when it is not up), its window taken by the cashier's next
+    // step.
+    static void openCashWindow()
+    {
+        const auto review = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->inherits("SalesForShiftForm") && top->isVisible())
+                    return top;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        QPointer<QWidget> window = review();
+        const bool opened = !window;
+        if (opened) {
+            if (QAction *open = Cashier::action(Object::findObject("/pos-menu"), QStringLiteral("Pregled prodaje")))
+                open->trigger();
+            window = review();
+        }
+        QVERIFY(window);
+        QMetaObject::invokeMethod(window, "on_cashInOut_clicked");
+        if (opened && window)
+            window->close();
+    }
+
+    // Runs `then` once the service has the next request and holds its
+    // answer, from the event loop that waits for it.
+    void whenServiceHolds(QTimer *look, const std::function<void()> &then)
+    {
+        const int before = sent();
+        look->setInterval(10);
+        connect(look, &QTimer::timeout, this, [this, look, before, then] {
+            if (sent() == before)
+                return;
+            look->stop();
+            then();
+        });
+        look->start();
     }
 
     // "Fiskalizacija" on the sale in "Pregled prodaje": the review's message,
@@ -228,21 +357,10 @@ private slots:
         m_screen->on_printDocument_clicked();
         QCOMPARE(sent(), before + 1);
         m_closed = stored();
-        const QStringList row = m_closed.split(QLatin1Char('|'));
-        QCOMPARE(row.size(), 8);
-        QCOMPARE(row.at(0), QStringLiteral("ok"));
-        QVERIFY(row.at(1).toInt() > 0);
-        QCOMPARE(row.at(2), QStringLiteral("0"));
-        QCOMPARE(row.at(4), QString());
-        QCOMPARE(row.at(7), QStringLiteral("0"));
-        if (m_serbian) {
-            QCOMPARE(row.at(3), QString());
-            QCOMPARE(row.at(6), QStringLiteral("1"));
+        QVERIFY2(closedWithoutResult(m_closed), qPrintable(m_closed));
+        if (m_serbian)
             QVERIFY2(m_screen->lastError().contains(QStringLiteral("nije fiskalizovan")),
                      qPrintable(m_screen->lastError()));
-        } else {
-            QCOMPARE(row.at(3).size(), 32);
-        }
         const QStringList failed = failedFiscalizations();
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().contains(refusalText()), qPrintable(failed.first()));
@@ -321,6 +439,108 @@ private slots:
         QCOMPARE(fiscalizeFromReview(), QStringLiteral("Dokument je vec fiskalizovan"));
         QCOMPARE(sent(), before);
         QCOMPARE(stored(), fiscalized);
+    }
+
+    // A service that does not answer F10 within the fiscalizer's time-out:
+    // F10 returns with the sale closed numbered without the service's result
+    // (as when it refuses), unmarked, and the cashier reads why.
+    void silentServiceLeavesTheSaleWithoutItsResult()
+    {
+        Fiscalizer *fiscalizer = Fiscalizer::instance();
+        const QVariant timeout = fiscalizer->property("timeout");
+        QVERIFY(timeout.isValid());
+        fiscalizer->setProperty("timeout", 500);
+        if (m_serbian)
+            m_controller->setMode(QJsonObject{{"totalCounter", 41}, {"answer", "silent"}});
+        else
+            m_taxService->setMode(QJsonObject{{"answer", "silent"}, {"seconds", 5}});
+        const auto restore = qScopeGuard([this, fiscalizer, timeout] {
+            fiscalizer->setProperty("timeout", timeout);
+            serviceRefuses(false);
+        });
+        failedFiscalizations();
+        m_screen->form()->searchString->setText(QStringLiteral("1001"));
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int before = sent();
+        m_screen->on_printDocument_clicked();
+        QCOMPARE(sent(), before + 1);
+        QVERIFY2(closedWithoutResult(stored(id)), qPrintable(stored(id)));
+        if (m_serbian)
+            QVERIFY2(m_screen->lastError().contains(QStringLiteral("nije fiskalizovan")),
+                     qPrintable(m_screen->lastError()));
+        const QStringList failed = failedFiscalizations();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains(QStringLiteral("nije odgovorio u roku od 500 ms")), qPrintable(failed.first()));
+    }
+
+    // F10 while the service holds its answer, and "Uplata/Isplata gotovine"
+    // opened from "Pregled prodaje" meanwhile and left up: the service's
+    // answer, let go once the window shows, stores the sale closed with its
+    // result, and frees the sales screen, while the window is still up.
+    void cashWindowLeftUpWhileTheServiceAnswersF10()
+    {
+        m_screen->form()->searchString->setText(QStringLiteral("2*1001"));
+        QTest::keyClick(m_screen->form()->searchString, Qt::Key_Return);
+        m_screen->payCash();
+        const int id = m_screen->document()->id();
+        const int before = sent();
+        const auto held = answersHeld();
+        bool released = false;
+        bool storedWhileUp = false;
+        bool freeWhileUp = false;
+        const Cashier::Step window = upUntilStored(id, &released, [&](QDialog *up) {
+            storedWhileUp = storedWithResult(id);
+            freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != id;
+            up->reject();
+        });
+        QTimer look;
+        whenServiceHolds(&look, [&] {
+            Cashier cashier;
+            cashier.then(QStringLiteral("FiscalClosureForm"), window);
+            openCashWindow();
+        });
+        m_screen->on_printDocument_clicked();
+        look.stop();
+        QVERIFY(released);
+        QVERIFY2(storedWhileUp, qPrintable(stored(id)));
+        QVERIFY(freeWhileUp);
+        QCOMPARE(m_screen->lastError(), QString());
+        QCOMPARE(failedFiscalizations(), QStringList());
+        QCOMPARE(sent(), before + 1);
+    }
+
+    // The review's "Fiskalizacija" of a sale closed without its result,
+    // while the service holds its answer, and "Uplata/Isplata gotovine"
+    // opened from the review meanwhile and left up: the answer, let go once
+    // the window shows, stores the sale with its result while the window is
+    // still up.
+    void cashWindowLeftUpWhileTheServiceAnswersTheReview()
+    {
+        const int a = saleWithoutResult();
+        const int before = sent();
+        const auto held = answersHeld();
+        bool released = false;
+        bool storedWhileUp = false;
+        const Cashier::Step window = upUntilStored(a, &released, [&](QDialog *up) {
+            storedWhileUp = storedWithResult(a);
+            up->reject();
+        });
+        QTimer look;
+        const QString told = Cashier::fromReview(
+            a, "on_printReceipt_clicked",
+            [&](const std::function<void()> &press) {
+                whenServiceHolds(&look, [] { openCashWindow(); });
+                press();
+                look.stop();
+            },
+            [&](Cashier &cashier) { cashier.then(QStringLiteral("FiscalClosureForm"), window); });
+        QVERIFY(released);
+        QCOMPARE(told, QString());
+        QVERIFY2(storedWhileUp, qPrintable(stored(a)));
+        QCOMPARE(failedFiscalizations(), QStringList());
+        QCOMPARE(sent(), before + 1);
     }
 };
 

@@ -15,6 +15,9 @@
 //    is told as on no document in that same press, and the till sells on;
 //  - while F10's receipt prints, the document search's "Fiskalizacija" and
 //    its changes of that sale are refused: one receipt, nothing changed;
+//  - a box left up beside the till while the printer reads the device for
+//    F10 (its last number, what became of a failed receipt) does not hold
+//    the sale: it is stored from the device's answer;
 //  - a receipt whose payment never reached the printer is cancelled there,
 //    and the sale fiscalized later is printed once;
 //  - a receipt paid in part says on screen what to do on the device;
@@ -58,7 +61,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -160,6 +162,58 @@ class TestWaitingChanges : public QObject
                                   "d.id), (SELECT COUNT(*) FROM fiscal_pending) FROM document d WHERE d.id = %1;")
                        .arg(id))
             .value(0);
+    }
+
+    // Where F10 reads the device before it goes on.
+    enum DeviceRead { Settlement, Reference, ReadBack };
+
+    // What a box of the review saw while it was left up beside F10 of B:
+    // whether it was opened, its text, B as stored when it was closed and
+    // whether the sales screen was free then.
+    struct BoxLeftUp
+    {
+        bool asked = false;
+        QString told;
+        QString storedWhileUp;
+        bool freeWhileUp = false;
+    };
+
+    // F10 of B, pressed by `press`: once the printer sends the device the
+    // command `code`, "Fiskalizacija" of A in "Pregled prodaje" shows its
+    // box, left up until B is stored closed and unmarked (20 s at most).
+    // `up` runs first each time the box looks. The box answers from its own
+    // event loop, the one the device's answer comes through.
+    BoxLeftUp reviewBoxUpDuring(char code, int a, int b, const std::function<void()> &press,
+                                const std::function<void()> &up = nullptr)
+    {
+        BoxLeftUp seen;
+        DialogAnswerer::instance()->setRejectUnanswered(false);
+        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
+        const Cashier::Step leftUp = Cashier::leftUpUntil(
+            [&] {
+                if (up)
+                    up();
+                seen.storedWhileUp = storedSale(b);
+                return seen.storedWhileUp.startsWith(QLatin1String("ok|"))
+                       && seen.storedWhileUp.endsWith(QLatin1String("|0"));
+            },
+            [&](QDialog *box) {
+                seen.freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
+                box->accept();
+            });
+        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
+            if (seen.asked || request.code != code)
+                return;
+            seen.asked = true;
+            QTimer::singleShot(0, this, [&] {
+                seen.told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
+                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
+                });
+            });
+        };
+        press();
+        m_device.meanwhile = nullptr;
+        return seen;
     }
 
 private slots:
@@ -537,30 +591,10 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 2);
     }
 
-    // A step that leaves the dialog up, looking from the dialog's own event
-    // loop every 100 ms whether `ready` holds (20 s at most), then runs
-    // `then` on it (the program's unanswered dialogs must be left up).
-    static Cashier::Step leftUpUntil(const std::function<bool()> &ready, const std::function<void(QDialog *)> &then)
-    {
-        return [ready, then](QDialog *dialog) {
-            auto *look = new QTimer(dialog);
-            QElapsedTimer waited;
-            waited.start();
-            connect(look, &QTimer::timeout, dialog, [ready, then, dialog, look, waited] {
-                if (!ready() && waited.elapsed() < 20000)
-                    return;
-                look->stop();
-                then(dialog);
-            });
-            look->start(100);
-        };
-    }
-
     // A box of the review (A's "Fiskalizacija" refused while F10 prints B)
     // is left up: B is stored closed with its receipt, and the sales screen
     // is free, while the box still shows; the box closed, A is fiscalized
-    // once. The box answers from its own event loop, the one the device's
-    // answer comes through.
+    // once.
     void reviewBoxLeftUpWhileTheSalePrints()
     {
         const int a = saleWithoutReceipt();
@@ -568,39 +602,14 @@ private slots:
         m_screen->payCash();
         const int b = m_screen->document()->id();
         const int receipts = m_device.journal.size();
-        DialogAnswerer::instance()->setRejectUnanswered(false);
-        const auto answering = qScopeGuard([] { DialogAnswerer::instance()->setRejectUnanswered(true); });
-        bool asked = false;
-        QString told;
-        QString storedWhileUp;
-        bool freeWhileUp = false;
-        const Cashier::Step leftUp = leftUpUntil(
-            [&] {
-                storedWhileUp = storedSale(b);
-                return storedWhileUp.startsWith(QLatin1String("ok|"));
-            },
-            [&](QDialog *box) {
-                freeWhileUp = m_screen->isEnabled() && m_screen->document() && m_screen->document()->id() != b;
-                box->accept();
-            });
-        m_device.meanwhile = [&](const DatecsImitator::Request &request) {
-            if (asked || request.code != '5')
-                return;
-            asked = true;
-            QTimer::singleShot(0, this, [&] { told = Cashier::fromReview(a, "on_printReceipt_clicked", nullptr, [&](Cashier &cashier) {
-                    cashier.then(QStringLiteral("documentSearchMessage"), leftUp);
-                });
-            });
-        };
-        closeSale();
-        m_device.meanwhile = nullptr;
-        QVERIFY(asked);
-        QCOMPARE(told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
-                                         "pokušajte ponovo kada se završi")
-                           .arg(a)
-                           .arg(b));
-        QCOMPARE(storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
-        QVERIFY(freeWhileUp);
+        const BoxLeftUp seen = reviewBoxUpDuring('5', a, b, [this] { closeSale(); });
+        QVERIFY(seen.asked);
+        QCOMPARE(seen.told, QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                              "pokušajte ponovo kada se završi")
+                                .arg(a)
+                                .arg(b));
+        QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+        QVERIFY(seen.freeWhileUp);
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
 
@@ -625,7 +634,7 @@ private slots:
         QString storedWhileUp;
         QString refused;
         bool recorded = false;
-        const Cashier::Step deposit = leftUpUntil(
+        const Cashier::Step deposit = Cashier::leftUpUntil(
             [&] {
                 storedWhileUp = storedSale(a);
                 return !storedWhileUp.startsWith(QLatin1String("ok|0|"));
@@ -671,6 +680,100 @@ private slots:
         QCOMPARE(m_device.journal.size(), receipts + 1);
         QCOMPARE(sql(QStringLiteral("SELECT CAST(ROUND(deposit * 100) AS INT) FROM fiscal_closure;")).value(0).toInt(),
                  depositBefore.value(0).toInt() + 2000);
+    }
+
+    // F10 of B reads the device at three points: what became of a sale W
+    // left waiting for it (the settlement before B), its last receipt number
+    // at the start of B's turn (which the printer no longer knows after an
+    // intake receipt it refused to open), and after B's receipt failed (its
+    // payment refused) whether the receipt is still open there. A box of
+    // the review (A's "Fiskalizacija" refused) opens while that read waits
+    // for the device, which answers only once the box is up: B is stored
+    // with its outcome (its receipt; closed without one, the receipt left
+    // open cancelled on the device), and the sales screen is free, while
+    // the box still shows.
+    void reviewBoxLeftUpWhileTheDeviceIsRead_data()
+    {
+        QTest::addColumn<int>("read");
+        QTest::addColumn<QString>("refusal");
+        const QString turn = QString::fromUtf8("Dokument %1 nije fiskalizovan: fiskalizacija dokumenta %2 je u toku, "
+                                               "pokušajte ponovo kada se završi");
+        QTest::newRow("the settlement of a sale left waiting")
+            << int(Settlement)
+            << QString::fromUtf8("Prodaje započete ranije nisu razriješene, dokument %1 nije fiskalizovan: Provjera "
+                                 "prodaja započetih ranije je u toku, čeka se odgovor fiskalnog uređaja");
+        QTest::newRow("the reference") << int(Reference) << turn;
+        QTest::newRow("the read-back after a failed receipt") << int(ReadBack) << turn;
+    }
+
+    void reviewBoxLeftUpWhileTheDeviceIsRead()
+    {
+        QFETCH(int, read);
+        QFETCH(QString, refusal);
+        const int a = saleWithoutReceipt();
+        auto *printer = qobject_cast<FiscalPrinter *>(Fiscalizer::instance());
+        QVERIFY(printer);
+        int w = 0;
+        FPReceipt intake;
+        if (read == Settlement) {
+            w = saleLeftWaiting();
+            QCOMPARE(storedSale(w), QStringLiteral("open|0|1|1|1"));
+        } else if (read == Reference) {
+            fillIntakeReceipt(printer, &intake);
+            QSignalSpy intakeFailed(&intake, &FPReceipt::failed);
+            for (int i = 0; i < 6; ++i)
+                m_device.script('0', DatecsImitator::Refuse);
+            printer->printReceipt(&intake);
+            QVERIFY(intakeFailed.count() == 1 || intakeFailed.wait(10000));
+            m_device.clearScript();
+        }
+
+        scan(QStringLiteral("2*1001"));
+        m_screen->payCash();
+        const int b = m_screen->document()->id();
+        const int receipts = m_device.journal.size();
+        if (read == ReadBack) {
+            for (int i = 0; i < 6; ++i)
+                m_device.script('5', DatecsImitator::Refuse);
+        }
+        // The read goes unanswered; the printer asks again once its deadline
+        // passed on the program's clock, which stands still until the box is
+        // up.
+        m_device.script('L', DatecsImitator::Silence);
+        bool released = false;
+        const BoxLeftUp seen = reviewBoxUpDuring(
+            'L', a, b, [this] { m_screen->on_printDocument_clicked(); },
+            [&] {
+                if (released)
+                    return;
+                released = true;
+                m_now = m_now.addSecs(10);
+                TimeSource::setNow(m_now);
+            });
+        m_device.clearScript();
+        QVERIFY(seen.asked && released);
+        QCOMPARE(seen.told, refusal.arg(a).arg(b));
+        QVERIFY(seen.freeWhileUp);
+        if (read == ReadBack) {
+            QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|0|1|1|0"));
+            QVERIFY(!m_device.fiscalOpen);
+            QCOMPARE(m_device.journal.size(), receipts);
+            QVERIFY2(m_screen->lastError().contains(QString::fromUtf8("račun bez plaćanja je poništen na uređaju")),
+                     qPrintable(m_screen->lastError()));
+        } else {
+            QCOMPARE(seen.storedWhileUp, QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
+            QVERIFY(m_device.journal.last().endsWith(" UKUPNO 300"));
+        }
+        if (read == Settlement) {
+            // W's receipt, held open on the device, closed as W's own.
+            QCOMPARE(m_device.journal.size(), receipts + 2);
+            QCOMPARE(storedSale(w), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber - 1));
+        } else if (read == Reference) {
+            QCOMPARE(m_device.journal.size(), receipts + 1);
+        }
+
+        QCOMPARE(fromReview(a, "on_printReceipt_clicked"), QString());
+        QCOMPARE(storedSale(a), QStringLiteral("ok|%1|1|1|0").arg(m_device.receiptNumber));
     }
 
     // A receipt of the intake (another program's, no document): three

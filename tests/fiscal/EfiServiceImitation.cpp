@@ -63,6 +63,12 @@ void EfiServiceImitation::setMode(const QJsonObject &mode)
         file.write(QJsonDocument(mode).toJson());
 }
 
+void EfiServiceImitation::release()
+{
+    QFile file(m_dir.filePath(QStringLiteral("release")));
+    file.open(QIODevice::WriteOnly);
+}
+
 int EfiServiceImitation::requestCount() const
 {
     return QDir(m_dir.path()).entryList({QStringLiteral("request-*.json")}, QDir::Files).size();

@@ -26,6 +26,8 @@ public:
 
     // The answer to the next requests, as efi_service.py describes.
     void setMode(const QJsonObject &mode);
+    // Lets the answer held by the mode's "hold" go.
+    void release();
 
     int requestCount() const;
     QJsonObject record(int number) const;

@@ -20,6 +20,12 @@ void SdcImitation::setMode(const QJsonObject &mode)
         file.write(QJsonDocument(mode).toJson());
 }
 
+void SdcImitation::release()
+{
+    QFile file(m_dir.filePath(QStringLiteral("release")));
+    file.open(QIODevice::WriteOnly);
+}
+
 QList<QJsonObject> SdcImitation::requests() const
 {
     QList<QJsonObject> list;

@@ -20,6 +20,8 @@ public:
 
     // Replaces mode.json (see sdc_peer.py for the keys).
     void setMode(const QJsonObject &mode);
+    // Lets the answer held by the mode's "hold" go.
+    void release();
     // Every request received so far: {"method", "path", "headers", "body"}.
     QList<QJsonObject> requests() const;
     QList<QJsonObject> requests(const QString &path) const;

@@ -17,6 +17,9 @@ that passes gets the response of its operation with a new code, unless
   {"answer": "big"}          a body larger than any answer
   {"answer": "deep", "levels": n}   an Envelope whose Body nests n elements
   {"answer": "raw", "body": "...", "status": 200}   that text as the answer
+With "hold": true besides, a request is kept (and counted) but its answer
+waits until the file <dir>/release exists, which it takes away: a test
+holds the answer until the client has done something else meanwhile.
 """
 import argparse
 import hashlib
@@ -35,6 +38,8 @@ import time
 import urllib.parse
 import uuid
 import xml.dom.minidom
+
+from held_answer import hold_answer
 
 ENV = "http://schemas.xmlsoap.org/soap/envelope/"
 SCHEMA = "https://efi.tax.gov.me/fs/schema"
@@ -203,6 +208,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record["answer"] = kind
         with open(os.path.join(args.dir, "request-%d.json" % n), "w") as f:
             json.dump(record, f)
+        if mode.get("hold"):
+            hold_answer(args.dir)
         if kind == "silent":
             # Hold the connection until the client gives up.
             time.sleep(mode.get("seconds", 30))

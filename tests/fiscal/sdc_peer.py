@@ -21,6 +21,8 @@ invoices. Every request is appended to <dir>/requests.jsonl as
   "totalCounter": 41            the next "totalCounter" (counts up from it)
   "sameCounter": true           every invoice gets "totalCounter" itself, as
                                 after a reset of the controller
+  "hold": true                  an invoice's answer waits until the file
+                                <dir>/release exists (taken away then)
 An invoice request without its mandatory fields gets HTTP 400 with
 "message" and "modelState", like the real controller.
 """
@@ -32,6 +34,8 @@ import os
 import sys
 import threading
 import time
+
+from held_answer import hold_answer
 
 BASE = "/api/v3/"
 DEFAULT_CATEGORIES = [
@@ -187,6 +191,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             code = "0100" if body.decode("utf-8", "replace") == m.get("pin", "1234") else "2100"
             return self.reply(200, ('"%s"' % code).encode())
         if method == "POST" and name == "invoices":
+            if m.get("hold"):
+                hold_answer(args.dir)
             answer = m.get("answer", "normal")
             if answer == "silent":
                 time.sleep(60)

@@ -24,12 +24,15 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimeZone>
+#include <QTimer>
 #include <QtTest>
 
 // The only summary-report printer of these tests: it notes the period.
@@ -81,6 +84,8 @@ private slots:
     void notClosedRefused();
     void serverAnswers_data();
     void serverAnswers();
+    void handOverGoesOnFromTheAnswer_data();
+    void handOverGoesOnFromTheAnswer();
     void cashDocumentNotSigned();
     void lateReason_data();
     void lateReason();
@@ -106,8 +111,8 @@ private:
 void TestVostrana::initTestCase()
 {
     QVERIFY2(certificates.make(), qPrintable(certificates.error()));
-    server.reset(new CentralServer(
-        {"--quiet", "--fiscal-records", TestEnv::sourceFile("tests/pos/fixtures/fiscal.json")}));
+    server.reset(new CentralServer({"--quiet", "--delay", "1", "--fiscal-records",
+                                    TestEnv::sourceFile("tests/pos/fixtures/fiscal.json")}));
 }
 
 void TestVostrana::init()
@@ -373,6 +378,62 @@ void TestVostrana::serverAnswers()
     QVERIFY(document->fiscal()->code().isEmpty());
 }
 
+void TestVostrana::handOverGoesOnFromTheAnswer_data()
+{
+    QTest::addColumn<bool>("letGo");
+    QTest::newRow("registered while a box is up") << false;
+    QTest::newRow("document let go before the answer") << true;
+}
+
+// A sale's hand-over returns before the central server answers (here a
+// second later), and its end comes from the answer: the registration is
+// stored while a box opened meanwhile is still up. A document let go
+// before the answer takes nothing, and the hand-over still ends.
+void TestVostrana::handOverGoesOnFromTheAnswer()
+{
+    QFETCH(bool, letGo);
+    Sync::instance()->setUrl(server->url("/slow"));
+    QScopedPointer<Document> document(MontenegroFixture::invoice(11, QDateTime::currentDateTime()));
+    QVERIFY(document->dbSave());
+    const int id = document->id();
+    bool ended = false;
+    bool endedWhileUp = false;
+    QTimer::singleShot(0, this, [&] {
+        QMessageBox box(QMessageBox::Information, "Pregled prodaje", "Dokument je vec fiskalizovan");
+        QTimer look;
+        QElapsedTimer waited;
+        waited.start();
+        connect(&look, &QTimer::timeout, &box, [&] {
+            if (!ended && waited.elapsed() < 10000)
+                return;
+            endedWhileUp = ended;
+            box.accept();
+        });
+        look.start(20);
+        box.exec();
+    });
+    QObject caller;
+    fiscalizer->handOver(document.data(), &caller, [&](bool) { ended = true; });
+    QVERIFY(!ended);
+    if (letGo)
+        document.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+    QVERIFY(endedWhileUp);
+    QVERIFY(!fiscalizer->busy());
+    if (letGo) {
+        QVERIFY2(fiscalizer->lastError().contains(QString::fromUtf8("nije više dostupan")),
+                 qPrintable(fiscalizer->lastError()));
+        QCOMPARE(fixture->cli(QString("SELECT COALESCE(fiscal_id, 0) FROM document WHERE id = %1").arg(id)),
+                 QStringList{"0"});
+    } else {
+        QVERIFY2(fiscalizer->lastError().isEmpty(), qPrintable(fiscalizer->lastError()));
+        QCOMPARE(document->fiscalId(), id);
+        QCOMPARE(document->fiscal()->code().size(), 32);
+        QCOMPARE(fixture->cli(QString("SELECT fiscal_id FROM document WHERE id = %1").arg(id)),
+                 QStringList{QString::number(id)});
+    }
+}
+
 // A deposit has no lines: no amount is written over the period's and
 // nothing is signed, the server registers it.
 void TestVostrana::cashDocumentNotSigned()
@@ -530,10 +591,14 @@ void TestVostrana::receiptOfASaleLeftUnderWay_data()
                                     << "nema registrovan račun bu/9/2021/cr";
     QTest::newRow("server does not answer") << 7 << "/text" << int(Fiscalizer::ReceiptUnknown) << ""
                                             << "Greška sinhronizacije";
+    QTest::newRow("registered, answered a second later") << 7 << "/slow" << int(Fiscalizer::ReceiptIssued)
+                                                         << "0b5f1d6c8a7e4f2d9c3b1a0e5d7f6c4b" << "";
 }
 
 // A sale left under way is registered when the central server holds the
-// invoice under the fiscal number the sale makes.
+// invoice under the fiscal number the sale makes. Asked by a settlement that
+// goes on from the answer (readBack), the question returns before the
+// server answers.
 void TestVostrana::receiptOfASaleLeftUnderWay()
 {
     QFETCH(int, number);
@@ -550,7 +615,17 @@ void TestVostrana::receiptOfASaleLeftUnderWay()
     QVERIFY(document->dbSave());
     LogCapture log;
     log.setQuiet(true);
-    QCOMPARE(int(fiscalizer->findReceipt(document.data(), QString(), QDateTime())), answer);
+    if (url == "/slow") {
+        int found = -1;
+        QObject caller;
+        fiscalizer->readBack(document.data(), QString(), QDateTime(), &caller,
+                             [&found](Fiscalizer::Receipt receipt) { found = receipt; });
+        QCOMPARE(found, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(found != -1, 15000);
+        QCOMPARE(found, answer);
+    } else {
+        QCOMPARE(int(fiscalizer->findReceipt(document.data(), QString(), QDateTime())), answer);
+    }
     QVERIFY2(fiscalizer->lastError().contains(error), qPrintable(fiscalizer->lastError()));
     QCOMPARE(document->fiscal()->signature(), signature);
     QCOMPARE(document->fiscalId(), answer == Fiscalizer::ReceiptIssued ? document->id() : 0);

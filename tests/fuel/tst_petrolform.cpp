@@ -25,11 +25,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -52,6 +57,19 @@ void answer(const QString &button)
                 b->click();
         }
     });
+}
+
+// A dispensing of 10.00 taken as an order, and the screen with it as its
+// current one (none when the rig or the order could not be made).
+std::unique_ptr<PetrolForm> orderOnScreen(FuelRig &rig)
+{
+    if (!rig.isValid() || !rig.start(FuelRig::standardConfig()) || !rig.takeOrder(1000))
+        return nullptr;
+    auto screen = std::make_unique<PetrolForm>();
+    screen->selectDocument(rig.lastOrder()->id());
+    if (!screen->document)
+        return nullptr;
+    return screen;
 }
 
 } // namespace
@@ -122,6 +140,51 @@ private slots:
         QCOMPARE(rig.db.cli(QString("SELECT COUNT(*) FROM fiscal WHERE document_id = %1").arg(id)), QStringList{"1"});
     }
 
+    // The fiscalizer answers the payment's completion only while a box
+    // opened meanwhile is up: the order leaves the list and the screen takes
+    // input again while the box still shows.
+    void refreshedWhileABoxIsUp()
+    {
+        FixedClock clock(periodDay);
+        FuelRig rig;
+        const std::unique_ptr<PetrolForm> shown = orderOnScreen(rig);
+        QVERIFY2(shown, qPrintable(rig.db.error()));
+        PetrolForm &screen = *shown;
+        TestFiscalizer fiscal;
+        fiscal.answerLater = true;
+        bool answered = false;
+        bool refreshedWhileUp = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!fiscal.holding())
+                return;
+            look.stop();
+            QMessageBox box(QMessageBox::Information, "Gorivo", "Provjera");
+            QTimer poll;
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, &box, [&] {
+                if (!answered) {
+                    answered = true;
+                    fiscal.answerNow();
+                }
+                refreshedWhileUp = rig.orderCount() == 0 && screen.isEnabled() && !screen.document;
+                if (refreshedWhileUp || waited.elapsed() > 10000)
+                    box.accept();
+            });
+            poll.start(20);
+            box.exec();
+        });
+        look.start(10);
+        actionWithShortcut(&screen, Qt::Key_F8)->trigger();
+        look.stop();
+        QVERIFY(answered);
+        QVERIFY(refreshedWhileUp);
+        QCOMPARE(fiscal.fiscalized, QList<int>{1});
+        QCOMPARE(rig.orderCount(), 0);
+        QVERIFY(screen.isEnabled());
+    }
+
     void paymentKeysWithoutCurrentOrder()
     {
         FixedClock clock(periodDay);
@@ -146,12 +209,9 @@ private slots:
     {
         FixedClock clock(periodDay);
         FuelRig rig;
-        QVERIFY2(rig.isValid(), qPrintable(rig.db.error()));
-        QVERIFY(rig.start(FuelRig::standardConfig()));
-        QVERIFY(rig.takeOrder(1000));
-        PetrolForm screen;
-        screen.selectDocument(rig.lastOrder()->id());
-        QVERIFY(screen.document);
+        const std::unique_ptr<PetrolForm> shown = orderOnScreen(rig);
+        QVERIFY2(shown, qPrintable(rig.db.error()));
+        PetrolForm &screen = *shown;
         LogCapture log;
         log.setQuiet(true);
         actionWithShortcut(&screen, Qt::Key_F7)->trigger();

@@ -50,6 +50,27 @@ void TestFiscalizer::fiscalize(Document *document)
     document->fiscal()->setCode(QStringLiteral("IKOF-") + document->code());
 }
 
+void TestFiscalizer::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)
+{
+    if (!answerLater) {
+        Fiscalizer::handOver(document, context, done);
+        return;
+    }
+    m_held = document;
+    m_context = context;
+    m_done = done;
+}
+
+void TestFiscalizer::answerNow()
+{
+    const std::function<void(bool)> done = m_done;
+    m_done = nullptr;
+    if (m_held)
+        fiscalize(m_held);
+    if (done && m_context)
+        done(true);
+}
+
 QList<TestFiscalizer::Issued> TestFiscalizer::readJournal(const QString &path, QStringList *unread)
 {
     QList<Issued> issued;

@@ -3,6 +3,7 @@
 #include "Fiscalizer.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -59,10 +60,23 @@ public:
     QString receiptReference(Document *document) override;
     Receipt findReceipt(Document *document, const QString &reference, const QDateTime &since) override;
 
+    // A device that answers a sale's hand-over later: with answerLater the
+    // hand-over keeps the document until answerNow() fiscalizes it and
+    // answers (fiscalize() itself still answers at once).
+    bool answerLater = false;
+    void handOver(Document *document, QObject *context, const std::function<void(bool sent)> &done) override;
+    bool holding() const { return bool(m_done); }
+    void answerNow();
+
 public slots:
     void fiscalize(Document *document) override;
     void deposit(double) override {}
     void withdraw(double) override {}
     void openDrawer() override {}
     void sumReport(QDateTime, QDateTime) override {}
+
+private:
+    QPointer<Document> m_held;
+    QPointer<QObject> m_context;
+    std::function<void(bool)> m_done;
 };
