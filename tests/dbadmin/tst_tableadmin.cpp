@@ -18,16 +18,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestTableAdmin : public QObject
 {
@@ -40,6 +47,15 @@ private:
         for (int i = 0; i < form.tabWidget()->count(); ++i)
             texts << form.tabWidget()->tabText(i);
         return texts;
+    }
+    // What the process holds in memory now.
+    static double residentMegabytes()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
     }
     static QList<TableAdministrationForm *> openWindows()
     {
@@ -302,6 +318,75 @@ private slots:
         for (TableAdministrationForm *window : windows)
             window->close();
         QTRY_COMPARE(openWindows().size(), 0);
+    }
+
+    // A closed window gives back what its rows took. The record form's item
+    // box reads the items on to the one its line shows, the last of many;
+    // closed, the window leaves the process about as large as before.
+    void closedWindowGivesBackItsRows()
+    {
+#if !defined(__GLIBC__)
+        QSKIP("Freed memory kept by the allocator is glibc's");
+#endif
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        const int items = 120000;
+        QSqlQuery fill(Baza::instance()->database());
+        QVERIFY2(fill.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO item (id, code, name, price) SELECT i, 'A-' || i, 'Artikal ' || i, 1 "
+                                          "FROM n")
+                               .arg(items)),
+                 qPrintable(fill.lastError().text()));
+        QVERIFY(fill.exec(QStringLiteral("INSERT INTO document (id, issue_date) VALUES (1, '2026-01-10T10:00:00Z')")));
+        QVERIFY(fill.exec(QStringLiteral("INSERT INTO document_item (id, document_id, item_id, description, quantity, price, "
+                                         "discount) VALUES (1, 1, %1, 'Artikal %1', 1, 1, 0)")
+                              .arg(items)));
+        fill.finish();
+
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("tax,document_item"));
+        const auto open = [&menu](const char *table) {
+            menu.findChild<QAction *>(QStringLiteral("tableAdministrationMenu_") + QLatin1String(table))->trigger();
+            const QList<TableAdministrationForm *> windows = openWindows();
+            return windows.isEmpty() ? nullptr : windows.first();
+        };
+        // As the program's event loop goes on after a window closed.
+        const auto close = [](QWidget *window) {
+            window->close();
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 100) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        };
+        // The first window's fonts, styles and kept statements stay for the
+        // program's life.
+        TableAdministrationForm *first = open("tax");
+        QVERIFY(first);
+        close(first);
+        QCOMPARE(openWindows().size(), 0);
+
+        const double before = residentMegabytes();
+        TableAdministrationForm *lines = open("document_item");
+        QVERIFY(lines);
+        auto *list = lines->recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
+        list->setCurrentIndex(lines->model()->index(0, lines->model()->fieldIndex(QStringLiteral("id"))));
+        QCoreApplication::processEvents();
+        auto *box = qobject_cast<QComboBox *>(
+            lines->recordEditForm()->findChild<QDataWidgetMapper *>()->mappedWidgetAt(
+                Baza::instance()->database().record(QStringLiteral("document_item")).indexOf(QStringLiteral("item_id"))));
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("Artikal %1").arg(items));
+        QCOMPARE(box->count(), items);
+        const double shown = residentMegabytes();
+        QVERIFY2(shown - before > 10, qPrintable(QString::number(shown - before)));
+
+        close(lines);
+        QCOMPARE(openWindows().size(), 0);
+        const double after = residentMegabytes();
+        QVERIFY2(after - before < (shown - before) / 4,
+                 qPrintable(QStringLiteral("%1 MB before, %2 MB shown, %3 MB after").arg(before).arg(shown).arg(after)));
     }
 
     void administratorsOnly()
