@@ -267,8 +267,15 @@ void WindowRound::press(QAbstractButton *button, QAbstractItemView *view, const 
 void WindowRound::close(QWidget *window)
 {
     window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    // As the program's event loop goes on after a window closed: what the
+    // window's destruction leaves queued (a model's deleteLater, and what
+    // that model's destruction queues in turn) runs too.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     m_figures.insert(QStringLiteral("kept"), residentMegabytes() - m_before);
 }
 
