@@ -4,6 +4,8 @@
 #include "AdminRight.h"
 #include "AdminSql.h"
 #include "AppResources.h"
+#include "ClosedWindow.h"
+#include "ResidentMemory.h"
 #include "Baza.h"
 #include "DialogAnswerer.h"
 #include "RecordEditForm.h"
@@ -18,8 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -34,8 +34,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <unistd.h>
-
 class TestTableAdmin : public QObject
 {
     Q_OBJECT
@@ -47,15 +45,6 @@ private:
         for (int i = 0; i < form.tabWidget()->count(); ++i)
             texts << form.tabWidget()->tabText(i);
         return texts;
-    }
-    // What the process holds in memory now.
-    static double residentMegabytes()
-    {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> fields = statm.readAll().split(' ');
-        return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
     }
     static QList<TableAdministrationForm *> openWindows()
     {
@@ -350,24 +339,14 @@ private slots:
             const QList<TableAdministrationForm *> windows = openWindows();
             return windows.isEmpty() ? nullptr : windows.first();
         };
-        // As the program's event loop goes on after a window closed.
-        const auto close = [](QWidget *window) {
-            window->close();
-            QElapsedTimer settle;
-            settle.start();
-            while (settle.elapsed() < 100) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            }
-        };
         // The first window's fonts, styles and kept statements stay for the
         // program's life.
         TableAdministrationForm *first = open("tax");
         QVERIFY(first);
-        close(first);
+        ClosedWindow::close(first);
         QCOMPARE(openWindows().size(), 0);
 
-        const double before = residentMegabytes();
+        const double before = ResidentMemory::megabytes();
         TableAdministrationForm *lines = open("document_item");
         QVERIFY(lines);
         auto *list = lines->recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
@@ -379,12 +358,12 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->currentText(), QStringLiteral("Artikal %1").arg(items));
         QCOMPARE(box->count(), items);
-        const double shown = residentMegabytes();
+        const double shown = ResidentMemory::megabytes();
         QVERIFY2(shown - before > 10, qPrintable(QString::number(shown - before)));
 
-        close(lines);
+        ClosedWindow::close(lines);
         QCOMPARE(openWindows().size(), 0);
-        const double after = residentMegabytes();
+        const double after = ResidentMemory::megabytes();
         QVERIFY2(after - before < (shown - before) / 4,
                  qPrintable(QStringLiteral("%1 MB before, %2 MB shown, %3 MB after").arg(before).arg(shown).arg(after)));
     }
