@@ -436,24 +436,27 @@ void SalesForShiftForm::preparePeriod(const QString &period)
                        "Ukupno FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN payment_type pt "
                        "ON pt.id = p.payment_type_id  INNER JOIN document_type dt ON dt.id = d.type_id where ")
         + filter + QStringLiteral("  AND d.status = 'ok' GROUP BY dt.name, pt.id, pt.name"));
-    const QString payments = QStringLiteral("FROM payment p INNER JOIN document d ON d.id = p.document_id INNER JOIN "
-                                            "document_type dt ON dt.id = d.type_id where ")
-        + filter;
+    // The totals of a year read the year's payments once for the three
+    // figures they give. The documents not yet synchronised are counted
+    // among the period's, not looked up by their empty remote id: on a till
+    // that works alone that is every document of its years. The lines' total
+    // counts the lines of items that exist, as the items' list does, each
+    // item looked up once rather than once for every line.
     m_summaryQuery.prepare(
-        QStringLiteral("SELECT (SELECT SUM(ROUND(p.price, 2)) as Ukupno ") + payments
-        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Ukupno, (SELECT count(DISTINCT d.id) AS Racuna ")
-        + payments
-        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok') as Racuna, (SELECT ROUND(SUM(total), 2) as Ukupno "
-                         "FROM document_item di INNER JOIN item i on i.id = di.item_id INNER JOIN document d ON d.id = "
-                         "di.document_id INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        QStringLiteral("SELECT pay.Ukupno, pay.Racuna, (SELECT ROUND(SUM(s.t), 2) FROM (SELECT di.item_id, "
+                       "SUM(di.total) AS t FROM document_item di INNER JOIN document d ON d.id = di.document_id "
+                       "INNER JOIN document_type dt ON dt.id = d.type_id where ")
         + filter
-        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok') as Artikli, (SELECT count(DISTINCT d.id) AS cnt "
-                         "FROM document d  INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        + QStringLiteral(" AND (dt.fiscal = 3) AND d.status = 'ok' GROUP BY di.item_id) s INNER JOIN item i ON i.id = "
+                         "s.item_id) as Artikli, (SELECT count(DISTINCT d.id) AS cnt FROM document d INNER JOIN "
+                         "document_type dt ON dt.id = d.type_id where ")
         + filter
-        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.fiscal_id IS NULL) as NFiskal, (SELECT "
-                         "count(DISTINCT d.id) AS cnt ")
-        + payments + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.remote_id IS NULL) as NSync"));
-
+        + QStringLiteral(" AND (dt.fiscal > 0) AND d.status = 'ok' AND d.fiscal_id IS NULL) as NFiskal, pay.NSync FROM "
+                         "(SELECT SUM(CASE WHEN dt.fiscal = 3 THEN ROUND(p.price, 2) END) AS Ukupno, count(DISTINCT "
+                         "CASE WHEN dt.fiscal > 0 THEN d.id END) AS Racuna, count(DISTINCT CASE WHEN dt.fiscal > 0 AND "
+                         "d.remote_id IS NULL THEN d.id END) AS NSync FROM payment p INNER JOIN document d ON d.id = "
+                         "p.document_id INNER JOIN document_type dt ON dt.id = d.type_id where ")
+        + filter + QStringLiteral(" AND d.status = 'ok') pay"));
 }
 
 void SalesForShiftForm::setCount(QLabel *label, const QString &text, int count)

@@ -2,6 +2,7 @@
 
 #include "AdminRight.h"
 #include "DisplayNames.h"
+#include "FreedMemory.h"
 #include "MariadbClient.h"
 #include "RootLogin.h"
 #include "SqlScript.h"
@@ -875,9 +876,12 @@ QSqlRelationalTableModel *Baza::relationalTableModel(
 
 void Baza::dropRelationalTableModel(const QString &table)
 {
-    // Its rows go with it; the next view of the table makes a new one.
-    if (QSqlRelationalTableModel *model = relationalModels.take(table))
+    // Its rows go with it; the next view of the table makes a new one. Its
+    // pages and its relations' pages are freed only as its destruction ends.
+    if (QSqlRelationalTableModel *model = relationalModels.take(table)) {
+        QObject::connect(model, &QObject::destroyed, [] { FreedMemory::giveBackLater(); });
         model->deleteLater();
+    }
 }
 
 namespace {

@@ -20,6 +20,7 @@ void PagedQueryModel::setSource(const QString &source, const QStringList &key, i
     m_key = key;
     m_hidden = hidden;
     m_db = db.isValid() ? db : Baza::instance()->database();
+    m_listed = false;
 }
 
 void PagedQueryModel::setDefaultOrder(const QString &column, Qt::SortOrder order)
@@ -45,15 +46,17 @@ bool PagedQueryModel::select()
     auto *result = new PagedResult(m_db.driver(), std::move(rows));
     result->start();
     setQuery(QSqlQuery(result));
-    return !lastError().isValid();
+    const bool selected = !lastError().isValid();
+    m_listed = selected;
+    return selected;
 }
 
 void PagedQueryModel::sort(int column, Qt::SortOrder order)
 {
-    m_sortOrder = order;
     // A view sorts as soon as it is given the model, before the statement
     // first ran: the column is named once its result is known.
     if (!m_ran) {
+        m_sortOrder = order;
         m_sortColumn.clear();
         m_sortIndex = column;
         return;
@@ -61,6 +64,13 @@ void PagedQueryModel::sort(int column, Qt::SortOrder order)
     const QString name = record().fieldName(column);
     if (name.isEmpty())
         return;
+    // A view with sorting enabled asks twice for one sortByColumn (through
+    // its header's indicator, then once more itself). Over a year of lines
+    // an order by a computed column has no index to walk and costs the
+    // year's reading each time: rows already listed in that order stay.
+    if (m_listed && m_sortIndex < 0 && name == m_sortColumn && order == m_sortOrder)
+        return;
+    m_sortOrder = order;
     m_sortColumn = name;
     m_sortIndex = -1;
     select();

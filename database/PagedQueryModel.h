@@ -47,4 +47,7 @@ private:
     int m_sortIndex = -1;
     PagedRows::Bindings m_values;
     bool m_ran = false;
+    // Whether the rows shown were read in the order m_sortColumn and
+    // m_sortOrder name.
+    bool m_listed = false;
 };

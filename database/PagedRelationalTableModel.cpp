@@ -3,6 +3,8 @@
 #include "SqlQuery.h"
 
 #include <QSqlDriver>
+#include <QSqlIndex>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QSqlRelation>
 
@@ -46,6 +48,15 @@ QSqlTableModel *PagedRelationalTableModel::relationModel(int column) const
         auto *self = const_cast<PagedRelationalTableModel *>(this);
         model = new PagedTable<QSqlTableModel>(self, database());
         model->setTable(related.tableName());
+        // A combo box reads on to the related row it shows, through a
+        // shop's items: of each row only what picks it (the key, the name
+        // shown and the primary key the pages go by) is read and held.
+        const QSqlIndex key = model->primaryKey();
+        for (int i = model->record().count() - 1; i >= 0; --i) {
+            const QString name = model->record().fieldName(i);
+            if (name != related.indexColumn() && name != related.displayColumn() && !key.contains(name))
+                model->removeColumn(i);
+        }
         model->select();
     }
     return model;

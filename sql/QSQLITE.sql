@@ -58,7 +58,7 @@ CREATE TABLE `migration` (
   `apply_time` INT DEFAULT NULL,
   `query` VARCHAR(4000) DEFAULT NULL COLLATE NOCASE
 );
-INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20230201090000', 1, 'QSQLITE');
+INSERT INTO `migration` (`version`, `apply_time`, `query`) VALUES ('20230210090000', 1, 'QSQLITE');
 
 -- Master data: items, groups, barcodes, pictures, taxes, subjects, contacts,
 -- discounts, fiscal results and report templates.
@@ -618,6 +618,7 @@ CREATE INDEX `document__tax_exempt_id` ON `document` (`tax_exempt_id`);
 CREATE INDEX `document__location_id` ON `document` (`location_id`);
 CREATE INDEX `document__type_id_issue_date` ON `document` (`type_id`, `issue_date`);
 CREATE INDEX `document__issue_date` ON `document` (`issue_date`);
+CREATE INDEX `document__remote_id` ON `document` (`remote_id`);
 
 CREATE TABLE `document_graph` (
   `id` INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,

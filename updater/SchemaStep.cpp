@@ -264,6 +264,10 @@ QList<SchemaStep> buildChain()
         // date alone.
         inl2("20230201090000", "ALTER TABLE IF EXISTS `document` ADD INDEX IF NOT EXISTS `document__issue_date` (`issue_date`);",
              "CREATE INDEX IF NOT EXISTS `document__issue_date` ON `document` (`issue_date`);"),
+        // Each push finds the few documents still to send by their empty
+        // remote id, not by walking every document ever pushed.
+        inl2("20230210090000", "ALTER TABLE IF EXISTS `document` ADD INDEX IF NOT EXISTS `document__remote_id` (`remote_id`);",
+             "CREATE INDEX IF NOT EXISTS `document__remote_id` ON `document` (`remote_id`);"),
     };
 }
 

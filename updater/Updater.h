@@ -37,7 +37,7 @@ public:
 
     // The build's version and the version of the last built-in upgrade step.
     static constexpr const char *buildVersion = "20220330203500";
-    static constexpr const char *latestDbVersion = "20230201090000";
+    static constexpr const char *latestDbVersion = "20230210090000";
     // Reserved for the one-time store move; sorts before every real version.
     static constexpr const char *storeMoveVersion = "20000000000000";
     static constexpr const char *defaultUrl = "https://pelkari.me/update.php";

@@ -21,7 +21,14 @@
 // The core's own cases drop its log lines (as bench_pos_pull does); the
 // program's start writes its log as a till does.
 //
-//   bench_pos_push [sizes...]      default: 10000 100000
+// A till whose history is all pushed ("--pushed", 1 000 000 sales by
+// default, and 5 pending after them), with the imitated server: the push
+// of the few pending, a push with none pending, and the push after one
+// more sale (each push finds what is pending in the whole history).
+//
+//   bench_pos_push [sizes...] [--pushed N]
+//   no argument: sizes 10000 100000 and --pushed 1000000; sizes alone or
+//   --pushed alone run only what they name.
 #include "Baza.h"
 #include "PosSync.h"
 #include "ProcessStatus.h"
@@ -55,6 +62,8 @@ namespace {
 const qint64 memoryGuardKb = 4LL * 1024 * 1024;
 const int timeLimitMs = 10 * 60 * 1000;
 const char *const unreachable = "http://127.0.0.1:1/sync";
+// The sales still pending after a pushed history.
+const int historyPending = 5;
 
 // ---------------------------------------------------------------- the till
 
@@ -94,8 +103,9 @@ bool installTill(const QString &file)
     return seeded;
 }
 
-// That many closed sales of "RAČUN", not yet pushed, a few minutes apart.
-bool addSales(const QString &file, int count)
+// That many closed sales of "RAČUN" from id `first` on, a few minutes
+// apart: pending, or pushed already (each with the server's id).
+bool addSales(const QString &file, int count, int first = 1, bool pushed = false)
 {
     bool done = false;
     {
@@ -109,7 +119,7 @@ bool addSales(const QString &file, int count)
         shift.finish();
         QSqlQuery document(db);
         document.prepare("INSERT INTO document (id, type, type_id, number, code, shift_id, user_id, issue_date, "
-                         "status, fiscal_id, active) VALUES (?, 'invoice', 1, ?, ?, ?, 1, ?, 'ok', ?, 3)");
+                         "status, fiscal_id, remote_id, active) VALUES (?, 'invoice', 1, ?, ?, ?, 1, ?, 'ok', ?, ?, 3)");
         QSqlQuery line(db);
         line.prepare("INSERT INTO document_item (document_id, user_id, item_id, quantity, price, discount, tax_id, "
                      "tax_percent, tax_amount, total) VALUES (?, 1, 1, ?, 1.5, 0, 1, 21, ?, ?)");
@@ -120,7 +130,7 @@ bool addSales(const QString &file, int count)
                        "VALUES (?, ?, ?, ?, ?, ?)");
         const QDateTime start(QDate(2025, 1, 2), QTime(8, 0));
         done = true;
-        for (int id = 1; id <= count && done; ++id) {
+        for (int id = first; id < first + count && done; ++id) {
             const QString issued = start.addSecs(qint64(id) * 300).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             document.addBindValue(id);
             document.addBindValue(id);
@@ -128,6 +138,7 @@ bool addSales(const QString &file, int count)
             document.addBindValue(shiftId);
             document.addBindValue(issued);
             document.addBindValue(id);
+            document.addBindValue(pushed ? QVariant(id) : QVariant(QVariant::Int));
             done = document.exec();
             double total = 0;
             for (int quantity = 1; quantity <= 3 && done; ++quantity) {
@@ -206,6 +217,25 @@ int runCase(const QString &which, const QString &file, const QString &url)
         // Three for a median; one that takes minutes says enough alone.
         QStringList times;
         for (int run = 0; run < 3 && (run == 0 || t.elapsed() < 10000); ++run) {
+            t.start();
+            core.push(false);
+            waitForPush();
+            times << QString::number(t.elapsed());
+        }
+        std::printf("ms %s\n", qPrintable(times.join(QLatin1Char(' '))));
+    } else if (which == QLatin1String("history")) {
+        // The pushes of a till whose history is all pushed: the few sales
+        // still pending, then none, then one more sale stored as the till
+        // stores one, each push waited for.
+        QStringList times;
+        for (int run = 0; run < 3; ++run) {
+            if (run == 2) {
+                QSqlQuery next(Baza::instance()->database());
+                const int id = next.exec("SELECT MAX(id) + 1 FROM document") && next.next() ? next.value(0).toInt() : 0;
+                next.finish();
+                if (id <= 0 || !addSales(file, 1, id))
+                    return 1;
+            }
             t.start();
             core.push(false);
             waitForPush();
@@ -440,6 +470,26 @@ Figures measure(const QString &base, const QString &dir, int count)
     return f;
 }
 
+// A till with `pushed` sales the server already holds and `few` after them
+// still pending: the history case on a copy, with the imitated server.
+struct History {
+    Outcome pushes;
+    int leftUnsent = -1;
+};
+
+History measureHistory(const QString &base, const QString &dir, int pushed, int few)
+{
+    History h;
+    const QString file = dir + QStringLiteral("/history-%1.sqlite").arg(pushed);
+    QFile::copy(base, file);
+    if (!addSales(file, pushed, 1, true) || !addSales(file, few, pushed + 1))
+        return h;
+    ImitatedServer server;
+    h.pushes = childCase(QStringLiteral("history"), file, server.url());
+    h.leftUnsent = pendingSales(file);
+    return h;
+}
+
 QString medianOf(const QString &times)
 {
     QList<qint64> values;
@@ -482,6 +532,19 @@ void report(int count, const Figures &f, const Figures &none)
     std::fflush(stdout);
 }
 
+void reportHistory(int pushed, int few, const History &h)
+{
+    const QStringList times = value(h.pushes, QStringLiteral("ms")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto time = [&times](int i) { return i < times.size() ? times.at(i) + QStringLiteral(" ms") : QStringLiteral("-"); };
+    std::printf("\n%d sales pushed already, %d pending after them (imitated server)\n", pushed, few);
+    std::printf("  push of the %d pending: %s; push with none pending: %s; a sale's push: %s; unsent after them %d; "
+                "peak %s%s\n",
+                few, qPrintable(time(0)), qPrintable(time(1)), qPrintable(time(2)), h.leftUnsent,
+                qPrintable(megabytes(h.pushes.peakKb)),
+                qPrintable(h.pushes.stopped.isEmpty() ? QString() : QStringLiteral(", ") + h.pushes.stopped));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -490,10 +553,17 @@ int main(int argc, char **argv)
     if (argc > 4 && qstrcmp(argv[1], "--case") == 0)
         return runCase(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    // No argument: the default sizes and the pushed history; sizes alone or
+    // --pushed alone run only what they name.
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty())
+    int pushed = argc == 1 ? 1000000 : 0;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--pushed") == 0 && i + 1 < argc)
+            pushed = QByteArray(argv[++i]).toInt();
+        else
+            sizes << QByteArray(argv[i]).toInt();
+    }
+    if (argc == 1)
         sizes = {10000, 100000};
 
     QTemporaryDir dir;
@@ -508,9 +578,13 @@ int main(int argc, char **argv)
     }
     std::printf("push of pending sales (3 lines, a payment, a fiscal row each); goals: peak memory under 100 MB "
                 "more than with none pending, a push to an unreachable server under 1000 ms\n");
+    bool met = true;
+    if (pushed > 0)
+        reportHistory(pushed, historyPending, measureHistory(base, dir.path(), pushed, historyPending));
+    if (sizes.isEmpty())
+        return met ? 0 : 2;
     const Figures none = measure(base, dir.path(), 0);
     report(0, none, none);
-    bool met = true;
     for (int count : qAsConst(sizes)) {
         const Figures f = measure(base, dir.path(), count);
         report(count, f, none);

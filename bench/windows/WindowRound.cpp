@@ -1,6 +1,7 @@
 #include "WindowRound.h"
 
 #include "Baza.h"
+#include "ClosedWindow.h"
 #include "DialogAnswerer.h"
 #include "InstalledTill.h"
 #include "StoredTime.h"
@@ -8,6 +9,7 @@
 #include "ModelChanges.h"
 #include "ModalHelper.h"
 #include "Object.h"
+#include "ResidentMemory.h"
 #include "TimeSource.h"
 
 #include <QAbstractButton>
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -38,15 +38,6 @@ constexpr qint64 patience = 30 * 60 * 1000;
 
 const QStringList windowNames{"admin-document", "admin-document_item", "goods-issue", "sales-review",
                               "document-search", "item-card", "item-search"};
-
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
-}
 
 QAction *menuEntry(const QString &text)
 {
@@ -247,12 +238,12 @@ bool WindowRound::fail(const QString &why)
 
 void WindowRound::memoryBeforeOpen()
 {
-    m_before = residentMegabytes();
+    m_before = ResidentMemory::megabytes();
 }
 
 void WindowRound::memoryShown()
 {
-    m_figures.insert(QStringLiteral("added"), residentMegabytes() - m_before);
+    m_figures.insert(QStringLiteral("added"), ResidentMemory::megabytes() - m_before);
 }
 
 void WindowRound::press(QAbstractButton *button, QAbstractItemView *view, const QString &figure)
@@ -266,10 +257,8 @@ void WindowRound::press(QAbstractButton *button, QAbstractItemView *view, const 
 
 void WindowRound::close(QWidget *window)
 {
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    m_figures.insert(QStringLiteral("kept"), residentMegabytes() - m_before);
+    ClosedWindow::close(window);
+    m_figures.insert(QStringLiteral("kept"), ResidentMemory::megabytes() - m_before);
 }
 
 qint64 WindowRound::untilShown(QAbstractItemView *view, const QElapsedTimer &timer)
@@ -539,5 +528,5 @@ void WindowRound::itemSearch()
     DialogAnswerer::instance()->setRejectUnanswered(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    m_figures.insert(QStringLiteral("kept"), residentMegabytes() - m_before);
+    m_figures.insert(QStringLiteral("kept"), ResidentMemory::megabytes() - m_before);
 }

@@ -41,12 +41,12 @@ private slots:
             QVERIFY(QDateTime::fromString(about.fieldText("time"), "yyyy-MM-dd HH:mm:ss").isValid());
         }
         // With one, the updater's versions.
-        QSqlQuery(fx.db()).exec("INSERT INTO migration (version, apply_time) VALUES ('20230205120000', 1)");
+        QSqlQuery(fx.db()).exec("INSERT INTO migration (version, apply_time) VALUES ('20230220120000', 1)");
         Updater updater;
         Object::registerObject("/updater", &updater);
         AboutVostrana about(nullptr);
         QCOMPARE(about.fieldText("app"), QString("2.0330"));
-        QCOMPARE(about.fieldText("db"), QString("3.0205"));
+        QCOMPARE(about.fieldText("db"), QString("3.0220"));
     }
 };
 

@@ -273,6 +273,20 @@ private slots:
         QCOMPARE(view->model()->index(0, 6).data().toDouble() + view->model()->index(1, 6).data().toDouble()
                      + view->model()->index(2, 6).data().toDouble(),
                  14.0 + 20 + 15);
+        // Sorted by the amount from the view, as a program sorts its header:
+        // the lines are read once per order asked for, over every line, and
+        // "prikaži" reads them again in the order shown.
+        QSignalSpy reads(view->model(), &QAbstractItemModel::modelReset);
+        const auto firstAmount = [view] { return view->model()->index(0, 6).data().toDouble(); };
+        view->sortByColumn(6, Qt::DescendingOrder);
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(firstAmount(), 20.0);
+        view->sortByColumn(6, Qt::AscendingOrder);
+        QCOMPARE(reads.size(), 2);
+        QCOMPARE(firstAmount(), 14.0);
+        click(&all, "showHistory");
+        QCOMPARE(reads.size(), 3);
+        QCOMPARE(firstAmount(), 14.0);
 
         ItemHistoryForm store(10);
         store.findChild<QDateTimeEdit *>(QStringLiteral("dtStart"))->setDateTime(day);

@@ -93,6 +93,22 @@ private slots:
         QPointer<SalesForShiftForm> all = openDay(0);
         QCOMPARE(all->paymentTotal(), 92.5);
         QCOMPARE(all->receiptCount(), 4);
+
+        // A sale paid in two parts is one receipt and one document not yet
+        // synchronised; a line of no item is not in the lines' total, as it
+        // is not in the items' list; a deposit is a receipt, not a sale's
+        // payment.
+        QVERIFY(db.exec("UPDATE payment SET price = 20 WHERE document_id = 2"));
+        QVERIFY(addPayment(2, 1, 7.50));
+        QVERIFY(db.exec("INSERT INTO document_item (document_id, item_id, description, quantity, price, discount, total) "
+                        "VALUES (1, NULL, 'Usluga', 1, 4, 0, 4)"));
+        QVERIFY(addDocument(7, 9, "ok", 10, day.addSecs(10 * 3600)) && addPayment(7, 1, 100));
+        form->on_filter_clicked();
+        QCOMPARE(form->paymentTotal(), 52.5);
+        QCOMPARE(form->itemTotal(), 53.5);
+        QCOMPARE(form->receiptCount(), 4);
+        QCOMPARE(label(form, "nFiscalCount"), QStringLiteral("Broj nefiskalizovanih dokumenata: 1"));
+        QCOMPARE(label(form, "nSyncCount"), QStringLiteral("Broj nesinhronizovanih dokumenata: 3"));
         delete form;
         delete all;
     }

@@ -205,7 +205,8 @@ private slots:
 
     // The relational model reads no related table whole: a key written is
     // taken when the related table holds it, an edited cell shows the related
-    // row's name, and the relation's own model reads in pages too.
+    // row's name, and the relation's own model reads in pages too, only the
+    // columns that pick a row.
     void relationsWithoutWholeReads()
     {
         DbFixture db(DbFixture::Sqlite);
@@ -224,6 +225,10 @@ private slots:
         QSqlTableModel *subjects = model.relationModel(3);
         QVERIFY(subjects);
         QVERIFY(subjects->rowCount() < 600);
+        // Of each related row only what picks it: its key and its name.
+        QCOMPARE(subjects->record().count(), 2);
+        QCOMPARE(subjects->record().fieldName(subjects->fieldIndex(QStringLiteral("name"))), QStringLiteral("name"));
+        QCOMPARE(subjects->index(0, subjects->fieldIndex(QStringLiteral("id"))).data().toInt(), 1);
         QVERIFY(subjects->canFetchMore());
         QVERIFY2(reading().isEmpty(), qPrintable(reading().join(QStringLiteral(" | "))));
 

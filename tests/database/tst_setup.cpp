@@ -121,7 +121,7 @@ private slots:
 
         QString rows;
         QVERIFY(userCanLogIn(names, &rows));
-        QCOMPARE(rows, QString("20230201090000\tNULL"));
+        QCOMPARE(rows, QString("20230210090000\tNULL"));
 
         const QStringList grants = grantsOf(names.user);
         QVERIFY2(grants.filter("GRANT ALL PRIVILEGES ON `" + names.database + "`.*").size() == 1, qPrintable(grants.join('\n')));

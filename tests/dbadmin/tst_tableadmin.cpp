@@ -4,6 +4,8 @@
 #include "AdminRight.h"
 #include "AdminSql.h"
 #include "AppResources.h"
+#include "ClosedWindow.h"
+#include "ResidentMemory.h"
 #include "Baza.h"
 #include "DialogAnswerer.h"
 #include "RecordEditForm.h"
@@ -22,6 +24,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -302,6 +307,65 @@ private slots:
         for (TableAdministrationForm *window : windows)
             window->close();
         QTRY_COMPARE(openWindows().size(), 0);
+    }
+
+    // A closed window gives back what its rows took. The record form's item
+    // box reads the items on to the one its line shows, the last of many;
+    // closed, the window leaves the process about as large as before.
+    void closedWindowGivesBackItsRows()
+    {
+#if !defined(__GLIBC__)
+        QSKIP("Freed memory kept by the allocator is glibc's");
+#endif
+        DbFixture db(DbFixture::Sqlite);
+        QVERIFY(db.isValid());
+        const int items = 120000;
+        QSqlQuery fill(Baza::instance()->database());
+        QVERIFY2(fill.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "INSERT INTO item (id, code, name, price) SELECT i, 'A-' || i, 'Artikal ' || i, 1 "
+                                          "FROM n")
+                               .arg(items)),
+                 qPrintable(fill.lastError().text()));
+        QVERIFY(fill.exec(QStringLiteral("INSERT INTO document (id, issue_date) VALUES (1, '2026-01-10T10:00:00Z')")));
+        QVERIFY(fill.exec(QStringLiteral("INSERT INTO document_item (id, document_id, item_id, description, quantity, price, "
+                                         "discount) VALUES (1, 1, %1, 'Artikal %1', 1, 1, 0)")
+                              .arg(items)));
+        fill.finish();
+
+        TableAdministrationMenu menu;
+        menu.setTables(QStringLiteral("tax,document_item"));
+        const auto open = [&menu](const char *table) {
+            menu.findChild<QAction *>(QStringLiteral("tableAdministrationMenu_") + QLatin1String(table))->trigger();
+            const QList<TableAdministrationForm *> windows = openWindows();
+            return windows.isEmpty() ? nullptr : windows.first();
+        };
+        // The first window's fonts, styles and kept statements stay for the
+        // program's life.
+        TableAdministrationForm *first = open("tax");
+        QVERIFY(first);
+        ClosedWindow::close(first);
+        QCOMPARE(openWindows().size(), 0);
+
+        const double before = ResidentMemory::megabytes();
+        TableAdministrationForm *lines = open("document_item");
+        QVERIFY(lines);
+        auto *list = lines->recordSelectForm()->findChild<QTableView *>(QStringLiteral("table"));
+        list->setCurrentIndex(lines->model()->index(0, lines->model()->fieldIndex(QStringLiteral("id"))));
+        QCoreApplication::processEvents();
+        auto *box = qobject_cast<QComboBox *>(
+            lines->recordEditForm()->findChild<QDataWidgetMapper *>()->mappedWidgetAt(
+                Baza::instance()->database().record(QStringLiteral("document_item")).indexOf(QStringLiteral("item_id"))));
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QStringLiteral("Artikal %1").arg(items));
+        QCOMPARE(box->count(), items);
+        const double shown = ResidentMemory::megabytes();
+        QVERIFY2(shown - before > 10, qPrintable(QString::number(shown - before)));
+
+        ClosedWindow::close(lines);
+        QCOMPARE(openWindows().size(), 0);
+        const double after = ResidentMemory::megabytes();
+        QVERIFY2(after - before < (shown - before) / 4,
+                 qPrintable(QStringLiteral("%1 MB before, %2 MB shown, %3 MB after").arg(before).arg(shown).arg(after)));
     }
 
     void administratorsOnly()

@@ -274,6 +274,8 @@ private slots:
             "DROP TABLE `PortoviVrste`",
             "DROP TABLE `PortoviMux`",
             "DROP INDEX `document__type_id_issue_date`",
+            "DROP INDEX `document__issue_date`",
+            "DROP INDEX `document__remote_id`",
             "DROP INDEX `access__access_time`",
             "DROP INDEX `access__subject_id_granted_id`",
             "DROP INDEX `item_stock__id`",

@@ -56,7 +56,7 @@ private slots:
     void chainShape()
     {
         const QList<SchemaStep> &chain = SchemaStep::chain();
-        QCOMPARE(chain.size(), 101);
+        QCOMPARE(chain.size(), 102);
         for (int i = 1; i < chain.size(); ++i)
             QVERIFY2(chain.at(i - 1).version < chain.at(i).version, qPrintable(chain.at(i).version));
         QCOMPARE(chain.last().version, QString(Updater::latestDbVersion));
