@@ -314,7 +314,9 @@ private slots:
     // closed, the window leaves the process about as large as before.
     void closedWindowGivesBackItsRows()
     {
-#if !defined(__GLIBC__)
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's allocator keeps freed blocks in quarantine and
+        // counts memory its own way.
         QSKIP("Freed memory kept by the allocator is glibc's");
 #endif
         DbFixture db(DbFixture::Sqlite);
