@@ -23,6 +23,11 @@ void PagedQueryModel::setSource(const QString &source, const QStringList &key, i
     m_listed = false;
 }
 
+QSqlDatabase PagedQueryModel::database() const
+{
+    return m_db.isValid() ? m_db : Baza::instance()->database();
+}
+
 void PagedQueryModel::setDefaultOrder(const QString &column, Qt::SortOrder order)
 {
     m_sortColumn = column;

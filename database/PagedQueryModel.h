@@ -32,7 +32,9 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     // The connection its pages are read on.
-    QSqlDatabase database() const { return m_db; }
+    // The connection its statements run on: the program's own until a
+    // source names another.
+    QSqlDatabase database() const;
 
 private:
     QVector<PagedRows::Term> order() const;

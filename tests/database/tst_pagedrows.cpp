@@ -12,6 +12,7 @@
 #include "TestEnv.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -172,6 +173,9 @@ private slots:
         ENGINE_FIXTURE(db);
         QVERIFY(fill());
         PagedQueryModel model;
+        // Its first source's values are bound in the form of its engine
+        // (dates on SQLite as the stored text): known before that source.
+        QCOMPARE(model.database().driver()->dbmsType(), Baza::instance()->database().driver()->dbmsType());
         model.setSource(QStringLiteral("SELECT id, name, score FROM paged_row"), {QStringLiteral("id")});
         model.setDefaultOrder(QStringLiteral("name"), Qt::AscendingOrder);
         QVERIFY2(model.select({}), qPrintable(model.lastError().text()));
