@@ -74,14 +74,6 @@ void showResult(ActiveIcon *icon, bool ok)
 {
     lamp(icon, ok ? "success" : "error");
 }
-
-QList<int> shiftIds(const QList<Shift *> &shifts)
-{
-    QList<int> ids;
-    for (const Shift *shift : shifts)
-        ids << shift->id();
-    return ids;
-}
 }
 
 PosSync::PosSync()
@@ -446,17 +438,20 @@ int PosSync::pushBatch(int batch, const QList<Shift *> &shifts, const QList<int>
             documents << document;
         }
     }
+    // The reply's confirmations delete the shifts they confirm: their ids
+    // are taken while the batch is still only this push's.
+    QList<int> sentShifts;
     {
         // A reply read meanwhile in another thread confirms and deletes
         // entries: the maps change under the lock.
         QMutexLocker lock(&pendingMutex);
-        for (Shift *shift : shifts)
+        for (Shift *shift : shifts) {
+            sentShifts << shift->id();
             pendingShifts.insert(shift->id(), shift);
+        }
         for (Document *document : qAsConst(documents))
             pendingDocuments.insert(document->id(), document);
     }
-    // The reply's confirmations delete the shifts they confirm.
-    const QList<int> sentShifts = shiftIds(shifts);
     QJsonObject request = jsonObjectInit();
     request.insert(QStringLiteral("command"), QStringLiteral("push"));
     request.insert(QStringLiteral("shift"), shiftArray);
