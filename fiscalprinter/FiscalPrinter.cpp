@@ -785,13 +785,11 @@ FPReceipt *FiscalPrinter::nextReceipt() const
 
 void FiscalPrinter::giveTurn()
 {
-    if (!m_turnWaiter || !m_ahead.isEmpty())
+    if (!m_turnWaiting || !m_ahead.isEmpty())
         return;
-    const std::function<void()> turn = m_turnWaiter;
-    m_turnWaiter = nullptr;
+    m_turnWaiting = false;
     qInfo() << objectName() << "Racuni ispred dokumenta" << m_turnSale << "su zavrseni, red je na njemu";
-    if (m_turnContext)
-        QMetaObject::invokeMethod(m_turnContext, turn, Qt::QueuedConnection);
+    emit turnCame();
 }
 
 void FiscalPrinter::askHeldSale()
@@ -2372,7 +2370,8 @@ void FiscalPrinter::awaitTurn(Document *document, QObject *context, const std::f
         if (id != 0 && (m_turnSale == 0 || m_turnSale == id)) {
             m_turnSale = id;
             m_ahead.clear();
-            m_turnWaiter = nullptr;
+            m_turnWaiting = false;
+            disconnect(m_turnConnection);
             if (m_currentReceipt && m_currentReceipt != m_saleReceipt)
                 m_ahead << m_currentReceipt;
             for (const FPReceipt *queued : qAsConst(m_receiptQueue)) {
@@ -2382,8 +2381,10 @@ void FiscalPrinter::awaitTurn(Document *document, QObject *context, const std::f
             if (!m_ahead.isEmpty()) {
                 qInfo() << objectName() << "Racun dokumenta" << id << "ceka da uredjaj zavrsi" << m_ahead.size()
                         << "racuna ispred njega";
-                m_turnWaiter = turn;
-                m_turnContext = context;
+                if (context) {
+                    m_turnWaiting = true;
+                    m_turnConnection = connect(this, &FiscalPrinter::turnCame, context, turn, Qt::QueuedConnection);
+                }
                 return;
             }
         }
@@ -2399,8 +2400,8 @@ void FiscalPrinter::endTurn(int documentId)
         return;
     m_turnSale = 0;
     m_ahead.clear();
-    m_turnWaiter = nullptr;
-    m_turnContext = nullptr;
+    m_turnWaiting = false;
+    disconnect(m_turnConnection);
 }
 
 void FiscalPrinter::handOver(Document *document, QObject *context, const std::function<void(bool)> &done)

@@ -233,6 +233,10 @@ signals:
     // The commands an awaited operation queued were all answered (true) or
     // dropped by cancelAll (false).
     void commandsDrained(bool success);
+    // The receipts ahead of the sale whose turn it is are done. Connected
+    // to that sale's context only: a context gone meanwhile takes the call
+    // with it.
+    void turnCame();
 
 public slots:
     // --- the fiscalizer operations
@@ -585,12 +589,12 @@ private:
     // never left has nothing to be asked about.
     bool m_saleReceiptSent = false;
     // The sale whose turn it is (0: none), from awaitTurn() to endTurn(),
-    // the receipts that were there before it (they print first), and the
-    // call that tells it its turn came, while they print.
+    // the receipts that were there before it (they print first), and
+    // whether it waits for them, with its turn connected to turnCame().
     int m_turnSale = 0;
     QList<const FPReceipt *> m_ahead;
-    std::function<void()> m_turnWaiter;
-    QPointer<QObject> m_turnContext;
+    bool m_turnWaiting = false;
+    QMetaObject::Connection m_turnConnection;
     // When the work cycle last asked about the held sale's receipt.
     QDateTime m_heldAskedAt;
     // The sale whose receipt failed on the device and may still be open
