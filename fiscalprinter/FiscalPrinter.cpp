@@ -1716,7 +1716,7 @@ void FiscalPrinter::askDevice(const std::function<void()> &operation, const QStr
             return;
         progress->started = true;
         progress->queued = queued;
-        if (!queued || progress->answered) {
+        if (!queued) {
             finish();
             return;
         }
@@ -1875,18 +1875,14 @@ QString FiscalPrinter::receiptReference(Document *document)
 void FiscalPrinter::takeReference(Document *document, QObject *context, const std::function<void(QString)> &done)
 {
     const int documentId = document ? document->id() : 0;
-    {
-        // Not read in the middle of another sale's receipt (a cash operation:
-        // of any other receipt): the caller is refused. A sale reads it in
-        // its turn, with nothing else before it on the device.
-        QMutexLocker locker(&m_lock);
-        const QString refusal =
-            cashKind(document) ? otherReceipt(nullptr, documentId) : otherSale(nullptr, documentId);
-        if (!refusal.isEmpty()) {
-            setLastError(refusal);
-            done(QString());
-            return;
-        }
+    // Not read in the middle of another sale's receipt (a cash operation:
+    // of any other receipt): the caller is refused. A sale reads it in its
+    // turn, with nothing else before it on the device.
+    const QString refusal = receiptRefusal(document);
+    if (!refusal.isEmpty()) {
+        setLastError(refusal);
+        done(QString());
+        return;
     }
     // A cash operation moves the device's cash in or out, not its receipt
     // number: the totals before it are its reference. Only the fiscal
@@ -2345,18 +2341,10 @@ void FiscalPrinter::fiscalize(Document *document)
     }
     // A sale: in its turn, and awaited here for callers that need the
     // result in hand (a completion goes on from the answer instead).
-    QObject context;
-    QEventLoop loop;
-    bool over = false;
     const int id = document->id();
-    awaitTurn(document, &context, [&] {
-        handOver(document, &context, [&](bool) {
-            over = true;
-            loop.quit();
-        });
+    awaitAnswer<bool>([this, document](QObject *context, const std::function<void(bool)> &done) {
+        awaitTurn(document, context, [this, document, context, done] { handOver(document, context, done); });
     });
-    if (!over)
-        loop.exec();
     endTurn(id);
 }
 

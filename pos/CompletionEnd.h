@@ -27,7 +27,6 @@ public:
     // completeDocument's outcome. A completion begun while another one runs
     // replaces it: the earlier one's end is not told.
     void complete(PosCore *core, Document *document, const std::function<void(Document *, bool)> &ended);
-    bool isRunning() const { return m_press != 0; }
 
 private:
     void end(bool ok);

@@ -164,7 +164,6 @@ void SaleCompletion::fiscalizeLater(Document *d)
 
 void SaleCompletion::startLater(Document *d, bool *underWay)
 {
-    Fiscalizer *current = Fiscalizer::instance();
     const int id = d->id();
     // One receipt at a time: never queued behind another sale's.
     const QString busy = askingRefusal(id);

@@ -74,7 +74,6 @@ ItemSearchForm::ItemSearchForm(QWidget *parent)
     : QDialog(parent)
     , m_listQuery(sqlQuery(QString()))
     , m_result(new PagedQueryModel)
-    , m_statement(sqlQuery(QString()))
 {
     buildForm();
     m_groupBox->hide();
@@ -411,8 +410,6 @@ void ItemSearchForm::applyConfig()
     // sort every matching item before the first page.
     m_result->setSource(text, {QStringLiteral("id"), QStringLiteral("stock_key")}, 1);
     qDebug() << "Search query: " << text;
-    if (!m_statement.prepare(text))
-        qCritical() << m_statement.lastError().text();
     applyShowFields();
 }
 

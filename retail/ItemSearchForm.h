@@ -84,7 +84,6 @@ private:
     QSqlQuery m_listQuery;
     int m_homeId = 0;
     PagedQueryModel *m_result;
-    QSqlQuery m_statement;
     QString m_statementText;
     // The ignored characters the prepared statement has placeholders for.
     QString m_preparedIgnore;
