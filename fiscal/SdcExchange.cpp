@@ -68,7 +68,9 @@ void SdcExchange::send(bool post, const QString &url, const QByteArray &body, co
     // Takes the answer on the caller's thread; its caller gone, the request
     // is given up.
     auto *waiter = new QObject(context);
-    QObject::connect(waiter, &QObject::destroyed, reply, [reply] {
+    QObject::connect(waiter, &QObject::destroyed, reply, [reply, waiter] {
+        // The abort's own finished() is no answer for a caller gone.
+        QObject::disconnect(reply, nullptr, waiter, nullptr);
         if (!reply->isFinished())
             reply->abort();
         reply->deleteLater();
