@@ -377,9 +377,7 @@ void SaleCompletion::documentGone(Document *raw, int id, bool later)
     // device what became of it.
     qCritical().noquote() << name() << "Dokument je uklonjen prije odgovora fiskalnog uredjaja" << id;
     endTurn(id);
-    m_completing.remove(id);
-    if (m_asking == id)
-        m_asking = 0;
+    release(id);
     m_core->setLastError(QStringLiteral("Dokument %1 je uklonjen prije odgovora fiskalnog uređaja").arg(id));
     if (later)
         emit fiscalizedLater(raw);
